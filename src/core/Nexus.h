@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class DataManager;
+class DeamonThreadMgr;
+class DownldManager;
+class MainWindow;
+class Profile;
+
+// The process-wide registry and mediator. One instance, on the GUI thread,
+// reached through static accessors; code on every thread finds the Profile,
+// the workers and the registered panes here.
+//
+// Getters never fail: an object that was never registered, or has been
+// destroyed, reads as null, and every caller checks.
+class Nexus : public QObject
+{
+    Q_OBJECT
+
+public:
+    static Nexus* Instance();
+    static void ReleaseInstance();
+
+    static void SetProfile(Profile* profile);
+    static Profile* GetProfile();
+    static void SetMainWindow(MainWindow* window);
+    static MainWindow* GetMainWindow();
+
+    // Reached through the Profile; null whenever the Profile is.
+    static DataManager* GetDataManager();
+    static DownldManager* GetDownldManager();
+    static DeamonThreadMgr* GetDeamonThreadMgr();
+
+    static int GetDataPrepPhase();
+    static int GetHistoryCurPage();
+    static void SetHistoryCurPage(int page);
+    static int GetHistoryTotalPage();
+    static void SetHistoryTotalPage(int count);
+    // True while the user is outside a classroom (login phases 2, 128, 256).
+    static bool IsLobbyPhase();
+
+    // Registers the types that cross threads and makes the Profile.
+    void Starting();
+    void quit();
+    bool IsRunning() const { return m_bRunning; }
+
+private:
+    Nexus();
+    ~Nexus() override;
+
+    static Nexus* s_pInstance;
+
+    bool m_bRunning = true;
+    int m_dwDataPrepPhase = 0;
+    int m_dwHisCurPage = 0;
+    int m_dwHisTotalPage = 0;
+    QPointer<Profile> m_pProfile;
+    MainWindow* m_pMainWindow = nullptr;
+};

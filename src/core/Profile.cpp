@@ -1,0 +1,95 @@
+#include "core/Profile.h"
+
+#include "classroom/DataManager.h"
+#include "core/DeamonThreadMgr.h"
+#include "core/DownldManager.h"
+#include "core/ServiceHosts.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QThread>
+
+namespace {
+
+QThread* makeThread(const char* name)
+{
+    auto* thread = new QThread;
+    thread->setObjectName(QString::fromLatin1(name));
+    return thread;
+}
+
+} // namespace
+
+Profile::Profile(const QString& name, bool flag)
+    : m_bCreateFlag(flag)
+    , m_strName(name)
+{
+    m_dwHistoryPageSize = 15;
+    m_strServConfigUrl = ServiceHosts::ClassroomUrl() + QStringLiteral("/narvi-servers.properties");
+    m_dwServerEnv = 0;
+    m_strVersionConfigUrl = ServiceHosts::ClassroomUrl() + QStringLiteral("/narvi-mac.properties");
+    GetCurveOptimizeFlag();
+
+    m_pCoreThread = makeThread("Profile Manager");
+    m_pDownloadThread = makeThread("Download Manager");
+    m_pDaemonThread = makeThread("Daemon Manager");
+
+    m_pDataManager = new DataManager(m_pCoreThread, this);
+    m_pDataManager->moveToThread(m_pCoreThread);
+    m_pDownldManager = new DownldManager(m_pDownloadThread, this);
+    m_pDownldManager->moveToThread(m_pDownloadThread);
+    m_pDeamonThreadMgr = new DeamonThreadMgr(m_pDaemonThread, this);
+    m_pDeamonThreadMgr->moveToThread(m_pDaemonThread);
+}
+
+Profile::~Profile()
+{
+    ReleaseWorker(m_pDataManager, m_pCoreThread);
+    ReleaseWorker(m_pDownldManager, m_pDownloadThread);
+    ReleaseWorker(m_pDeamonThreadMgr, m_pDaemonThread);
+}
+
+void Profile::StartThreads()
+{
+    StartThread(m_pCoreThread);
+    StartThread(m_pDownloadThread);
+    StartThread(m_pDaemonThread);
+}
+
+void Profile::StartDownloadMgr()
+{
+    qDebug() << "into Profile::StartDownloadMgr";
+    StartThread(m_pDownloadThread);
+}
+
+void Profile::RestartCore()
+{
+    qDebug() << "into Profile::RestartCore";
+    QMetaObject::invokeMethod(m_pDataManager, "OnEnterRoom", Qt::AutoConnection);
+}
+
+void Profile::StartThread(QThread* thread)
+{
+    if (!thread->isRunning())
+        thread->start(QThread::InheritPriority);
+}
+
+void Profile::ReleaseWorker(QObject* worker, QThread* thread)
+{
+    if (thread->isRunning()) {
+        // The worker's destructor ends its thread's event loop. Waiting in a
+        // local loop keeps queued signals the worker emits while it closes
+        // down flowing to the GUI thread.
+        QEventLoop loop;
+        connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        worker->deleteLater();
+        if (thread->isRunning())
+            loop.exec();
+        thread->wait();
+    } else {
+        // A thread that never ran cannot process the deferred deletion.
+        delete worker;
+    }
+    qDebug() << "Profile::~Profile, thread stopped:" << thread->objectName();
+    delete thread;
+}

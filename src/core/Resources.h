@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the compiled-in resource tree (:/resource/...). Safe to call
+// more than once.
+void RegisterResources();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The service hosts the client talks to before it has a server
+// configuration. Each is fixed by the build and can be overridden at run
+// time by an environment variable of the same name, so one binary runs
+// against the real service or the local stand-in.
+namespace ServiceHosts {
+
+// NVCLASS_CLASSROOM_URL: serves narvi-servers.properties and narvi-mac.properties.
+QString ClassroomUrl();
+// NVCLASS_IP_LOOKUP_URL: the IP-location service of the network operator look-up.
+QString IpLookupUrl();
+
+} // namespace ServiceHosts

@@ -1,0 +1,114 @@
+#include "core/Startup.h"
+
+#include "classroom/DataManager.h"
+#include "core/DebugLog.h"
+#include "core/DownldManager.h"
+#include "core/Nexus.h"
+#include "core/Profile.h"
+#include "core/Resources.h"
+#include "core/ScaleTable.h"
+#include "lobby/downLoadExeFile.h"
+#include "platform/QuitSignalWatcher.h"
+#include "platform/ScreenShot.h"
+#include "window/MainWindow.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFont>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+// Set once the main window exists; only the screenshot callbacks read it.
+MainWindow* g_mainWindow = nullptr;
+
+// The design's fonts are Windows/macOS fonts; Noto Sans CJK SC gives the
+// same Chinese letterforms here.
+void substituteFonts()
+{
+    for (const char* family : { "Microsoft YaHei UI", "Microsoft YaHei" })
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("Noto Sans CJK SC"));
+}
+
+void showUpdateOrLogin(DataManager* dataManager, downLoadExeFile& updater, MainWindow& window)
+{
+    Profile* profile = Nexus::GetProfile();
+    if (dataManager && profile && dataManager->VersionCheck() == 1) {
+        const QUrl url(profile->m_strUpdateServerUrl.get());
+        if (updater.isFileNameEmpty(url)) {
+            updater.SetUrl(url);
+            updater.ShowUpdateInfo();
+            return;
+        }
+        // An update without an installer to fetch cannot be offered; leaving
+        // the user with no window at all would strand them at the tray.
+        qDebug() << " downLoadExeFile, filename is empty";
+    } else {
+        qDebug() << "no need update .";
+    }
+    window.LoginWidget().ShowLoginWindow();
+}
+
+} // namespace
+
+void OnScreenShotSendCallBack(const char* path)
+{
+    const QString text = QString::fromUtf8(path ? path : "");
+    qDebug() << "in OnScreenShotSendCallBack, OnScreenShotSendCallBack value :" << text;
+    if (g_mainWindow)
+        g_mainWindow->OnScreenShotSend(text);
+}
+
+void OnCourseReportSendCallBack(const char* path)
+{
+    const QString text = QString::fromUtf8(path ? path : "");
+    qDebug() << "in OnCourseReportSendCallBack, OnCourseReportSendCallBack value :" << text;
+    if (g_mainWindow)
+        g_mainWindow->OnCourseReportSend(text);
+}
+
+int RunClient(int argc, char** argv)
+{
+    RegisterResources();
+    QCoreApplication::setApplicationName(QStringLiteral("NvClass"));
+    const QString scaleValue = QStringLiteral("1.5");
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QApplication::setAttribute(Qt::AA_PluginApplication, true);
+    QApplication app(argc, argv);
+    QuitSignalWatcher quitWatcher;
+    QObject::connect(&quitWatcher, &QuitSignalWatcher::QuitRequested, [] { Nexus::Instance()->quit(); });
+    SetScreenShotSend(OnScreenShotSendCallBack);
+    SetCourseReportSend(OnCourseReportSendCallBack);
+    substituteFonts();
+    QFont font;
+    font.setFamily(QStringLiteral("Microsoft YaHei UI"));
+    QApplication::setFont(font);
+    qDebug() << "main thread:" << QThread::currentThreadId();
+
+    Nexus::Instance()->Starting();
+    Profile* profile = Nexus::GetProfile();
+    ApplyScaleValue(scaleValue, *profile);
+
+    MainWindow window;
+    window.resize(1000, 640);
+    window.setMinimumSize(1000, 640);
+    window.setAttribute(Qt::WA_MacNoShadow);
+    window.hide();
+    g_mainWindow = &window;
+
+    profile->StartThreads();
+    if (profile->GetLogDebugFlag() == 1)
+        StartFileLogging([&window](const QString& path) { window.OnLogFileCleanup(path); });
+    DataManager* dataManager = Nexus::GetDataManager();
+    dataManager->DownloadServConfig();
+    window.RegisterNexusObjects();
+    window.InitUI();
+    window.LoginWidget().hide();
+    emit Nexus::GetDownldManager()->GetUserISPInfo();
+
+    downLoadExeFile updater;
+    updater.hide();
+    showUpdateOrLogin(dataManager, updater, window);
+    return app.exec();
+}

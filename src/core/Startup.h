@@ -1,0 +1,9 @@
+#pragma once
+
+// Brings the client up in its fixed order, turns the event loop and takes
+// the top-level objects down again. Returns the event loop's exit code.
+int RunClient(int argc, char** argv);
+
+// Callbacks of the screenshot tool: the path of a finished capture.
+void OnScreenShotSendCallBack(const char* path);
+void OnCourseReportSendCallBack(const char* path);

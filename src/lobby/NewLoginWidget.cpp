@@ -1,0 +1,373 @@
+#include "lobby/NewLoginWidget.h"
+
+#include "core/Nexus.h"
+#include "core/Profile.h"
+#include "platform/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <type_traits>
+
+namespace {
+
+const char kEditHintStyle[] = "border:0px;color:#aaaaaa;background-color:#ffffff;font:15px Microsoft YaHei;";
+const char kEditInputStyle[] = "border:0px;color:#333333;background-color:#ffffff;font:15px Microsoft YaHei;";
+const char kLoginActiveStyle[]
+    = "QPushButton{background-color: #f74945;border: 1px solid #f74945;border-radius: 2px;"
+      "color: rgb(255,255,255);font:16px Microsoft YaHei;}"
+      "QPushButton::hover{background-color: #ff9999;border: 1px solid #ff9999;border-radius: 2px;"
+      "color: rgb(255,255,255);font:16px Microsoft YaHei;}";
+const char kLoginPaleStyle[]
+    = "QPushButton{background-color: #ff9999;border: 1px solid #ff9999;border-radius: 2px;"
+      "color: rgb(255,255,255);font:16px Microsoft YaHei;}";
+const char kLinkStyle[]
+    = "QPushButton{border:0px;color:#999999;font:15px Microsoft YaHei;}"
+      "QPushButton::hover{text-decoration:underline;}";
+const char kWindowButtonStyle[]
+    = "QPushButton{image: url(:resource/login/%1/%2);border:0px;}"
+      "QPushButton::hover{image: url(:resource/login/%1/%2);background-color:#efefef;"
+      "border:0px solid red;}";
+constexpr int kMinPasswordLength = 6;
+
+template <typename T>
+T* place(QWidget* parent, const char* name, const QRect& geometry, const QString& text = QString())
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    widget->setFixedSize(geometry.size());
+    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_base_of_v<QLabel, T>)
+        widget->setText(text);
+    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QComboBox>) {
+        widget->setFocusPolicy(Qt::NoFocus);
+        widget->setCursor(Qt::PointingHandCursor);
+    }
+    if constexpr (std::is_same_v<T, QFrame>) {
+        widget->setFrameShape(QFrame::StyledPanel);
+        widget->setFrameShadow(QFrame::Raised);
+    }
+    return widget;
+}
+
+} // namespace
+
+struct NewLoginWidget::Form
+{
+    QFrame* leftFrame;
+    QFrame* topFrame;
+    QLabel* label_2;
+    QPushButton* btnMin;
+    QPushButton* btnClose;
+    QFrame* pwdFrame;
+    QLineEdit* pwdEdit;
+    QPushButton* btnPwdSeeNot;
+    QFrame* usrNameFrame;
+    QLineEdit* usrNameEdit;
+    QCheckBox* checkBox;
+    QPushButton* btnPwdForget;
+    QPushButton* btnLogin;
+    QPushButton* btnErrorIcon;
+    QLabel* labelErrorMsg;
+    QPushButton* btnPwdForget_2;
+    QPushButton* btnWxLogin;
+    QFrame* bottomFrame;
+    QLabel* appServerLabel;
+    QPushButton* btnRegister;
+    QPushButton* btnSeperator;
+    QPushButton* btnHelp;
+    QComboBox* comboBox;
+    QPushButton* btnProxy;
+
+    void setupUi(QFrame* root);
+};
+
+void NewLoginWidget::Form::setupUi(QFrame* root)
+{
+    root->setObjectName(QStringLiteral("NewLoginWidget"));
+    root->setWindowTitle(QStringLiteral("Frame"));
+    root->setFixedSize(696, 445);
+    leftFrame = place<QFrame>(root, "leftFrame", { 0, 0, 255, 445 });
+    leftFrame->setStyleSheet(QStringLiteral("background:rgb(244, 255, 255);border:0px;"));
+    topFrame = place<QFrame>(root, "topFrame", { 255, 0, 441, 381 });
+    topFrame->setStyleSheet(QStringLiteral("QFrame#topFrame{background:#ffffff;border:0px;}"));
+    label_2 = place<QLabel>(topFrame, "label_2", { 198, 34, 41, 21 }, QStringLiteral("登录"));
+    label_2->setStyleSheet(QStringLiteral("color:#000000;font:20px Microsoft YaHei;"));
+    btnMin = place<QPushButton>(topFrame, "btnMin", { 369, 14, 23, 23 });
+    btnClose = place<QPushButton>(topFrame, "btnClose", { 396, 14, 23, 23 });
+    const QString fieldStyle = QStringLiteral(
+        "QFrame{border:1px solid #dddddd;border-radius:2px;color:#aaaaaa;font:16px Microsoft YaHei;}");
+    pwdFrame = place<QFrame>(topFrame, "pwdFrame", { 40, 156, 362, 50 });
+    pwdFrame->setStyleSheet(fieldStyle);
+    pwdEdit = place<QLineEdit>(pwdFrame, "pwdEdit", { 12, 16, 301, 16 });
+    btnPwdSeeNot = place<QPushButton>(pwdFrame, "btnPwdSeeNot", { 330, 18, 22, 15 });
+    usrNameFrame = place<QFrame>(topFrame, "usrNameFrame", { 40, 84, 362, 50 });
+    usrNameFrame->setStyleSheet(fieldStyle);
+    usrNameEdit = place<QLineEdit>(usrNameFrame, "usrNameEdit", { 12, 16, 335, 17 });
+    for (QLineEdit* edit : { pwdEdit, usrNameEdit }) {
+        edit->setStyleSheet(QString::fromLatin1(kEditHintStyle));
+        edit->setFocusPolicy(Qt::StrongFocus);
+    }
+    checkBox = place<QCheckBox>(topFrame, "checkBox", { 40, 226, 92, 20 }, QStringLiteral("记住密码"));
+    checkBox->setChecked(true);
+    btnPwdForget = place<QPushButton>(topFrame, "btnPwdForget", { 325, 226, 73, 20 },
+        QStringLiteral("忘记密码?"));
+    btnPwdForget->setStyleSheet(QStringLiteral(
+        "QPushButton{border:0px;color:#999999;font:16px;}"
+        "QPushButton::hover{color:#666666;text-decoration:underline;}"));
+    btnLogin = place<QPushButton>(topFrame, "btnLogin", { 40, 261, 362, 50 }, QStringLiteral("登录"));
+    btnLogin->setStyleSheet(QString::fromLatin1(kLoginPaleStyle));
+    btnErrorIcon = place<QPushButton>(topFrame, "btnErrorIcon", { 37, 64, 15, 15 });
+    btnErrorIcon->setCursor(Qt::ArrowCursor);
+    btnErrorIcon->hide();
+    labelErrorMsg = place<QLabel>(topFrame, "labelErrorMsg", { 66, 64, 321, 16 });
+    labelErrorMsg->setStyleSheet(QStringLiteral("color:#f74945;font:16px Microsoft YaHei;"));
+    btnPwdForget_2 = place<QPushButton>(topFrame, "btnPwdForget_2", { 140, 325, 178, 13 },
+        QStringLiteral("— 你还可以选择以下方式登录 —"));
+    btnPwdForget_2->setCursor(Qt::ArrowCursor);
+    btnPwdForget_2->setStyleSheet(QStringLiteral("border:0px;color:#999999;font:12px;"));
+    btnWxLogin = place<QPushButton>(topFrame, "btnWxLogin", { 208, 345, 32, 26 });
+    btnWxLogin->setStyleSheet(
+        QStringLiteral("QPushButton{image:url(:resource/login/x1.5/wx_login.png);border:0px;}"));
+    bottomFrame = place<QFrame>(root, "bottomFrame", { 256, 380, 441, 64 });
+    bottomFrame->setStyleSheet(QStringLiteral("QFrame#bottomFrame{background:#f7f7f7;border:0px;}"));
+    appServerLabel = place<QLabel>(bottomFrame, "appServerLabel", { 19, 23, 57, 15 },
+        QStringLiteral("服务器:"));
+    appServerLabel->setStyleSheet(QStringLiteral("color:#999999;font:16px;"));
+    btnRegister = place<QPushButton>(bottomFrame, "btnRegister", { 333, 23, 35, 16 },
+        QStringLiteral("注册"));
+    btnSeperator = place<QPushButton>(bottomFrame, "btnSeperator", { 368, 24, 4, 15 },
+        QStringLiteral("|"));
+    btnSeperator->setCursor(Qt::ArrowCursor);
+    btnSeperator->setStyleSheet(QStringLiteral("border:0px;color:#999999;font:16px;"));
+    btnHelp = place<QPushButton>(bottomFrame, "btnHelp", { 373, 23, 35, 16 }, QStringLiteral("帮助"));
+    comboBox = place<QComboBox>(bottomFrame, "comboBox", { 87, 19, 100, 28 });
+    comboBox->setMinimumWidth(100);
+    comboBox->setMaximumWidth(136);
+    btnProxy = place<QPushButton>(bottomFrame, "btnProxy", { 255, 23, 70, 16 },
+        QStringLiteral("网络设置"));
+    for (QPushButton* link : { btnRegister, btnHelp, btnProxy })
+        link->setStyleSheet(QString::fromLatin1(kLinkStyle));
+}
+
+NewLoginWidget::NewLoginWidget(QWidget* parent)
+    : QFrame(parent)
+    , ui(new Form)
+    , m_pContentFrame(new QFrame(this))
+    , m_drag(this)
+{
+    ui->setupUi(m_pContentFrame);
+    m_pContentFrame->move(0, 0);
+    resize(m_pContentFrame->size());
+    setObjectName(QStringLiteral("NewLoginWidget"));
+    setStyleSheet(QStringLiteral("#NewLoginWidget{background:rgb(255,255,255);}"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("纳维课堂"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    ui->pwdEdit->installEventFilter(this);
+    ui->usrNameEdit->installEventFilter(this);
+    ui->btnPwdSeeNot->hide();
+    ui->btnPwdForget_2->hide();
+    ui->btnWxLogin->hide();
+    ConnectForm();
+}
+
+NewLoginWidget::~NewLoginWidget()
+{
+    delete ui;
+}
+
+void NewLoginWidget::ConnectForm()
+{
+    connect(this, &NewLoginWidget::UsrInfoInitFlagChanged, this, &NewLoginWidget::UpdateCSS4UsrEdit);
+    connect(ui->usrNameEdit, &QLineEdit::editingFinished, this, &NewLoginWidget::JudgeUsrInfo);
+    connect(ui->usrNameEdit, &QLineEdit::textChanged, this, &NewLoginWidget::UpdateCSS4LoginBtn);
+    connect(this, &NewLoginWidget::PwdInfoInitFlagChanged, this, &NewLoginWidget::UpdateCSS4PwdEdit);
+    connect(ui->pwdEdit, &QLineEdit::editingFinished, this, &NewLoginWidget::JudgePwdInfo);
+    connect(ui->pwdEdit, &QLineEdit::textChanged, this, &NewLoginWidget::UpdateCSS4LoginBtn);
+    connect(ui->btnClose, &QPushButton::clicked, this, &NewLoginWidget::close);
+    connect(ui->btnMin, &QPushButton::clicked, this, &NewLoginWidget::showMinimized);
+    connect(ui->btnPwdSeeNot, &QPushButton::clicked, this, &NewLoginWidget::OnShowPwd);
+}
+
+QString NewLoginWidget::ScaleLabel() const
+{
+    Profile* profile = Nexus::GetProfile();
+    const QString label = profile ? profile->m_strScaleLabel.get() : QString();
+    return label.isEmpty() ? QStringLiteral("x1.5") : label;
+}
+
+QString NewLoginWidget::EyeStyle(bool passwordShown) const
+{
+    return QStringLiteral("QPushButton{background-color: #ffffff;image:url(:resource/login/%1/%2);border:0px;}")
+        .arg(ScaleLabel(),
+            passwordShown ? QStringLiteral("pwd_able_see.png") : QStringLiteral("pwd_disable_see.png"));
+}
+
+void NewLoginWidget::InitCSS()
+{
+    const QString scale = ScaleLabel();
+    ui->leftFrame->setObjectName(QStringLiteral("LeftFrame"));
+    ui->leftFrame->setStyleSheet(
+        QStringLiteral("QFrame#LeftFrame{border-image:url(%1)}")
+            .arg(QStringLiteral(":resource/login/%1/background.png").arg(scale)));
+    ui->btnClose->setStyleSheet(QString::fromLatin1(kWindowButtonStyle).arg("x1.5", "close.png"));
+    ui->btnMin->setStyleSheet(QString::fromLatin1(kWindowButtonStyle).arg("x1.5", "min.png"));
+    ui->checkBox->setStyleSheet(QStringLiteral(
+        "QCheckBox{border:0px;color:#999999;font:16px Microsoft YaHei;}"
+        "QCheckBox::indicator{width:18px;height:18px;}"
+        "QCheckBox::indicator:unchecked{image:url(:resource/login/x1.5/uncheck.png);}"
+        "QCheckBox::indicator:unchecked:hover{image:url(:resource/login/x1.5/uncheck-hover.png);}"
+        "QCheckBox::indicator:unchecked:disabled{image:url(:resource/login/x1.5/uncheck.png);}"
+        "QCheckBox::indicator:indeterminate{image:url(:resource/login/x1.5/uncheck.png);}"
+        "QCheckBox::indicator:checked{image:url(:resource/login/x1.5/checked.png);}"));
+    ui->comboBox->setStyleSheet(QStringLiteral(
+        "QComboBox{border:1px solid #ffffff;border-radius:2px;font:16px Microsoft YaHei;"
+        "color:#999999;padding:1px 3px 1px 3px;background:#ffffff;}"
+        "QComboBox:editable{background:red;}"
+        "QComboBox::drop-down{border:0px;background:#ffffff;}"
+        "QComboBox::down-arrow{image:url(:resource/login/x1.75/arrow.png);width:11px;height:8px;}"
+        "QComboBox QAbstractItemView{border:0px;color:#999999;outline:0px;"
+        "selection-background-color:#ffffff;selection-color:#000000;}"));
+    ui->btnErrorIcon->setStyleSheet(
+        QStringLiteral("QPushButton{background-color: #ffffff;image:url(:resource/login/%1/error_icon.png);border:0px;}")
+            .arg(scale));
+    ui->btnErrorIcon->hide();
+    ui->btnPwdSeeNot->setStyleSheet(EyeStyle(false));
+}
+
+void NewLoginWidget::ShowLoginWindow()
+{
+    qDebug() << "into NewLoginWidget::ShowLoginWindow";
+    setParent(nullptr, windowFlags() | Qt::Window | Qt::FramelessWindowHint);
+    InitCSS();
+    const QString userName = UserDefaultsText(QStringLiteral("UserName"));
+    if (userName.isEmpty()) {
+        if (Profile* profile = Nexus::GetProfile())
+            profile->m_bFirstRun = true;
+    } else {
+        ui->usrNameEdit->setText(userName);
+        SetUsrInfoInitFlag(FieldInput);
+    }
+    if (m_dwUsrInfoInitFlag == FieldInput && !ui->usrNameEdit->text().isEmpty()) {
+        ui->pwdEdit->setFocus(Qt::OtherFocusReason);
+        ui->pwdEdit->end(false);
+        ui->btnPwdSeeNot->show();
+    } else {
+        ui->usrNameEdit->setFocus(Qt::OtherFocusReason);
+        ui->usrNameEdit->end(false);
+    }
+    UpdateCSS4LoginBtn();
+    show();
+}
+
+void NewLoginWidget::SetUsrInfoInitFlag(int state)
+{
+    m_dwUsrInfoInitFlag = state;
+    emit UsrInfoInitFlagChanged(state);
+}
+
+void NewLoginWidget::SetPwdInfoInitFlag(int state)
+{
+    m_dwPwdInfoInitFlag = state;
+    emit PwdInfoInitFlagChanged(state);
+}
+
+void NewLoginWidget::UpdateCSS4UsrEdit(int state)
+{
+    if (state == FieldInput) {
+        ui->usrNameEdit->setStyleSheet(QString::fromLatin1(kEditInputStyle));
+        ui->usrNameEdit->setPlaceholderText(QString());
+    } else if (state == FieldHint) {
+        ui->usrNameEdit->setStyleSheet(QString::fromLatin1(kEditHintStyle));
+        ui->usrNameEdit->setPlaceholderText(QStringLiteral("请输入您的手机号或者邮箱"));
+    }
+}
+
+void NewLoginWidget::UpdateCSS4PwdEdit(int state)
+{
+    if (state == FieldInput) {
+        ui->pwdEdit->setStyleSheet(QString::fromLatin1(kEditInputStyle));
+        ui->pwdEdit->setEchoMode(QLineEdit::Password);
+        ui->btnPwdSeeNot->setStyleSheet(EyeStyle(false));
+        ui->pwdEdit->setPlaceholderText(QString());
+    } else if (state == FieldHint) {
+        ui->pwdEdit->setStyleSheet(QString::fromLatin1(kEditHintStyle));
+        ui->btnPwdSeeNot->hide();
+        ui->pwdEdit->setPlaceholderText(QStringLiteral("请输入密码"));
+        ui->pwdEdit->setEchoMode(QLineEdit::Normal);
+        ui->btnPwdSeeNot->setStyleSheet(EyeStyle(true));
+    }
+}
+
+void NewLoginWidget::JudgeUsrInfo()
+{
+    if (ui->usrNameEdit->text().isEmpty())
+        SetUsrInfoInitFlag(FieldHint);
+}
+
+void NewLoginWidget::JudgePwdInfo()
+{
+    if (ui->pwdEdit->text().isEmpty())
+        SetPwdInfoInitFlag(FieldHint);
+}
+
+void NewLoginWidget::OnShowPwd()
+{
+    const bool hidden = ui->pwdEdit->echoMode() == QLineEdit::Password;
+    ui->pwdEdit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    ui->btnPwdSeeNot->setStyleSheet(EyeStyle(hidden));
+}
+
+void NewLoginWidget::UpdateCSS4LoginBtn(const QString&)
+{
+    ui->btnPwdSeeNot->setVisible(!ui->pwdEdit->text().isEmpty());
+    const bool ready = m_dwPwdInfoInitFlag == FieldInput
+        && ui->pwdEdit->text().size() >= kMinPasswordLength && m_dwUsrInfoInitFlag == FieldInput
+        && !ui->usrNameEdit->text().isEmpty();
+    ui->btnLogin->setStyleSheet(QString::fromLatin1(ready ? kLoginActiveStyle : kLoginPaleStyle));
+}
+
+bool NewLoginWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        if (watched == ui->usrNameEdit && m_dwUsrInfoInitFlag == FieldHint)
+            SetUsrInfoInitFlag(FieldInput);
+        if (watched == ui->pwdEdit && m_dwPwdInfoInitFlag == FieldHint) {
+            ui->btnPwdSeeNot->show();
+            SetPwdInfoInitFlag(FieldInput);
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == ui->usrNameEdit && !ui->usrNameEdit->text().isEmpty()
+            && m_dwUsrInfoInitFlag == FieldInput) {
+            ui->pwdEdit->setFocus(Qt::OtherFocusReason);
+            ui->pwdEdit->end(false);
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void NewLoginWidget::mousePressEvent(QMouseEvent* event)
+{
+    m_drag.Press(event);
+    event->ignore();
+}
+
+void NewLoginWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag.Release(event);
+    event->ignore();
+}
+
+void NewLoginWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    m_drag.Move(event);
+    event->ignore();
+}

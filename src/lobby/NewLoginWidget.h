@@ -1,0 +1,68 @@
+#pragma once
+
+#include "widgets/WindowDragHelper.h"
+
+#include <QFrame>
+
+class QObject;
+
+// The login window: a frameless 696 x 445 window of its own in which the
+// user types an account name and a password.
+class NewLoginWidget : public QFrame
+{
+    Q_OBJECT
+    Q_PROPERTY(int m_dwUsrInfoInitFlag READ UsrInfoInitFlag WRITE SetUsrInfoInitFlag NOTIFY
+            UsrInfoInitFlagChanged)
+    Q_PROPERTY(int m_dwPwdInfoInitFlag READ PwdInfoInitFlag WRITE SetPwdInfoInitFlag NOTIFY
+            PwdInfoInitFlagChanged)
+
+public:
+    // Field states: the hint is shown, or the user typed (or a stored value
+    // was filled in).
+    enum FieldState { FieldHint = 1, FieldInput = 2 };
+
+    explicit NewLoginWidget(QWidget* parent = nullptr);
+    ~NewLoginWidget() override;
+
+    // Prepares the window from the stored account and shows it.
+    void ShowLoginWindow();
+    void SetMainWindow(QObject* mainWindow) { m_pMainWindow = mainWindow; }
+
+    int UsrInfoInitFlag() const { return m_dwUsrInfoInitFlag; }
+    void SetUsrInfoInitFlag(int state);
+    int PwdInfoInitFlag() const { return m_dwPwdInfoInitFlag; }
+    void SetPwdInfoInitFlag(int state);
+
+signals:
+    void UsrInfoInitFlagChanged(int state);
+    void PwdInfoInitFlagChanged(int state);
+
+public slots:
+    void UpdateCSS4PwdEdit(int state);
+    void UpdateCSS4UsrEdit(int state);
+    void JudgeUsrInfo();
+    void JudgePwdInfo();
+    void OnShowPwd();
+    void UpdateCSS4LoginBtn(const QString& ignored = QString());
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    struct Form;
+
+    void InitCSS();
+    void ConnectForm();
+    QString ScaleLabel() const;
+    QString EyeStyle(bool passwordShown) const;
+
+    Form* ui;
+    QFrame* m_pContentFrame;
+    QObject* m_pMainWindow = nullptr;
+    int m_dwUsrInfoInitFlag = FieldHint;
+    int m_dwPwdInfoInitFlag = FieldHint;
+    WindowDragHelper m_drag;
+};

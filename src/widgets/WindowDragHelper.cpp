@@ -1,0 +1,32 @@
+#include "widgets/WindowDragHelper.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+WindowDragHelper::WindowDragHelper(QWidget* window)
+    : m_pWindow(window)
+{
+}
+
+void WindowDragHelper::Press(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_bMousePressed = true;
+    m_ptLastPos = event->globalPos();
+}
+
+void WindowDragHelper::Move(QMouseEvent* event)
+{
+    if (!m_bMousePressed)
+        return;
+    const QPoint current = event->globalPos();
+    m_pWindow->move(m_pWindow->pos() + current - m_ptLastPos);
+    m_ptLastPos = current;
+}
+
+void WindowDragHelper::Release(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_bMousePressed = false;
+}

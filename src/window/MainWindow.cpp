@@ -1,0 +1,107 @@
+#include "window/MainWindow.h"
+
+#include "core/DebugLog.h"
+#include "core/FileRemoval.h"
+#include "core/Nexus.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QFileInfo>
+#include <QMenu>
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setStyleSheet(QStringLiteral("#MainWindow{background:#f7f7f7;}"));
+    setWindowTitle(QStringLiteral("纳维课堂"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+MainWindow::~MainWindow()
+{
+    qDebug() << "into MainWindow::~MainWindow";
+    Nexus::ReleaseInstance();
+    delete m_pTrayIcon;
+    delete m_pTrayMenu;
+    qDebug() << "exit MainWindow::~MainWindow";
+}
+
+void MainWindow::RegisterNexusObjects()
+{
+    Nexus::Instance();
+    Nexus::SetMainWindow(this);
+}
+
+void MainWindow::InitUI()
+{
+    BuildTray();
+    m_loginWidget.ShowLoginWindow();
+    m_loginWidget.SetMainWindow(this);
+}
+
+void MainWindow::BuildTray()
+{
+    m_pTrayMenu = new QMenu;
+    m_pActionOpen = new QAction(QStringLiteral("打开主界面"), m_pTrayMenu);
+    m_pActionQuit = new QAction(QStringLiteral("退出"), m_pTrayMenu);
+    m_pTrayMenu->addAction(m_pActionOpen);
+    m_pTrayMenu->addSeparator();
+    m_pTrayMenu->addAction(m_pActionQuit);
+    connect(m_pActionOpen, &QAction::triggered, this, &MainWindow::OnActionOpenTriggered);
+    connect(m_pActionQuit, &QAction::triggered, this, &MainWindow::OnActionQuitTriggered);
+
+    m_pTrayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/resource/others/sorvi.ico")), this);
+    m_pTrayIcon->setToolTip(QStringLiteral("纳维客户端"));
+    m_pTrayIcon->setContextMenu(m_pTrayMenu);
+    connect(m_pTrayIcon, &QSystemTrayIcon::activated, this, &MainWindow::onSystemTrayIconClicked);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_pTrayIcon->show();
+    else
+        qDebug() << "MainWindow::InitUI, no system tray on this desktop";
+}
+
+void MainWindow::onSystemTrayIconClicked(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger
+        || reason == QSystemTrayIcon::MiddleClick)
+        show();
+}
+
+void MainWindow::OnActionOpenTriggered()
+{
+    if (isHidden() && m_loginWidget.isHidden()) {
+        setWindowState(Qt::WindowActive);
+        show();
+    }
+}
+
+void MainWindow::OnActionQuitTriggered()
+{
+    m_pTrayIcon->hide();
+    close();
+    // Closing this window alone does not end the application while the
+    // login window is open, and the user asked to quit.
+    Nexus::Instance()->quit();
+}
+
+void MainWindow::OnLogFileCleanup(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return;
+    qDebug() << "into MainWindow::OnLogFileCleanup,file size:" << info.size();
+    if (info.size() > kMaxLogFileSize)
+        removeDirPath(path);
+}
+
+void MainWindow::OnScreenShotSend(const QString& path)
+{
+    qDebug() << "into MainWindow::OnScreenShotSend, path:" << path;
+}
+
+void MainWindow::OnCourseReportSend(const QString& path)
+{
+    qDebug() << "into MainWindow::OnCourseReportSend, path:" << path;
+}

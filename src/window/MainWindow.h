@@ -1,0 +1,43 @@
+#pragma once
+
+#include "lobby/NewLoginWidget.h"
+
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+
+// The single top-level window of the client. It holds every page as a
+// member, registers its panes in the Nexus, owns the tray icon and decides
+// which page is in front.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void RegisterNexusObjects();
+    void InitUI();
+    NewLoginWidget& LoginWidget() { return m_loginWidget; }
+
+public slots:
+    // Deletes the log file at `path` when it has grown beyond the limit.
+    void OnLogFileCleanup(const QString& path);
+    void OnScreenShotSend(const QString& path);
+    void OnCourseReportSend(const QString& path);
+    void onSystemTrayIconClicked(QSystemTrayIcon::ActivationReason reason);
+    void OnActionOpenTriggered();
+    void OnActionQuitTriggered();
+
+private:
+    void BuildTray();
+
+    NewLoginWidget m_loginWidget;
+    QSystemTrayIcon* m_pTrayIcon = nullptr;
+    QMenu* m_pTrayMenu = nullptr;
+    QAction* m_pActionOpen = nullptr;
+    QAction* m_pActionQuit = nullptr;
+};

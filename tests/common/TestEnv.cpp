@@ -1,0 +1,49 @@
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace nvclass::test {
+
+namespace {
+QTemporaryDir* homeDir()
+{
+    // Deliberately leaked: the folder must outlive every static destructor
+    // that may still write into it at process exit. It is removed by the
+    // system's temp clean-up, not by us.
+    static QTemporaryDir* dir = new QTemporaryDir(QDir::tempPath() + "/nvclass-test-XXXXXX");
+    return dir;
+}
+} // namespace
+
+void PrepareEnvironment()
+{
+    const QString home = homeDir()->path();
+    const QString runtime = home + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(home + "/config");
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + "/data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + "/cache").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+QString TestHome()
+{
+    return homeDir()->path();
+}
+
+QString TestDataDir()
+{
+    const QString fromEnv = qEnvironmentVariable("NVCLASS_TEST_DATA");
+    return fromEnv.isEmpty() ? QStringLiteral(NVCLASS_TEST_DATA_FALLBACK) : fromEnv;
+}
+
+} // namespace nvclass::test

@@ -1,0 +1,142 @@
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+// Starts the real client process, waits for its login window and asks it
+// to quit the way a desktop session does (SIGTERM).
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int exitCode = -1;
+        QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+        QString output;
+    };
+
+    // A home of its own per run, so the settings and documents start empty.
+    Run startAndQuit(const QString& platform, const QString& home)
+    {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        // No service in this test: the configuration host must not resolve.
+        env.insert(QStringLiteral("NVCLASS_CLASSROOM_URL"), QStringLiteral("http://127.0.0.1:9"));
+        client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(QStringLiteral(NVCLASS_CLIENT_BINARY), QStringList());
+        Run run;
+        if (!client.waitForStarted(10000))
+            return run;
+        QString output;
+        const auto shown = [&] {
+            output += QString::fromUtf8(client.readAll());
+            return output.count(QStringLiteral("into NewLoginWidget::ShowLoginWindow")) >= 2;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown() && waited.elapsed() < 30000)
+            client.waitForReadyRead(1000);
+        if (!shown()) {
+            client.kill();
+            client.waitForFinished();
+            run.output = output;
+            return run;
+        }
+        ::kill(client.processId(), SIGTERM);
+        client.waitForFinished(30000);
+        run.exitCode = client.exitCode();
+        run.exitStatus = client.exitStatus();
+        run.output = output + QString::fromUtf8(client.readAll());
+        return run;
+    }
+
+    static void writeLogFlag(const QString& home, const QString& value)
+    {
+        QSettings store(home + QStringLiteral("/.config/NvClass/NvClass.ini"), QSettings::IniFormat);
+        store.setValue(QStringLiteral("LOG_DEBUG_FLAG_KEY"), value);
+    }
+
+private slots:
+    void startsShowsLoginAndQuitsCleanly_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("offscreen") << "offscreen";
+        QTest::newRow("xcb") << "xcb";
+    }
+
+    void startsShowsLoginAndQuitsCleanly()
+    {
+        QFETCH(QString, platform);
+        if (platform == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("no X server (run the suite through scripts/test.sh)");
+        QTemporaryDir home;
+        const Run run = startAndQuit(platform, home.path());
+        QVERIFY2(run.exitStatus == QProcess::NormalExit, qPrintable(run.output));
+        QCOMPARE(run.exitCode, 0);
+        const QStringList expectedInOrder = {
+            "into Nexus::Starting up",
+            "current scale value 1.5",
+            "no need update .",
+            "into NewLoginWidget::ShowLoginWindow",
+            "into Nexus::quit",
+            "into MainWindow::~MainWindow",
+            "thread stopped: \"Profile Manager\"",
+            "thread stopped: \"Download Manager\"",
+            "thread stopped: \"Daemon Manager\"",
+            "exit MainWindow::~MainWindow",
+        };
+        int from = 0;
+        for (const QString& line : expectedInOrder) {
+            const int at = run.output.indexOf(line, from);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + run.output));
+            from = at + line.size();
+        }
+    }
+
+    void logFileOnlyWhenTheFlagIsOne_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("1: file logging") << "1" << true;
+        QTest::newRow("2: console only") << "2" << false;
+        QTest::newRow("unset: console only") << "" << false;
+    }
+
+    void logFileOnlyWhenTheFlagIsOne()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, logged);
+        QTemporaryDir home;
+        // The folder exists from an earlier run's configuration download.
+        QDir().mkpath(home.path() + QStringLiteral("/Documents/NvClass"));
+        if (!flag.isEmpty())
+            writeLogFlag(home.path(), flag);
+        const Run run = startAndQuit(QStringLiteral("offscreen"), home.path());
+        QCOMPARE(run.exitCode, 0);
+        QFile log(home.path() + QStringLiteral("/Documents/NvClass/NvClassDebug.log"));
+        QCOMPARE(log.exists(), logged);
+        if (!logged)
+            return;
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        // The first line of the run in the file, then the rest of the start.
+        QVERIFY2(text.startsWith(QStringLiteral("INFO: ")), qPrintable(text));
+        QVERIFY(text.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("NarviClass Startup, and set log file:")));
+        QVERIFY(text.contains(QStringLiteral("  no need update .\n")));
+        QVERIFY(text.contains(QStringLiteral("thread stopped: \"Daemon Manager\"")));
+    }
+};
+
+NVCLASS_TEST_MAIN_CORE(TestStartup)
+#include "tst_startup.moc"
