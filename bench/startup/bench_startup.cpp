@@ -74,8 +74,8 @@ Sample median(QVector<Sample> samples)
     return { middle(&Sample::milliseconds), middle(&Sample::peakMiB) };
 }
 
-bool series(const char* name, const QString& program, const QByteArray& marker, int count,
-    int runs, Sample* result)
+bool series(const char* name, const QString& program, const QByteArray& marker, int count, int runs,
+    Sample* result)
 {
     QVector<Sample> samples;
     for (int i = 0; i < runs; ++i) {
@@ -98,16 +98,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
-    std::printf("platform: %s\n", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "default" : qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf("platform: %s\n",
+        qgetenv("QT_QPA_PLATFORM").isEmpty() ? "default" : qgetenv("QT_QPA_PLATFORM").constData());
     Sample floor;
     Sample client;
     // The client announces the login window twice: once while the main
     // window prepares it (then hidden again) and once when it is shown.
-    if (!series("floor", QStringLiteral(NVCLASS_FLOOR_BINARY), "floor window shown", 1, runs, &floor)
+    if (!series(
+            "floor", QStringLiteral(NVCLASS_FLOOR_BINARY), "floor window shown", 1, runs, &floor)
         || !series("NvClass", QStringLiteral(NVCLASS_CLIENT_BINARY),
             "into NewLoginWidget::ShowLoginWindow", 2, runs, &client))
         return 1;
-    std::printf("client/floor: time x%.2f, RSS +%.1f MiB\n", client.milliseconds / floor.milliseconds,
-        client.peakMiB - floor.peakMiB);
+    std::printf("client/floor: time x%.2f, RSS +%.1f MiB\n",
+        client.milliseconds / floor.milliseconds, client.peakMiB - floor.peakMiB);
     return 0;
 }

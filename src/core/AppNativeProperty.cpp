@@ -70,7 +70,8 @@ void AppNativeProperty::SetAudioRecordPath(const QString& path)
 
 int AppNativeProperty::GetUserGuideCode(int ownRoleCode)
 {
-    const int code = ownRoleCode < RoleStudent ? MacGetTeaUserGuideCode() : MacGetStuUserGuideCode();
+    const int code
+        = ownRoleCode < RoleStudent ? MacGetTeaUserGuideCode() : MacGetStuUserGuideCode();
     return code > 0 ? code : 0;
 }
 

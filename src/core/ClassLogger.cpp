@@ -49,8 +49,7 @@ void printConsoleLine(QtMsgType type, const QMessageLogContext& context, const Q
 
 } // namespace
 
-ClassLogger::ClassLogger()
-    : m_pBuffer(new QBuffer(this))
+ClassLogger::ClassLogger() : m_pBuffer(new QBuffer(this))
 {
     connect(m_pBuffer, &QBuffer::readyRead, this, &ClassLogger::onBuffer_readRead);
 }
@@ -64,8 +63,8 @@ ClassLogger* ClassLogger::Instance()
     return instance;
 }
 
-void ClassLogger::MessageHandler(QtMsgType type, const QMessageLogContext& context,
-    const QString& message)
+void ClassLogger::MessageHandler(
+    QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (isNoise(message))
         return;
@@ -122,7 +121,8 @@ void ClassLogger::ReadBuffer(QString& text)
     QMutexLocker lock(&m_mutex);
     m_pBuffer->open(QIODevice::ReadOnly);
     const QByteArray all = m_pBuffer->readAll();
-    text = QString::fromUtf8(all.constData(), static_cast<int>(qstrnlen(all.constData(), all.size())));
+    text = QString::fromUtf8(
+        all.constData(), static_cast<int>(qstrnlen(all.constData(), all.size())));
     m_pBuffer->close();
     m_pBuffer->setData(QByteArray());
 }

@@ -20,8 +20,8 @@ class ClassLogger : public QObject
 
 public:
     static ClassLogger* Instance();
-    static void MessageHandler(QtMsgType type, const QMessageLogContext& context,
-        const QString& message);
+    static void MessageHandler(
+        QtMsgType type, const QMessageLogContext& context, const QString& message);
     static void LogInfo(const QString& message);
     static void TakeBuffer(QString& text);
     static QString LogFileName();

@@ -4,7 +4,8 @@
 // settings, so their values are fixed.
 
 // A participant's role; a code below RoleStudent is the teaching side.
-enum RoleCode {
+enum RoleCode
+{
     RoleUnknown = 0,
     RoleTeacher = 4, // TEACHER, TUTOR, SUPERVISOR, SUPPORTER
     RoleStudent = 5, // STUDENT, PUB_STUDENT
@@ -13,7 +14,8 @@ enum RoleCode {
 };
 
 // A participant's rights and the teacher's actions on a participant.
-enum PermissionBits {
+enum PermissionBits
+{
     PermissionMicrophone = 1,
     PermissionCamera = 4,
     PermissionChat = 16,
@@ -23,7 +25,8 @@ enum PermissionBits {
 };
 
 // A participant's device state.
-enum ActionStatusBits {
+enum ActionStatusBits
+{
     ActionMicOn = 1,
     ActionMicOff = 2,
     ActionCameraOn = 4,
@@ -33,7 +36,8 @@ enum ActionStatusBits {
 
 // What a download is for; the dispatch hands the finished file to the pane
 // that waits for its type.
-enum DownloadType {
+enum DownloadType
+{
     DownloadUserAvatar = 1,
     DownloadCourseware = 2,
     DownloadOwnAvatar = 4,
@@ -46,7 +50,8 @@ enum DownloadType {
 };
 
 // Where the user is between login and the classroom.
-enum LoginPhase {
+enum LoginPhase
+{
     LoginPhaseLoggedIn = 2,
     LoginPhaseRoomPassword = 4,
     LoginPhaseEnterFromLobby = 8,
@@ -58,7 +63,8 @@ enum LoginPhase {
 };
 
 // Which of the two lists a classroom needs before it is shown have arrived.
-enum DataPrepPhase {
+enum DataPrepPhase
+{
     DataPrepUserList = 1,
     DataPrepCourseWare = 2,
     DataPrepReady = DataPrepUserList | DataPrepCourseWare,

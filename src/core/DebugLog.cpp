@@ -22,7 +22,12 @@ QMutex& logMutex()
     return *mutex;
 }
 
-enum class LogFileState { NotCreated, Alive, Destroyed };
+enum class LogFileState
+{
+    NotCreated,
+    Alive,
+    Destroyed
+};
 LogFileState g_logFileState = LogFileState::NotCreated;
 QFile* g_logFile = nullptr;
 
@@ -159,7 +164,8 @@ bool StartFileLogging(const std::function<void(const QString&)>& cleanup)
     if (opened)
         qInstallMessageHandler(LogMessageHandler);
     else if (file)
-        qWarning().noquote() << "Failed to open log file '" + file->fileName() + "': " + file->errorString();
+        qWarning().noquote() << "Failed to open log file '" + file->fileName()
+                + "': " + file->errorString();
     qDebug() << "NarviClass Startup, and set log file: " << path;
     return opened;
 }

@@ -12,7 +12,8 @@ bool insideDataFolder(const QString& path)
 {
     if (path.isEmpty() || QDir::isRelativePath(path))
         return false;
-    const QString root = QDir::cleanPath(AppNativeProperty::GetDocumentsPath() + QStringLiteral("/NvClass"));
+    const QString root
+        = QDir::cleanPath(AppNativeProperty::GetDocumentsPath() + QStringLiteral("/NvClass"));
     const QString cleaned = QDir::cleanPath(path);
     return cleaned.startsWith(root + QLatin1Char('/'));
 }
@@ -33,7 +34,8 @@ bool removeDirPath(const QString& path)
     else if (info.exists() || info.isSymLink())
         removed = QFile::remove(path);
     if (!removed) {
-        qWarning() << "removeDirPath 清理目录[Error] no such item or not removable (" << path << ")";
+        qWarning() << "removeDirPath 清理目录[Error] no such item or not removable (" << path
+                   << ")";
         return false;
     }
     qDebug() << "removeDirPath 清理目录[success] (" << path << ")";

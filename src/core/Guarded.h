@@ -8,15 +8,11 @@
 // A value that several threads read and write. Every access copies the value
 // in or out under a mutex, so a reader never sees a half-written QString and
 // never holds a reference into storage another thread may replace.
-template <typename T>
-class Guarded
+template <typename T> class Guarded
 {
 public:
     Guarded() = default;
-    explicit Guarded(T value)
-        : m_value(std::move(value))
-    {
-    }
+    explicit Guarded(T value) : m_value(std::move(value)) { }
     Guarded(const Guarded&) = delete;
     Guarded& operator=(const Guarded&) = delete;
 

@@ -77,7 +77,8 @@ int RunClient(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_PluginApplication, true);
     QApplication app(argc, argv);
     QuitSignalWatcher quitWatcher;
-    QObject::connect(&quitWatcher, &QuitSignalWatcher::QuitRequested, [] { Nexus::Instance()->quit(); });
+    QObject::connect(
+        &quitWatcher, &QuitSignalWatcher::QuitRequested, [] { Nexus::Instance()->quit(); });
     SetScreenShotSend(OnScreenShotSendCallBack);
     SetCourseReportSend(OnCourseReportSendCallBack);
     substituteFonts();

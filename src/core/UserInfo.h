@@ -13,8 +13,8 @@ class UserInfo : public QObject
     Q_PROPERTY(QString userName MEMBER m_strUserName NOTIFY UserNameChanged)
     Q_PROPERTY(int uid MEMBER m_dwUid NOTIFY UidChanged)
     Q_PROPERTY(int permission MEMBER m_dwPermission NOTIFY PermissionChanged)
-    Q_PROPERTY(int permissionAlterable MEMBER m_dwPermissionAlterable NOTIFY
-            PermissionAlterableChanged)
+    Q_PROPERTY(
+        int permissionAlterable MEMBER m_dwPermissionAlterable NOTIFY PermissionAlterableChanged)
     Q_PROPERTY(int actionStatus MEMBER m_dwActionStatus NOTIFY ActionStatusChanged)
     Q_PROPERTY(int userStatus MEMBER m_dwUserStatus)
     Q_PROPERTY(int role MEMBER m_dwRole)

@@ -5,8 +5,8 @@
 #include "platform/UserDefaults.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QComboBox>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +16,10 @@
 
 namespace {
 
-const char kEditHintStyle[] = "border:0px;color:#aaaaaa;background-color:#ffffff;font:15px Microsoft YaHei;";
-const char kEditInputStyle[] = "border:0px;color:#333333;background-color:#ffffff;font:15px Microsoft YaHei;";
+const char kEditHintStyle[]
+    = "border:0px;color:#aaaaaa;background-color:#ffffff;font:15px Microsoft YaHei;";
+const char kEditInputStyle[]
+    = "border:0px;color:#333333;background-color:#ffffff;font:15px Microsoft YaHei;";
 const char kLoginActiveStyle[]
     = "QPushButton{background-color: #f74945;border: 1px solid #f74945;border-radius: 2px;"
       "color: rgb(255,255,255);font:16px Microsoft YaHei;}"
@@ -26,9 +28,8 @@ const char kLoginActiveStyle[]
 const char kLoginPaleStyle[]
     = "QPushButton{background-color: #ff9999;border: 1px solid #ff9999;border-radius: 2px;"
       "color: rgb(255,255,255);font:16px Microsoft YaHei;}";
-const char kLinkStyle[]
-    = "QPushButton{border:0px;color:#999999;font:15px Microsoft YaHei;}"
-      "QPushButton::hover{text-decoration:underline;}";
+const char kLinkStyle[] = "QPushButton{border:0px;color:#999999;font:15px Microsoft YaHei;}"
+                          "QPushButton::hover{text-decoration:underline;}";
 const char kWindowButtonStyle[]
     = "QPushButton{image: url(:resource/login/%1/%2);border:0px;}"
       "QPushButton::hover{image: url(:resource/login/%1/%2);background-color:#efefef;"
@@ -100,8 +101,9 @@ void NewLoginWidget::Form::setupUi(QFrame* root)
     label_2->setStyleSheet(QStringLiteral("color:#000000;font:20px Microsoft YaHei;"));
     btnMin = place<QPushButton>(topFrame, "btnMin", { 369, 14, 23, 23 });
     btnClose = place<QPushButton>(topFrame, "btnClose", { 396, 14, 23, 23 });
-    const QString fieldStyle = QStringLiteral(
-        "QFrame{border:1px solid #dddddd;border-radius:2px;color:#aaaaaa;font:16px Microsoft YaHei;}");
+    const QString fieldStyle
+        = QStringLiteral("QFrame{border:1px solid "
+                         "#dddddd;border-radius:2px;color:#aaaaaa;font:16px Microsoft YaHei;}");
     pwdFrame = place<QFrame>(topFrame, "pwdFrame", { 40, 156, 362, 50 });
     pwdFrame->setStyleSheet(fieldStyle);
     pwdEdit = place<QLineEdit>(pwdFrame, "pwdEdit", { 12, 16, 301, 16 });
@@ -113,14 +115,16 @@ void NewLoginWidget::Form::setupUi(QFrame* root)
         edit->setStyleSheet(QString::fromLatin1(kEditHintStyle));
         edit->setFocusPolicy(Qt::StrongFocus);
     }
-    checkBox = place<QCheckBox>(topFrame, "checkBox", { 40, 226, 92, 20 }, QStringLiteral("记住密码"));
+    checkBox
+        = place<QCheckBox>(topFrame, "checkBox", { 40, 226, 92, 20 }, QStringLiteral("记住密码"));
     checkBox->setChecked(true);
-    btnPwdForget = place<QPushButton>(topFrame, "btnPwdForget", { 325, 226, 73, 20 },
-        QStringLiteral("忘记密码?"));
-    btnPwdForget->setStyleSheet(QStringLiteral(
-        "QPushButton{border:0px;color:#999999;font:16px;}"
-        "QPushButton::hover{color:#666666;text-decoration:underline;}"));
-    btnLogin = place<QPushButton>(topFrame, "btnLogin", { 40, 261, 362, 50 }, QStringLiteral("登录"));
+    btnPwdForget = place<QPushButton>(
+        topFrame, "btnPwdForget", { 325, 226, 73, 20 }, QStringLiteral("忘记密码?"));
+    btnPwdForget->setStyleSheet(
+        QStringLiteral("QPushButton{border:0px;color:#999999;font:16px;}"
+                       "QPushButton::hover{color:#666666;text-decoration:underline;}"));
+    btnLogin
+        = place<QPushButton>(topFrame, "btnLogin", { 40, 261, 362, 50 }, QStringLiteral("登录"));
     btnLogin->setStyleSheet(QString::fromLatin1(kLoginPaleStyle));
     btnErrorIcon = place<QPushButton>(topFrame, "btnErrorIcon", { 37, 64, 15, 15 });
     btnErrorIcon->setCursor(Qt::ArrowCursor);
@@ -135,31 +139,30 @@ void NewLoginWidget::Form::setupUi(QFrame* root)
     btnWxLogin->setStyleSheet(
         QStringLiteral("QPushButton{image:url(:resource/login/x1.5/wx_login.png);border:0px;}"));
     bottomFrame = place<QFrame>(root, "bottomFrame", { 256, 380, 441, 64 });
-    bottomFrame->setStyleSheet(QStringLiteral("QFrame#bottomFrame{background:#f7f7f7;border:0px;}"));
-    appServerLabel = place<QLabel>(bottomFrame, "appServerLabel", { 19, 23, 57, 15 },
-        QStringLiteral("服务器:"));
+    bottomFrame->setStyleSheet(
+        QStringLiteral("QFrame#bottomFrame{background:#f7f7f7;border:0px;}"));
+    appServerLabel = place<QLabel>(
+        bottomFrame, "appServerLabel", { 19, 23, 57, 15 }, QStringLiteral("服务器:"));
     appServerLabel->setStyleSheet(QStringLiteral("color:#999999;font:16px;"));
-    btnRegister = place<QPushButton>(bottomFrame, "btnRegister", { 333, 23, 35, 16 },
-        QStringLiteral("注册"));
-    btnSeperator = place<QPushButton>(bottomFrame, "btnSeperator", { 368, 24, 4, 15 },
-        QStringLiteral("|"));
+    btnRegister = place<QPushButton>(
+        bottomFrame, "btnRegister", { 333, 23, 35, 16 }, QStringLiteral("注册"));
+    btnSeperator
+        = place<QPushButton>(bottomFrame, "btnSeperator", { 368, 24, 4, 15 }, QStringLiteral("|"));
     btnSeperator->setCursor(Qt::ArrowCursor);
     btnSeperator->setStyleSheet(QStringLiteral("border:0px;color:#999999;font:16px;"));
-    btnHelp = place<QPushButton>(bottomFrame, "btnHelp", { 373, 23, 35, 16 }, QStringLiteral("帮助"));
+    btnHelp
+        = place<QPushButton>(bottomFrame, "btnHelp", { 373, 23, 35, 16 }, QStringLiteral("帮助"));
     comboBox = place<QComboBox>(bottomFrame, "comboBox", { 87, 19, 100, 28 });
     comboBox->setMinimumWidth(100);
     comboBox->setMaximumWidth(136);
-    btnProxy = place<QPushButton>(bottomFrame, "btnProxy", { 255, 23, 70, 16 },
-        QStringLiteral("网络设置"));
+    btnProxy = place<QPushButton>(
+        bottomFrame, "btnProxy", { 255, 23, 70, 16 }, QStringLiteral("网络设置"));
     for (QPushButton* link : { btnRegister, btnHelp, btnProxy })
         link->setStyleSheet(QString::fromLatin1(kLinkStyle));
 }
 
 NewLoginWidget::NewLoginWidget(QWidget* parent)
-    : QFrame(parent)
-    , ui(new Form)
-    , m_pContentFrame(new QFrame(this))
-    , m_drag(this)
+    : QFrame(parent), ui(new Form), m_pContentFrame(new QFrame(this)), m_drag(this)
 {
     ui->setupUi(m_pContentFrame);
     m_pContentFrame->move(0, 0);
@@ -185,10 +188,12 @@ NewLoginWidget::~NewLoginWidget()
 
 void NewLoginWidget::ConnectForm()
 {
-    connect(this, &NewLoginWidget::UsrInfoInitFlagChanged, this, &NewLoginWidget::UpdateCSS4UsrEdit);
+    connect(
+        this, &NewLoginWidget::UsrInfoInitFlagChanged, this, &NewLoginWidget::UpdateCSS4UsrEdit);
     connect(ui->usrNameEdit, &QLineEdit::editingFinished, this, &NewLoginWidget::JudgeUsrInfo);
     connect(ui->usrNameEdit, &QLineEdit::textChanged, this, &NewLoginWidget::UpdateCSS4LoginBtn);
-    connect(this, &NewLoginWidget::PwdInfoInitFlagChanged, this, &NewLoginWidget::UpdateCSS4PwdEdit);
+    connect(
+        this, &NewLoginWidget::PwdInfoInitFlagChanged, this, &NewLoginWidget::UpdateCSS4PwdEdit);
     connect(ui->pwdEdit, &QLineEdit::editingFinished, this, &NewLoginWidget::JudgePwdInfo);
     connect(ui->pwdEdit, &QLineEdit::textChanged, this, &NewLoginWidget::UpdateCSS4LoginBtn);
     connect(ui->btnClose, &QPushButton::clicked, this, &NewLoginWidget::close);
@@ -205,9 +210,11 @@ QString NewLoginWidget::ScaleLabel() const
 
 QString NewLoginWidget::EyeStyle(bool passwordShown) const
 {
-    return QStringLiteral("QPushButton{background-color: #ffffff;image:url(:resource/login/%1/%2);border:0px;}")
+    return QStringLiteral(
+        "QPushButton{background-color: #ffffff;image:url(:resource/login/%1/%2);border:0px;}")
         .arg(ScaleLabel(),
-            passwordShown ? QStringLiteral("pwd_able_see.png") : QStringLiteral("pwd_disable_see.png"));
+            passwordShown ? QStringLiteral("pwd_able_see.png")
+                          : QStringLiteral("pwd_disable_see.png"));
 }
 
 void NewLoginWidget::InitCSS()
@@ -236,7 +243,8 @@ void NewLoginWidget::InitCSS()
         "QComboBox QAbstractItemView{border:0px;color:#999999;outline:0px;"
         "selection-background-color:#ffffff;selection-color:#000000;}"));
     ui->btnErrorIcon->setStyleSheet(
-        QStringLiteral("QPushButton{background-color: #ffffff;image:url(:resource/login/%1/error_icon.png);border:0px;}")
+        QStringLiteral("QPushButton{background-color: "
+                       "#ffffff;image:url(:resource/login/%1/error_icon.png);border:0px;}")
             .arg(scale));
     ui->btnErrorIcon->hide();
     ui->btnPwdSeeNot->setStyleSheet(EyeStyle(false));

@@ -19,7 +19,11 @@ class NewLoginWidget : public QFrame
 public:
     // Field states: the hint is shown, or the user typed (or a stored value
     // was filled in).
-    enum FieldState { FieldHint = 1, FieldInput = 2 };
+    enum FieldState
+    {
+        FieldHint = 1,
+        FieldInput = 2
+    };
 
     explicit NewLoginWidget(QWidget* parent = nullptr);
     ~NewLoginWidget() override;

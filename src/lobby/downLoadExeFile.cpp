@@ -26,9 +26,7 @@ QString notesAsLines(const QString& notes)
 
 } // namespace
 
-downLoadExeFile::downLoadExeFile(QWidget* parent)
-    : QFrame(parent)
-    , m_drag(this)
+downLoadExeFile::downLoadExeFile(QWidget* parent) : QFrame(parent), m_drag(this)
 {
     SetupForm();
     setObjectName(QStringLiteral("downLoadExeFile"));
@@ -62,10 +60,12 @@ void downLoadExeFile::SetupForm()
     m_pLabelD->setAlignment(Qt::AlignCenter);
     m_pLabelD->setStyleSheet(QStringLiteral("color:#ffffff;\nfont:28px Microsoft YaHei\n"));
 
-    m_pLabelDownload = new QLabel(QStringLiteral("整体UI更美观！\n登录可以记住密码了"), m_pDownloadFrame);
+    m_pLabelDownload
+        = new QLabel(QStringLiteral("整体UI更美观！\n登录可以记住密码了"), m_pDownloadFrame);
     m_pLabelDownload->setObjectName(QStringLiteral("labeldownload"));
     m_pLabelDownload->setGeometry(53, 86, 411, 161);
-    m_pLabelDownload->setStyleSheet(QStringLiteral("border:0px;\ncolor:#ffffff;\nfont:16px Microsoft YaHei"));
+    m_pLabelDownload->setStyleSheet(
+        QStringLiteral("border:0px;\ncolor:#ffffff;\nfont:16px Microsoft YaHei"));
 
     m_pButtonOk = new QPushButton(QStringLiteral("升级体验"), m_pDownloadFrame);
     m_pButtonOk->setObjectName(QStringLiteral("pushButtonOK"));
@@ -101,7 +101,8 @@ void downLoadExeFile::SetupForm()
     m_pLabelDesc = new QLabel(QStringLiteral("已更新0%..."), m_pDownloadFrame);
     m_pLabelDesc->setObjectName(QStringLiteral("labelDesc"));
     m_pLabelDesc->setGeometry(240, 330, 121, 16);
-    m_pLabelDesc->setStyleSheet(QStringLiteral("border:0px;\ncolor:#666666;\nfont:14px Microsoft YaHei"));
+    m_pLabelDesc->setStyleSheet(
+        QStringLiteral("border:0px;\ncolor:#666666;\nfont:14px Microsoft YaHei"));
     m_pLabelDesc->hide();
 }
 
@@ -122,12 +123,13 @@ void downLoadExeFile::SetUrl(const QUrl& url)
 
 void downLoadExeFile::ShowUpdateInfo()
 {
-    m_pDownloadFrame->setPixmap(QPixmap(QStringLiteral(":resource/update/background.png"))
-                                    .scaled(m_pDownloadFrame->size(), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation));
+    m_pDownloadFrame->setPixmap(
+        QPixmap(QStringLiteral(":resource/update/background.png"))
+            .scaled(m_pDownloadFrame->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_pLabelDesc->hide();
     Profile* profile = Nexus::GetProfile();
-    m_pLabelDownload->setText(notesAsLines(profile ? profile->m_strUpdateMessage.get() : QString()));
+    m_pLabelDownload->setText(
+        notesAsLines(profile ? profile->m_strUpdateMessage.get() : QString()));
     m_pLabelDownload->setStyleSheet(
         QStringLiteral("qproperty-alignment: 'AlignTop | AlignLeft';border:0px;color:#ffffff; "
                        "font:16px Microsoft YaHei"));

@@ -29,10 +29,10 @@ QString captureFolder()
 // Saves the capture as a new PNG file and returns its path; empty on failure.
 QString saveCapture(const QImage& image)
 {
-    const QString path = QStringLiteral("%1/screenshot-%2.png")
-                             .arg(captureFolder(),
-                                 QDateTime::currentDateTime().toString(
-                                     QStringLiteral("yyyyMMdd-hhmmss-zzz")));
+    const QString path
+        = QStringLiteral("%1/screenshot-%2.png")
+              .arg(captureFolder(),
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
     if (!image.save(path, "PNG")) {
         qWarning() << "ScreenShot: cannot save the capture to" << path;
         return QString();

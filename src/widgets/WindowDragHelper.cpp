@@ -3,10 +3,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-WindowDragHelper::WindowDragHelper(QWidget* window)
-    : m_pWindow(window)
-{
-}
+WindowDragHelper::WindowDragHelper(QWidget* window) : m_pWindow(window) { }
 
 void WindowDragHelper::Press(QMouseEvent* event)
 {

@@ -9,8 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 
-MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent)
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setStyleSheet(QStringLiteral("#MainWindow{background:#f7f7f7;}"));

@@ -115,8 +115,10 @@ private slots:
         AppNativeProperty::SetUserGuideCode(4, 3);
         AppNativeProperty::SetUserGuideCode(6, 7);
         QCOMPARE(readRaw(QStringLiteral("LOG_DEBUG_FLAG_KEY")).toString(), QStringLiteral("1"));
-        QCOMPARE(readRaw(QStringLiteral("DIVOZO_OPTIMIZE_FLAG_KEY")).toString(), QStringLiteral("2"));
-        QCOMPARE(readRaw(QStringLiteral("AUDIO_RECORD_PATH_KEY")).toString(), QStringLiteral("/home/me/录音"));
+        QCOMPARE(
+            readRaw(QStringLiteral("DIVOZO_OPTIMIZE_FLAG_KEY")).toString(), QStringLiteral("2"));
+        QCOMPARE(readRaw(QStringLiteral("AUDIO_RECORD_PATH_KEY")).toString(),
+            QStringLiteral("/home/me/录音"));
         QCOMPARE(readRaw(QStringLiteral("TEA_USER_GUIDE_KEY")).toInt(), 3);
         QCOMPARE(readRaw(QStringLiteral("STU_USER_GUIDE_KEY")).toInt(), 7);
         QCOMPARE(property.GetLogDebugFlag(), 1);

@@ -67,9 +67,12 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("logged");
-        QTest::newRow("png profile warning") << "libpng warning: iCCP: known incorrect sRGB profile" << false;
-        QTest::newRow("missing TLS library") << "QSslSocket: cannot call unresolved function SSL_x" << false;
-        QTest::newRow("noise text inside a message") << "image says libpng warning: iCCP: x" << true;
+        QTest::newRow("png profile warning")
+            << "libpng warning: iCCP: known incorrect sRGB profile" << false;
+        QTest::newRow("missing TLS library")
+            << "QSslSocket: cannot call unresolved function SSL_x" << false;
+        QTest::newRow("noise text inside a message")
+            << "image says libpng warning: iCCP: x" << true;
         QTest::newRow("other letter case") << "LIBPNG warning: iCCP: x" << true;
     }
 

@@ -18,9 +18,7 @@ namespace {
 class StreamCapture
 {
 public:
-    explicit StreamCapture(FILE* stream)
-        : m_stream(stream)
-        , m_fd(fileno(stream))
+    explicit StreamCapture(FILE* stream) : m_stream(stream), m_fd(fileno(stream))
     {
         std::fflush(m_stream);
         m_saved = ::dup(m_fd);
@@ -100,7 +98,8 @@ private slots:
 
     void missingFolderLeavesTheProcessWithoutFileLogging()
     {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to open log file")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to open log file")));
         QVERIFY(!startLogging());
         QVERIFY(!QFile::exists(DebugLogPath()));
     }
@@ -158,10 +157,18 @@ private slots:
         QTest::addColumn<QString>("filePrefix");
         QTest::addColumn<QString>("stdoutText");
         QTest::addColumn<QString>("stderrText");
-        QTest::newRow("debug") << int(QtDebugMsg) << "INFO: " << "Debug: " << "";
-        QTest::newRow("warning") << int(QtWarningMsg) << "WARN: " << "Warning: " << "";
-        QTest::newRow("critical") << int(QtCriticalMsg) << "ERR: " << "" << "Critical: ";
-        QTest::newRow("information: file only, no prefix") << int(QtInfoMsg) << "" << "" << "";
+        QTest::newRow("debug") << int(QtDebugMsg) << "INFO: "
+                               << "Debug: "
+                               << "";
+        QTest::newRow("warning") << int(QtWarningMsg) << "WARN: "
+                                 << "Warning: "
+                                 << "";
+        QTest::newRow("critical") << int(QtCriticalMsg) << "ERR: "
+                                  << ""
+                                  << "Critical: ";
+        QTest::newRow("information: file only, no prefix") << int(QtInfoMsg) << ""
+                                                           << ""
+                                                           << "";
     }
 
     void linesCarryPrefixAndTime()
@@ -191,7 +198,7 @@ private slots:
             if (prefix.isEmpty())
                 return text.isEmpty();
             return QRegularExpression(QStringLiteral("^") + prefix + stamp
-                       + QRegularExpression::escape(message) + QStringLiteral("\n$"))
+                + QRegularExpression::escape(message) + QStringLiteral("\n$"))
                 .match(QString::fromUtf8(text))
                 .hasMatch();
         };
@@ -210,7 +217,10 @@ private slots:
             for (int t = 0; t < kThreads; ++t) {
                 threads << QThread::create([t] {
                     for (int i = 0; i < kLines; ++i)
-                        qDebug().noquote() << QStringLiteral("thread %1 line %2 %3").arg(t).arg(i).arg(QString(40, QLatin1Char('x')));
+                        qDebug().noquote() << QStringLiteral("thread %1 line %2 %3")
+                                                  .arg(t)
+                                                  .arg(i)
+                                                  .arg(QString(40, QLatin1Char('x')));
                 });
                 threads.last()->start();
             }

@@ -39,7 +39,8 @@ QVector<LogRecord> records()
 bool logged(const QString& message)
 {
     const QVector<LogRecord> all = records();
-    return std::any_of(all.begin(), all.end(), [&](const LogRecord& r) { return r.message == message; });
+    return std::any_of(
+        all.begin(), all.end(), [&](const LogRecord& r) { return r.message == message; });
 }
 
 QStringList stoppedThreads()
@@ -72,12 +73,17 @@ private slots:
     void workersLiveOnTheirNamedThreads()
     {
         Profile profile(QString(), true);
-        QCOMPARE(profile.GetDataManager()->thread()->objectName(), QStringLiteral("Profile Manager"));
-        QCOMPARE(profile.GetDownldManager()->thread()->objectName(), QStringLiteral("Download Manager"));
-        QCOMPARE(profile.GetDeamonThreadMgr()->thread()->objectName(), QStringLiteral("Daemon Manager"));
+        QCOMPARE(
+            profile.GetDataManager()->thread()->objectName(), QStringLiteral("Profile Manager"));
+        QCOMPARE(
+            profile.GetDownldManager()->thread()->objectName(), QStringLiteral("Download Manager"));
+        QCOMPARE(
+            profile.GetDeamonThreadMgr()->thread()->objectName(), QStringLiteral("Daemon Manager"));
         QVERIFY(!profile.GetCoreThread()->isRunning());
-        QVERIFY(profile.m_strServConfigUrl.get().endsWith(QStringLiteral("/narvi-servers.properties")));
-        QVERIFY(profile.m_strVersionConfigUrl.get().endsWith(QStringLiteral("/narvi-mac.properties")));
+        QVERIFY(
+            profile.m_strServConfigUrl.get().endsWith(QStringLiteral("/narvi-servers.properties")));
+        QVERIFY(
+            profile.m_strVersionConfigUrl.get().endsWith(QStringLiteral("/narvi-mac.properties")));
         QCOMPARE(profile.m_dwCurveOptimizeFlag.load(), 1); // read once by the constructor
     }
 

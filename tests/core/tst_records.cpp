@@ -42,7 +42,8 @@ private slots:
         QTest::newRow("headPath") << "headPath" << QVariant("/a.png") << "HeadPathChanged()";
         QTest::newRow("userName") << "userName" << QVariant("张三") << "UserNameChanged()";
         QTest::newRow("permission") << "permission" << QVariant(145) << "PermissionChanged()";
-        QTest::newRow("permissionAlterable") << "permissionAlterable" << QVariant(16) << "PermissionAlterableChanged()";
+        QTest::newRow("permissionAlterable")
+            << "permissionAlterable" << QVariant(16) << "PermissionAlterableChanged()";
         QTest::newRow("actionStatus") << "actionStatus" << QVariant(5) << "ActionStatusChanged()";
         QTest::newRow("headUrl has no signal") << "headUrl" << QVariant("http://x/a.png") << "";
         QTest::newRow("role has no signal") << "role" << QVariant(5) << "";
@@ -60,7 +61,8 @@ private slots:
             const QMetaMethod method = meta->method(i);
             if (method.methodType() != QMetaMethod::Signal)
                 continue;
-            QObject::connect(&user, method, this, metaObject()->method(metaObject()->indexOfSlot("count()")));
+            QObject::connect(
+                &user, method, this, metaObject()->method(metaObject()->indexOfSlot("count()")));
         }
         m_counted.clear();
         QVERIFY(user.setProperty(property.toLatin1(), value));
@@ -82,7 +84,8 @@ private slots:
         QVERIFY(user.property("userName").toString().isEmpty());
         QVERIFY(!user.parent());
         CourseWareInfo page;
-        for (const char* name : { "downloadPath", "headPath", "urlPath", "presentationId", "whiteboardId" }) {
+        for (const char* name :
+            { "downloadPath", "headPath", "urlPath", "presentationId", "whiteboardId" }) {
             QVERIFY(page.property(name).isValid());
             QVERIFY(page.property(name).toString().isEmpty());
         }
@@ -91,7 +94,8 @@ private slots:
 public slots:
     void count()
     {
-        m_counted << QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).methodSignature());
+        m_counted << QString::fromLatin1(
+            sender()->metaObject()->method(senderSignalIndex()).methodSignature());
     }
 
 private:

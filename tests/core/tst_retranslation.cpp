@@ -16,7 +16,8 @@ class TestRetranslation : public QObject
 private slots:
     void init()
     {
-        for (const void* owner : { (const void*)&m_ownerA, (const void*)&m_ownerB, (const void*)&m_ownerC })
+        for (const void* owner :
+            { (const void*)&m_ownerA, (const void*)&m_ownerB, (const void*)&m_ownerC })
             RetranslationRegistry::Unregister(owner);
         m_calls.clear();
     }
@@ -46,10 +47,12 @@ private slots:
     void aCallbackMayUnregisterAndEmptyOnesAreSkipped()
     {
         RetranslationRegistry::RegisterHandler(RetranslationRegistry::Callback(), &m_ownerB);
-        RetranslationRegistry::RegisterHandler([this] {
-            m_calls << "a";
-            RetranslationRegistry::Unregister(&m_ownerA);
-        }, &m_ownerA);
+        RetranslationRegistry::RegisterHandler(
+            [this] {
+                m_calls << "a";
+                RetranslationRegistry::Unregister(&m_ownerA);
+            },
+            &m_ownerA);
         RetranslationRegistry::Translate(QStringLiteral("en"));
         RetranslationRegistry::Translate(QStringLiteral("en"));
         QCOMPARE(m_calls, QStringList({ "a" }));

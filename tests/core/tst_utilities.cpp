@@ -15,7 +15,10 @@ class TestUtilities : public QObject
 {
     Q_OBJECT
 
-    QString dataRoot() const { return AppNativeProperty::GetDocumentsPath() + QStringLiteral("/NvClass"); }
+    QString dataRoot() const
+    {
+        return AppNativeProperty::GetDocumentsPath() + QStringLiteral("/NvClass");
+    }
 
     static void touch(const QString& path)
     {
@@ -82,8 +85,10 @@ private slots:
     void removeRefusesPathsOutsideTheDataFolder()
     {
         QFETCH(QString, path);
-        path.replace(QStringLiteral("<root>"), dataRoot()).replace(QStringLiteral("<home>"), QDir::homePath());
-        const QString precious = AppNativeProperty::GetDocumentsPath() + QStringLiteral("/precious");
+        path.replace(QStringLiteral("<root>"), dataRoot())
+            .replace(QStringLiteral("<home>"), QDir::homePath());
+        const QString precious
+            = AppNativeProperty::GetDocumentsPath() + QStringLiteral("/precious");
         touch(precious);
         touch(dataRoot() + QStringLiteral("-other/file"));
         QVERIFY(!removeDirPath(path));

@@ -74,12 +74,14 @@ private slots:
         QCOMPARE(login.PwdInfoInitFlag(), int(NewLoginWidget::FieldInput));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QVERIFY(eye->isVisible());
-        QVERIFY(button->styleSheet().startsWith(QStringLiteral("QPushButton{background-color: #f74945")));
+        QVERIFY(button->styleSheet().startsWith(
+            QStringLiteral("QPushButton{background-color: #f74945")));
         eye->click();
         QCOMPARE(password->echoMode(), QLineEdit::Normal);
         password->clear();
         QVERIFY(!eye->isVisible());
-        QVERIFY(button->styleSheet().startsWith(QStringLiteral("QPushButton{background-color: #ff9999")));
+        QVERIFY(button->styleSheet().startsWith(
+            QStringLiteral("QPushButton{background-color: #ff9999")));
     }
 
     void installerNameComesFromTheUrl_data()
@@ -87,8 +89,10 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("named");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("named file") << "https://x.example/dl/NvClass-2.1.0.deb" << true << "NvClass-2.1.0.deb";
-        QTest::newRow("encoded name") << "https://x.example/dl/Nv%20Class.deb" << true << "Nv Class.deb";
+        QTest::newRow("named file")
+            << "https://x.example/dl/NvClass-2.1.0.deb" << true << "NvClass-2.1.0.deb";
+        QTest::newRow("encoded name")
+            << "https://x.example/dl/Nv%20Class.deb" << true << "Nv Class.deb";
         QTest::newRow("folder only") << "https://x.example/dl/" << false << "";
         QTest::newRow("empty") << "" << false << "";
     }
@@ -107,9 +111,12 @@ private slots:
     {
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty pieces dropped") << "更快|更稳||更好" << "更快\n更稳\n更好";
-        QTest::newRow("leading separator") << "|新功能" << "新功能";
-        QTest::newRow("no notes replaces the sample text") << "" << "";
+        QTest::newRow("empty pieces dropped") << "更快|更稳||更好"
+                                              << "更快\n更稳\n更好";
+        QTest::newRow("leading separator") << "|新功能"
+                                           << "新功能";
+        QTest::newRow("no notes replaces the sample text") << ""
+                                                           << "";
     }
 
     void releaseNotesBecomeLines()

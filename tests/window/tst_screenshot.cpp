@@ -5,11 +5,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QScreen>
-#include <QTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -35,7 +35,8 @@ void onReport(const char* path)
 ScreenCaptureOverlay* openOverlay()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* overlay = qobject_cast<ScreenCaptureOverlay*>(widget); overlay && overlay->isVisible())
+        if (auto* overlay = qobject_cast<ScreenCaptureOverlay*>(widget);
+            overlay && overlay->isVisible())
             return overlay;
     }
     return nullptr;
@@ -61,7 +62,10 @@ class TestScreenShot : public QObject
 {
     Q_OBJECT
 
-    static bool canGrabScreen() { return !QGuiApplication::primaryScreen()->grabWindow(0).isNull(); }
+    static bool canGrabScreen()
+    {
+        return !QGuiApplication::primaryScreen()->grabWindow(0).isNull();
+    }
 
 private slots:
     void initTestCase()

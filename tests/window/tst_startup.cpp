@@ -63,7 +63,8 @@ class TestStartup : public QObject
 
     static void writeLogFlag(const QString& home, const QString& value)
     {
-        QSettings store(home + QStringLiteral("/.config/NvClass/NvClass.ini"), QSettings::IniFormat);
+        QSettings store(
+            home + QStringLiteral("/.config/NvClass/NvClass.ini"), QSettings::IniFormat);
         store.setValue(QStringLiteral("LOG_DEBUG_FLAG_KEY"), value);
     }
 
@@ -99,7 +100,8 @@ private slots:
         int from = 0;
         for (const QString& line : expectedInOrder) {
             const int at = run.output.indexOf(line, from);
-            QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + run.output));
+            QVERIFY2(at >= 0,
+                qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + run.output));
             from = at + line.size();
         }
     }
@@ -132,7 +134,8 @@ private slots:
         const QString text = QString::fromUtf8(log.readAll());
         // The first line of the run in the file, then the rest of the start.
         QVERIFY2(text.startsWith(QStringLiteral("INFO: ")), qPrintable(text));
-        QVERIFY(text.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("NarviClass Startup, and set log file:")));
+        QVERIFY(text.section(QLatin1Char('\n'), 0, 0)
+                    .contains(QStringLiteral("NarviClass Startup, and set log file:")));
         QVERIFY(text.contains(QStringLiteral("  no need update .\n")));
         QVERIFY(text.contains(QStringLiteral("thread stopped: \"Daemon Manager\"")));
     }

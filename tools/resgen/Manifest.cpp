@@ -15,7 +15,10 @@ struct ScaleFolder
 };
 
 const ScaleFolder kScales[] = {
-    { "x1", 1.0 }, { "x1.25", 1.25 }, { "x1.5", 1.5 }, { "x1.75", 1.75 },
+    { "x1", 1.0 },
+    { "x1.25", 1.25 },
+    { "x1.5", 1.5 },
+    { "x1.75", 1.75 },
 };
 
 QStringList splitFields(const QString& line)

@@ -19,8 +19,8 @@ bool MaterialIcons::Load(const QString& fontFile, const QString& cssFile, QStrin
         return false;
     }
     // Rules look like: .material-icons.school:before { content: "\e80c"; }
-    static const QRegularExpression rule(
-        QStringLiteral("\\.material-icons\\.([A-Za-z0-9_]+):before\\s*\\{\\s*content:\\s*\"\\\\([0-9a-fA-F]+)\""));
+    static const QRegularExpression rule(QStringLiteral(
+        "\\.material-icons\\.([A-Za-z0-9_]+):before\\s*\\{\\s*content:\\s*\"\\\\([0-9a-fA-F]+)\""));
     auto it = rule.globalMatch(QString::fromUtf8(css.readAll()));
     while (it.hasNext()) {
         const auto match = it.next();

@@ -55,10 +55,7 @@ void drawCentredText(QPainter& painter, const QRectF& rect, const QString& text,
 
 } // namespace
 
-Painter::Painter(const MaterialIcons& icons)
-    : m_icons(icons)
-{
-}
+Painter::Painter(const MaterialIcons& icons) : m_icons(icons) { }
 
 bool Painter::Draw(const ManifestEntry& entry, QImage* image, QString* error) const
 {
@@ -66,8 +63,8 @@ bool Painter::Draw(const ManifestEntry& entry, QImage* image, QString* error) co
     image->fill(Qt::transparent);
     const QStringList& args = entry.args;
     QPainter painter(image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-        | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     const QRectF rect(QPointF(0, 0), QSizeF(entry.size));
 
     if (entry.kind == QLatin1String("icon")) {
@@ -79,7 +76,8 @@ bool Painter::Draw(const ManifestEntry& entry, QImage* image, QString* error) co
         return DrawArt(entry, image, error);
     }
     if (entry.kind == QLatin1String("fill") && args.size() >= 1) {
-        const double radius = option(args, QStringLiteral("radius"), QStringLiteral("0")).toDouble();
+        const double radius
+            = option(args, QStringLiteral("radius"), QStringLiteral("0")).toDouble();
         painter.fillPath(shapePath(rect, QStringLiteral("rect"), radius), QColor(args[0]));
         return true;
     }
@@ -87,13 +85,15 @@ bool Painter::Draw(const ManifestEntry& entry, QImage* image, QString* error) co
         QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
         gradient.setColorAt(0, QColor(args[0]));
         gradient.setColorAt(1, QColor(args[1]));
-        const double radius = option(args, QStringLiteral("radius"), QStringLiteral("0")).toDouble();
+        const double radius
+            = option(args, QStringLiteral("radius"), QStringLiteral("0")).toDouble();
         painter.fillPath(shapePath(rect, QStringLiteral("rect"), radius), gradient);
         return true;
     }
     if (entry.kind == QLatin1String("text") && args.size() >= 2) {
         fillBackground(painter, rect, args);
-        const int px = option(args, QStringLiteral("px"), QString::number(int(rect.height() * 0.5))).toInt();
+        const int px
+            = option(args, QStringLiteral("px"), QString::number(int(rect.height() * 0.5))).toInt();
         drawCentredText(painter, rect, args[0], QColor(args[1]), px);
         return true;
     }
@@ -124,12 +124,14 @@ bool Painter::DrawIcon(const ManifestEntry& entry, QImage* image, QString* error
         painter.setRenderHint(QPainter::Antialiasing);
         fillBackground(painter, QRectF(image->rect()), entry.args);
     }
-    const double fill = option(entry.args, QStringLiteral("fill"), QStringLiteral("0.8")).toDouble();
+    const double fill
+        = option(entry.args, QStringLiteral("fill"), QStringLiteral("0.8")).toDouble();
     DrawGlyph(image, glyph, QColor(entry.args[1]), fill);
     return true;
 }
 
-void Painter::DrawGlyph(QImage* image, const QString& glyph, const QColor& colour, double fill) const
+void Painter::DrawGlyph(
+    QImage* image, const QString& glyph, const QColor& colour, double fill) const
 {
     QPainter painter(image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -176,10 +178,12 @@ void Painter::DrawLoginBackground(QImage* image) const
         const double unit = rect.width() / 255.0;
         drawCentredText(painter, QRectF(0, rect.height() * 0.58, rect.width(), 40 * unit),
             QStringLiteral("纳维课堂"), Qt::white, int(30 * unit));
-        drawCentredText(painter, QRectF(0, rect.height() * 0.58 + 44 * unit, rect.width(), 24 * unit),
+        drawCentredText(painter,
+            QRectF(0, rect.height() * 0.58 + 44 * unit, rect.width(), 24 * unit),
             QStringLiteral("随时随地 在线上课"), QColor(255, 255, 255, 220), int(14 * unit));
     }
-    QImage glyph(int(rect.width() * 0.5), int(rect.width() * 0.5), QImage::Format_ARGB32_Premultiplied);
+    QImage glyph(
+        int(rect.width() * 0.5), int(rect.width() * 0.5), QImage::Format_ARGB32_Premultiplied);
     glyph.fill(Qt::transparent);
     DrawGlyph(&glyph, m_icons.Glyph(QStringLiteral("school")), Qt::white, 0.9);
     QPainter painter(image);
@@ -207,7 +211,8 @@ void Painter::DrawUpdateBackground(QImage* image) const
     }
     QImage glyph(int(band * 0.7), int(band * 0.7), QImage::Format_ARGB32_Premultiplied);
     glyph.fill(Qt::transparent);
-    DrawGlyph(&glyph, m_icons.Glyph(QStringLiteral("rocket_launch")), QColor(255, 255, 255, 90), 0.95);
+    DrawGlyph(
+        &glyph, m_icons.Glyph(QStringLiteral("rocket_launch")), QColor(255, 255, 255, 90), 0.95);
     QPainter painter(image);
     painter.drawImage(QPointF(rect.width() - glyph.width() - 24, 24), glyph);
 }
@@ -221,8 +226,8 @@ void Painter::DrawAppIcon(QImage* image) const
         QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
         gradient.setColorAt(0, QColor(0xff, 0x8a, 0x7a));
         gradient.setColorAt(1, QColor(0xf7, 0x49, 0x45));
-        painter.fillPath(shapePath(rect.adjusted(2, 2, -2, -2), QStringLiteral("round"),
-                             rect.width() * 0.22),
+        painter.fillPath(
+            shapePath(rect.adjusted(2, 2, -2, -2), QStringLiteral("round"), rect.width() * 0.22),
             gradient);
     }
     DrawGlyph(image, m_icons.Glyph(QStringLiteral("school")), Qt::white, 0.66);
