@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QThread>
 
-DataManager::DataManager(QThread* thread, Profile* profile) : m_pThread(thread), m_pProfile(profile)
+DataManager::DataManager(QThread* thread, Profile* profile)
+    : m_pThread(thread)
+    , m_pProfile(profile)
 { }
 
 DataManager::~DataManager()

@@ -49,7 +49,8 @@ void printConsoleLine(QtMsgType type, const QMessageLogContext& context, const Q
 
 } // namespace
 
-ClassLogger::ClassLogger() : m_pBuffer(new QBuffer(this))
+ClassLogger::ClassLogger()
+    : m_pBuffer(new QBuffer(this))
 {
     connect(m_pBuffer, &QBuffer::readyRead, this, &ClassLogger::onBuffer_readRead);
 }

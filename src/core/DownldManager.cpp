@@ -4,7 +4,8 @@
 #include <QThread>
 
 DownldManager::DownldManager(QThread* thread, Profile* profile)
-    : m_pThread(thread), m_pProfile(profile)
+    : m_pThread(thread)
+    , m_pProfile(profile)
 {
     connect(this, &DownldManager::GetUserISPInfo, this, &DownldManager::OnGetUserISPInfo);
 }

@@ -12,7 +12,9 @@ template <typename T> class Guarded
 {
 public:
     Guarded() = default;
-    explicit Guarded(T value) : m_value(std::move(value)) { }
+    explicit Guarded(T value)
+        : m_value(std::move(value))
+    { }
     Guarded(const Guarded&) = delete;
     Guarded& operator=(const Guarded&) = delete;
 

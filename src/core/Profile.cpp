@@ -20,7 +20,9 @@ QThread* makeThread(const char* name)
 
 } // namespace
 
-Profile::Profile(const QString& name, bool flag) : m_bCreateFlag(flag), m_strName(name)
+Profile::Profile(const QString& name, bool flag)
+    : m_bCreateFlag(flag)
+    , m_strName(name)
 {
     m_dwHistoryPageSize = 15;
     m_strServConfigUrl = ServiceHosts::ClassroomUrl() + QStringLiteral("/narvi-servers.properties");

@@ -3,6 +3,7 @@
 #include "core/Nexus.h"
 #include "core/Profile.h"
 #include "platform/UserDefaults.h"
+#include "widgets/WindowDragHelper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,8 +163,11 @@ void NewLoginWidget::Form::setupUi(QFrame* root)
 }
 
 NewLoginWidget::NewLoginWidget(QWidget* parent)
-    : QFrame(parent), ui(new Form), m_pContentFrame(new QFrame(this)), m_drag(this)
+    : QFrame(parent)
+    , ui(new Form)
+    , m_pContentFrame(new QFrame(this))
 {
+    new WindowDragHelper(this);
     ui->setupUi(m_pContentFrame);
     m_pContentFrame->move(0, 0);
     resize(m_pContentFrame->size());
@@ -360,22 +364,4 @@ bool NewLoginWidget::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QFrame::eventFilter(watched, event);
-}
-
-void NewLoginWidget::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.Press(event);
-    event->ignore();
-}
-
-void NewLoginWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.Release(event);
-    event->ignore();
-}
-
-void NewLoginWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.Move(event);
-    event->ignore();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "widgets/WindowDragHelper.h"
-
 #include <QFrame>
 
 class QObject;
@@ -51,9 +49,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     struct Form;
@@ -68,5 +63,4 @@ private:
     QObject* m_pMainWindow = nullptr;
     int m_dwUsrInfoInitFlag = FieldHint;
     int m_dwPwdInfoInitFlag = FieldHint;
-    WindowDragHelper m_drag;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Nexus.h"
 #include "core/Profile.h"
+#include "widgets/WindowDragHelper.h"
 #include "window/MainWindow.h"
 
 #include <QDebug>
@@ -26,8 +27,10 @@ QString notesAsLines(const QString& notes)
 
 } // namespace
 
-downLoadExeFile::downLoadExeFile(QWidget* parent) : QFrame(parent), m_drag(this)
+downLoadExeFile::downLoadExeFile(QWidget* parent)
+    : QFrame(parent)
 {
+    new WindowDragHelper(this);
     SetupForm();
     setObjectName(QStringLiteral("downLoadExeFile"));
     setStyleSheet(QStringLiteral("#downLoadExeFile{background:rgb(255,255,255);}"));
@@ -146,22 +149,4 @@ void downLoadExeFile::OnClose()
     if (MainWindow* window = Nexus::GetMainWindow())
         window->LoginWidget().show();
     hide();
-}
-
-void downLoadExeFile::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.Press(event);
-    event->ignore();
-}
-
-void downLoadExeFile::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.Release(event);
-    event->ignore();
-}
-
-void downLoadExeFile::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.Move(event);
-    event->ignore();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "widgets/WindowDragHelper.h"
-
 #include <QFrame>
 #include <QString>
 #include <QUrl>
@@ -29,17 +27,11 @@ public:
 public slots:
     void OnClose();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
 private:
     void SetupForm();
 
     QUrl m_downloadUrl;
     QString m_strFileName;
-    WindowDragHelper m_drag;
     QLabel* m_pDownloadFrame;
     QLabel* m_pLabelD;
     QLabel* m_pLabelDownload;

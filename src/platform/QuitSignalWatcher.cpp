@@ -20,7 +20,8 @@ void onSignal(int signalNumber)
 
 } // namespace
 
-QuitSignalWatcher::QuitSignalWatcher(QObject* parent) : QObject(parent)
+QuitSignalWatcher::QuitSignalWatcher(QObject* parent)
+    : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
         qWarning() << "QuitSignalWatcher: no socket pair, termination signals end the process";

@@ -3,7 +3,32 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-WindowDragHelper::WindowDragHelper(QWidget* window) : m_pWindow(window) { }
+WindowDragHelper::WindowDragHelper(QWidget* window)
+    : QObject(window)
+    , m_pWindow(window)
+{
+    window->installEventFilter(this);
+}
+
+bool WindowDragHelper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pWindow) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            Press(static_cast<QMouseEvent*>(event));
+            break;
+        case QEvent::MouseMove:
+            Move(static_cast<QMouseEvent*>(event));
+            break;
+        case QEvent::MouseButtonRelease:
+            Release(static_cast<QMouseEvent*>(event));
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void WindowDragHelper::Press(QMouseEvent* event)
 {

@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setStyleSheet(QStringLiteral("#MainWindow{background:#f7f7f7;}"));

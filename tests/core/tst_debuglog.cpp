@@ -18,7 +18,9 @@ namespace {
 class StreamCapture
 {
 public:
-    explicit StreamCapture(FILE* stream) : m_stream(stream), m_fd(fileno(stream))
+    explicit StreamCapture(FILE* stream)
+        : m_stream(stream)
+        , m_fd(fileno(stream))
     {
         std::fflush(m_stream);
         m_saved = ::dup(m_fd);

@@ -55,7 +55,9 @@ void drawCentredText(QPainter& painter, const QRectF& rect, const QString& text,
 
 } // namespace
 
-Painter::Painter(const MaterialIcons& icons) : m_icons(icons) { }
+Painter::Painter(const MaterialIcons& icons)
+    : m_icons(icons)
+{ }
 
 bool Painter::Draw(const ManifestEntry& entry, QImage* image, QString* error) const
 {
