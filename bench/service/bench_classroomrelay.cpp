@@ -1,0 +1,266 @@
+// Load check of the classroom relay: one room, 40 connected clients, each
+// sending a chat message and 20 whiteboard shapes. Every client must receive
+// every message, from every sender in the order it was sent. Prints the
+// messages relayed per second and the relay latency on loopback.
+//
+// Two runs: "paced" (every client sends one message every 25 ms, as people
+// draw) measures latency; "burst" (all messages at once) measures throughput.
+
+#include "ClassroomService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::ServiceSettings;
+
+namespace {
+
+constexpr int kClients = 40;
+constexpr int kShapesPerClient = 20;
+constexpr int kMessagesPerClient = 1 + kShapesPerClient;
+constexpr int kPacedIntervalMs = 25;
+constexpr int kRunLimitMs = 60000;
+const QString kRoom = QStringLiteral("r10001");
+
+// Steady clock shared by senders and receivers (one process).
+QElapsedTimer benchClock;
+
+struct Run
+{
+    QString name;
+    std::vector<qint64> latenciesNs;
+    qint64 firstSendNs = -1;
+    qint64 lastReceiveNs = 0;
+    int outOfOrder = 0;
+    int delivered = 0;
+};
+
+class BenchClient : public QObject
+{
+public:
+    BenchClient(const QString& userId, Run*& run)
+        : m_userId(userId)
+        , m_run(run)
+        , m_socket(QString(), QWebSocketProtocol::Version13)
+    {
+        connect(&m_socket, &QWebSocket::textMessageReceived, this, &BenchClient::onText);
+    }
+
+    bool open(const QUrl& url)
+    {
+        QEventLoop loop;
+        connect(&m_socket, &QWebSocket::connected, &loop, &QEventLoop::quit);
+        connect(&m_socket, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        m_socket.open(url);
+        loop.exec();
+        return m_socket.state() == QAbstractSocket::ConnectedState;
+    }
+
+    void resetRun() { m_nextSeq.clear(); }
+
+    // Message 0 is the chat message, 1..20 the shapes.
+    void send(int seq)
+    {
+        QJsonObject data { { "roomId", kRoom }, { "operatorId", m_userId }, { "seq", seq },
+            { "run", m_run->name }, { "sentNs", double(benchClock.nsecsElapsed()) } };
+        int type = 385;
+        if (seq == 0) {
+            data.insert("content", QStringLiteral("大家好"));
+            data.insert("destId", kRoom);
+            data.insert("operatorUserName", m_userId);
+            data.insert("type", "public");
+            data.insert("sourceId", m_userId);
+        } else {
+            type = 321;
+            data.insert("type", "line");
+            data.insert("shapeId", QStringLiteral("%1-%2-%3").arg(m_run->name, m_userId).arg(seq));
+            data.insert("whiteboardId", "bench-board");
+            data.insert("color", "#EC2629");
+            data.insert("thickness", 2);
+            data.insert("startX", seq);
+            data.insert("startY", seq);
+            data.insert("endX", seq + 10);
+            data.insert("endY", seq + 10);
+        }
+        if (m_run->firstSendNs < 0)
+            m_run->firstSendNs = benchClock.nsecsElapsed();
+        const QJsonObject message { { "type", type }, { "source", m_userId }, { "dest", kRoom },
+            { "data", data } };
+        m_socket.sendTextMessage(
+            QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
+
+private:
+    void onText(const QString& frame)
+    {
+        const qint64 now = benchClock.nsecsElapsed();
+        for (const QString& part : frame.split(QStringLiteral("\r\n"))) {
+            const QJsonObject message = QJsonDocument::fromJson(part.toUtf8()).object();
+            const QJsonObject data = message.value("data").toObject();
+            if (data.value("run").toString() != m_run->name)
+                continue;
+            const QString sender = message.value("source").toString();
+            const int seq = data.value("seq").toInt();
+            if (seq != m_nextSeq.value(sender))
+                ++m_run->outOfOrder;
+            m_nextSeq[sender] = seq + 1;
+            m_run->latenciesNs.push_back(now - qint64(data.value("sentNs").toDouble()));
+            m_run->lastReceiveNs = now;
+            ++m_run->delivered;
+        }
+    }
+
+    QString m_userId;
+    Run*& m_run;
+    QWebSocket m_socket;
+    QHash<QString, int> m_nextSeq;
+};
+
+QString joinToken(QNetworkAccessManager& manager, const QString& base, const QString& userId)
+{
+    QUrl url(base + "/api/room/join");
+    url.setQuery(QStringLiteral(
+        "userId=%1&fullName=%1&password=pw10001&roomId=%2&avatarURL=&checksum=checksum")
+                     .arg(userId, kRoom));
+    QNetworkReply* reply = manager.get(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll())
+        .object()
+        .value("data")
+        .toObject()
+        .value("token")
+        .toString();
+}
+
+bool waitForDeliveries(const Run& run, int expected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (run.delivered < expected && timer.elapsed() < kRunLimitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return run.delivered == expected;
+}
+
+bool report(Run& run)
+{
+    const int expected = kClients * kClients * kMessagesPerClient;
+    std::sort(run.latenciesNs.begin(), run.latenciesNs.end());
+    const auto percentile = [&](double p) {
+        if (run.latenciesNs.empty())
+            return 0.0;
+        const size_t index
+            = std::min(run.latenciesNs.size() - 1, size_t(p * run.latenciesNs.size()));
+        return run.latenciesNs[index] / 1e6;
+    };
+    const double seconds = (run.lastReceiveNs - run.firstSendNs) / 1e9;
+    std::printf("%-6s delivered %d of %d, out of order %d, %.0f messages/s relayed, "
+                "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        qPrintable(run.name), run.delivered, expected, run.outOfOrder,
+        seconds > 0 ? run.delivered / seconds : 0.0, percentile(0.50), percentile(0.99),
+        percentile(1.0));
+    return run.delivered == expected && run.outOfOrder == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchClock.start();
+
+    // The service runs on a thread of its own, as a separate process would.
+    QThread serviceThread;
+    QObject serviceHome;
+    serviceHome.moveToThread(&serviceThread);
+    serviceThread.start();
+    ClassroomService* service = nullptr;
+    QString error;
+    QMetaObject::invokeMethod(
+        &serviceHome,
+        [&] {
+            ServiceSettings settings;
+            settings.extraStudents = kClients;
+            service = new ClassroomService(settings);
+            if (!service->start(&error))
+                error = error.isEmpty() ? QStringLiteral("cannot start") : error;
+        },
+        Qt::BlockingQueuedConnection);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "service: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    Run* current = nullptr;
+    QNetworkAccessManager manager;
+    std::vector<std::unique_ptr<BenchClient>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        const QString userId = QString::number(2105 + i); // guest01, guest02, ... in school s1
+        const QString token = joinToken(manager, service->urls().httpBase(), userId);
+        QUrl url(service->urls().classroomSocket());
+        url.setQuery(
+            QStringLiteral("username=%1&userid=%1&roomid=%2&token=%3").arg(userId, kRoom, token));
+        clients.push_back(std::make_unique<BenchClient>(userId, current));
+        if (!clients.back()->open(url)) {
+            std::fprintf(stderr, "client %s could not connect\n", qPrintable(userId));
+            return 1;
+        }
+    }
+    std::printf("%d clients in room %s, %d messages each\n", kClients, qPrintable(kRoom),
+        kMessagesPerClient);
+
+    const int expected = kClients * kClients * kMessagesPerClient;
+    bool ok = true;
+
+    Run paced { QStringLiteral("paced"), {}, -1, 0, 0, 0 };
+    current = &paced;
+    int round = 0;
+    QTimer pacer;
+    QObject::connect(&pacer, &QTimer::timeout, [&] {
+        for (auto& client : clients)
+            client->send(round);
+        if (++round == kMessagesPerClient)
+            pacer.stop();
+    });
+    pacer.start(kPacedIntervalMs);
+    waitForDeliveries(paced, expected);
+    ok = report(paced) && ok;
+
+    Run burst { QStringLiteral("burst"), {}, -1, 0, 0, 0 };
+    current = &burst;
+    for (auto& client : clients)
+        client->resetRun();
+    for (int seq = 0; seq < kMessagesPerClient; ++seq) {
+        for (auto& client : clients)
+            client->send(seq);
+    }
+    waitForDeliveries(burst, expected);
+    ok = report(burst) && ok;
+
+    clients.clear();
+    QMetaObject::invokeMethod(
+        &serviceHome, [&] { delete service; }, Qt::BlockingQueuedConnection);
+    serviceThread.quit();
+    serviceThread.wait();
+    std::printf("%s\n", ok ? "every message arrived, in order" : "MESSAGES LOST OR OUT OF ORDER");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,235 @@
+#include "ServiceTestKit.h"
+
+#include "ClassroomService.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QSignalSpy>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace nvclass::test {
+
+namespace {
+
+constexpr int kPushToTalk = 224;
+
+} // namespace
+
+HttpResult HttpProbe::get(const QString& url, int timeoutMs)
+{
+    return wait(m_manager.get(QNetworkRequest(QUrl(url))), timeoutMs);
+}
+
+HttpResult HttpProbe::postJson(const QString& url, const QJsonObject& body)
+{
+    QNetworkRequest request { QUrl(url) };
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    return wait(m_manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+}
+
+HttpResult HttpProbe::postForm(const QString& url, QHttpMultiPart* form)
+{
+    QNetworkReply* reply = m_manager.post(QNetworkRequest(QUrl(url)), form);
+    form->setParent(reply);
+    return wait(reply);
+}
+
+HttpResult HttpProbe::wait(QNetworkReply* reply, int timeoutMs)
+{
+    HttpResult result;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&result] { ++result.readyReads; });
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(timeoutMs);
+    result.finished = reply->isFinished();
+    if (!result.finished)
+        reply->abort();
+    result.error = reply->error();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    result.body = reply->readAll();
+    reply->deleteLater();
+    return result;
+}
+
+namespace {
+
+void addPart(QHttpMultiPart* form, const QString& disposition, const QByteArray& body,
+    const QByteArray& type = QByteArray())
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+    if (!type.isEmpty())
+        part.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    part.setBody(body);
+    form->append(part);
+}
+
+} // namespace
+
+QHttpMultiPart* loginForm(const QByteArray& user, const QByteArray& password)
+{
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    addPart(form, QStringLiteral("form-data; name=\"username\" "), user);
+    addPart(form, QStringLiteral("form-data; name=\"password\""), password);
+    return form;
+}
+
+QHttpMultiPart* uploadForm(
+    const QList<UploadFile>& files, const QByteArray& roomId, const QByteArray& userId)
+{
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const UploadFile& file : files) {
+        addPart(form, QStringLiteral(" form-data; name=\"file\"; filename=\"%1\" ").arg(file.name),
+            file.content, file.type);
+    }
+    addPart(form, QStringLiteral("form-data; name=\"roomId\" "), roomId);
+    addPart(form, QStringLiteral("form-data; name=\"userId\""), userId);
+    return form;
+}
+
+QJsonObject clientMessage(
+    int type, const QString& userId, const QString& roomId, bool toSelf, QJsonObject data)
+{
+    data.insert(QStringLiteral("roomId"), roomId);
+    data.insert(QStringLiteral("operatorId"), userId);
+    data.insert(QStringLiteral("timestamp"), QDateTime::currentSecsSinceEpoch() * 1000);
+    return QJsonObject {
+        { QStringLiteral("type"), type },
+        { QStringLiteral("source"), userId },
+        { QStringLiteral("dest"), toSelf ? userId : roomId },
+        { QStringLiteral("data"), data },
+    };
+}
+
+SocketProbe::SocketProbe()
+    : m_socket(QString(), QWebSocketProtocol::Version13)
+{
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &SocketProbe::onText);
+}
+
+bool SocketProbe::open(const QUrl& url, int timeoutMs)
+{
+    QSignalSpy connected(&m_socket, &QWebSocket::connected);
+    m_socket.open(url);
+    return connected.wait(timeoutMs);
+}
+
+void SocketProbe::send(const QJsonObject& message)
+{
+    sendText(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void SocketProbe::sendText(const QString& text)
+{
+    m_socket.sendTextMessage(text);
+}
+
+QJsonObject SocketProbe::take(int type, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSignalSpy arrived(&m_socket, &QWebSocket::textMessageReceived);
+    int checked = 0;
+    forever
+    {
+        for (; checked < m_messages.size(); ++checked) {
+            if (!m_taken.at(checked)
+                && m_messages.at(checked).value(QStringLiteral("type")).toInt() == type) {
+                m_taken[checked] = true;
+                return m_messages.at(checked);
+            }
+        }
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || !arrived.wait(int(left)))
+            return {};
+    }
+}
+
+QList<QJsonObject> SocketProbe::received(int type) const
+{
+    QList<QJsonObject> result;
+    for (const QJsonObject& message : m_messages) {
+        if (message.value(QStringLiteral("type")).toInt() == type)
+            result.append(message);
+    }
+    return result;
+}
+
+bool SocketProbe::waitForClose(int timeoutMs)
+{
+    if (m_socket.state() == QAbstractSocket::UnconnectedState)
+        return true;
+    QSignalSpy closed(&m_socket, &QWebSocket::disconnected);
+    return closed.wait(timeoutMs);
+}
+
+void SocketProbe::onText(const QString& frame)
+{
+    for (const QString& part : frame.split(QStringLiteral("\r\n"))) {
+        const QJsonDocument document = QJsonDocument::fromJson(part.toUtf8());
+        if (document.isObject()) {
+            m_messages.append(document.object());
+            m_taken.append(false);
+        }
+    }
+}
+
+QString joinToken(nvclass::service::ClassroomService& service, const QString& userId,
+    const QString& roomId, const QString& password)
+{
+    HttpProbe http;
+    const HttpResult result = http.get(service.urls().http(QStringLiteral(
+        "/api/room/join?userId=%1&fullName=&password=%2&roomId=%3&avatarURL=&checksum=checksum")
+                                                               .arg(userId, password, roomId)));
+    return result.data().toObject().value(QStringLiteral("token")).toString();
+}
+
+QUrl classroomUrl(nvclass::service::ClassroomService& service, const QString& userId,
+    const QString& roomId, const QString& token)
+{
+    QUrl url(service.urls().classroomSocket());
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("username"), QStringLiteral("user") + userId);
+    query.addQueryItem(QStringLiteral("userid"), userId);
+    query.addQueryItem(QStringLiteral("roomid"), roomId);
+    query.addQueryItem(QStringLiteral("token"), token);
+    url.setQuery(query);
+    return url;
+}
+
+RoomMember enterRoom(
+    nvclass::service::ClassroomService& service, const QString& userId, const QString& roomId)
+{
+    RoomMember member { userId, roomId, std::make_unique<SocketProbe>() };
+    const QString password = QStringLiteral("pw") + roomId.mid(1);
+    const QString token = joinToken(service, userId, roomId, password);
+    if (token.isEmpty() || !member.socket->open(classroomUrl(service, userId, roomId, token)))
+        return member;
+    member.send(129, false);
+    member.socket->take(129);
+    return member;
+}
+
+bool barrier(const RoomMember& from, const QList<const RoomMember*>& to)
+{
+    const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    from.send(kPushToTalk, false,
+        { { QStringLiteral("controlledUserId"), QStringLiteral("0") },
+            { QStringLiteral("type"), marker } });
+    for (const RoomMember* member : to) {
+        bool seen = false;
+        while (!seen) {
+            const QJsonObject message = member->socket->take(kPushToTalk);
+            if (message.isEmpty())
+                return false;
+            seen = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("type"))
+                == marker;
+        }
+    }
+    return true;
+}
+
+} // namespace nvclass::test

@@ -1,0 +1,136 @@
+#include "ClientConnection.h"
+
+#include "Envelope.h"
+#include "ReplyRules.h"
+#include "RequestLog.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QTimer>
+
+namespace nvclass::service {
+
+Q_LOGGING_CATEGORY(lcSocket, "nvclass.service.socket")
+
+namespace {
+
+// The client skips parts shorter than this (the empty tail of a frame that
+// ends in "\r\n" among them); the service reads frames the same way.
+constexpr int kShortestMessage = 5;
+
+} // namespace
+
+ClientConnection::ClientConnection(QWebSocket* socket, const QString& channel,
+    const ReplyRules& rules, RequestLog& log, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_channel(channel)
+    , m_rules(rules)
+    , m_log(log)
+{
+    socket->setParent(this);
+    connect(socket, &QWebSocket::textMessageReceived, this, &ClientConnection::onTextMessage);
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this] {
+        qCWarning(lcSocket).noquote() << describe() << "sent a binary message; ignored";
+    });
+    connect(socket, &QWebSocket::disconnected, this, &ClientConnection::onDisconnected);
+}
+
+ClientConnection::~ClientConnection() = default;
+
+void ClientConnection::setIdentity(
+    const QString& userId, const QString& roomId, const QString& userName)
+{
+    m_userId = userId;
+    m_roomId = roomId;
+    m_userName = userName;
+}
+
+QString ClientConnection::describe() const
+{
+    if (m_userId.isEmpty())
+        return QStringLiteral("%1 connection").arg(m_channel);
+    return QStringLiteral("%1 connection of user %2 in room %3").arg(m_channel, m_userId, m_roomId);
+}
+
+void ClientConnection::send(const QJsonObject& message)
+{
+    sendText(Envelope::text(message), Envelope::type(message));
+}
+
+void ClientConnection::sendText(const QString& text, int type)
+{
+    const ReplyRules::Decision decision = m_rules.decide(type);
+    if (decision.drop) {
+        qCInfo(lcSocket).noquote() << "dropping type" << type << "to" << describe();
+        return;
+    }
+    if (decision.delayMs > 0) {
+        QTimer::singleShot(decision.delayMs, this, [this, text] {
+            if (m_socket)
+                m_socket->sendTextMessage(text);
+        });
+        return;
+    }
+    if (m_socket)
+        m_socket->sendTextMessage(text);
+}
+
+void ClientConnection::close(QWebSocketProtocol::CloseCode code, const QString& reason)
+{
+    if (m_socket)
+        m_socket->close(code, reason);
+}
+
+void ClientConnection::abort()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+void ClientConnection::onTextMessage(const QString& frame)
+{
+    const QStringList parts = frame.split(QStringLiteral("\r\n"));
+    for (const QString& part : parts) {
+        if (part.size() >= kShortestMessage)
+            readPart(part);
+    }
+}
+
+void ClientConnection::readPart(const QString& part)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(part.toUtf8(), &error);
+    LoggedRequest entry;
+    entry.channel = m_channel;
+    entry.userId = m_userId;
+    entry.roomId = m_roomId;
+    entry.body = part.toUtf8();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        m_log.append(entry);
+        qCWarning(lcSocket).noquote()
+            << describe() << "sent a part that is not a JSON object:" << error.errorString()
+            << part.left(200);
+        return;
+    }
+    const QJsonObject message = document.object();
+    entry.messageType = Envelope::type(message);
+    m_log.append(entry);
+    if (!message.value(QStringLiteral("type")).isDouble()) {
+        qCWarning(lcSocket).noquote()
+            << describe() << "sent a message without a numeric type:" << part.left(200);
+        return;
+    }
+    emit messageReceived(message);
+}
+
+void ClientConnection::onDisconnected()
+{
+    if (m_socket) {
+        qCInfo(lcSocket).noquote()
+            << describe() << "closed, code" << m_socket->closeCode() << m_socket->closeReason();
+    }
+    emit disconnected();
+}
+
+} // namespace nvclass::service

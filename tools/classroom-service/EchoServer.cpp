@@ -1,0 +1,50 @@
+#include "EchoServer.h"
+
+#include "ClientConnection.h"
+#include "Envelope.h"
+#include "MessageType.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace nvclass::service {
+
+Q_LOGGING_CATEGORY(lcEcho, "nvclass.service.echo")
+
+EchoServer::EchoServer(int delayMs, const ReplyRules& rules, RequestLog& log, QObject* parent)
+    : QObject(parent)
+    , m_delayMs(delayMs)
+    , m_rules(rules)
+    , m_log(log)
+{ }
+
+void EchoServer::accept(QWebSocket* socket)
+{
+    auto* connection = new ClientConnection(socket, QStringLiteral("echo"), m_rules, m_log, this);
+    connect(connection, &ClientConnection::messageReceived, this,
+        [this, connection](const QJsonObject& message) { answer(connection, message); });
+    connect(connection, &ClientConnection::disconnected, connection, &QObject::deleteLater);
+}
+
+void EchoServer::answer(ClientConnection* connection, const QJsonObject& probe)
+{
+    if (Envelope::type(probe) != Probe) {
+        qCWarning(lcEcho) << "echo connection sent type" << Envelope::type(probe) << "; ignored";
+        return;
+    }
+    const QJsonObject data = Envelope::data(probe);
+    const QJsonObject echo = Envelope::make(Probe, QString::fromLatin1(Envelope::kServiceId),
+        probe.value(QStringLiteral("source")).toString(),
+        QJsonObject {
+            { QStringLiteral("userId"), data.value(QStringLiteral("userId")) },
+            { QStringLiteral("ip"), data.value(QStringLiteral("ip")) },
+            { QStringLiteral("location"), data.value(QStringLiteral("location")) },
+            { QStringLiteral("timestamp"), data.value(QStringLiteral("timestamp")) },
+        });
+    QTimer::singleShot(
+        m_delayMs.load(), connection, [connection, echo] { connection->send(echo); });
+}
+
+} // namespace nvclass::service

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+
+#include <optional>
+
+namespace nvclass::service {
+
+// A forced misbehaviour of one HTTP path, set by tests through the control API.
+struct HttpFault
+{
+    enum class Kind
+    {
+        Status, // answer with `status` and a short JSON error body
+        Redirect, // answer `status` (301 or 302) with Location = `location`
+        Trickle, // the normal answer, `chunkBytes` every `intervalMs`
+        Silence, // never answer (until the service stops)
+        Malformed, // 200 with a truncated JSON body
+        Delay, // the normal answer after `delayMs`
+    };
+
+    Kind kind = Kind::Status;
+    int status = 500;
+    QString location;
+    int chunkBytes = 16;
+    int intervalMs = 200;
+    int delayMs = 0;
+    // How many requests the fault applies to; negative means until cleared.
+    int remaining = -1;
+
+    static std::optional<HttpFault> fromJson(const QJsonObject& object, QString* error);
+};
+
+// Faults by exact request path (without the query). Read by the HTTP threads,
+// written by the control API, hence the lock.
+class HttpFaults
+{
+public:
+    void set(const QString& path, const HttpFault& fault);
+    void clear(const QString& path);
+    void clearAll();
+    // The fault for this request, counting it against `remaining`.
+    std::optional<HttpFault> take(const QString& path);
+
+private:
+    QMutex m_mutex;
+    QHash<QString, HttpFault> m_faults;
+};
+
+} // namespace nvclass::service

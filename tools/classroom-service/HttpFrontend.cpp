@@ -1,0 +1,217 @@
+#include "HttpFrontend.h"
+
+#include <QLoggingCategory>
+
+namespace nvclass::service {
+
+// One line per request is for debugging only (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcHttp, "nvclass.service.http", QtInfoMsg)
+
+namespace {
+
+// Silent and trickling requests each hold a worker while they last.
+constexpr int kWorkerThreads = 32;
+
+} // namespace
+
+HttpFrontend::HttpFrontend(const ServiceSettings& settings, RequestLog& log, HttpFaults& faults)
+    : m_settings(settings)
+    , m_log(log)
+    , m_faults(faults)
+{
+    if (settings.usesTls()) {
+        m_server = std::make_unique<httplib::SSLServer>(
+            settings.certificatePath.toLocal8Bit().constData(),
+            settings.privateKeyPath.toLocal8Bit().constData());
+    } else {
+        m_server = std::make_unique<httplib::Server>();
+    }
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    m_server->set_payload_max_length(size_t(settings.maxHttpBodyBytes));
+    // A short keep-alive lets the service stop quickly while clients keep
+    // their connections open.
+    m_server->set_keep_alive_timeout(1);
+}
+
+HttpFrontend::~HttpFrontend()
+{
+    stop();
+}
+
+void HttpFrontend::get(const std::string& pattern, Handler handler)
+{
+    m_server->Get(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) {
+        handle(req, res, handler);
+    });
+}
+
+void HttpFrontend::post(const std::string& pattern, Handler handler)
+{
+    m_server->Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) {
+        handle(req, res, handler);
+    });
+}
+
+void HttpFrontend::controlGet(const std::string& pattern, Handler handler)
+{
+    m_server->Get(pattern, std::move(handler));
+}
+
+void HttpFrontend::controlPost(const std::string& pattern, Handler handler)
+{
+    m_server->Post(pattern, std::move(handler));
+}
+
+bool HttpFrontend::bind(QString* error)
+{
+    if (!m_server->is_valid()) {
+        *error = QStringLiteral("the HTTP server cannot use the certificate or key");
+        return false;
+    }
+    // Unknown paths still pass through the log and the faults, so tests can
+    // shape the answer of any address.
+    const Handler notFound = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content(
+            R"({"returncode":"NOT_FOUND","message":"no such resource"})", "application/json");
+    };
+    get(".*", notFound);
+    post(".*", notFound);
+
+    const std::string host = m_settings.host.toStdString();
+    if (m_settings.httpPort == 0) {
+        const int port = m_server->bind_to_any_port(host);
+        m_port = port > 0 ? quint16(port) : 0;
+    } else if (m_server->bind_to_port(host, m_settings.httpPort)) {
+        m_port = m_settings.httpPort;
+    }
+    if (m_port == 0) {
+        *error = QStringLiteral("cannot listen for HTTP on %1:%2")
+                     .arg(m_settings.host)
+                     .arg(m_settings.httpPort);
+        return false;
+    }
+    return true;
+}
+
+void HttpFrontend::listen()
+{
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+}
+
+void HttpFrontend::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_stopSignal.notify_all();
+    if (m_thread.joinable()) {
+        m_server->stop();
+        m_thread.join();
+    }
+}
+
+bool HttpFrontend::pause(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_stopMutex);
+    return !m_stopSignal.wait_for(
+        lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+}
+
+QString HttpFrontend::capture(const httplib::Request& request, int index)
+{
+    return QString::fromStdString(request.matches[index].str());
+}
+
+QString HttpFrontend::param(const httplib::Request& request, const char* name)
+{
+    return QString::fromStdString(request.get_param_value(name));
+}
+
+void HttpFrontend::handle(
+    const httplib::Request& request, httplib::Response& response, const Handler& handler)
+{
+    logRequest(request);
+    if (const auto fault = m_faults.take(QString::fromStdString(request.path))) {
+        applyFault(*fault, request, response, handler);
+        return;
+    }
+    handler(request, response);
+}
+
+void HttpFrontend::logRequest(const httplib::Request& request)
+{
+    LoggedRequest entry;
+    entry.channel = QStringLiteral("http");
+    entry.method = QString::fromStdString(request.method);
+    entry.path = QString::fromStdString(request.path);
+    const std::string::size_type queryStart = request.target.find('?');
+    if (queryStart != std::string::npos)
+        entry.query = QString::fromStdString(request.target.substr(queryStart + 1));
+    entry.contentType = QString::fromStdString(request.get_header_value("Content-Type"));
+    entry.body = QByteArray::fromStdString(request.body);
+    for (const auto& [name, part] : request.files) {
+        entry.parts.append({ QString::fromStdString(name), QString::fromStdString(part.filename),
+            QString::fromStdString(part.content_type), QByteArray::fromStdString(part.content) });
+    }
+    qCDebug(lcHttp).noquote() << entry.method << QString::fromStdString(request.target);
+    m_log.append(entry);
+}
+
+void HttpFrontend::applyFault(const HttpFault& fault, const httplib::Request& request,
+    httplib::Response& response, const Handler& handler)
+{
+    qCInfo(lcHttp).noquote() << "forced fault" << int(fault.kind) << "for"
+                             << QString::fromStdString(request.path);
+    switch (fault.kind) {
+    case HttpFault::Kind::Status:
+        response.status = fault.status;
+        response.set_content(
+            R"({"returncode":"FORCED_ERROR","message":"forced by a test"})", "application/json");
+        return;
+    case HttpFault::Kind::Redirect:
+        response.status = fault.status;
+        response.set_header("Location", fault.location.toStdString());
+        return;
+    case HttpFault::Kind::Trickle:
+        trickle(fault, request, response, handler);
+        return;
+    case HttpFault::Kind::Silence:
+        // No status line, no header: the client sees nothing until it gives up.
+        pause(m_settings.silenceLimitMs);
+        return;
+    case HttpFault::Kind::Malformed:
+        response.status = 200;
+        response.set_content(R"({"returncode":"SUCCESS","data":{"user)", "application/json");
+        return;
+    case HttpFault::Kind::Delay:
+        if (pause(fault.delayMs))
+            handler(request, response);
+        return;
+    }
+}
+
+// The route's own answer, released a few bytes at a time.
+void HttpFrontend::trickle(const HttpFault& fault, const httplib::Request& request,
+    httplib::Response& response, const Handler& handler)
+{
+    httplib::Response normal;
+    handler(request, normal);
+    response.status = normal.status;
+    for (const auto& [name, value] : normal.headers) {
+        if (name != "Content-Type" && name != "Content-Length")
+            response.set_header(name.c_str(), value);
+    }
+    const auto body = std::make_shared<std::string>(normal.body);
+    const std::string type = normal.get_header_value("Content-Type");
+    response.set_content_provider(body->size(), type.c_str(),
+        [this, body, fault](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset > 0 && !pause(fault.intervalMs))
+                return false;
+            sink.write(body->data() + offset, std::min(size_t(fault.chunkBytes), length));
+            return true;
+        });
+}
+
+} // namespace nvclass::service

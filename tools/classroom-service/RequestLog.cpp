@@ -1,0 +1,79 @@
+#include "RequestLog.h"
+
+#include <QMutexLocker>
+
+namespace nvclass::service {
+
+namespace {
+
+// Bodies are text for everything the client sends except uploaded files.
+QJsonValue bytesToJson(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+QJsonObject LoggedRequest::toJson() const
+{
+    QJsonObject object {
+        { QStringLiteral("channel"), channel },
+        { QStringLiteral("path"), path },
+        { QStringLiteral("body"), bytesToJson(body) },
+    };
+    if (!method.isEmpty())
+        object.insert(QStringLiteral("method"), method);
+    if (!query.isEmpty())
+        object.insert(QStringLiteral("query"), query);
+    if (!contentType.isEmpty())
+        object.insert(QStringLiteral("contentType"), contentType);
+    if (messageType != 0)
+        object.insert(QStringLiteral("type"), messageType);
+    if (!userId.isEmpty())
+        object.insert(QStringLiteral("userId"), userId);
+    if (!roomId.isEmpty())
+        object.insert(QStringLiteral("roomId"), roomId);
+    if (!parts.isEmpty()) {
+        QJsonArray array;
+        for (const LoggedPart& part : parts) {
+            array.append(QJsonObject {
+                { QStringLiteral("name"), part.name },
+                { QStringLiteral("fileName"), part.fileName },
+                { QStringLiteral("contentType"), part.contentType },
+                { QStringLiteral("size"), part.content.size() },
+            });
+        }
+        object.insert(QStringLiteral("parts"), array);
+    }
+    return object;
+}
+
+void RequestLog::append(const LoggedRequest& request)
+{
+    QMutexLocker lock(&m_mutex);
+    m_entries.append(request);
+    if (m_entries.size() > kMaxEntries)
+        m_entries.removeFirst();
+}
+
+QList<LoggedRequest> RequestLog::entries() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entries;
+}
+
+void RequestLog::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_entries.clear();
+}
+
+QJsonArray RequestLog::toJson() const
+{
+    QJsonArray array;
+    for (const LoggedRequest& request : entries())
+        array.append(request.toJson());
+    return array;
+}
+
+} // namespace nvclass::service

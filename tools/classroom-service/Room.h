@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Courseware.h"
+#include "Roster.h"
+#include "WhiteboardHistory.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+namespace nvclass::service {
+
+class ClientConnection;
+class ServiceUrls;
+struct Lesson;
+struct SchoolMember;
+
+// The live classroom of one lesson: who is connected, and the state a late
+// joiner must see (roster and rights, pages and media, whiteboards, chat,
+// marks, likes, device reports). Every message of a member goes through
+// `handle`; messages to the room reach every member, the sender included.
+// Lives on the service's Qt thread.
+class Room : public QObject
+{
+    Q_OBJECT
+
+public:
+    Room(const Lesson& lesson, const ServiceUrls& urls, int conversionStepMs, QObject* parent);
+
+    void attach(ClientConnection* connection, const SchoolMember& member);
+    void detach(ClientConnection* connection);
+    void handle(ClientConnection* sender, const QJsonObject& message);
+
+    // Test controls.
+    void injectToRoom(const QString& text);
+    bool injectToUser(const QString& userId, const QString& text);
+    bool closeMember(const QString& userId, bool abrupt);
+
+    // Work handed over from the HTTP side.
+    void convertUploadedPages(const QStringList& presentationIds, const QStringList& slides);
+    void addUploadedMedium(const Medium& medium);
+    void announceChatImage(const QString& userId, const QJsonObject& image);
+    void storeDeviceReport(const QString& userId, const QJsonObject& report);
+
+private:
+    using Handler = void (Room::*)(ClientConnection*, const QJsonObject&);
+    static const QHash<int, Handler>& handlers();
+
+    void toRoom(const QJsonObject& message);
+    void toUser(const QString& userId, const QJsonObject& message);
+    void toTeachingSide(const QJsonObject& message);
+    void reply(ClientConnection* sender, int type, const QJsonObject& data);
+    QString senderName(ClientConnection* sender) const;
+    void seedChatHistory(const Lesson& lesson);
+    QJsonObject deviceEntry(const QString& userId) const;
+    void leave(const QString& userId);
+
+    void relay(ClientConnection* sender, const QJsonObject& message);
+    void onLikeCount(ClientConnection* sender, const QJsonObject& message);
+    void onMakeLike(ClientConnection* sender, const QJsonObject& message);
+    void onUserLogin(ClientConnection* sender, const QJsonObject& message);
+    void onUserLogout(ClientConnection* sender, const QJsonObject& message);
+    void onUserStatus(ClientConnection* sender, const QJsonObject& message);
+    void onRemoveUser(ClientConnection* sender, const QJsonObject& message);
+    void onUserList(ClientConnection* sender, const QJsonObject& message);
+    void onDeviceOne(ClientConnection* sender, const QJsonObject& message);
+    void onDeviceAll(ClientConnection* sender, const QJsonObject& message);
+    void onMediaQuality(ClientConnection* sender, const QJsonObject& message);
+    void onMarkList(ClientConnection* sender, const QJsonObject& message);
+    void onMarkSet(ClientConnection* sender, const QJsonObject& message);
+    void onMarkDelete(ClientConnection* sender, const QJsonObject& message);
+    void onRight(ClientConnection* sender, const QJsonObject& message);
+    void onCamera(ClientConnection* sender, const QJsonObject& message);
+    void onMicrophone(ClientConnection* sender, const QJsonObject& message);
+    void onPageDelete(ClientConnection* sender, const QJsonObject& message);
+    void onPageTurn(ClientConnection* sender, const QJsonObject& message);
+    void onBoardAdd(ClientConnection* sender, const QJsonObject& message);
+    void onCoursewareList(ClientConnection* sender, const QJsonObject& message);
+    void onShape(ClientConnection* sender, const QJsonObject& message);
+    void onUndoRedo(ClientConnection* sender, const QJsonObject& message);
+    void onReset(ClientConnection* sender, const QJsonObject& message);
+    void onEraser(ClientConnection* sender, const QJsonObject& message);
+    void onTextMove(ClientConnection* sender, const QJsonObject& message);
+    void onBoardHistory(ClientConnection* sender, const QJsonObject& message);
+    void onChat(ClientConnection* sender, const QJsonObject& message);
+    void onChatImage(ClientConnection* sender, const QJsonObject& message);
+    void onChatHistory(ClientConnection* sender, const QJsonObject& message);
+    void onMediaState(ClientConnection* sender, const QJsonObject& message);
+    void onMediaDelete(ClientConnection* sender, const QJsonObject& message);
+    void onMediaClose(ClientConnection* sender, const QJsonObject& message);
+    void onMediaList(ClientConnection* sender, const QJsonObject& message);
+
+    QString m_roomId;
+    const ServiceUrls& m_urls;
+    int m_conversionStepMs;
+    QMap<QString, QPointer<ClientConnection>> m_members; // the active connection per user
+    Roster m_roster;
+    // Participants who left, so that a reconnecting client keeps its rights.
+    QHash<QString, Participant> m_departed;
+    Courseware m_courseware;
+    WhiteboardHistory m_whiteboards;
+    QJsonArray m_chatHistory;
+    QHash<QString, QList<QJsonObject>> m_marks; // by user id, in creation order
+    QSet<QString> m_likedBy;
+    QHash<QString, QJsonObject> m_deviceReports; // by user id, as the client reported
+    QHash<QString, QPair<int, int>> m_mediaQuality; // by user id: receive, send grade
+};
+
+} // namespace nvclass::service

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace nvclass::service {
+
+// Everything that can be tuned when the service starts. Every interval has the
+// value the real service would use as its default; tests shorten them.
+struct ServiceSettings
+{
+    // Loopback only: the service is a stand-in for tests and local runs.
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 httpPort = 0; // 0 picks a free port
+    quint16 wsPort = 0; // 0 picks a free port
+
+    // PEM files; both set switches HTTP and WebSocket to TLS.
+    QString certificatePath;
+    QString privateKeyPath;
+
+    // Published in narvi-mac.properties; not newer than the client (2.0.3).
+    QString updateVersion = QStringLiteral("2.0.3");
+    bool updateForced = false;
+
+    // The client answers every keep-alive and declares the link dead after 40 s
+    // of silence, so the service must speak more often than that.
+    int keepAliveIntervalMs = 30000;
+    // Delay before the echo server answers a probe (network test thresholds
+    // are 999 ms and 4000 ms on the client side).
+    int echoDelayMs = 0;
+    // Time between the conversion steps reported after a courseware upload.
+    int conversionStepMs = 1000;
+    // Longest time a "silent" fault keeps an HTTP request unanswered.
+    int silenceLimitMs = 600000;
+
+    // Largest WebSocket message the service accepts; a bigger one closes the
+    // connection with code 1009 (message too big).
+    qint64 maxWebSocketMessageBytes = 1024 * 1024;
+    // Largest HTTP request body (uploads included); bigger ones get 413.
+    qint64 maxHttpBodyBytes = 32 * 1024 * 1024;
+
+    // Students "guest01", ... added to the seed so that load checks can fill a
+    // room (at most 90).
+    int extraStudents = 0;
+
+    bool usesTls() const { return !certificatePath.isEmpty() && !privateKeyPath.isEmpty(); }
+};
+
+} // namespace nvclass::service

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace nvclass::service {
+
+struct StoredFile
+{
+    QByteArray content;
+    QString contentType;
+};
+
+// What clients handed in: uploaded files (kept in memory and served again under
+// their published path) and which users gave feedback on which lesson.
+// Written and read by the HTTP threads.
+class SubmissionStore
+{
+public:
+    // Files are kept under the path they are published at, chat pictures under
+    // `chatImageKey` (their three sizes are made from the one upload).
+    static QString chatImageKey(const QString& imageId);
+    void putFile(const QString& path, const StoredFile& file);
+    std::optional<StoredFile> file(const QString& path) const;
+
+    void recordFeedback(const QString& schoolId, const QString& sessionId, const QString& userId);
+    bool hasFeedback(
+        const QString& schoolId, const QString& sessionId, const QString& userId) const;
+
+    QString nextId(const QString& prefix);
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, StoredFile> m_files;
+    QSet<QString> m_feedback;
+    int m_lastId = 0;
+};
+
+} // namespace nvclass::service
