@@ -38,15 +38,15 @@ enum ActionStatusBits
 // that waits for its type.
 enum DownloadType
 {
-    DownloadUserAvatar = 1,
-    DownloadCourseware = 2,
-    DownloadOwnAvatar = 4,
-    DownloadLessonImage = 8,
-    DownloadHistoryLessonImage = 16,
-    DownloadChatThumbnail = 32,
-    DownloadChatImage = 64,
-    DownloadServerConfig = 128,
-    DownloadTeacherAvatar = 256,
+    DownloadTypeUserAvatar = 1,
+    DownloadTypeCourseware = 2,
+    DownloadTypeOwnAvatar = 4,
+    DownloadTypeLessonImage = 8,
+    DownloadTypeHistoryLessonImage = 16,
+    DownloadTypeChatThumbnail = 32,
+    DownloadTypeChatImage = 64,
+    DownloadTypeServerConfig = 128,
+    DownloadTypeTeacherAvatar = 256,
 };
 
 // Where the user is between login and the classroom.

@@ -1,24 +1,281 @@
 #include "core/DownldManager.h"
 
+#include "classroom/DataManager.h"
+#include "core/ChatImageUpload.h"
+#include "core/ClassroomTypes.h"
+#include "core/DeviceReport.h"
+#include "core/HttpClient.h"
+#include "core/IspLookup.h"
+#include "core/Profile.h"
+#include "core/SafePaths.h"
+#include "core/ServiceHosts.h"
+#include "core/Timings.h"
+
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QThread>
+
+namespace {
+
+bool isChatImage(int type)
+{
+    return type == DownloadTypeChatThumbnail || type == DownloadTypeChatImage;
+}
+
+} // namespace
 
 DownldManager::DownldManager(QThread* thread, Profile* profile)
     : m_pThread(thread)
     , m_pProfile(profile)
 {
+    qRegisterMetaType<DownloadElem>("DownloadElem");
+    connect(this, &DownldManager::download, this, &DownldManager::OnDownLoad);
+    connect(this, &DownldManager::AddToFinishQueue, this, &DownldManager::OnAddToFinishQueue);
+    connect(this, &DownldManager::retryDownload, this, &DownldManager::OnRetryDownload);
+    connect(this, &DownldManager::refreshDownload, this, &DownldManager::OnRefreshDownload);
+    connect(this, &DownldManager::CleanUp, this, &DownldManager::OnCleanUp);
+    connect(this, &DownldManager::ChatImageUpload, this, &DownldManager::OnChatImageUpload);
+    connect(this, &DownldManager::DeviceInfoReport, this, &DownldManager::OnDeviceInfoReport);
     connect(this, &DownldManager::GetUserISPInfo, this, &DownldManager::OnGetUserISPInfo);
 }
 
 DownldManager::~DownldManager()
 {
+    ClearQueue();
     // Deleted as its own thread's deferred deletion: ending the event loop
     // here is what lets the Profile's wait for this thread finish.
     m_pThread->quit();
 }
 
+int DownldManager::GetDownloadingSize() const
+{
+    return int(std::count_if(m_queue.begin(), m_queue.end(),
+        [](const HttpClient* job) { return job->m_dwJobState == HttpClient::JobRunning; }));
+}
+
+bool DownldManager::CanStartAnother() const
+{
+    // Checked before the new job starts, so one more than the limit runs.
+    return GetDownloadingSize() <= Timings::Instance().downloadConcurrency;
+}
+
+bool DownldManager::IsDuplicate(const DownloadElem& elem) const
+{
+    // Chat pictures are fetched again whenever a row asks for them.
+    return !isChatImage(elem.type) && FindJob(elem.type, elem.key);
+}
+
+HttpClient* DownldManager::FindJob(int type, const QString& key) const
+{
+    for (HttpClient* job : m_queue) {
+        if (job->m_strKey == key && job->m_downloadType == type)
+            return job;
+    }
+    return nullptr;
+}
+
+HttpClient* DownldManager::MakeJob(const DownloadElem& elem)
+{
+    auto* job = new HttpClient(elem.retryTimes > 0 ? elem.retryTimes : 0, 0);
+    job->m_strKey = elem.key;
+    job->m_url = QUrl(elem.url);
+    job->relatePath = elem.relatePath;
+    job->m_downloadType = elem.type;
+    connect(job, &HttpClient::downloadFinished, this, &DownldManager::OnDownloadFinished);
+    connect(job, &HttpClient::downloadFailed, this, &DownldManager::OnDownloadFailed);
+    m_queue.append(job);
+    return job;
+}
+
+void DownldManager::StartJob(HttpClient* job)
+{
+    job->m_dwJobState = HttpClient::JobRunning;
+    job->downloadFile(job->m_url.toString(), job->relatePath, true);
+}
+
+void DownldManager::OnDownLoad(const DownloadElem& elem)
+{
+    qDebug() << "OnDownLoad thread:" << QThread::currentThreadId() << ",key:" << elem.key;
+    if (IsDuplicate(elem))
+        return;
+    const bool start = CanStartAnother();
+    HttpClient* job = MakeJob(elem);
+    if (start)
+        StartJob(job);
+    qDebug() << "into  OnDownLoad, key:" << elem.key << ",and queue size:" << m_queue.size()
+             << "_currDownloadingSize:" << GetDownloadingSize();
+}
+
+void DownldManager::ActiveDownloadQueue()
+{
+    qDebug() << "into DownldManager::ActiveDownloadQueue";
+    if (!CanStartAnother())
+        return;
+    for (HttpClient* job : m_queue) {
+        if (job->m_dwJobState == HttpClient::JobWaiting) {
+            qDebug() << "into  OnDownloadFinished, add waiting elemt to queue and key:"
+                     << job->m_strKey << ",and queue size:" << m_queue.size()
+                     << "_currDownloadingSize:" << GetDownloadingSize()
+                     << ",path:" << job->relatePath;
+            StartJob(job);
+            return;
+        }
+    }
+}
+
+void DownldManager::OnDownloadFinished(int type, const QString& key)
+{
+    qDebug() << "info DownldManager::OnDownloadFinished, queue list:" << m_queue.size()
+             << ",key:" << key;
+    if (HttpClient* job = FindJob(type, key); job && job->m_dwJobState == HttpClient::JobRunning)
+        job->m_dwJobState = HttpClient::JobFinished;
+    ActiveDownloadQueue();
+    emit FileReady(type, key);
+}
+
+void DownldManager::OnDownloadFailed(int type, const QString& key)
+{
+    // A job that failed for good frees its place, so a broken link can never
+    // hold up the files behind it.
+    qDebug() << "into DownldManager::OnDownloadFailed, type:" << type << ",key:" << key;
+    if (HttpClient* job = FindJob(type, key))
+        job->m_dwJobState = HttpClient::JobStopped;
+    ActiveDownloadQueue();
+    emit FileFailed(type, key);
+}
+
+void DownldManager::OnAddToFinishQueue(const DownloadElem& elem)
+{
+    qDebug() << "into DownldManager::OnAddToFinishQueue";
+    if (IsDuplicate(elem))
+        return;
+    MakeJob(elem)->m_dwJobState = HttpClient::JobFinished;
+    emit FileReady(elem.type, elem.key);
+    qDebug() << "into  OnAddToFinishQueue, key:" << elem.key
+             << ",and queue size:" << m_queue.size();
+}
+
+void DownldManager::OnRetryDownload(int type, const QString& key)
+{
+    qDebug() << "into  DownldManager::OnRetryDownload, queue list size:" << m_queue.size()
+             << ",key:" << key << ",GetDownloadingSize:" << GetDownloadingSize();
+    HttpClient* job = FindJob(type, key);
+    if (!job)
+        return;
+    // Counted per job: a file that keeps arriving unreadable is not fetched
+    // without end.
+    if (job->m_dwRefetchCount >= job->httpRetryTimesThreshold) {
+        qDebug() << "into OnRetryDownload, key:httpCurRetryTimes" << job->m_dwRefetchCount
+                 << "httpRetryTimesThreshold:" << job->httpRetryTimesThreshold;
+        emit FileFailed(type, key);
+        return;
+    }
+    ++job->m_dwRefetchCount;
+    if (job->m_dwJobState == HttpClient::JobRunning)
+        job->Stop();
+    const QString path = QDir(job->relatePath).filePath(FileNameFromUrl(job->m_url));
+    qDebug() << "into OnRetryDownload, _path:" << path;
+    if (IsInsideFolder(job->relatePath, path))
+        QFile::remove(path);
+    job->m_dwJobState = HttpClient::JobWaiting;
+    ActiveDownloadQueue();
+    qDebug() << "exit  DownldManager::OnRetryDownload";
+}
+
+void DownldManager::OnRefreshDownload(int type, const QString& key)
+{
+    qDebug() << "into DownldManager::OnRefreshDownload";
+    if (HttpClient* job = FindJob(type, key)) {
+        job->m_dwRefetchCount = 0;
+        OnRetryDownload(type, key);
+    }
+}
+
+void DownldManager::stopDownload(const QString& key)
+{
+    for (HttpClient* job : m_queue) {
+        if (job->m_strKey == key)
+            job->Stop();
+    }
+}
+
+void DownldManager::ClearQueue()
+{
+    const QList<HttpClient*> jobs = m_queue;
+    m_queue.clear();
+    for (HttpClient* job : jobs) {
+        job->disconnect(this);
+        if (job->m_dwJobState == HttpClient::JobRunning)
+            job->Stop();
+        delete job;
+    }
+}
+
+void DownldManager::OnCleanUp()
+{
+    qDebug() << "into DownldManager::OnCleanUp";
+    ClearQueue();
+    qDebug() << "aft call DownldManager::OnCleanUp, queue list size:" << m_queue.size();
+}
+
+void DownldManager::OnChatImageUpload(const QString& path)
+{
+    qDebug() << "into DownldManager::OnChatImageUpload,path:" << path;
+    DataManager* dataManager = m_pProfile->GetDataManager();
+    const ChatImageUpload::Result result = ChatImageUpload::Upload(
+        m_pProfile->m_strChatMultiURL, path, dataManager->m_strRoomId, dataManager->m_dwUserId);
+    if (result.ok)
+        emit UploadImageSuccess(result.fileName, result.imageId);
+    else
+        emit UploadImageFailed(path);
+    qDebug() << "exit DownldManager::OnChatImageUpload,path:" << path;
+}
+
+void DownldManager::OnDeviceInfoReport()
+{
+    qDebug() << "into DownldManager::OnDeviceInfoReport";
+    DataManager* dataManager = m_pProfile->GetDataManager();
+    DeviceReport report;
+    report.userId = QString::number(dataManager->m_dwUserId);
+    report.roomId = dataManager->m_strRoomId;
+    report.soundCount = m_pProfile->m_dwSoundDeviceCount;
+    report.micCount = m_pProfile->m_dwMicDeviceCount;
+    report.userIp = m_pProfile->m_strUserIp;
+    report.serverIp = m_pProfile->m_strServerIp;
+    report.supplier = m_pProfile->m_strNetSupplier;
+    report.location = m_pProfile->m_strLocation;
+    const QByteArray json = report.ToJson();
+    qDebug() << "OnDeviceInfoReport strJson:" << json;
+    HttpClient client;
+    client.PostJson(QUrl(m_pProfile->m_strLoginStatisticsUrl.get()), QString::fromUtf8(json));
+    QNetworkReply* reply = client.Reply();
+    if (!reply || reply->error() != QNetworkReply::NoError)
+        qDebug() << "OnDeviceInfoReport error:"
+                 << (reply ? reply->errorString() : QStringLiteral("no reply"));
+    else
+        qDebug() << "OnDeviceInfoReport replay msg:" << reply->readAll();
+}
+
 void DownldManager::OnGetUserISPInfo()
 {
-    // The operator look-up is not wired to the service yet.
-    qDebug() << "into DownldManager::OnGetUserISPInfo";
+    qDebug() << "into OnGetUserISPInfo, thread:" << QThread::currentThreadId();
+    HttpClient client;
+    client.m_dwResultMode = HttpClient::ResultInReply;
+    client.Request(
+        QUrl(IspLookup::LookupUrl(ServiceHosts::IpLookupUrl())), HttpClient::KindGet, nullptr);
+    QNetworkReply* reply = client.Reply();
+    if (!reply)
+        return;
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "GetUserISPInfo netrequest error:" << reply->errorString();
+        return;
+    }
+    const IspLookup::Result result = IspLookup::ParseReply(reply->readAll());
+    if (result.hasCity)
+        m_pProfile->m_strLocation = result.city;
+    if (result.hasIsp)
+        m_pProfile->m_strNetSupplier = result.isp;
+    if (result.hasIp)
+        m_pProfile->m_strUserIp = result.ip;
 }

@@ -1,12 +1,22 @@
 #pragma once
 
-#include <QObject>
+#include "core/DownloadElem.h"
 
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class HttpClient;
 class Profile;
 class QThread;
 
 // The one download manager, on the "Download Manager" thread. Callers reach
-// it only through its signals.
+// it only through its signals, so every change of the queue happens on that
+// thread. It keeps one web client per transfer, runs a bounded number at a
+// time and reports every finished or failed file with FileReady/FileFailed,
+// which the Nexus passes on to the panes on the GUI thread. It also carries
+// out the chat image upload, the device report and the network operator
+// look-up, so neither the interface nor the classroom thread waits for them.
 class DownldManager : public QObject
 {
     Q_OBJECT
@@ -15,14 +25,49 @@ public:
     DownldManager(QThread* thread, Profile* profile);
     ~DownldManager() override;
 
+    int GetDownloadingSize() const;
+    int GetQueueSize() const { return m_queue.size(); }
+    void stopDownload(const QString& key);
+
 signals:
-    // Looks up the user's network operator on the download thread.
+    // Requests, each queued onto the download thread.
+    void download(const DownloadElem& elem);
+    void AddToFinishQueue(const DownloadElem& elem);
+    void retryDownload(int type, const QString& key);
+    void refreshDownload(int type, const QString& key);
+    void CleanUp();
+    void ChatImageUpload(const QString& path);
+    void DeviceInfoReport();
     void GetUserISPInfo();
 
-private slots:
+    // Results.
+    void FileReady(int type, const QString& key);
+    void FileFailed(int type, const QString& key);
+    void UploadImageSuccess(const QString& fileName, const QString& imageId);
+    void UploadImageFailed(const QString& path);
+
+public slots:
+    void OnAddToFinishQueue(const DownloadElem& elem);
+    void OnDownLoad(const DownloadElem& elem);
+    void OnRetryDownload(int type, const QString& key);
+    void OnRefreshDownload(int type, const QString& key);
+    void OnChatImageUpload(const QString& path);
+    void OnDownloadFinished(int type, const QString& key);
+    void OnDownloadFailed(int type, const QString& key);
+    void OnCleanUp();
+    void OnDeviceInfoReport();
     void OnGetUserISPInfo();
 
 private:
+    bool IsDuplicate(const DownloadElem& elem) const;
+    HttpClient* MakeJob(const DownloadElem& elem);
+    HttpClient* FindJob(int type, const QString& key) const;
+    void StartJob(HttpClient* job);
+    void ActiveDownloadQueue();
+    bool CanStartAnother() const;
+    void ClearQueue();
+
     QThread* m_pThread;
     Profile* m_pProfile;
+    QList<HttpClient*> m_queue; // owned; finished jobs stay until clean-up
 };

@@ -7,6 +7,7 @@
 #include "core/DownloadElem.h"
 #include "core/Profile.h"
 #include "core/UserInfo.h"
+#include "window/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,7 +17,31 @@
 
 Nexus* Nexus::s_pInstance = nullptr;
 
-Nexus::Nexus() = default;
+Nexus::Nexus()
+{
+    ConnectDispatch();
+    connect(this, &Nexus::DownloadCfgFinished, this, &Nexus::OnDownloadCfgFinished);
+    connect(this, &Nexus::LocalRefresh, this, &Nexus::CleanUp);
+}
+
+void Nexus::ConnectDispatch()
+{
+    disconnect(this, &Nexus::DownloadFinish, this, &Nexus::OnDownloadFinish);
+    disconnect(this, &Nexus::DownloadFailed, this, &Nexus::OnDownloadFailed);
+    connect(this, &Nexus::DownloadFinish, this, &Nexus::OnDownloadFinish);
+    connect(this, &Nexus::DownloadFailed, this, &Nexus::OnDownloadFailed);
+}
+
+// The workers report to the registry by their own signals, so no worker
+// thread ever touches the registry itself.
+void Nexus::ConnectWorkers(Profile* profile)
+{
+    connect(profile->GetDownldManager(), &DownldManager::FileReady, this, &Nexus::DownloadFinish);
+    connect(profile->GetDownldManager(), &DownldManager::FileFailed, this, &Nexus::DownloadFailed);
+    connect(profile->GetDataManager(), &DataManager::FileReady, this, &Nexus::DownloadFinish);
+    connect(profile->GetDataManager(), &DataManager::ServConfigAccepted, this,
+        &Nexus::DownloadCfgFinished);
+}
 
 Nexus::~Nexus()
 {
@@ -127,7 +152,42 @@ void Nexus::Starting()
     qRegisterMetaType<Profile*>("Profile*");
     qRegisterMetaType<UserInfo*>("UserInfo*");
     qRegisterMetaType<DownloadElem>("DownloadElem");
-    SetProfile(new Profile(QString(), true));
+    auto* profile = new Profile(QString(), true);
+    ConnectWorkers(profile);
+    SetProfile(profile);
+}
+
+void Nexus::OnDownloadFinish(int type, const QString& key)
+{
+    qDebug() << "\n into Nexus::OnDownloadFinish, type:" << type << ",key:" << key;
+    switch (type) {
+    case DownloadTypeServerConfig:
+        if (DataManager* dataManager = GetDataManager()) {
+            dataManager->OnDownloadServConfigSuccess();
+        }
+        break;
+    default:
+        break;
+    }
+    qDebug() << "exit Nexus::OnDownloadFinish";
+}
+
+void Nexus::OnDownloadFailed(int type, const QString& key)
+{
+    qDebug() << "\n into Nexus::OnDownloadFailed, type:" << type << ",key:" << key;
+}
+
+void Nexus::OnDownloadCfgFinished()
+{
+    if (m_pMainWindow)
+        m_pMainWindow->LoginWidget().OnDownloadCfgFinished();
+}
+
+void Nexus::CleanUp()
+{
+    qDebug() << "into Nexus::CleanUp";
+    m_dwDataPrepPhase = 0;
+    ConnectDispatch();
 }
 
 void Nexus::quit()

@@ -46,7 +46,27 @@ public:
     void quit();
     bool IsRunning() const { return m_bRunning; }
 
+signals:
+    // A file a pane waits for is ready, or could not be fetched.
+    void DownloadFinish(int type, const QString& key);
+    void DownloadFailed(int type, const QString& key);
+    // The server configuration was downloaded, accepted and read.
+    void DownloadCfgFinished();
+    void LocalRefresh();
+
+public slots:
+    // Hands a finished or failed file to the one object that waits for its
+    // type; an object that is not (or no longer) there is skipped.
+    void OnDownloadFinish(int type, const QString& key);
+    void OnDownloadFailed(int type, const QString& key);
+    void OnDownloadCfgFinished();
+    // Forgets the lesson being entered and restores the dispatch connections.
+    void CleanUp();
+
 private:
+    void ConnectDispatch();
+    void ConnectWorkers(Profile* profile);
+
     Nexus();
     ~Nexus() override;
 

@@ -1,5 +1,7 @@
 #include "core/Startup.h"
 
+#include "core/TrustedCertificates.h"
+
 #include "classroom/DataManager.h"
 #include "core/DebugLog.h"
 #include "core/DownldManager.h"
@@ -76,6 +78,7 @@ int RunClient(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setAttribute(Qt::AA_PluginApplication, true);
     QApplication app(argc, argv);
+    AddTrustedCaFromEnvironment();
     QuitSignalWatcher quitWatcher;
     QObject::connect(
         &quitWatcher, &QuitSignalWatcher::QuitRequested, [] { Nexus::Instance()->quit(); });

@@ -346,6 +346,17 @@ void NewLoginWidget::UpdateCSS4LoginBtn(const QString&)
     ui->btnLogin->setStyleSheet(QString::fromLatin1(ready ? kLoginActiveStyle : kLoginPaleStyle));
 }
 
+void NewLoginWidget::OnDownloadCfgFinished()
+{
+    Profile* profile = Nexus::GetProfile();
+    ui->comboBox->clear();
+    ui->comboBox->addItem(
+        QIcon(QStringLiteral(":resource/login/%1/best_network_icon.png").arg(ScaleLabel())),
+        QStringLiteral("Auto"));
+    if (profile)
+        ui->comboBox->addItems(profile->m_strIspList.get().split(QLatin1Char('|')));
+}
+
 bool NewLoginWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {

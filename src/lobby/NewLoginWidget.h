@@ -46,6 +46,9 @@ public slots:
     void JudgePwdInfo();
     void OnShowPwd();
     void UpdateCSS4LoginBtn(const QString& ignored = QString());
+    // Refills the network-node choice: "Auto", then each operator of the
+    // server configuration.
+    void OnDownloadCfgFinished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -126,6 +126,7 @@ void downLoadExeFile::SetUrl(const QUrl& url)
 
 void downLoadExeFile::ShowUpdateInfo()
 {
+    qDebug() << "into downLoadExeFile::ShowUpdateInfo";
     m_pDownloadFrame->setPixmap(
         QPixmap(QStringLiteral(":resource/update/background.png"))
             .scaled(m_pDownloadFrame->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "core/IniFile.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
@@ -33,9 +35,9 @@ QString defaultPath()
 
 // QSettings objects are cheap and each thread gets its own; QSettings keeps
 // one shared, locked cache per file behind them.
-QSettings openStore()
+std::unique_ptr<QSettings> openStore()
 {
-    return QSettings(UserDefaultsFile(), QSettings::IniFormat);
+    return OpenIniFile(UserDefaultsFile());
 }
 
 } // namespace
@@ -54,33 +56,33 @@ void SetUserDefaultsFile(const QString& path)
 
 QString UserDefaultsText(const QString& key)
 {
-    return openStore().value(key).toString();
+    return openStore()->value(key).toString();
 }
 
 void SetUserDefaultsText(const QString& key, const QString& value)
 {
-    QSettings store = openStore();
-    store.setValue(key, value);
-    store.sync();
+    const auto store = openStore();
+    store->setValue(key, value);
+    store->sync();
 }
 
 int UserDefaultsInt(const QString& key)
 {
-    return openStore().value(key, 0).toInt();
+    return openStore()->value(key, 0).toInt();
 }
 
 void SetUserDefaultsInt(const QString& key, int value)
 {
-    QSettings store = openStore();
-    store.setValue(key, value);
-    store.sync();
+    const auto store = openStore();
+    store->setValue(key, value);
+    store->sync();
 }
 
 void RemoveUserDefaultsKey(const QString& key)
 {
-    QSettings store = openStore();
-    store.remove(key);
-    store.sync();
+    const auto store = openStore();
+    store->remove(key);
+    store->sync();
 }
 
 void MacSetCurveOptimizeFlag(const QByteArray& value)

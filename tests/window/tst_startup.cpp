@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "ClassroomService.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -22,7 +24,11 @@ class TestStartup : public QObject
     };
 
     // A home of its own per run, so the settings and documents start empty.
-    Run startAndQuit(const QString& platform, const QString& home)
+    // Without a service URL the configuration host does not answer.
+    Run startAndQuit(const QString& platform, const QString& home,
+        const QString& serviceUrl = QStringLiteral("http://127.0.0.1:9"),
+        const QString& shownMarker = QStringLiteral("into NewLoginWidget::ShowLoginWindow"),
+        int markerCount = 2)
     {
         QProcess client;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -30,8 +36,8 @@ class TestStartup : public QObject
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-        // No service in this test: the configuration host must not resolve.
-        env.insert(QStringLiteral("NVCLASS_CLASSROOM_URL"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("NVCLASS_CLASSROOM_URL"), serviceUrl);
+        env.insert(QStringLiteral("NVCLASS_IP_LOOKUP_URL"), serviceUrl);
         client.setProcessEnvironment(env);
         client.setProcessChannelMode(QProcess::MergedChannels);
         client.start(QStringLiteral(NVCLASS_CLIENT_BINARY), QStringList());
@@ -41,7 +47,7 @@ class TestStartup : public QObject
         QString output;
         const auto shown = [&] {
             output += QString::fromUtf8(client.readAll());
-            return output.count(QStringLiteral("into NewLoginWidget::ShowLoginWindow")) >= 2;
+            return output.count(shownMarker) >= markerCount;
         };
         QElapsedTimer waited;
         waited.start();
@@ -104,6 +110,36 @@ private slots:
                 qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + run.output));
             from = at + line.size();
         }
+    }
+
+    void withTheServiceItFetchesTheConfigurationFirst_data()
+    {
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<bool>("updater");
+        QTest::newRow("no newer version: login window") << "2.0.3" << false;
+        QTest::newRow("newer version: updater window") << "2.0.4" << true;
+    }
+
+    void withTheServiceItFetchesTheConfigurationFirst()
+    {
+        QFETCH(QString, published);
+        QFETCH(bool, updater);
+        nvclass::service::ServiceSettings settings;
+        settings.updateVersion = published;
+        nvclass::service::ClassroomService service(settings);
+        QVERIFY(service.start());
+        QTemporaryDir home;
+        const QString marker = updater ? QStringLiteral("into downLoadExeFile::ShowUpdateInfo")
+                                       : QStringLiteral("no need update .");
+        const Run run = startAndQuit(
+            QStringLiteral("offscreen"), home.path(), service.urls().httpBase(), marker, 1);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QFile::exists(
+            home.path() + QStringLiteral("/Documents/NvClass/narvi-servers.properties.backup")));
+        QCOMPARE(run.output.count(QStringLiteral("into NewLoginWidget::ShowLoginWindow")),
+            updater ? 1 : 2);
+        QCOMPARE(
+            run.output.contains(QStringLiteral("into downLoadExeFile::ShowUpdateInfo")), updater);
     }
 
     void logFileOnlyWhenTheFlagIsOne_data()

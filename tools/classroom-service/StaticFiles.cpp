@@ -1,5 +1,8 @@
 #include "StaticFiles.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "ImageRenderer.h"
 #include "PropertiesFiles.h"
 #include "ServiceContext.h"
@@ -124,7 +127,11 @@ void StaticFiles::serveMedia(const httplib::Request& request, httplib::Response&
     const QString suffix = HttpFrontend::capture(request, 2);
     const QString type = suffix == QLatin1String("mp4") ? QStringLiteral("video/mp4")
                                                         : QStringLiteral("audio/mpeg");
-    sendBytes(response, patternBytes(request.path.c_str(), kMediaBytes), type);
+    // "?bytes=N" asks for a file of another size (benchmarks), up to 8 MiB.
+    const int bytes = request.has_param("bytes")
+        ? std::clamp(std::atoi(request.get_param_value("bytes").c_str()), 1, 8 * 1024 * 1024)
+        : kMediaBytes;
+    sendBytes(response, patternBytes(request.path.c_str(), bytes), type);
 }
 
 } // namespace nvclass::service

@@ -1,0 +1,368 @@
+#include "core/HttpClient.h"
+
+#include "core/AutoTimeOutEventLoop.h"
+#include "core/LogRedaction.h"
+#include "core/SafePaths.h"
+#include "core/Timings.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace {
+
+QString errorName(QNetworkReply::NetworkError code)
+{
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    return name ? QString::fromLatin1(name) : QString::number(code);
+}
+
+QNetworkRequest plainRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    // Redirects are followed by hand (downloads only), with a limit.
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+} // namespace
+
+HttpClient::HttpClient(int retryTimes, int timeoutMs)
+    : httpRetryTimesThreshold(retryTimes > 0 ? retryTimes : Timings::Instance().httpAttempts.load())
+    , m_dwTimeOutMs(timeoutMs > 0 ? timeoutMs : Timings::Instance().httpTimeoutMs.load())
+{
+    m_timeOutTimer.setSingleShot(true);
+    connect(&m_timeOutTimer, &QTimer::timeout, this, &HttpClient::handleTimeOut);
+}
+
+HttpClient::~HttpClient()
+{
+    qDebug() << "into HttpClient ~HttpClient";
+    m_timeOutTimer.stop();
+    DiscardReply();
+    CloseTargetFile(false);
+    EndWait();
+}
+
+bool HttpClient::IsDownload() const
+{
+    return m_dwRequestKind == KindGet && m_dwResultMode == ResultInFile;
+}
+
+void HttpClient::Request(const QUrl& url, int kind, const MultipartBody* multiPart)
+{
+    if (kind != KindGet && !multiPart)
+        return;
+    m_bJson = false;
+    m_body = multiPart ? multiPart->Bytes() : QByteArray();
+    m_contentType = multiPart ? multiPart->ContentType() : QByteArray();
+    Begin(url, kind);
+}
+
+void HttpClient::PostJson(const QUrl& url, const QString& json)
+{
+    m_bJson = true;
+    m_body = json.toUtf8();
+    m_contentType = "application/json";
+    Begin(url, KindPost);
+}
+
+void HttpClient::Begin(const QUrl& url, int kind)
+{
+    DiscardReply();
+    m_url = url;
+    m_dwRequestKind = kind;
+    httpCurRetryTimes = 1;
+    m_dwRedirects = 0;
+    MakeNewRequest();
+    if (!syncFlag)
+        Wait();
+}
+
+void HttpClient::MakeNewRequest()
+{
+    if (!m_pManager)
+        m_pManager = new QNetworkAccessManager(this);
+    QNetworkRequest request = plainRequest(m_url);
+    QNetworkReply* reply = nullptr;
+    if (m_dwRequestKind == KindGet) {
+        reply = m_pManager->get(request);
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, m_contentType);
+        reply = m_pManager->post(request, m_body);
+    }
+    m_pReply = reply;
+    connect(reply, &QNetworkReply::finished, this, &HttpClient::httpFinished);
+    if (IsDownload())
+        connect(reply, &QNetworkReply::readyRead, this, &HttpClient::httpReadyRead);
+    if (m_dwTimeOutMs > 0)
+        m_timeOutTimer.start(m_dwTimeOutMs);
+}
+
+void HttpClient::Wait()
+{
+    if (!m_pReply || m_pEventLoop)
+        return;
+    QEventLoop loop;
+    m_pEventLoop = &loop;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_pEventLoop = nullptr;
+}
+
+void HttpClient::EndWait()
+{
+    if (m_pEventLoop)
+        m_pEventLoop->quit();
+}
+
+void HttpClient::DiscardReply()
+{
+    if (!m_pReply)
+        return;
+    QNetworkReply* reply = m_pReply;
+    m_pReply = nullptr;
+    reply->disconnect(this);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void HttpClient::httpReadyRead()
+{
+    if (m_pFile && m_pReply)
+        m_pFile->write(m_pReply->readAll());
+}
+
+void HttpClient::httpFinished()
+{
+    if (sender() != m_pReply)
+        return;
+    m_timeOutTimer.stop();
+    const QNetworkReply::NetworkError code = m_pReply->error();
+    if (code != QNetworkReply::NoError) {
+        OnAttemptFailed(code);
+        return;
+    }
+    if (IsDownload()) {
+        httpReadyRead();
+        const QVariant target = m_pReply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (target.isValid()) {
+            FollowRedirect(m_url.resolved(target.toUrl()));
+            return;
+        }
+    }
+    Complete();
+}
+
+bool HttpClient::IsFinalError(QNetworkReply::NetworkError code) const
+{
+    if (code >= 1 && code <= 99) {
+        qDebug() << "in HttpClient::slotError,this url will not retry";
+        return true;
+    }
+    // A JSON body is never sent twice: the request may have taken effect.
+    if (m_dwRequestKind != KindGet && m_bJson)
+        return true;
+    return httpCurRetryTimes >= httpRetryTimesThreshold;
+}
+
+void HttpClient::OnAttemptFailed(QNetworkReply::NetworkError code)
+{
+    qDebug() << "HttpClient::slotError err:" << errorName(code) << ",url:" << RedactedUrl(m_url);
+    if (IsFinalError(code)) {
+        Fail();
+        return;
+    }
+    ++httpCurRetryTimes;
+    qDebug() << " HttpClient::slotError, current retry time is:" << httpCurRetryTimes
+             << "url:" << RedactedUrl(m_url);
+    DiscardReply();
+    if (IsDownload() && !OpenTargetFile()) {
+        Fail();
+        return;
+    }
+    MakeNewRequest();
+}
+
+void HttpClient::FollowRedirect(const QUrl& target)
+{
+    const bool downgrade
+        = m_url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+    if (downgrade || ++m_dwRedirects > Timings::Instance().httpMaxRedirects) {
+        qWarning() << "HttpClient refused a redirect"
+                   << (downgrade ? "from https to" : "(too many) to") << RedactedUrl(target);
+        Fail();
+        return;
+    }
+    DiscardReply();
+    if (!OpenTargetFile()) {
+        qDebug() << "in HttpClient::httpFinished redirect url and file has error";
+        Fail();
+        return;
+    }
+    qDebug() << "in HttpClient::httpFinished redirect url and make new request";
+    m_url = target;
+    httpCurRetryTimes = 1;
+    MakeNewRequest();
+}
+
+void HttpClient::handleTimeOut()
+{
+    qDebug() << "HttpClient handleTimeOut" << RedactedUrl(m_url);
+    DiscardReply();
+    const bool managed = syncFlag && !m_strKey.isEmpty();
+    if (managed && httpCurRetryTimes < httpRetryTimesThreshold) {
+        ++httpCurRetryTimes;
+        qDebug() << " HttpClient::handleTimeOut, current retry time is:" << httpCurRetryTimes
+                 << "url:" << RedactedUrl(m_url);
+        if (IsDownload() && !OpenTargetFile()) {
+            Fail();
+            return;
+        }
+        MakeNewRequest();
+        return;
+    }
+    Fail();
+}
+
+void HttpClient::Complete()
+{
+    CloseTargetFile(true);
+    ReleaseConnection();
+    if (!m_strKey.isEmpty())
+        emit downloadFinished(m_downloadType, m_strKey);
+    EndWait();
+}
+
+void HttpClient::Fail()
+{
+    m_timeOutTimer.stop();
+    CloseTargetFile(false);
+    ReleaseConnection();
+    if (!m_strKey.isEmpty())
+        emit downloadFailed(m_downloadType, m_strKey);
+    EndWait();
+}
+
+// A finished download lets go of its connection at once: the queue keeps
+// its jobs until the lesson ends, and hundreds of idle keep-alive
+// connections would tie up the server. A reply that a caller still reads
+// keeps its manager until the client is destroyed.
+void HttpClient::ReleaseConnection()
+{
+    if (!IsDownload() || !m_pManager)
+        return;
+    DiscardReply();
+    m_pManager->deleteLater();
+    m_pManager = nullptr;
+}
+
+bool HttpClient::OpenTargetFile()
+{
+    CloseTargetFile(false);
+    m_pFile = new QFile(m_strTargetPath);
+    if (!m_pFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "HttpClient cannot write" << m_strTargetPath << m_pFile->errorString();
+        delete m_pFile;
+        m_pFile = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void HttpClient::CloseTargetFile(bool keep)
+{
+    if (!m_pFile)
+        return;
+    m_pFile->close();
+    if (!keep)
+        m_pFile->remove();
+    delete m_pFile;
+    m_pFile = nullptr;
+}
+
+void HttpClient::downloadFile(const QString& url, const QString& folder, bool sync)
+{
+    m_url = QUrl(url);
+    syncFlag = sync;
+    relatePath = folder;
+    m_dwRequestKind = KindGet;
+    m_dwResultMode = ResultInFile;
+    qDebug() << "downloadFile url:" << RedactedUrl(m_url) << "relatePath:" << folder
+             << ",syncFlag:" << sync;
+    const QString fileName = FileNameFromUrl(m_url);
+    if (url.isEmpty() || fileName.isEmpty()) {
+        qDebug() << (url.isEmpty() ? "HttpClient::downloadFile url is empty"
+                                   : "HttpClient::downloadFile fileName is empty");
+        Fail();
+        return;
+    }
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qWarning() << "HttpClient::downloadFile cannot make the folder" << folder;
+        Fail();
+        return;
+    }
+    m_strTargetPath = QDir(folder).filePath(fileName);
+    QFile::remove(m_strTargetPath);
+    if (!OpenTargetFile()) {
+        Fail();
+        return;
+    }
+    Begin(m_url, KindGet);
+}
+
+void HttpClient::Stop()
+{
+    qDebug() << "into HttpClient Stop";
+    m_timeOutTimer.stop();
+    DiscardReply();
+    CloseTargetFile(false);
+    m_dwJobState = JobStopped;
+    EndWait();
+}
+
+void HttpClient::Restart()
+{
+    qDebug() << "into HttpClient Restart";
+    if (m_dwJobState == JobStopped)
+        downloadFile(m_url.toString(), relatePath, syncFlag);
+}
+
+bool HttpClient::execJsonRequest(
+    const QString& url, QString method, const QByteArray& reqBody, QByteArray& response)
+{
+    // The body may carry credentials: only its size reaches the log.
+    qDebug() << "into HttpClient::execJsonRequest,url" << RedactedUrl(url)
+             << "reqBody:" << reqBody.size() << "bytes";
+    method = method.toUpper();
+    QNetworkAccessManager manager;
+    QNetworkRequest request = plainRequest(QUrl(url));
+    QNetworkReply* reply = nullptr;
+    if (method == QLatin1String("POST") || method == QLatin1String("PUT")) {
+        if (!reqBody.isEmpty() || method == QLatin1String("PUT"))
+            request.setHeader(
+                QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        reply = method == QLatin1String("POST") ? manager.post(request, reqBody)
+                                                : manager.put(request, reqBody);
+    } else if (method == QLatin1String("GET")) {
+        reply = manager.get(request);
+    } else if (method == QLatin1String("DELETE")) {
+        reply = manager.deleteResource(request);
+    } else {
+        return false;
+    }
+    AutoTimeOutEventLoop loop(reply);
+    loop.setTimeOut(Timings::Instance().jsonInactivityCheckSec);
+    loop.exec();
+    if (loop.error() != 0) {
+        qDebug() << "Failed to exec json request" << loop.errorString();
+        return false;
+    }
+    response = loop.m_body;
+    return true;
+}

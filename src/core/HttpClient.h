@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/MultipartBody.h"
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QEventLoop;
+class QFile;
+class QNetworkAccessManager;
+
+// One web request at a time: a GET whose answer the caller reads, a
+// multipart POST, a JSON POST, or the download of a file into a folder. It
+// keeps an attempt limit and a time-out per attempt, and either blocks its
+// caller in a local event loop (user input held back) or, for the download
+// manager's jobs (syncFlag set), returns at once and reports the end.
+//
+// Retry rule: connection-level errors (codes 1 to 99) are final; every other
+// error (HTTP 4xx/5xx and the like) is tried again up to the limit; a JSON
+// POST is never sent twice. TLS peers are always verified.
+//
+// Threads: used on the thread that made it; no lock.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum JobState
+    {
+        JobWaiting = 0,
+        JobRunning = 1,
+        JobFinished = 2,
+        JobStopped = 3
+    };
+    enum RequestKind
+    {
+        KindGet = 1,
+        KindPost = 2
+    };
+    enum ResultMode
+    {
+        ResultInReply = 1,
+        ResultInFile = 2
+    };
+
+    // 0 in either argument selects the default (Timings: 3 attempts, 20000 ms).
+    explicit HttpClient(int retryTimes = 0, int timeoutMs = 0);
+    ~HttpClient() override;
+
+    // GET (kind 1) or multipart POST (any other kind). A POST without a body
+    // sends nothing.
+    void Request(const QUrl& url, int kind, const MultipartBody* multiPart);
+    void PostJson(const QUrl& url, const QString& json);
+    // One JSON request (GET, POST, PUT or DELETE, any letter case) that waits
+    // as long as bytes keep moving; the answer goes to `response`.
+    static bool execJsonRequest(
+        const QString& url, QString method, const QByteArray& reqBody, QByteArray& response);
+    // Downloads into `relatePath` under the URL's last path segment. An
+    // existing file of that name is replaced.
+    void downloadFile(const QString& url, const QString& relatePath, bool syncFlag);
+    void Stop();
+    void Restart();
+
+    // What a blocking caller reads after Request or PostJson: null when the
+    // request produced no usable answer (time-out, nothing sent); otherwise
+    // a finished reply whose error() tells success.
+    QNetworkReply* Reply() const { return m_pReply; }
+    // The file a download writes, once downloadFile has chosen it.
+    QString TargetPath() const { return m_strTargetPath; }
+
+    int m_dwJobState = JobWaiting;
+    int m_downloadType = 0;
+    QUrl m_url;
+    QString relatePath;
+    QString m_strKey; // reports are made only for keyed transfers
+    bool syncFlag = false;
+    int m_dwRequestKind = 0;
+    int m_dwResultMode = ResultInFile;
+    int httpCurRetryTimes = 1;
+    int httpRetryTimesThreshold;
+    int m_dwTimeOutMs;
+    int m_dwRefetchCount = 0; // times a consumer asked for the delivered file again
+
+signals:
+    void downloadFinished(int type, const QString& key);
+    void downloadFailed(int type, const QString& key);
+
+private slots:
+    void httpFinished();
+    void httpReadyRead();
+    void handleTimeOut();
+
+private:
+    void Begin(const QUrl& url, int kind);
+    void MakeNewRequest();
+    void OnAttemptFailed(QNetworkReply::NetworkError code);
+    void FollowRedirect(const QUrl& target);
+    void Complete();
+    void Fail();
+    void Wait();
+    void EndWait();
+    void DiscardReply();
+    void ReleaseConnection();
+    bool OpenTargetFile();
+    void CloseTargetFile(bool keep);
+    bool IsDownload() const;
+    bool IsFinalError(QNetworkReply::NetworkError code) const;
+
+    QNetworkAccessManager* m_pManager = nullptr;
+    QPointer<QNetworkReply> m_pReply;
+    QFile* m_pFile = nullptr;
+    QString m_strTargetPath;
+    QByteArray m_body; // of a POST
+    QByteArray m_contentType;
+    bool m_bJson = false;
+    int m_dwRedirects = 0;
+    QTimer m_timeOutTimer;
+    QEventLoop* m_pEventLoop = nullptr;
+};

@@ -1,0 +1,62 @@
+#include "core/MultipartBody.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+MultipartBody::MultipartBody()
+{
+    m_boundary
+        = "boundary_.oOo._" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+void MultipartBody::AddText(const QString& disposition, const QByteArray& value)
+{
+    m_parts.append({ "Content-Disposition: " + disposition.toUtf8() + "\r\n", value });
+}
+
+void MultipartBody::AddFile(const QString& path)
+{
+    const QFileInfo info(path);
+    qDebug() << "defaultHeader:" << QStringLiteral("application/") + info.suffix()
+             << ",_fileSuffix:" << info.suffix();
+    QFile file(path);
+    QByteArray contents;
+    if (file.open(QIODevice::ReadOnly))
+        contents = file.readAll();
+    else
+        qWarning() << "MultipartBody: cannot read" << path << "- sending an empty file part";
+    const QByteArray headers = "Content-Type: " + FileContentType(info.suffix()).toUtf8()
+        + "\r\nContent-Disposition: "
+        + QStringLiteral(" form-data; name=\"file\"; filename=\"%1\" ")
+              .arg(info.fileName())
+              .toUtf8()
+        + "\r\n";
+    m_parts.append({ headers, contents });
+}
+
+QByteArray MultipartBody::ContentType() const
+{
+    return "multipart/form-data; boundary=\"" + m_boundary + "\"";
+}
+
+QByteArray MultipartBody::Bytes() const
+{
+    QByteArray bytes;
+    for (const Part& part : m_parts)
+        bytes += "--" + m_boundary + "\r\n" + part.headers + "\r\n" + part.body + "\r\n";
+    bytes += "--" + m_boundary + "--\r\n";
+    return bytes;
+}
+
+QString MultipartBody::FileContentType(const QString& suffix)
+{
+    const QString lower = suffix.toLower();
+    if (lower == QLatin1String("png"))
+        return QStringLiteral("image/png");
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg"))
+        return QStringLiteral("image/jpeg");
+    qDebug() << "use default file part";
+    return QStringLiteral("application/%1").arg(suffix);
+}

@@ -1,0 +1,19 @@
+#include "core/Timings.h"
+
+Timings& Timings::Instance()
+{
+    static Timings timings;
+    return timings;
+}
+
+void Timings::Reset()
+{
+    const Timings defaults;
+    httpAttempts = defaults.httpAttempts.load();
+    httpTimeoutMs = defaults.httpTimeoutMs.load();
+    httpMaxRedirects = defaults.httpMaxRedirects.load();
+    inactivityCheckSec = defaults.inactivityCheckSec.load();
+    jsonInactivityCheckSec = defaults.jsonInactivityCheckSec.load();
+    feedbackCheckTimeoutMs = defaults.feedbackCheckTimeoutMs.load();
+    downloadConcurrency = defaults.downloadConcurrency.load();
+}

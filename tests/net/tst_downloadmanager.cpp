@@ -1,0 +1,176 @@
+#include "TestEnv.h"
+
+#include "ClassroomService.h"
+#include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
+#include "core/Timings.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::HttpFault;
+
+// The download queue. The manager runs on the test's thread (a thread that
+// never starts stands in for "Download Manager"), so the queue can be
+// inspected between requests without races.
+class TestDownloadManager : public QObject
+{
+    Q_OBJECT
+
+    ClassroomService* m_service = nullptr;
+    QTemporaryDir m_dir;
+    QThread m_unstarted;
+    DownldManager* m_manager = nullptr;
+
+    DownloadElem elem(
+        const QString& path, const QString& key, int type = DownloadTypeUserAvatar) const
+    {
+        DownloadElem e;
+        e.url = m_service->urls().http(path);
+        e.relatePath = m_dir.filePath(QStringLiteral("cache"));
+        e.key = key;
+        e.type = type;
+        return e;
+    }
+
+    QStringList requestedPaths() const
+    {
+        QStringList paths;
+        for (const auto& entry : m_service->requestLog().entries()) {
+            if (entry.channel == QLatin1String("http"))
+                paths << entry.path;
+        }
+        return paths;
+    }
+
+    void fault(const QString& path, HttpFault::Kind kind, int delayMs = 0, int status = 500)
+    {
+        HttpFault f;
+        f.kind = kind;
+        f.delayMs = delayMs;
+        f.status = status;
+        m_service->httpFaults().set(path, f);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_service = new ClassroomService;
+        QVERIFY(m_service->start());
+    }
+
+    void cleanupTestCase() { delete m_service; }
+
+    void init()
+    {
+        Timings::Instance().Reset();
+        m_service->httpFaults().clearAll();
+        m_service->requestLog().clear();
+        m_manager = new DownldManager(&m_unstarted, nullptr);
+    }
+
+    void cleanup() { delete m_manager; }
+
+    void fourRunAndTheFifthWaits()
+    {
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        QStringList paths;
+        for (int i = 1; i <= 5; ++i) {
+            paths << QStringLiteral("/static/avatar/avatar-%1.png").arg(2100 + i);
+            fault(paths.last(), HttpFault::Kind::Delay, 400);
+            emit m_manager->download(elem(paths.last(), QString::number(2100 + i)));
+        }
+        QCOMPARE(m_manager->GetQueueSize(), 5);
+        QCOMPARE(m_manager->GetDownloadingSize(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 5, 10000);
+        // The fifth request left only after one of the first four finished.
+        QCOMPARE(requestedPaths().indexOf(paths.last()), 4);
+        QCOMPARE(m_manager->GetDownloadingSize(), 0);
+    }
+
+    void aFailingJobFreesItsPlace()
+    {
+        Timings::Instance().httpTimeoutMs = 300;
+        Timings::Instance().httpAttempts = 1;
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        QSignalSpy failed(m_manager, &DownldManager::FileFailed);
+        for (int i = 1; i <= 4; ++i) {
+            const QString path = QStringLiteral("/static/lesson/lesson-1000%1.png").arg(i);
+            fault(path, HttpFault::Kind::Silence);
+            emit m_manager->download(elem(path, QString::number(i), DownloadTypeLessonImage));
+        }
+        emit m_manager->download(elem(QStringLiteral("/static/page/page-p1.png"),
+            QStringLiteral("p1"), DownloadTypeCourseware));
+        QCOMPARE(m_manager->GetDownloadingSize(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 4, 10000);
+        QTRY_COMPARE(ready.size(), 1);
+        QCOMPARE(
+            ready.first(), QVariantList({ int(DownloadTypeCourseware), QStringLiteral("p1") }));
+        QCOMPARE(failed.first().at(0).toInt(), int(DownloadTypeLessonImage));
+        QCOMPARE(m_manager->GetDownloadingSize(), 0);
+    }
+
+    void duplicatesAreJudgedByTypeAndKey()
+    {
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        // The teacher's avatar and the same teacher's participant avatar.
+        emit m_manager->download(elem(QStringLiteral("/static/avatar/teacher-3101.png"),
+            QStringLiteral("3101"), DownloadTypeTeacherAvatar));
+        emit m_manager->download(elem(QStringLiteral("/static/avatar/avatar-3101.png"),
+            QStringLiteral("3101"), DownloadTypeUserAvatar));
+        // A second request for a known file is dropped...
+        emit m_manager->download(elem(QStringLiteral("/static/avatar/avatar-3101.png"),
+            QStringLiteral("3101"), DownloadTypeUserAvatar));
+        // ...except for chat pictures, which rows may ask for again.
+        emit m_manager->download(elem(QStringLiteral("/static/chat/chat-c1-slide.png"),
+            QStringLiteral("c1"), DownloadTypeChatThumbnail));
+        emit m_manager->download(elem(QStringLiteral("/static/chat/chat-c1-slide.png"),
+            QStringLiteral("c1"), DownloadTypeChatThumbnail));
+        QCOMPARE(m_manager->GetQueueSize(), 4);
+        QTRY_COMPARE(ready.size(), 4);
+        QCOMPARE(requestedPaths().count(QStringLiteral("/static/avatar/avatar-3101.png")), 1);
+        QCOMPARE(requestedPaths().count(QStringLiteral("/static/chat/chat-c1-slide.png")), 2);
+    }
+
+    void aPresentFileIsFinishedAtOnceAndKnownUntilCleanUp()
+    {
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        const DownloadElem present = elem(QStringLiteral("/static/page/page-p2.png"),
+            QStringLiteral("p2"), DownloadTypeCourseware);
+        emit m_manager->AddToFinishQueue(present);
+        QCOMPARE(ready.size(), 1);
+        emit m_manager->download(present);
+        QCOMPARE(m_manager->GetQueueSize(), 1);
+        emit m_manager->CleanUp();
+        QCOMPARE(m_manager->GetQueueSize(), 0);
+        emit m_manager->download(present);
+        QTRY_COMPARE(ready.size(), 2);
+        QCOMPARE(requestedPaths(), QStringList({ "/static/page/page-p2.png" }));
+    }
+
+    void anUnreadableFileIsFetchedAgainWithinALimit()
+    {
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        QSignalSpy failed(m_manager, &DownldManager::FileFailed);
+        DownloadElem page = elem(QStringLiteral("/static/page/page-p3.png"), QStringLiteral("p3"),
+            DownloadTypeCourseware);
+        page.retryTimes = 2;
+        emit m_manager->download(page);
+        QTRY_COMPARE(ready.size(), 1);
+        for (int fetch = 2; fetch <= 3; ++fetch) {
+            emit m_manager->retryDownload(DownloadTypeCourseware, QStringLiteral("p3"));
+            QTRY_COMPARE(ready.size(), fetch);
+        }
+        emit m_manager->retryDownload(DownloadTypeCourseware, QStringLiteral("p3"));
+        QCOMPARE(failed.size(), 1); // the limit is spent: reported, not fetched
+        QCOMPARE(requestedPaths().size(), 3);
+        emit m_manager->refreshDownload(DownloadTypeCourseware, QStringLiteral("p3"));
+        QTRY_COMPARE(ready.size(), 4); // a refresh always fetches again
+        emit m_manager->retryDownload(DownloadTypeCourseware, QStringLiteral("unknown"));
+        QCOMPARE(requestedPaths().size(), 4);
+    }
+};
+
+NVCLASS_TEST_MAIN(TestDownloadManager)
+#include "tst_downloadmanager.moc"

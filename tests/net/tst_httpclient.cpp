@@ -1,0 +1,418 @@
+#include "TestEnv.h"
+
+#include "ClassroomService.h"
+#include "core/AutoTimeOutEventLoop.h"
+#include "core/HttpClient.h"
+#include "core/Timings.h"
+#include "core/TrustedCertificates.h"
+
+#include <QDir>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::HttpFault;
+using nvclass::service::ServiceSettings;
+
+// The web client against the local classroom service: which failures are
+// tried again, time-outs, redirects, downloads and TLS.
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+    ClassroomService* m_service = nullptr;
+    QTemporaryDir m_dir;
+
+    QString url(const QString& path) const { return m_service->urls().http(path); }
+
+    int requestsTo(const QString& path) const
+    {
+        int count = 0;
+        for (const auto& entry : m_service->requestLog().entries())
+            count += entry.channel == QLatin1String("http") && entry.path == path;
+        return count;
+    }
+
+    void setFault(const QString& path, HttpFault::Kind kind, int status = 500)
+    {
+        HttpFault fault;
+        fault.kind = kind;
+        fault.status = status;
+        m_service->httpFaults().set(path, fault);
+    }
+
+    static QString closedPortUrl()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QStringLiteral("http://127.0.0.1:%1/anything").arg(port);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_service = new ClassroomService;
+        QString error;
+        QVERIFY2(m_service->start(&error), qPrintable(error));
+        Timings::Instance().httpTimeoutMs = 3000;
+    }
+
+    void cleanupTestCase() { delete m_service; }
+
+    void init()
+    {
+        m_service->httpFaults().clearAll();
+        m_service->requestLog().clear();
+    }
+
+    void defaults()
+    {
+        Timings::Instance().Reset();
+        HttpClient standard(0, 0);
+        QCOMPARE(standard.httpRetryTimesThreshold, 3);
+        QCOMPARE(standard.m_dwTimeOutMs, 20000);
+        HttpClient single(1, 3000);
+        QCOMPARE(single.httpRetryTimesThreshold, 1);
+        QCOMPARE(single.m_dwTimeOutMs, 3000);
+        Timings::Instance().httpTimeoutMs = 3000;
+    }
+
+    void retryRule_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("error");
+        QTest::newRow("404 is tried to the limit")
+            << 404 << 3 << int(QNetworkReply::ContentNotFoundError);
+        QTest::newRow("500 is tried to the limit")
+            << 500 << 3 << int(QNetworkReply::InternalServerError);
+        QTest::newRow("503 is tried to the limit")
+            << 503 << 3 << int(QNetworkReply::ServiceUnavailableError);
+    }
+
+    void retryRule()
+    {
+        QFETCH(int, status);
+        QFETCH(int, attempts);
+        QFETCH(int, error);
+        const QString path = QStringLiteral("/api/schools");
+        setFault(path, HttpFault::Kind::Status, status);
+        HttpClient client;
+        client.m_dwResultMode = HttpClient::ResultInReply;
+        client.Request(QUrl(url(path)), HttpClient::KindGet, nullptr);
+        QVERIFY(client.Reply());
+        QCOMPARE(int(client.Reply()->error()), error);
+        QCOMPARE(requestsTo(path), attempts);
+    }
+
+    void aGetThatSucceedsAfterAFailureKeepsTheAnswer()
+    {
+        const QString path = QStringLiteral("/narvi-mac.properties");
+        HttpFault fault;
+        fault.kind = HttpFault::Kind::Status;
+        fault.status = 502;
+        fault.remaining = 1;
+        m_service->httpFaults().set(path, fault);
+        HttpClient client;
+        client.m_dwResultMode = HttpClient::ResultInReply;
+        client.Request(QUrl(url(path)), HttpClient::KindGet, nullptr);
+        QVERIFY(client.Reply());
+        QCOMPARE(client.Reply()->error(), QNetworkReply::NoError);
+        QVERIFY(client.Reply()->readAll().contains("update.version"));
+        QCOMPARE(requestsTo(path), 2);
+    }
+
+    void connectionRefusedIsFinal()
+    {
+        HttpClient client;
+        client.m_dwResultMode = HttpClient::ResultInReply;
+        client.Request(QUrl(closedPortUrl()), HttpClient::KindGet, nullptr);
+        QVERIFY(client.Reply());
+        QCOMPARE(client.Reply()->error(), QNetworkReply::ConnectionRefusedError);
+        QCOMPARE(client.httpCurRetryTimes, 1);
+    }
+
+    void aJsonPostIsNeverSentTwice()
+    {
+        const QString path = QStringLiteral("/api/statistics/login");
+        setFault(path, HttpFault::Kind::Status, 500);
+        HttpClient client;
+        client.PostJson(QUrl(url(path)), QStringLiteral("{\"userId\":\"1\"}"));
+        QVERIFY(client.Reply());
+        QCOMPARE(client.Reply()->error(), QNetworkReply::InternalServerError);
+        QCOMPARE(requestsTo(path), 1);
+    }
+
+    void aMultipartPostIsTriedAgain()
+    {
+        const QString path = QStringLiteral("/api/upload/chat");
+        setFault(path, HttpFault::Kind::Status, 500);
+        MultipartBody form;
+        form.AddText(QStringLiteral("form-data; name=\"roomId\" "), "r10001");
+        HttpClient client;
+        client.Request(QUrl(url(path)), HttpClient::KindPost, &form);
+        QCOMPARE(requestsTo(path), 3);
+        const auto entries = m_service->requestLog().entries();
+        QCOMPARE(entries.last().body, entries.first().body); // the same bytes each time
+        QCOMPARE(entries.last().parts.value(0).content, QByteArray("r10001"));
+    }
+
+    void aPostWithoutBodySendsNothing()
+    {
+        HttpClient client;
+        client.Request(
+            QUrl(url(QStringLiteral("/api/upload/chat"))), HttpClient::KindPost, nullptr);
+        QVERIFY(!client.Reply());
+        QCOMPARE(requestsTo(QStringLiteral("/api/upload/chat")), 0);
+    }
+
+    void perAttemptTimeOutEndsABlockingWait()
+    {
+        const QString path = QStringLiteral("/api/schools");
+        setFault(path, HttpFault::Kind::Silence);
+        HttpClient client(3, 300);
+        client.m_dwResultMode = HttpClient::ResultInReply;
+        QElapsedTimer clock;
+        clock.start();
+        client.Request(QUrl(url(path)), HttpClient::KindGet, nullptr);
+        QVERIFY(!client.Reply()); // no usable answer
+        QCOMPARE(requestsTo(path), 1); // a blocking request is not tried again on time-out
+    }
+
+    void aManagedDownloadTimesOutPerAttemptThenFails()
+    {
+        const QString path = QStringLiteral("/static/avatar/avatar-2102.png");
+        setFault(path, HttpFault::Kind::Silence);
+        HttpClient job(2, 300);
+        job.m_strKey = QStringLiteral("2102");
+        job.m_downloadType = 1;
+        QSignalSpy failed(&job, &HttpClient::downloadFailed);
+        QSignalSpy finished(&job, &HttpClient::downloadFinished);
+        job.downloadFile(url(path), m_dir.filePath(QStringLiteral("timeout")), true);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(failed.first(), QVariantList({ 1, QStringLiteral("2102") }));
+        QVERIFY(finished.isEmpty());
+        QCOMPARE(requestsTo(path), 2);
+        QVERIFY(!QFile::exists(job.TargetPath())); // no partial file left behind
+    }
+
+    void aBlockingKeyedTimeOutIsReportedAsAFailure()
+    {
+        const QString path = QStringLiteral("/narvi-mac.properties");
+        setFault(path, HttpFault::Kind::Silence);
+        HttpClient client(1, 300);
+        client.m_strKey = QStringLiteral("k");
+        QSignalSpy failed(&client, &HttpClient::downloadFailed);
+        QSignalSpy finished(&client, &HttpClient::downloadFinished);
+        client.downloadFile(url(path), m_dir.filePath(QStringLiteral("keyed")), false);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(finished.isEmpty());
+    }
+
+    void downloadReplacesTheFileAndFollowsARelativeRedirect()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("redirect"));
+        QDir().mkpath(folder);
+        const QString target = folder + QStringLiteral("/moved.png");
+        {
+            QFile stale(target);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("stale contents of an earlier run");
+        }
+        HttpFault fault;
+        fault.kind = HttpFault::Kind::Redirect;
+        fault.status = 302;
+        fault.location = QStringLiteral("../avatar/teacher-3101.png");
+        m_service->httpFaults().set(QStringLiteral("/static/page/moved.png"), fault);
+        HttpClient client;
+        client.m_strKey = QStringLiteral("page");
+        QSignalSpy finished(&client, &HttpClient::downloadFinished);
+        client.downloadFile(url(QStringLiteral("/static/page/moved.png")), folder, false);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(client.TargetPath(), target);
+        QVERIFY(!QImage(target).isNull());
+        QCOMPARE(requestsTo(QStringLiteral("/static/avatar/teacher-3101.png")), 1);
+    }
+
+    void aRedirectLoopIsCapped()
+    {
+        Timings::Instance().httpMaxRedirects = 4;
+        HttpFault fault;
+        fault.kind = HttpFault::Kind::Redirect;
+        fault.status = 301;
+        fault.location = QStringLiteral("loop.png");
+        m_service->httpFaults().set(QStringLiteral("/static/loop.png"), fault);
+        HttpClient client;
+        client.m_strKey = QStringLiteral("loop");
+        QSignalSpy failed(&client, &HttpClient::downloadFailed);
+        client.downloadFile(
+            url(QStringLiteral("/static/loop.png")), m_dir.filePath(QStringLiteral("loop")), false);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(requestsTo(QStringLiteral("/static/loop.png")), 5);
+        QVERIFY(!QFile::exists(client.TargetPath()));
+        Timings::Instance().httpMaxRedirects = 10;
+    }
+
+    void downloadFileNamesStayInTheirFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << "/static/avatar/avatar-2102.png"
+                               << "avatar-2102.png";
+        QTest::newRow("encoded separators") << "/static/avatar/..%2F..%2Fevil.png"
+                                            << ".._.._evil.png";
+        QTest::newRow("encoded dot-dot") << "/static/avatar/%2E%2E"
+                                         << "";
+        QTest::newRow("folder only") << "/static/avatar/"
+                                     << "";
+    }
+
+    void downloadFileNamesStayInTheirFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, fileName);
+        const QString folder = m_dir.filePath(QStringLiteral("names"));
+        HttpClient client;
+        client.m_strKey = QStringLiteral("name");
+        QSignalSpy failed(&client, &HttpClient::downloadFailed);
+        client.downloadFile(url(path), folder, false);
+        if (fileName.isEmpty()) {
+            QCOMPARE(failed.size(), 1); // nothing to name the file after: reported, not stuck
+            QVERIFY(client.TargetPath().isEmpty());
+        } else {
+            QCOMPARE(client.TargetPath(), folder + QLatin1Char('/') + fileName);
+        }
+    }
+
+    void aFolderThatCannotBeMadeFailsTheDownload()
+    {
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        HttpClient client;
+        client.m_strKey = QStringLiteral("blocked");
+        QSignalSpy failed(&client, &HttpClient::downloadFailed);
+        client.downloadFile(url(QStringLiteral("/static/avatar/avatar-2102.png")),
+            blocker + QStringLiteral("/sub"), false);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("avatar-2102.png"))));
+    }
+
+    void jsonRequestMethods_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("post in any case") << "post" << true;
+        QTest::newRow("GET") << "GET" << true;
+        QTest::newRow("patch is not offered") << "patch" << false;
+    }
+
+    void jsonRequestMethods()
+    {
+        QFETCH(QString, method);
+        QFETCH(bool, sent);
+        QByteArray response;
+        const bool ok = HttpClient::execJsonRequest(
+            url(QStringLiteral("/narvi-mac.properties")), method, QByteArray("{}"), response);
+        QCOMPARE(requestsTo(QStringLiteral("/narvi-mac.properties")), sent ? 1 : 0);
+        QCOMPARE(ok, sent && method.toUpper() == QLatin1String("GET"));
+    }
+
+    void inactivityLoopGivesUpAfterTwoSilentPeriods()
+    {
+        const QString path = QStringLiteral("/api/schools");
+        setFault(path, HttpFault::Kind::Silence);
+        QNetworkAccessManager manager;
+        AutoTimeOutEventLoop loop(manager.get(QNetworkRequest(QUrl(url(path)))));
+        loop.setTimeOut(1);
+        QElapsedTimer clock;
+        clock.start();
+        loop.exec();
+        QCOMPARE(loop.error(), int(QNetworkReply::TimeoutError));
+        QCOMPARE(loop.errorString(),
+            QStringLiteral("Event loop time out, can not get response from network reply"));
+        QVERIFY(clock.elapsed() >= 1900);
+    }
+
+    void inactivityLoopWaitsForATrickle()
+    {
+        // 64 KiB at 4 KiB every 300 ms takes about 5 s: far longer than the
+        // 1-second check period, yet it never stalls for a whole period.
+        const QString path = QStringLiteral("/static/media/m1.mp3");
+        HttpFault fault;
+        fault.kind = HttpFault::Kind::Trickle;
+        fault.chunkBytes = 4096;
+        fault.intervalMs = 300;
+        m_service->httpFaults().set(path, fault);
+        QNetworkAccessManager manager;
+        AutoTimeOutEventLoop loop(manager.get(QNetworkRequest(QUrl(url(path)))));
+        loop.setTimeOut(1);
+        loop.exec();
+        QCOMPARE(loop.error(), 0);
+        QCOMPARE(loop.m_body.size(), 64 * 1024);
+    }
+
+    void inactivityLoopReports404()
+    {
+        const QString path = QStringLiteral("/api/schools");
+        setFault(path, HttpFault::Kind::Status, 404);
+        QNetworkAccessManager manager;
+        AutoTimeOutEventLoop loop(manager.get(QNetworkRequest(QUrl(url(path)))));
+        loop.exec();
+        QCOMPARE(loop.error(), int(QNetworkReply::ContentNotFoundError));
+        QVERIFY(!loop.errorString().isEmpty());
+        QVERIFY(loop.m_body.isEmpty());
+    }
+
+    // Last: trusting the test CA changes the process-wide TLS configuration.
+    void tlsPeersAreVerified()
+    {
+        ServiceSettings settings;
+        settings.certificatePath
+            = nvclass::test::TestDataDir() + QStringLiteral("/../service/data/service.pem");
+        settings.privateKeyPath
+            = nvclass::test::TestDataDir() + QStringLiteral("/../service/data/service.key");
+        ClassroomService secure(settings);
+        QString error;
+        QVERIFY2(secure.start(&error), qPrintable(error));
+        const QUrl file(secure.urls().http(QStringLiteral("/narvi-mac.properties")));
+        QCOMPARE(file.scheme(), QStringLiteral("https"));
+
+        HttpClient unknownCa;
+        unknownCa.m_dwResultMode = HttpClient::ResultInReply;
+        unknownCa.Request(file, HttpClient::KindGet, nullptr);
+        QVERIFY(unknownCa.Reply());
+        QCOMPARE(unknownCa.Reply()->error(), QNetworkReply::SslHandshakeFailedError);
+        QCOMPARE(unknownCa.httpCurRetryTimes, 1);
+
+        QVERIFY(AddTrustedCaFile(
+            nvclass::test::TestDataDir() + QStringLiteral("/../service/data/test-ca.pem")));
+        HttpClient trusted;
+        trusted.m_dwResultMode = HttpClient::ResultInReply;
+        trusted.Request(file, HttpClient::KindGet, nullptr);
+        QVERIFY(trusted.Reply());
+        QCOMPARE(trusted.Reply()->error(), QNetworkReply::NoError);
+
+        // A redirect from https to plain http is refused.
+        HttpFault fault;
+        fault.kind = HttpFault::Kind::Redirect;
+        fault.status = 302;
+        fault.location = url(QStringLiteral("/narvi-mac.properties"));
+        secure.httpFaults().set(QStringLiteral("/static/down.png"), fault);
+        HttpClient downgraded;
+        downgraded.m_strKey = QStringLiteral("down");
+        QSignalSpy failed(&downgraded, &HttpClient::downloadFailed);
+        downgraded.downloadFile(secure.urls().http(QStringLiteral("/static/down.png")),
+            m_dir.filePath(QStringLiteral("tls")), false);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(requestsTo(QStringLiteral("/narvi-mac.properties")), 0);
+    }
+};
+
+NVCLASS_TEST_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"
