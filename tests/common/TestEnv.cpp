@@ -40,10 +40,10 @@ QString TestHome()
     return homeDir()->path();
 }
 
-QString TestDataDir()
+QString TestsDir()
 {
-    const QString fromEnv = qEnvironmentVariable("NVCLASS_TEST_DATA");
-    return fromEnv.isEmpty() ? QStringLiteral(NVCLASS_TEST_DATA_FALLBACK) : fromEnv;
+    const QString fromEnv = qEnvironmentVariable("NVCLASS_TESTS_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(NVCLASS_TESTS_DIR_FALLBACK) : fromEnv;
 }
 
 } // namespace nvclass::test

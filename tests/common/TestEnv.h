@@ -15,8 +15,9 @@ void PrepareEnvironment();
 // The temporary home folder made by PrepareEnvironment().
 QString TestHome();
 
-// Folder of the checked-in fixtures (tests/data).
-QString TestDataDir();
+// The tests' source folder, where checked-in fixtures live
+// (for example service/data).
+QString TestsDir();
 
 } // namespace nvclass::test
 

@@ -374,9 +374,9 @@ private slots:
     {
         ServiceSettings settings;
         settings.certificatePath
-            = nvclass::test::TestDataDir() + QStringLiteral("/../service/data/service.pem");
+            = nvclass::test::TestsDir() + QStringLiteral("/service/data/service.pem");
         settings.privateKeyPath
-            = nvclass::test::TestDataDir() + QStringLiteral("/../service/data/service.key");
+            = nvclass::test::TestsDir() + QStringLiteral("/service/data/service.key");
         ClassroomService secure(settings);
         QString error;
         QVERIFY2(secure.start(&error), qPrintable(error));
@@ -391,7 +391,7 @@ private slots:
         QCOMPARE(unknownCa.httpCurRetryTimes, 1);
 
         QVERIFY(AddTrustedCaFile(
-            nvclass::test::TestDataDir() + QStringLiteral("/../service/data/test-ca.pem")));
+            nvclass::test::TestsDir() + QStringLiteral("/service/data/test-ca.pem")));
         HttpClient trusted;
         trusted.m_dwResultMode = HttpClient::ResultInReply;
         trusted.Request(file, HttpClient::KindGet, nullptr);
