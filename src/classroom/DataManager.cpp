@@ -1,36 +1,183 @@
 #include "classroom/DataManager.h"
 
+#include "classroom/ClassroomMessage.h"
+#include "classroom/NetworkTest.h"
+#include "classroom/RoomService.h"
 #include "core/AppNativeProperty.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/HttpClient.h"
 #include "core/IniFile.h"
+#include "core/LogRedaction.h"
 #include "core/Profile.h"
+#include "core/Roles.h"
+#include "core/SafePaths.h"
 #include "core/ServerConfig.h"
 #include "core/Timings.h"
+#include "core/Utilities.h"
 #include "core/VersionCheck.h"
+#include "core/WebSockClient.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QThread>
 
+namespace {
+
+// The failure page's texts where the service gave no reason of its own.
+const char kReasonNetwork[] = "网络连接异常,请检查网络后重试";
+const char kReasonMediaKey[] = "获取音视频通道失败,请稍后重试";
+const char kReasonSocket[] = "连接教室失败,请检查网络后重试";
+
+// Notices of the lesson's end and of a second login elsewhere.
+constexpr int kNoticeLessonEnding = 268435456;
+constexpr int kNoticeLessonClosing = 536870912;
+constexpr int kNoticeRelogin = 1024;
+
+// A handler of incoming messages and the text its log line carries.
+struct Route
+{
+    int type;
+    const char* label;
+    void (DataManager::*handler)(const QString&);
+};
+
+const Route kRoutes[] = {
+    { MsgUserLogin, ",User Login msg.", &DataManager::OnNewUserLogin },
+    { MsgUserLogout, ",User Logout msg.", &DataManager::OnNewUserLogOut },
+    { MsgLessonClosing, "", &DataManager::OnLessonClosing },
+    { MsgUserState, ",User state change msg.", &DataManager::OnUserStateChangeRes },
+    { MsgUserList, ",User list msg.", &DataManager::GetUserList },
+    { MsgRelogin, ",User Logout msg.", &DataManager::OnUserRelogin },
+    { MsgCameraState, ",User state change msg:", &DataManager::UpdateUserState },
+    { MsgMicState, ",User state change msg:", &DataManager::UpdateUserState },
+    { MsgCourseWareList, ", courselist message:", &DataManager::GetCourseWare },
+};
+
+const char* logoutReasonText(int reason)
+{
+    switch (reason) {
+    case 1:
+        return "normalLogout";
+    case 2:
+        return "roomEndLogout";
+    case 4:
+        return "kickedLogout";
+    case 8:
+        return "abnormalLogout";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 DataManager::DataManager(QThread* thread, Profile* profile)
     : m_pThread(thread)
     , m_pProfile(profile)
-{ }
+    , m_courseWareTimer(this) // a child, so it moves to the worker thread with this object
+    , m_pNetworkTest(new NetworkTest(profile, this, this))
+{
+    qRegisterMetaType<UserInfoPtr>("UserInfoPtr");
+    qRegisterMetaType<CourseWareInfoPtr>("CourseWareInfoPtr");
+    m_courseWareTimer.setSingleShot(true);
+    connect(&m_courseWareTimer, &QTimer::timeout, this,
+        [this] { WebSocketRequestById(MsgCourseWareList, true); });
+    connect(m_pNetworkTest, &NetworkTest::Finished, this, &DataManager::OnNetworkTestFinished);
+    ConnectRequests();
+}
 
 DataManager::~DataManager()
 {
+    qDebug() << "\n into DataManager::~DataManager";
+    if (m_pWebSocket) {
+        m_pWebSocket->DisConnect();
+        delete m_pWebSocket;
+    }
+    delete m_pKeepAliveTimer;
+    ReleaseResource();
     // Deleted as its own thread's deferred deletion: ending the event loop
     // here is what lets the Profile's wait for this thread finish.
     m_pThread->quit();
 }
+
+void DataManager::ConnectRequests()
+{
+    connect(this, &DataManager::EnterRoom, this, &DataManager::OnEnterRoom);
+    connect(this, &DataManager::RoomEntry, this, &DataManager::OnRoomEntry);
+    connect(this, &DataManager::CleanUp, this, &DataManager::OnCleanUp);
+    connect(this, &DataManager::DestroyWebSocket, this, &DataManager::OnDestroyWebSocket);
+    connect(this, &DataManager::SocketDfCalRequest, this, &DataManager::OnSocketDfCalReq);
+    connect(this, &DataManager::SendUserLogoutMsg, this, &DataManager::OnSendUserLogoutMsg);
+    connect(
+        this, &DataManager::LocalCameraStatusNofity, this, &DataManager::OnLocalCameraStatusNofity);
+    connect(
+        this, &DataManager::LocalMicropStatusNofity, this, &DataManager::OnLocalMicropStatusNofity);
+    connect(this, &DataManager::DownloadAllAvatar, this, &DataManager::OnDownloadAllAvatar);
+    connect(this, &DataManager::DownloadAllCourseWare, this, &DataManager::OnDownloadAllCourseWare);
+    connect(this, &DataManager::SendLoginReq, this, &DataManager::OnSendLoginReq);
+    connect(this, &DataManager::SendUserLoginMsg, this,
+        [this] { WebSocketRequestById(MsgUserLogin, false); });
+    connect(this, &DataManager::Request4GetUserList, this, [this] {
+        m_dwLikeCount = 0;
+        WebSocketRequestById(MsgUserList, true);
+    });
+    connect(this, &DataManager::Request4GetCourseWare, this, &DataManager::RequestCourseWare);
+    connect(this, &DataManager::Request4GetMediaList, this,
+        [this] { WebSocketRequestById(MsgMediaList, true); });
+    connect(this, &DataManager::Request4GetLikeCount, this,
+        [this] { WebSocketRequestById(MsgLikeCount, true); });
+    connect(this, &DataManager::Request4GetChatHistoryMsg, this,
+        [this] { WebSocketRequestById(MsgChatHistory, false); });
+    connect(this, &DataManager::Request4GetWhiteBdHistory, this,
+        [this] { WebSocketRequestById(MsgWhiteboardHistory, true); });
+    connect(this, &DataManager::UserMarkListRequest, this, [this] {
+        if (m_dwUserRole > RoleTeacher)
+            WebSocketRequestById(MsgMarkList, true);
+    });
+    connect(this, &DataManager::DeviceInfoRequestByRoomId, this,
+        [this] { WebSocketRequestById(MsgDeviceInfoAll, true); });
+    connect(this, &DataManager::DeviceInfoRequestByUid, this,
+        [this](const QString& userId) { WebSocketRequestById(MsgDeviceInfoOne, true, userId); });
+    connect(this, &DataManager::AgeroQosReport, this, [this](int rx, int tx) {
+        WebSocketRequestById(MsgQosReport, true, QString::number(rx), tx);
+    });
+    connect(this, &DataManager::SendChatMsg, this,
+        [this](const QString& text) { WebSocketRequestById(MsgChat, false, text); });
+    connect(this, &DataManager::UserStateChangeReq, this,
+        [this](int status) { WebSocketRequestById(MsgUserState, true, QString(), status); });
+    // Runs on the thread that emits it (the channel's), so the join is
+    // renewed before the channel re-opens.
+    connect(
+        this, &DataManager::UserJoinReq, this,
+        [this] {
+            QString reason;
+            UserJoin(CurrentJoinUrl(), reason);
+            qDebug() << "after websocket reconnect, make register user join";
+        },
+        Qt::DirectConnection);
+}
+
+void DataManager::SetActionStatus(int status)
+{
+    m_dwActionStatus = status;
+    emit ActionStatusChanged(status);
+}
+
+void DataManager::SetPermission(int permission)
+{
+    m_dwPermission = permission;
+    emit PermissionChanged(permission);
+}
+
+// ---- Server configuration, version, feedback ---------------------------
 
 QString DataManager::DataFolder() const
 {
@@ -169,7 +316,803 @@ bool DataManager::CheckCourseCommentExitOrNotByUid()
     return noFeedbackYet;
 }
 
+// ---- Lesson life cycle -------------------------------------------------
+
+void DataManager::OnCleanUp()
+{
+    qDebug() << "\n into  DataManager::OnCleanUp";
+    ++m_dwEntry;
+    m_dwListsReceived = 0;
+    m_bDevInfoRequested = false;
+    delete m_pKeepAliveTimer;
+    m_courseWareTimer.stop();
+    OnDestroyWebSocket();
+    m_pProfile->m_bRecording = false;
+    m_dwLogoutStatus = 0;
+    ReleaseResource();
+    qDebug() << "exit  DataManager::OnCleanUp \n";
+}
+
+void DataManager::OnDestroyWebSocket()
+{
+    if (!m_pWebSocket)
+        return;
+    m_pWebSocket->DisConnect();
+    m_pWebSocket->deleteLater();
+    m_pWebSocket = nullptr;
+}
+
+bool DataManager::EntryStillCurrent(quint64 entry) const
+{
+    // A web request waits in a local event loop; a clean-up handled meanwhile
+    // ends the lesson this entry was for.
+    if (entry == m_dwEntry)
+        return true;
+    qDebug() << "DataManager, the lesson was left while entering it; entry stops";
+    return false;
+}
+
+QString DataManager::CachePath() const
+{
+    return m_pProfile->m_strCachePath;
+}
+
+// ---- Room entry --------------------------------------------------------
+
+void DataManager::OnRoomEntry(const QString& sessionId)
+{
+    for (const SchoolInfoPtr& lesson : SchoolInfoList()) {
+        if (lesson->sessionId != sessionId)
+            continue;
+        qDebug() << "sessionId in OnRoomEntry:" << sessionId;
+        m_startTm = lesson->startTm;
+        m_endTm = lesson->endTm;
+        m_strRoomId = lesson->roomNo;
+        m_strLessonId = lesson->sessionId;
+        m_strLessonName = lesson->sessionName;
+        m_strTeacherId = lesson->teacherId;
+        m_strRoomPwd = lesson->roomPwd;
+        m_dwUserRole = RoleStudent;
+        emit LoginProgress(LoginPhaseEnterFromLobby);
+        return;
+    }
+}
+
+QUrl DataManager::CurrentJoinUrl() const
+{
+    return RoomService::JoinUrl(m_pProfile->m_strRegServerUrl, m_dwUserId, m_strUsrNickName,
+        m_strRoomPwd, m_strRoomId, m_strAvatarUrl);
+}
+
+QUrl DataManager::CurrentSocketUrl() const
+{
+    return RoomService::ClassroomSocketUrl(
+        m_pProfile->m_strAppServerUrl, m_strUserName, m_dwUserId, m_strRoomId, m_strToken);
+}
+
 void DataManager::OnEnterRoom()
 {
-    qDebug() << "into DataManager::OnEnterRoom";
+    qDebug() << "into DataManager::Start";
+    emit HidePopUpWidget();
+    OnCleanUp();
+    emit m_pProfile->GetDownldManager()->CleanUp();
+    if (m_dwNetworkTested == 0) {
+        emit LoadingMessage(QStringLiteral("提示:网络测试中"));
+        qDebug() << "DataManager::Start network testing.";
+        OnSocketDfCalReq();
+        return;
+    }
+    qDebug() << "DataManager::Start network tested in last time.";
+    const quint64 entry = m_dwEntry;
+    // The media key of an earlier lesson must never be taken for this one.
+    m_strAppId = QString();
+    m_strChannelKey = QString();
+    QString reason;
+    const int joined = UserJoin(CurrentJoinUrl(), reason);
+    if (!EntryStillCurrent(entry))
+        return;
+    emit LoadingValue(10);
+    if (joined != RoomService::Success) {
+        qWarning() << "[ERROR] UserJoin error, and exit.";
+        FailEntry(reason.isEmpty() ? QString::fromUtf8(kReasonNetwork) : reason);
+        return;
+    }
+    qDebug() << "UserJoin success.";
+    GetAlgoraTokenByRoomId(
+        RoomService::MediaKeyUrl(m_pProfile->m_strAgoraDynamicKeyURL, m_strRoomId, m_dwUserId));
+    if (!EntryStillCurrent(entry))
+        return;
+    if (m_strChannelKey.get().isEmpty() || m_strAppId.get().isEmpty()) {
+        FailEntry(QString::fromUtf8(kReasonMediaKey));
+        return;
+    }
+    emit LoadingValue(20);
+    OnCreateWebSocket(CurrentSocketUrl().toString());
+    m_bReconnect = false;
+    qDebug() << "CreateWebSocket success, _wsUrl:" << RedactedUrl(CurrentSocketUrl());
+    m_pKeepAliveTimer = new QTimer;
+    connect(m_pKeepAliveTimer, &QTimer::timeout, this, &DataManager::CheckKeepAlive);
+    m_pKeepAliveTimer->start(m_pProfile->m_dwKeepAliveTimeout);
+}
+
+void DataManager::FailEntry(const QString& reason)
+{
+    emit LoadingFailed(reason);
+}
+
+int DataManager::UserJoin(const QUrl& url, QString& reason)
+{
+    qDebug() << "into DataManager::UserJoin, url:" << RedactedUrl(url);
+    HttpClient client;
+    client.m_dwResultMode = HttpClient::ResultInReply;
+    client.Request(url, HttpClient::KindGet, nullptr);
+    QNetworkReply* reply = client.Reply();
+    if (!reply || reply->error() != QNetworkReply::NoError) {
+        qWarning() << "DataManager::UserJoin error:"
+                   << (reply ? reply->errorString() : QStringLiteral("no reply"));
+        return RoomService::NetworkFailure;
+    }
+    const RoomService::JoinReply join = RoomService::ParseJoinReply(reply->readAll());
+    if (join.result != RoomService::Success) {
+        reason = join.reason;
+        return join.result;
+    }
+    if (join.hasFullName)
+        m_strUserName = join.fullName;
+    if (join.roomType != 0)
+        m_pProfile->m_dwRoomType = join.roomType;
+    if (join.hasUserId)
+        m_dwUserId = join.userId;
+    if (join.hasRoomId)
+        m_strRoomId = join.roomId;
+    if (join.hasToken)
+        m_strToken = join.token;
+    qDebug() << "DataManager::UserJoin, fullName:" << m_strUserName.get()
+             << "userId:" << m_dwUserId.load() << "roomId:" << m_strRoomId.get();
+    if (m_pWebSocket)
+        m_pWebSocket->SetUrl(CurrentSocketUrl());
+    qDebug() << "exit DataManager::UserJoin";
+    return RoomService::Success;
+}
+
+int DataManager::GetAlgoraTokenByRoomId(const QUrl& url)
+{
+    qDebug() << "into DataManager::GetAlgoraTokenByRoomId, and url:" << url;
+    HttpClient client;
+    client.m_dwResultMode = HttpClient::ResultInReply;
+    client.Request(url, HttpClient::KindGet, nullptr);
+    QNetworkReply* reply = client.Reply();
+    if (!reply || reply->error() != QNetworkReply::NoError) {
+        qWarning() << "[DataManager]GetAlgoraTokenByRoomId error:"
+                   << (reply ? reply->errorString() : QStringLiteral("no reply"));
+        return 0;
+    }
+    const RoomService::MediaKey key = RoomService::ParseMediaKeyReply(reply->readAll());
+    m_strChannelKey = key.channelKey;
+    m_strAppId = key.appId;
+    qDebug() << "exit DataManager::GetAlgoraTokenByRoomId, complete:" << key.complete();
+    return 0;
+}
+
+int DataManager::OnCreateWebSocket(const QString& url)
+{
+    if (m_pWebSocket) {
+        m_pWebSocket->disconnect(this);
+        m_pWebSocket->DisConnect();
+        m_pWebSocket->deleteLater();
+    }
+    m_pWebSocket = new WebSockClient(QUrl(url));
+    connect(m_pWebSocket, &WebSockClient::MessageReceived, this, &DataManager::OnChannelMessage);
+    connect(m_pWebSocket, &WebSockClient::Connected, this, &DataManager::OnChannelConnected);
+    connect(m_pWebSocket, &WebSockClient::ConnectionLost, this, &DataManager::OnChannelLost);
+    connect(m_pWebSocket, &WebSockClient::OpenFailed, this, &DataManager::OnChannelOpenFailed);
+    connect(m_pWebSocket, &WebSockClient::ShowNotice, this, &DataManager::ShowNotice);
+    return 0;
+}
+
+// ---- The classroom channel ----------------------------------------------
+
+void DataManager::OnChannelConnected()
+{
+    emit LoadingMessage(QStringLiteral("提示:socket connected"));
+    emit SendLoginReq();
+    qDebug() << "in WebSockClient::onConnected, has send user join msg";
+}
+
+void DataManager::OnChannelLost()
+{
+    m_bReconnect = true;
+    emit UserJoinReq();
+}
+
+void DataManager::OnChannelOpenFailed()
+{
+    // Before both lists are in the user still looks at the loading page:
+    // say why it stopped instead of leaving it there.
+    if (m_dwListsReceived != DataPrepReady)
+        FailEntry(QString::fromUtf8(kReasonSocket));
+    else
+        emit ShowNotice(WebSockClient::NoticeConnectionBroken);
+}
+
+void DataManager::OnChannelMessage(int type, const QString& message)
+{
+    if (type == MsgKeepAlive) {
+        OnKeepAliveResponse();
+        return;
+    }
+    if (type == MsgNetworkProbe) {
+        m_pNetworkTest->OnSocketDfCalRes(message);
+        return;
+    }
+    if (type == MsgCourseWareChanged || type == MsgWhiteboardAdded) {
+        qDebug() << "======Websocket type : " << type << ",course operation msg";
+        RequestCourseWare(type == MsgCourseWareChanged);
+        return;
+    }
+    if (type == MsgMediaChanged || type == MsgMediaChangedToo) {
+        qDebug() << "======Websocket type : " << type << ",media has update msg.";
+        emit Request4GetMediaList();
+        return;
+    }
+    for (const Route& route : kRoutes) {
+        if (route.type == type) {
+            qDebug() << "======Websocket type : " << type << route.label;
+            (this->*route.handler)(message);
+            return;
+        }
+    }
+    qDebug() << "======Websocket type : " << type << ",  message:" << message.left(300);
+}
+
+void DataManager::OnSendLoginReq()
+{
+    qDebug() << "\n into DataManager::OnSendLoginReq";
+    if (m_bReconnect) {
+        m_bReconnect = false;
+        WebSocketRequestById(MsgUserLogin, false);
+        return;
+    }
+    const quint64 entry = m_dwEntry;
+    WebSocketRequestById(MsgUserLogin, false);
+    emit LoadingValue(30);
+    emit Request4GetUserList();
+    WebSocketRequestById(MsgCourseWareList, true);
+    emit Request4GetMediaList();
+    emit Request4GetLikeCount();
+    emit LoadingValue(50);
+    GetTeacherInfo(
+        RoomService::TeacherInfoUrl(m_pProfile->m_strLessonTeacherInfoUrl, m_strTeacherId));
+    if (EntryStillCurrent(entry))
+        qDebug() << "exit DataManager::OnSendLoginReq \n";
+}
+
+int DataManager::GetTeacherInfo(const QUrl& url)
+{
+    qDebug() << "into DataManager::GetTeacherInfo, url:" << url;
+    const quint64 entry = m_dwEntry;
+    HttpClient client;
+    client.m_dwResultMode = HttpClient::ResultInReply;
+    client.Request(url, HttpClient::KindGet, nullptr);
+    QNetworkReply* reply = client.Reply();
+    if (!reply || reply->error() != QNetworkReply::NoError) {
+        qWarning() << "[DataManager]GetTeacherInfo failed! error:"
+                   << (reply ? reply->errorString() : QStringLiteral("no reply"));
+        return 0;
+    }
+    const RoomService::TeacherInfo info = RoomService::ParseTeacherInfoReply(reply->readAll());
+    if (info.result != RoomService::Success || !EntryStillCurrent(entry))
+        return info.result;
+    if (info.hasName)
+        m_strTeacherName = info.teacherName;
+    m_dwLikeCount += info.likeCount;
+    if (!info.avatarUrl.isEmpty()) {
+        DownloadElem elem;
+        elem.url = info.avatarUrl;
+        elem.relatePath
+            = CachePath() + m_strTeacherAvatarPrefix + SafePathComponent(m_strTeacherId);
+        elem.key = m_strTeacherId;
+        elem.type = DownloadTypeTeacherAvatar;
+        m_strTeacherAvatar = QDir(elem.relatePath).filePath(FileNameFromUrl(QUrl(elem.url)));
+        DownldManager* downloads = m_pProfile->GetDownldManager();
+        if (QFileInfo::exists(m_strTeacherAvatar))
+            emit downloads->AddToFinishQueue(elem);
+        else
+            emit downloads->download(elem);
+    }
+    qDebug() << "exit DataManager::GetTeacherInfo";
+    return RoomService::Success;
+}
+
+// ---- Keep-alive ----------------------------------------------------------
+
+void DataManager::OnKeepAliveResponse()
+{
+    m_dwLastKeepAliveTime = QDateTime::currentSecsSinceEpoch();
+    const QString self = QString::number(m_dwUserId);
+    const QJsonObject data {
+        { QStringLiteral("userId"), self },
+        { QStringLiteral("timestamp"), ClassroomMessage::NowTimestamp() },
+    };
+    if (m_pWebSocket)
+        m_pWebSocket->onTextMessageSend(
+            ClassroomMessage::Compose(MsgKeepAlive, self, QStringLiteral("-1"), data));
+}
+
+void DataManager::CheckKeepAlive()
+{
+    // The timer keeps running for the whole lesson: a channel that went
+    // silent is noticed even when the lists came late.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 threshold = m_pProfile->m_dwKeepAliveTimeout / 1000;
+    if (now - m_dwLastKeepAliveTime > threshold) {
+        qDebug() << "App recv keepalive timeout, and secondsLocal:" << now
+                 << ",m_dwLastKeepAliveTime" << m_dwLastKeepAliveTime.load();
+        OnKeepAliveResponse();
+    }
+}
+
+// ---- Network test --------------------------------------------------------
+
+void DataManager::OnSocketDfCalReq()
+{
+    m_pNetworkTest->OnSocketDfCalReq();
+}
+
+void DataManager::OnNetworkTestFinished()
+{
+    m_dwNetworkTested = 1;
+    emit EnterRoom();
+}
+
+// ---- Requests ------------------------------------------------------------
+
+void DataManager::RequestCourseWare(bool debounce)
+{
+    if (debounce)
+        m_courseWareTimer.start(Timings::Instance().courseWareDebounceMs);
+    else
+        WebSocketRequestById(MsgCourseWareList, true);
+}
+
+void DataManager::WebSocketRequestById(int type, bool toSelf, const QString& arg, int value)
+{
+    const QString text = BuildRequest(type, toSelf, arg, value);
+    qDebug() << "into DataManager::WebSocketRequestById,type:" << type << ",json data:" << text;
+    if (!text.isEmpty() && m_pWebSocket)
+        m_pWebSocket->onTextMessageSend(text);
+}
+
+QString DataManager::BuildRequest(int type, bool toSelf, const QString& arg, int value)
+{
+    bool send = true;
+    const QJsonObject fields = RequestFields(type, arg, value, &send);
+    if (!send)
+        return QString();
+    const QString self = QString::number(m_dwUserId);
+    QJsonObject data
+        = ClassroomMessage::BaseData(m_strRoomId, self, ClassroomMessage::NowTimestamp());
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        data.insert(it.key(), it.value());
+    return ClassroomMessage::Compose(type, self, toSelf ? self : m_strRoomId.get(), data);
+}
+
+QJsonObject DataManager::RequestFields(int type, const QString& arg, int value, bool* send)
+{
+    const QString self = QString::number(m_dwUserId);
+    switch (type) {
+    case MsgLikeCount:
+        return { { QStringLiteral("likedUserId"), m_strTeacherId.get() } };
+    case MsgMakeLike:
+        return { { QStringLiteral("likedUserId"), m_strTeacherId.get() },
+            { QStringLiteral("message"), QStringLiteral("老师辛苦了，给个赞") } };
+    case MsgUserState:
+        return { { QStringLiteral("userStatus"), value } };
+    case MsgDeviceInfoOne:
+        return { { QStringLiteral("targetUserId"), arg } };
+    case MsgQosReport:
+        return { { QStringLiteral("agoraRx"), arg.toInt() }, { QStringLiteral("agoraTx"), value } };
+    case MsgMarkList:
+        return { { QStringLiteral("userId"), self } };
+    case MsgMarkSet:
+        return MarkFields(arg, send);
+    case MsgMarkDelete:
+        return { { QStringLiteral("uuid"), arg }, { QStringLiteral("userId"), self } };
+    case MsgPageTurn:
+        return { { QStringLiteral("presentationId"), arg } };
+    case MsgLaserPointer:
+        return { { QStringLiteral("cursorX"), arg.toInt() }, { QStringLiteral("cursorY"), value },
+            { QStringLiteral("diameter"), 5 },
+            { QStringLiteral("presentationId"), m_strCurPresentationId.get() } };
+    case MsgEraser:
+        return { { QStringLiteral("whiteboardId"), m_strCurWhiteboardId.get() },
+            { QStringLiteral("shapesId"), QJsonArray { arg } } };
+    case MsgWhiteboardHistory:
+        return { { QStringLiteral("whiteboardId"), QString() } };
+    case MsgChat:
+        return { { QStringLiteral("content"), arg },
+            { QStringLiteral("destId"), m_strRoomId.get() },
+            { QStringLiteral("operatorUserName"), m_strUserName.get() },
+            { QStringLiteral("type"), QStringLiteral("public") },
+            { QStringLiteral("sourceId"), self } };
+    case MsgChatHistory:
+        return { { QStringLiteral("requesterId"), self } };
+    case MsgMediaSwitch:
+        return { { QStringLiteral("mediaId"), arg } };
+    case MsgMediaClose:
+        return { { QStringLiteral("mediaId"), arg },
+            { QStringLiteral("mediaType"),
+                value == 2 ? QStringLiteral("video") : QStringLiteral("audio") } };
+    default:
+        return {};
+    }
+}
+
+QJsonObject DataManager::MarkFields(const QString& markId, bool* send)
+{
+    if (!markId.isEmpty()) {
+        const MarkInfoPtr mark = GetMarkItemById(markId);
+        if (!mark) {
+            qDebug() << "into OnUserEditMarkRequest, GetMarkItemById is null, and uid:" << markId;
+            *send = false;
+            return {};
+        }
+        return { { QStringLiteral("markMessage"), mark->text },
+            { QStringLiteral("markTimestamp"), (m_startTm + mark->offsetSeconds) * 1000 },
+            { QStringLiteral("presentationUrl"), mark->presentationUrl },
+            { QStringLiteral("uuid"), mark->id } };
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    m_dwLastMarkTime = now;
+    const int offset = int(qMax<qint64>(0, now - m_startTm));
+    const CourseWareInfoPtr page = GetCourseWareById(m_strCurPresentationId);
+    if (!page) {
+        *send = false;
+        return {};
+    }
+    auto mark = MarkInfoPtr::create();
+    mark->state = 1;
+    mark->offsetSeconds = offset;
+    mark->text = QStringLiteral("标记 %1:%2")
+                     .arg(offset / 60, 2, 10, QLatin1Char('0'))
+                     .arg(offset % 60, 2, 10, QLatin1Char('0'));
+    mark->id = NewUuidString();
+    mark->presentationUrl = page->m_strUrlPath;
+    AppendMark(mark);
+    return { { QStringLiteral("markMessage"), mark->text },
+        { QStringLiteral("markTimestamp"), now * 1000 },
+        { QStringLiteral("presentationUrl"), mark->presentationUrl },
+        { QStringLiteral("uuid"), mark->id } };
+}
+
+// Messages whose data is not the usual base (no timestamp, no operator).
+void DataManager::SendToRoom(int type, const QJsonObject& data)
+{
+    const QString text
+        = ClassroomMessage::Compose(type, QString::number(m_dwUserId), m_strRoomId, data);
+    qDebug() << "DataManager::SendToRoom,type:" << type << ",json data:" << text;
+    if (m_pWebSocket)
+        m_pWebSocket->onTextMessageSend(text);
+}
+
+void DataManager::OnSendUserLogoutMsg(int reason)
+{
+    QJsonObject data {
+        { QStringLiteral("roomId"), m_strRoomId.get() },
+        { QStringLiteral("userId"), QString::number(m_dwUserId) },
+        { QStringLiteral("timestamp"), ClassroomMessage::NowTimestamp() },
+    };
+    if (const char* text = logoutReasonText(reason))
+        data.insert(QStringLiteral("type"), QString::fromLatin1(text));
+    SendToRoom(MsgUserLogout, data);
+    // From now on nothing more is sent or taken in, and nothing re-opens.
+    m_dwLogoutStatus = reason;
+    if (m_pWebSocket)
+        m_pWebSocket->SetLoggedOut(true);
+}
+
+void DataManager::OnLocalCameraStatusNofity(int status)
+{
+    QJsonObject data {
+        { QStringLiteral("name"), QStringLiteral("camera") },
+        { QStringLiteral("operatorId"), QString::number(m_dwUserId) },
+        { QStringLiteral("roomId"), m_strRoomId.get() },
+    };
+    if (status == 1 || status == 2)
+        data.insert(QStringLiteral("value"),
+            status == 1 ? QStringLiteral("open") : QStringLiteral("close"));
+    SendToRoom(MsgCameraState, data);
+}
+
+void DataManager::OnLocalMicropStatusNofity(int status)
+{
+    SendToRoom(MsgMicState,
+        QJsonObject {
+            { QStringLiteral("alive"),
+                status == 1 ? QStringLiteral("true") : QStringLiteral("false") },
+            { QStringLiteral("speakerUserId"), QString::number(m_dwUserId) },
+            { QStringLiteral("roomId"), m_strRoomId.get() },
+        });
+}
+
+// ---- Participants --------------------------------------------------------
+
+void DataManager::MarkListReceived(int bit)
+{
+    m_dwListsReceived |= bit;
+    emit DataPrepPhaseChanged(bit);
+}
+
+UserInfoPtr DataManager::UserFromJson(const QJsonObject& entry, int defaultPrivilege) const
+{
+    auto user = UserInfoPtr::create();
+    const QString id = entry.value(QStringLiteral("userId")).toString();
+    user->m_dwUid = id.toInt(nullptr, 10);
+    const int privilege = entry.value(QStringLiteral("privilege")).toInt();
+    user->m_dwPermission = privilege == 0 ? defaultPrivilege : privilege;
+    user->m_dwPermissionAlterable = entry.value(QStringLiteral("alterablePrivilege")).toInt();
+    user->m_dwUserStatus = entry.value(QStringLiteral("userStatus")).toInt();
+    user->m_strUserName = entry.value(QStringLiteral("userName")).toString();
+    user->m_strHeadUrl = entry.value(QStringLiteral("avatarUrl")).toString();
+    user->m_strHeadPath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid)
+        + QLatin1Char('/') + FileNameFromUrl(QUrl(user->m_strHeadUrl));
+    user->m_dwRole = roleFromName(entry.value(QStringLiteral("role")).toString());
+    return user;
+}
+
+void DataManager::ApplyOwnUser(const UserInfoPtr& user, const QString& roleText)
+{
+    SetPermission(user->m_dwPermission);
+    SetActionStatus(user->m_dwActionStatus);
+    m_bIsTeacher = roleText == QLatin1String("TEACHER");
+}
+
+void DataManager::GetUserList(const QString& message)
+{
+    qDebug() << "into DataManager::GetUserList";
+    const QJsonValue list = ClassroomMessage::Parse(message)
+                                .value(QStringLiteral("data"))
+                                .toObject()
+                                .value(QStringLiteral("userList"));
+    if (!list.isArray()) {
+        qDebug() << "exit DataManager::GetUserListV2 (no userList)";
+        return;
+    }
+    for (const QJsonValue& element : list.toArray()) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject entry = element.toObject();
+        UserInfoPtr user = UserFromJson(entry, 0);
+        int status = 0;
+        if (entry.contains(QStringLiteral("camera")))
+            status |= entry.value(QStringLiteral("camera")).toBool() ? ActionCameraOn
+                                                                     : ActionCameraOff;
+        if (entry.contains(QStringLiteral("microphone")))
+            status |= ActionMicOff;
+        user->m_dwActionStatus = status | ActionFromList;
+        qDebug() << "userId :" << user->m_dwUid << ",userName :" << user->m_strUserName
+                 << "role :" << user->m_dwRole << "permission :" << user->m_dwPermission
+                 << ",ActionStatus" << user->m_dwActionStatus;
+        PutUser(user);
+        if (user->m_dwUid == m_dwUserId)
+            ApplyOwnUser(user, entry.value(QStringLiteral("role")).toString());
+    }
+    MarkListReceived(DataPrepUserList);
+    qDebug() << "exit DataManager::GetUserListV2";
+}
+
+void DataManager::OnNewUserLogin(const QString& message)
+{
+    qDebug() << "into DataManager::OnNewUserLogin, Message received:" << message.left(300);
+    const QJsonObject envelope = ClassroomMessage::Parse(message);
+    const QJsonValue data = envelope.value(QStringLiteral("data"));
+    if (envelope.value(QStringLiteral("type")).toInt() == MsgUserLogin && data.isObject()) {
+        UserInfoPtr user = UserFromJson(data.toObject(), PermissionMicrophone << 6);
+        user->m_dwActionStatus = ActionFromList | ActionCameraOff | ActionMicOff;
+        if (const UserInfoPtr known = GetUserInfo(user->m_dwUid)) {
+            // Keep what only other messages tell (device details, sharing).
+            user->m_bScreenShareStatus = known->m_bScreenShareStatus;
+        }
+        PutUser(user);
+        if (user->m_dwUid == m_dwUserId) {
+            ApplyOwnUser(user, data.toObject().value(QStringLiteral("role")).toString());
+            m_dwUserRole = user->m_dwRole;
+            if (m_dwListsReceived == DataPrepReady)
+                emit SelfLogin(user);
+        } else {
+            emit NewUserLogin(user);
+        }
+    }
+    OnDownloadAllAvatar();
+}
+
+void DataManager::OnNewUserLogOut(const QString& message)
+{
+    qDebug() << "into DataManager::OnNewUserLogOut, Message received:" << message.left(300);
+    const QJsonObject envelope = ClassroomMessage::Parse(message);
+    const int uid = ClassroomMessage::IdFromValue(
+        envelope.value(QStringLiteral("data")).toObject().value(QStringLiteral("userId")));
+    if (uid > 0 && uid == m_dwUserId) {
+        qDebug() << "OnNewUserLogout,self logout msg may be old and discard ,_userId:" << uid;
+        return;
+    }
+    if (envelope.value(QStringLiteral("type")).toInt() != MsgUserLogout)
+        return;
+    if (const UserInfoPtr user = TakeUser(uid))
+        emit UserLogout(user);
+    else
+        qDebug() << "OnNewUserLogout , has no this user:" << uid;
+}
+
+void DataManager::UpdateUserState(const QString& message)
+{
+    qDebug() << "into DataManager::UpdateUserState, Message received:" << message.left(300);
+    const QJsonValue dataValue = ClassroomMessage::Parse(message).value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    const QJsonObject data = dataValue.toObject();
+    // 195 carries the speaker and "alive" (sent as the text "true" by this
+    // client, as a bool by others); 194 names the camera's operator.
+    const bool microphone = data.contains(QStringLiteral("speakerUserId"));
+    const QJsonValue aliveValue = data.value(QStringLiteral("alive"));
+    const bool alive = aliveValue.toBool() || aliveValue.toString() == QLatin1String("true");
+    const QString target = microphone && data.contains(QStringLiteral("alive"))
+        ? data.value(QStringLiteral("speakerUserId")).toString()
+        : data.value(QStringLiteral("operatorId")).toString();
+    const bool camera = data.value(QStringLiteral("name")).toString() == QLatin1String("camera");
+    const bool open = data.value(QStringLiteral("value")).toString() == QLatin1String("open");
+    const bool screenShare = data.value(QStringLiteral("screenShare")).toBool();
+    if (!GetUserInfoByUid(target)) {
+        qDebug() << "UpdateUserState not find user in UserItem and break.";
+        return;
+    }
+    int videoChange = 0; // 1 opened, -1 closed
+    const UserInfoPtr user = ChangeUser(target.toInt(nullptr, 10), [&](UserInfo& record) {
+        int& status = record.m_dwActionStatus;
+        if (microphone) {
+            if (alive && (status & ActionMicOff))
+                status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOn;
+            else if (!alive && (status & ActionMicOn))
+                status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOff;
+        } else if (camera) {
+            if (open && (status & ActionCameraOff)) {
+                status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOn;
+                record.m_bScreenShareStatus = screenShare;
+                videoChange = 1;
+            } else if (!open && (status & ActionCameraOn)) {
+                status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOff;
+                videoChange = -1;
+            }
+        }
+    });
+    if (videoChange != 0)
+        emit CameraStatusChanged(user, videoChange > 0 && screenShare);
+    if (user->m_dwUid == m_dwUserId) {
+        SetActionStatus(user->m_dwActionStatus);
+        qDebug() << "UpdateUserState  for self ";
+    }
+    emit AuthStateChanged(user);
+}
+
+void DataManager::OnUserStateChangeRes(const QString& message)
+{
+    qDebug() << "OnUserStateChangeRes, msg:" << message.left(300);
+    if (m_dwUserRole != RoleTeacher)
+        return;
+    const QJsonValue data = ClassroomMessage::Parse(message).value(QStringLiteral("data"));
+    if (!data.isObject())
+        return;
+    const int operatorId
+        = ClassroomMessage::IdFromValue(data.toObject().value(QStringLiteral("operatorId")));
+    if (operatorId == m_dwUserId) {
+        qDebug() << "OnUserStateChangeRes no need update state and _uuid:" << operatorId;
+        return;
+    }
+    emit UserStateChanged(operatorId, data.toObject().value(QStringLiteral("userStatus")).toInt());
+}
+
+void DataManager::OnUserRelogin(const QString&)
+{
+    qDebug() << "\n into DataManager::OnUserRelogin";
+    emit Exit();
+    QTimer::singleShot(500, this, [this] { emit ShowNotice(kNoticeRelogin); });
+    qDebug() << "exit DataManager::OnUserRelogin \n";
+}
+
+void DataManager::OnLessonClosing(const QString&)
+{
+    emit ShowNotice(kNoticeLessonEnding);
+    QTimer::singleShot(Timings::Instance().lessonClosingSecondNoticeMs.load(), Qt::CoarseTimer,
+        this, [this] { emit ShowNotice(kNoticeLessonClosing); });
+}
+
+int DataManager::OnDownloadAllAvatar()
+{
+    DownldManager* downloads = m_pProfile->GetDownldManager();
+    for (const UserInfoPtr& user : Users()) {
+        DownloadElem elem;
+        elem.url = user->m_strHeadUrl;
+        elem.relatePath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid);
+        elem.key = QString::number(user->m_dwUid);
+        elem.type = DownloadTypeUserAvatar;
+        if (QFileInfo::exists(user->m_strHeadPath)) {
+            emit downloads->AddToFinishQueue(elem);
+        } else {
+            qDebug() << "OnDownloadAllAvatar _strRelativePath:" << user->m_strHeadPath;
+            emit downloads->download(elem);
+        }
+    }
+    return 0;
+}
+
+// ---- Courseware pages ----------------------------------------------------
+
+void DataManager::GetCourseWare(const QString& message)
+{
+    qDebug() << "DataManager::GetCourseWare enter";
+    const QString cache = CachePath();
+    if (!cache.isEmpty() && !QDir(cache).exists())
+        qDebug() << "GetCourseWare mkpath result:" << QDir().mkpath(cache)
+                 << "relatePath:" << cache;
+    const QJsonObject data
+        = ClassroomMessage::Parse(message).value(QStringLiteral("data")).toObject();
+    const QJsonValue pages = data.value(QStringLiteral("presentations"));
+    CourseWareInfoPtr newest;
+    const QJsonArray list = pages.toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        if (!list[i].isObject())
+            continue;
+        const QJsonObject entry = list[i].toObject();
+        const QString presentationId = entry.value(QStringLiteral("presentationId")).toString();
+        if (GetCourseWareById(presentationId))
+            continue;
+        auto page = CourseWareInfoPtr::create();
+        page->m_strPresentationId = presentationId;
+        page->m_strWhiteboardId = entry.value(QStringLiteral("whiteboardId")).toString();
+        page->m_strUrlPath = entry.value(QStringLiteral("slide")).toString();
+        const QString fileName = FileNameFromUrl(QUrl(page->m_strUrlPath));
+        if (fileName == QLatin1String("blank.jpg")) {
+            page->m_strDownloadPath = cache;
+            page->m_strHeadPath = cache + QStringLiteral("blank.png");
+        } else {
+            page->m_strDownloadPath = cache + SafePathComponent(presentationId);
+            page->m_strHeadPath = page->m_strDownloadPath + QLatin1Char('/') + fileName;
+        }
+        qDebug() << "index:" << i << ",presentationId:" << presentationId
+                 << ",buddy headPath:" << page->m_strHeadPath;
+        InsertCourseWare(i, page);
+        if (m_dwListsReceived == DataPrepReady)
+            newest = page;
+    }
+    const QString shared = data.value(QStringLiteral("presentationShare")).toString();
+    if (const CourseWareInfoPtr page = GetCourseWareById(shared);
+        page && shared != m_strCurPresentationId.get()) {
+        emit RemoteTrunPage(page);
+        m_strCurPresentationId = shared;
+    }
+    if (newest) {
+        emit AddNewPage(newest);
+        OnDownloadAllCourseWare();
+    }
+    MarkListReceived(DataPrepCourseWare);
+}
+
+int DataManager::OnDownloadAllCourseWare()
+{
+    DownldManager* downloads = m_pProfile->GetDownldManager();
+    for (const CourseWareInfoPtr& page : CourseWare()) {
+        if (page->m_strHeadPath.endsWith(QLatin1String("/blank.png"))
+            || page->m_strHeadPath == QLatin1String("blank.png"))
+            continue;
+        DownloadElem elem;
+        elem.url = page->m_strUrlPath;
+        elem.relatePath = page->m_strDownloadPath;
+        elem.key = page->m_strPresentationId;
+        elem.type = DownloadTypeCourseware;
+        if (QFileInfo::exists(page->m_strHeadPath))
+            emit downloads->AddToFinishQueue(elem);
+        else
+            emit downloads->download(elem);
+    }
+    return 0;
 }

@@ -1,19 +1,29 @@
 #pragma once
 
 #include "classroom/DataManagerPrivate.h"
+#include "core/CourseWareInfo.h"
+#include "core/UserInfo.h"
+#include "core/WebSockClient.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
+class NetworkTest;
 class Profile;
 class QSettings;
 class QThread;
 
 // The data model and protocol hub of one lesson. Lives on the
-// "Profile Manager" thread; the interface asks it for work through its
-// signals, which it connects to its own slots.
+// "Profile Manager" thread: the interface asks it for work through its
+// request signals, which it connects to its own slots, and learns about the
+// lesson through its report signals (the Nexus and the panes connect to
+// them; being on the GUI thread, they receive them queued).
 class DataManager : public QObject, public DataManagerPrivate
 {
     Q_OBJECT
+    Q_PROPERTY(int m_dwActionStatus READ ActionStatus WRITE SetActionStatus)
+    Q_PROPERTY(int m_dwPermission READ Permission WRITE SetPermission)
 
 public:
     DataManager(QThread* thread, Profile* profile);
@@ -38,18 +48,129 @@ public:
     // Replaces `target` by a copy of `source`.
     static bool copyFileToPath(const QString& source, const QString& target, bool overwrite);
 
+    // Builds a message of `type` with the lesson's base fields and the
+    // type's own fields, and sends it on the classroom channel.
+    void WebSocketRequestById(int type, bool toSelf, const QString& arg = QString(), int value = 0);
+    // The text WebSocketRequestById sends; empty when nothing is to be sent.
+    QString BuildRequest(int type, bool toSelf, const QString& arg = QString(), int value = 0);
+
+    // Room entry steps (also called by the network test and reconnection).
+    int UserJoin(const QUrl& url, QString& reason);
+    int GetAlgoraTokenByRoomId(const QUrl& url);
+    int GetTeacherInfo(const QUrl& url);
+
+    int ActionStatus() const { return m_dwActionStatus; }
+    void SetActionStatus(int status);
+    int Permission() const { return m_dwPermission; }
+    void SetPermission(int permission);
+    WebSockClient* Channel() const { return m_pWebSocket; }
+    NetworkTest* GetNetworkTest() const { return m_pNetworkTest; }
+
 signals:
-    // A file a pane waits for is ready without a download.
+    // Requests of the interface.
+    void EnterRoom();
+    void RoomEntry(const QString& sessionId);
+    void CleanUp();
+    void DestroyWebSocket();
+    void SocketDfCalRequest();
+    void SendUserLogoutMsg(int reason);
+    void DownloadAllAvatar();
+    void DownloadAllCourseWare();
+    void SendUserLoginMsg();
+    void Request4GetUserList();
+    void Request4GetCourseWare(bool debounce);
+    void Request4GetMediaList();
+    void Request4GetLikeCount();
+    void Request4GetChatHistoryMsg();
+    void Request4GetWhiteBdHistory();
+    void UserMarkListRequest();
+    void DeviceInfoRequestByRoomId();
+    void DeviceInfoRequestByUid(const QString& userId);
+    void AgeroQosReport(int rx, int tx);
+    void SendChatMsg(const QString& text);
+    void UserStateChangeReq(int status);
+    void LocalCameraStatusNofity(int status);
+    void LocalMicropStatusNofity(int status);
+    void SendLoginReq();
+    void UserJoinReq();
+
+    // Reports to the interface.
     void FileReady(int type, const QString& key);
-    // The downloaded server configuration was accepted and read.
     void ServConfigAccepted();
+    void LoadingValue(int percent);
+    void LoadingFailed(const QString& reason);
+    void LoadingMessage(const QString& text);
+    void LoginProgress(int phase);
+    void DataPrepPhaseChanged(int bits);
+    void SelfLogin(const UserInfoPtr& user);
+    void NewUserLogin(const UserInfoPtr& user);
+    void UserLogout(const UserInfoPtr& user);
+    void AuthStateChanged(const UserInfoPtr& user);
+    void UserStateChanged(int uid, int userStatus);
+    void CameraStatusChanged(const UserInfoPtr& user, bool screenShare);
+    void PermissionChanged(int permission);
+    void ActionStatusChanged(int status);
+    void RemoteTrunPage(const CourseWareInfoPtr& page);
+    void AddNewPage(const CourseWareInfoPtr& page);
+    void ShowNotice(int code);
+    void HidePopUpWidget();
+    void Exit();
 
 public slots:
+    void OnRoomEntry(const QString& sessionId);
     void OnEnterRoom();
+    void OnCleanUp();
+    void OnDestroyWebSocket();
+    int OnCreateWebSocket(const QString& url);
+    void OnSendLoginReq();
+    void OnSendUserLogoutMsg(int reason);
+    void OnLocalCameraStatusNofity(int status);
+    void OnLocalMicropStatusNofity(int status);
+    void OnKeepAliveResponse();
+    void OnSocketDfCalReq();
+    int OnDownloadAllAvatar();
+    int OnDownloadAllCourseWare();
+
+    // Handlers of incoming messages.
+    void GetUserList(const QString& message);
+    void OnNewUserLogin(const QString& message);
+    void OnNewUserLogOut(const QString& message);
+    void UpdateUserState(const QString& message);
+    void OnUserStateChangeRes(const QString& message);
+    void OnUserRelogin(const QString& message);
+    void GetCourseWare(const QString& message);
+    void OnLessonClosing(const QString& message);
 
 private:
+    void ConnectRequests();
+    void OnChannelMessage(int type, const QString& message);
+    void OnChannelConnected();
+    void OnChannelLost();
+    void OnChannelOpenFailed();
+    void CheckKeepAlive();
+    void OnNetworkTestFinished();
+    void RequestCourseWare(bool debounce);
+    void FailEntry(const QString& reason);
+    bool EntryStillCurrent(quint64 entry) const;
+    void MarkListReceived(int bit);
+    QJsonObject RequestFields(int type, const QString& arg, int value, bool* send);
+    QJsonObject MarkFields(const QString& markId, bool* send);
+    void SendToRoom(int type, const QJsonObject& data);
+    QUrl CurrentJoinUrl() const;
+    QUrl CurrentSocketUrl() const;
+    QString CachePath() const;
     QString DataFolder() const;
+    UserInfoPtr UserFromJson(const QJsonObject& entry, int defaultPrivilege) const;
+    void ApplyOwnUser(const UserInfoPtr& user, const QString& roleText);
 
     QThread* m_pThread;
     Profile* m_pProfile;
+    int m_dwPermission = 0;
+    int m_dwActionStatus = 0;
+    QPointer<WebSockClient> m_pWebSocket;
+    QPointer<QTimer> m_pKeepAliveTimer;
+    QTimer m_courseWareTimer; // debounce of the courseware list request
+    NetworkTest* m_pNetworkTest;
+    quint64 m_dwEntry = 0; // counts lessons entered and left: a wait can outlive its lesson
+    int m_dwListsReceived = 0; // DataPrepPhase bits seen in this lesson
 };

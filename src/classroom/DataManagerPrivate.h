@@ -1,17 +1,30 @@
 #pragma once
 
+#include "classroom/MarkInfo.h"
+#include "core/CourseWareInfo.h"
 #include "core/Guarded.h"
+#include "core/UserInfo.h"
+#include "lobby/SchoolInfo.h"
 
+#include <QList>
+#include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
-// The state of one lesson that the DataManager keeps.
+// The state of one lesson (and of the lobby around it) that the
+// DataManager keeps.
 //
-// Threads: the "Profile Manager" thread writes these values while the GUI
-// and "Download Manager" threads read them, so numbers are atomics and
-// texts are Guarded.
+// Threads: the "Profile Manager" thread writes this state while the GUI and
+// "Download Manager" threads read it. Numbers are atomics and texts are
+// Guarded. The lists hold shared records that are never changed once they
+// are in a list (a change puts a changed copy in their place), so a pane
+// keeps a consistent record for as long as it holds it; the lists
+// themselves are read and written only under the lock, through the
+// operations below.
 class DataManagerPrivate
 {
 public:
@@ -19,12 +32,75 @@ public:
     DataManagerPrivate(const DataManagerPrivate&) = delete;
     DataManagerPrivate& operator=(const DataManagerPrivate&) = delete;
 
+    // Participants.
+    UserInfoPtr GetUserInfoByUid(const QString& uid) const;
+    UserInfoPtr GetUserInfo(int uid) const;
+    QList<UserInfoPtr> Users() const; // ascending user id
+    void PutUser(const UserInfoPtr& user);
+    UserInfoPtr TakeUser(int uid);
+    // Replaces the participant's record by a changed copy; null when unknown.
+    UserInfoPtr ChangeUser(int uid, const std::function<void(UserInfo&)>& change);
+
+    // Courseware pages, in the service's order.
+    CourseWareInfoPtr GetCourseWareById(const QString& presentationId) const;
+    QList<CourseWareInfoPtr> CourseWare() const;
+    void InsertCourseWare(int index, const CourseWareInfoPtr& page);
+    QString GetWhiteboardIdByPresentationId(const QString& presentationId) const;
+    QString GetPresentationIdByWhiteboardId(const QString& whiteboardId) const;
+    QString GetHeadPathByWhiteboardId(const QString& whiteboardId) const;
+
+    // Marks of the own user.
+    QList<MarkInfoPtr> Marks() const;
+    void AppendMark(const MarkInfoPtr& mark);
+    MarkInfoPtr GetMarkItemById(const QString& id) const;
+
+    // Lessons of the current school.
+    QList<SchoolInfoPtr> SchoolInfoList() const;
+    void SetSchoolInfoList(const QList<SchoolInfoPtr>& lessons);
+
+    // Empties the lesson's lists (participants, pages, marks).
+    void ReleaseResource();
+
+    std::atomic<bool> m_bLiked { false };
+    std::atomic<bool> m_bDevInfoRequested { false };
+    std::atomic<bool> m_bReconnect { false };
+    std::atomic<bool> m_bIsTeacher { false };
     std::atomic<int> m_dwUserId { 0 };
     std::atomic<int> m_dwUserRole { 0 }; // own RoleCode in the lesson
+    std::atomic<int> m_dwLogoutStatus { 0 }; // reason of the logout sent; 0 while none
+    std::atomic<int> m_dwSchoolRole { 0 };
+    std::atomic<int> m_dwNetworkTested { 0 };
     std::atomic<qint64> m_startTm { 0 }; // lesson start, seconds since 1970 UTC
     std::atomic<qint64> m_endTm { 0 };
+    std::atomic<qint64> m_dwLastKeepAliveTime { 0 }; // seconds since 1970 UTC
+    std::atomic<int> m_dwLikeCount { 0 };
+    std::atomic<qint64> m_dwLastMarkTime { 0 };
+
+    Guarded<QString> m_strUserName; // own full name from the join reply
+    Guarded<QString> m_strUsrNickName; // own nickname from the lobby
     Guarded<QString> m_strAvatarUrl;
+    Guarded<QString> m_strLessonName;
     Guarded<QString> m_strRoomId;
+    Guarded<QString> m_strToken;
     Guarded<QString> m_strLessonId;
+    Guarded<QString> m_strRoomPwd;
+    Guarded<QString> m_strAppId;
+    Guarded<QString> m_strChannelKey;
+    Guarded<QString> m_strTeacherId;
+    Guarded<QString> m_strTeacherName;
+    Guarded<QString> m_strTeacherAvatar;
     Guarded<QString> m_strSchoolId;
+    Guarded<QString> m_strStudentId;
+    Guarded<QString> m_strCurPresentationId; // the page shown to the room
+    Guarded<QString> m_strMediaId;
+    Guarded<QString> m_strCurWhiteboardId; // the board the drawing surface shows
+    const QString m_strUserAvatarPrefix = QStringLiteral("user_avatar_");
+    const QString m_strTeacherAvatarPrefix = QStringLiteral("teacher_avatar_");
+
+private:
+    mutable QMutex m_lock;
+    QMap<int, UserInfoPtr> m_mapUsers;
+    QList<CourseWareInfoPtr> m_vCourseWare;
+    QList<MarkInfoPtr> m_vMarkInfo;
+    QList<SchoolInfoPtr> m_vSchoolInfo;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
 // One courseware page of a lesson and the whiteboard drawn over it.
@@ -22,3 +24,6 @@ public:
     QString m_strPresentationId;
     QString m_strWhiteboardId;
 };
+
+using CourseWareInfoPtr = QSharedPointer<CourseWareInfo>;
+Q_DECLARE_METATYPE(CourseWareInfoPtr)

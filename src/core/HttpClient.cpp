@@ -35,6 +35,7 @@ QNetworkRequest plainRequest(const QUrl& url)
 HttpClient::HttpClient(int retryTimes, int timeoutMs)
     : httpRetryTimesThreshold(retryTimes > 0 ? retryTimes : Timings::Instance().httpAttempts.load())
     , m_dwTimeOutMs(timeoutMs > 0 ? timeoutMs : Timings::Instance().httpTimeoutMs.load())
+    , m_timeOutTimer(this)
 {
     m_timeOutTimer.setSingleShot(true);
     connect(&m_timeOutTimer, &QTimer::timeout, this, &HttpClient::handleTimeOut);

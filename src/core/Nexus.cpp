@@ -12,16 +12,38 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPixmap>
+#include <QThread>
+#include <QWidget>
 
 #include <cstdint>
 
 Nexus* Nexus::s_pInstance = nullptr;
 
+namespace {
+
+// Calls a slot (or emits a signal) of a registered pane by name; a pane
+// that is not there is skipped.
+template <typename... Args> bool callPane(Nexus::Pane pane, const char* member, Args... args)
+{
+    QObject* object = Nexus::GetPane(pane);
+    return object && QMetaObject::invokeMethod(object, member, Qt::DirectConnection, args...);
+}
+
+} // namespace
+
 Nexus::Nexus()
 {
-    ConnectDispatch();
-    connect(this, &Nexus::DownloadCfgFinished, this, &Nexus::OnDownloadCfgFinished);
+    connect(this, &Nexus::UpdateDataPrepPhase, this, &Nexus::OnDataPrepPhase);
     connect(this, &Nexus::LocalRefresh, this, &Nexus::CleanUp);
+    connect(this, &Nexus::UpdateLoginProgress, this, &Nexus::OnUpdateLoginProgress);
+    ConnectDispatch();
+    connect(this, &Nexus::GetAllUserCameraStatus, this, &Nexus::OnGetAllUserCameraStatus);
+    connect(this, &Nexus::DownloadCfgFinished, this, &Nexus::OnDownloadCfgFinished);
+    connect(this, &Nexus::RendLoadingMsg, this, &Nexus::OnRendLoadingMsg);
+    connect(this, &Nexus::SelfLogin, this, &Nexus::OnSelfLogin);
+    connect(this, &Nexus::NewUserLogin, this, [](const UserInfoPtr& user) {
+        callPane(Pane::UserList, "UserLogin", Q_ARG(UserInfoPtr, user));
+    });
 }
 
 void Nexus::ConnectDispatch()
@@ -73,6 +95,22 @@ void Nexus::SetProfile(Profile* profile)
 Profile* Nexus::GetProfile()
 {
     return Instance()->m_pProfile.data();
+}
+
+void Nexus::SetPane(Pane pane, QObject* object)
+{
+    Instance()->m_panes[int(pane)] = object;
+}
+
+QObject* Nexus::GetPane(Pane pane)
+{
+    return Instance()->m_panes[int(pane)].data();
+}
+
+bool Nexus::PaneHidden(Pane pane)
+{
+    auto* widget = qobject_cast<QWidget*>(GetPane(pane));
+    return !widget || widget->isHidden();
 }
 
 void Nexus::SetMainWindow(MainWindow* window)
@@ -188,6 +226,158 @@ void Nexus::CleanUp()
     qDebug() << "into Nexus::CleanUp";
     m_dwDataPrepPhase = 0;
     ConnectDispatch();
+}
+
+void Nexus::OnDataPrepPhase(int bits)
+{
+    if (m_dwDataPrepPhase == DataPrepReady)
+        return;
+    if (bits == DataPrepUserList)
+        OnRendLoadingMsg(QStringLiteral("提示:获取用户列表成功"));
+    else if (bits == DataPrepCourseWare)
+        OnRendLoadingMsg(QStringLiteral("提示:获取课件列表成功"));
+    m_dwDataPrepPhase |= bits;
+    if (m_dwDataPrepPhase != DataPrepReady) {
+        UpdateLoadingValue(80);
+        return;
+    }
+    RunReadySteps();
+}
+
+void Nexus::RunReadySteps()
+{
+    qDebug() << "Nexus::OnDataPrepPhase ok.";
+    OnCourseWareGet();
+    OnUserlistGet();
+    if (m_pMainWindow)
+        m_pMainWindow->OnLoginProgress(LoginPhaseInClassroom);
+    DataManager* dataManager = GetDataManager();
+    if (!dataManager)
+        return;
+    if (const UserInfoPtr self
+        = dataManager->GetUserInfoByUid(QString::number(dataManager->m_dwUserId)))
+        emit SelfLogin(self);
+    callPane(Pane::Player, "JoinRtcChannel");
+    emit dataManager->Request4GetChatHistoryMsg();
+    emit dataManager->Request4GetWhiteBdHistory();
+    emit dataManager->UserMarkListRequest();
+    callPane(Pane::MenuBar, "UpdateVolumInfo");
+    emit dataManager->DownloadAllAvatar();
+    emit dataManager->DownloadAllCourseWare();
+}
+
+void Nexus::OnUserlistGet()
+{
+    qDebug() << "\n into Nexus::OnUserlistGet";
+    if (DataManager* dataManager = GetDataManager()) {
+        for (const UserInfoPtr& user : dataManager->Users())
+            callPane(Pane::UserList, "OnUserLogin", Q_ARG(UserInfoPtr, user));
+    }
+}
+
+void Nexus::OnCourseWareGet()
+{
+    DataManager* dataManager = GetDataManager();
+    if (!dataManager)
+        return;
+    const QList<CourseWareInfoPtr> pages = dataManager->CourseWare();
+    qDebug() << "\n--- enter Nexus::OnCourseWareGet, and list count:" << pages.size();
+    if (pages.isEmpty())
+        return;
+    const QString current = dataManager->m_strCurPresentationId;
+    for (int i = 0; i < pages.size(); ++i) {
+        callPane(Pane::PresentationList, "AddPage", Q_ARG(CourseWareInfoPtr, pages[i]),
+            Q_ARG(int, i + 1), Q_ARG(bool, pages[i]->m_strPresentationId == current));
+    }
+    callPane(Pane::PresentationList, "OnSelfLogin");
+    qDebug() << "--- exit Nexus::OnCourseWareGet\n";
+}
+
+void Nexus::OnRendLoadingMsg(const QString& text)
+{
+    if (!PaneHidden(Pane::LoadingUI))
+        callPane(Pane::LoadingUI, "OnRendLoadingMsg", Q_ARG(QString, text));
+}
+
+void Nexus::UpdateLoadingValue(int percent)
+{
+    if (!PaneHidden(Pane::LoadingUI))
+        callPane(Pane::LoadingUI, "ValueChanged", Q_ARG(int, percent));
+}
+
+void Nexus::UpdateLoadingFailValue(const QString& reason)
+{
+    OnUpdateLoginProgress(LoginPhaseEnterFailed);
+    if (PaneHidden(Pane::LoadingFailUI))
+        callPane(Pane::LoadingFailUI, "ValueChanged", Q_ARG(QString, reason));
+}
+
+void Nexus::OnUpdateLoginProgress(int phase)
+{
+    qDebug() << "nexus thread:" << QThread::currentThreadId() << "phase:" << phase;
+    if (m_pMainWindow)
+        emit m_pMainWindow->UpdateLoginProgress(phase);
+}
+
+void Nexus::OnActionStatusChanged(int status)
+{
+    qDebug() << "\n Nexus::OnActionStatusChanged value:" << status;
+    callPane(Pane::MenuBar, "UpdateUIByStates", Q_ARG(int, status));
+    callPane(Pane::ChatWidget, "OnUserLogin");
+}
+
+void Nexus::PermissionChanged(int permission)
+{
+    // A revoke that leaves no right at all is applied like any other: the
+    // panes must lose the tools and the chat input.
+    qDebug() << "\n into Nexus::PermissionChanged,value:" << permission;
+    DataManager* dataManager = GetDataManager();
+    if (!dataManager)
+        return;
+    callPane(Pane::MenuBar, "UpdateUIByPermission", Q_ARG(int, permission));
+    if (m_pMainWindow)
+        callPane(
+            Pane::MenuBar, "SetupLayout", Q_ARG(QWidget*, static_cast<QWidget*>(m_pMainWindow)));
+    if (!(permission & PermissionWhiteboard) && !PaneHidden(Pane::PaletteWidget))
+        callPane(Pane::WhiteBoardWidget, "StopLasterPointTimer");
+    if (!(permission & PermissionCamera))
+        emit dataManager->LocalCameraStatusNofity(2);
+    if (!(permission & PermissionMicrophone) && (dataManager->ActionStatus() & ActionMicOn))
+        emit dataManager->LocalMicropStatusNofity(2);
+    callPane(Pane::ChatWidget, "UpdateUIByPermission", Q_ARG(int, permission));
+}
+
+void Nexus::OnGetAllUserCameraStatus()
+{
+    qDebug() << "\n into Nexus::OnGetAllUserCameraStatus";
+    DataManager* dataManager = GetDataManager();
+    if (!dataManager)
+        return;
+    int cameras = 0;
+    for (const UserInfoPtr& user : dataManager->Users()) {
+        if (user->m_dwActionStatus & ActionCameraOn) {
+            callPane(Pane::Player, "CameraStatusChanged", Q_ARG(UserInfoPtr, user),
+                Q_ARG(bool, user->m_bScreenShareStatus));
+            ++cameras;
+        }
+    }
+    if (cameras == 0)
+        callPane(Pane::Player, "ShowTeacherInfo");
+}
+
+void Nexus::OnShowNotice(int code)
+{
+    callPane(Pane::MiddleArea, "ShowMsgNotifyWidget", Q_ARG(int, code));
+}
+
+void Nexus::OnSelfLogin(const UserInfoPtr& user)
+{
+    callPane(Pane::LeftArea, "UpdateUIByRole");
+    callPane(Pane::MenuBar, "InitUI");
+    callPane(Pane::UserList, "UserLogin", Q_ARG(UserInfoPtr, user));
+    callPane(Pane::MiddleArea, "UserRoleGet", Q_ARG(int, user->m_dwRole));
+    if (m_pMainWindow)
+        m_pMainWindow->ForceLayout();
 }
 
 void Nexus::quit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UserInfo.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -20,6 +22,29 @@ class Nexus : public QObject
     Q_OBJECT
 
 public:
+    // The panes of the main window that code on every thread may reach.
+    enum class Pane
+    {
+        LoadingUI,
+        LoadingFailUI,
+        SchoolEntryWidget,
+        SchoolList,
+        HisSchoolList,
+        TopArea,
+        LeftArea,
+        MiddleArea,
+        PresentationList,
+        WhiteBoardWidget,
+        PaletteWidget,
+        Player,
+        RightArea,
+        RightMiddleArea,
+        ChatWidget,
+        MenuBar,
+        UserList,
+        Count
+    };
+
     static Nexus* Instance();
     static void ReleaseInstance();
 
@@ -27,6 +52,9 @@ public:
     static Profile* GetProfile();
     static void SetMainWindow(MainWindow* window);
     static MainWindow* GetMainWindow();
+    // A pane as registered; null when never registered or destroyed.
+    static void SetPane(Pane pane, QObject* object);
+    static QObject* GetPane(Pane pane);
 
     // Reached through the Profile; null whenever the Profile is.
     static DataManager* GetDataManager();
@@ -53,6 +81,13 @@ signals:
     // The server configuration was downloaded, accepted and read.
     void DownloadCfgFinished();
     void LocalRefresh();
+    // Entering a lesson.
+    void UpdateDataPrepPhase(int bits);
+    void UpdateLoginProgress(int phase);
+    void RendLoadingMsg(const QString& text);
+    void GetAllUserCameraStatus();
+    void SelfLogin(const UserInfoPtr& user);
+    void NewUserLogin(const UserInfoPtr& user);
 
 public slots:
     // Hands a finished or failed file to the one object that waits for its
@@ -63,9 +98,27 @@ public slots:
     // Forgets the lesson being entered and restores the dispatch connections.
     void CleanUp();
 
+    // Entering a lesson: the loading pages, readiness once both lists are
+    // in, and the own rights and state relayed to the panes.
+    void OnDataPrepPhase(int bits);
+    void OnUserlistGet();
+    void OnCourseWareGet();
+    void OnRendLoadingMsg(const QString& text);
+    void UpdateLoadingValue(int percent);
+    void UpdateLoadingFailValue(const QString& reason);
+    void OnUpdateLoginProgress(int phase);
+    void OnActionStatusChanged(int status);
+    void PermissionChanged(int permission);
+    void OnGetAllUserCameraStatus();
+    void OnShowNotice(int code);
+
 private:
     void ConnectDispatch();
     void ConnectWorkers(Profile* profile);
+    void ConnectPaneRelays(DataManager* dataManager);
+    void OnSelfLogin(const UserInfoPtr& user);
+    void RunReadySteps();
+    static bool PaneHidden(Pane pane);
 
     Nexus();
     ~Nexus() override;
@@ -78,4 +131,5 @@ private:
     int m_dwHisTotalPage = 0;
     QPointer<Profile> m_pProfile;
     MainWindow* m_pMainWindow = nullptr;
+    QPointer<QObject> m_panes[int(Pane::Count)];
 };

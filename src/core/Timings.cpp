@@ -16,4 +16,13 @@ void Timings::Reset()
     jsonInactivityCheckSec = defaults.jsonInactivityCheckSec.load();
     feedbackCheckTimeoutMs = defaults.feedbackCheckTimeoutMs.load();
     downloadConcurrency = defaults.downloadConcurrency.load();
+    stormWindowMs = defaults.stormWindowMs.load();
+    stormThreshold = defaults.stormThreshold.load();
+    sendErrorNoticeMs = defaults.sendErrorNoticeMs.load();
+    reopenAttempts = defaults.reopenAttempts.load();
+    reopenBackoffMs = defaults.reopenBackoffMs.load();
+    lessonClosingSecondNoticeMs = defaults.lessonClosingSecondNoticeMs.load();
+    courseWareDebounceMs = defaults.courseWareDebounceMs.load();
+    probeTimeoutMs = defaults.probeTimeoutMs.load();
+    goodDelayMs = defaults.goodDelayMs.load();
 }

@@ -19,6 +19,23 @@ struct Timings
     std::atomic<int> feedbackCheckTimeoutMs { 3000 }; // the exit's feedback question
     std::atomic<int> downloadConcurrency { 3 }; // running downloads checked before one more starts
 
+    // The classroom channel.
+    std::atomic<int> stormWindowMs { 2000 }; // openings this recent count for the storm guard
+    std::atomic<int> stormThreshold { 3 }; // that many recent openings trip it
+    std::atomic<int> sendErrorNoticeMs { 30000 }; // one send-failure notice per period
+    std::atomic<int> reopenAttempts { 3 }; // re-openings of a lost connection that failed to open
+    std::atomic<int> reopenBackoffMs {
+        1000
+    }; // first pause before such a re-opening, doubled each time
+    std::atomic<int> lessonClosingSecondNoticeMs { 30000 };
+    std::atomic<int> courseWareDebounceMs { 2000 };
+
+    // The network test.
+    std::atomic<int> probeTimeoutMs { 4000 }; // an unanswered probe ends the test
+    std::atomic<int> goodDelayMs {
+        999
+    }; // the classroom host's own address is good enough up to this
+
     // Back to the production values.
     void Reset();
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
 // One participant of a lesson. The classroom data layer makes and updates
@@ -35,6 +37,10 @@ class UserInfo : public QObject
 public:
     UserInfo() = default;
 
+    // A new record with every value of `other`. Records handed to the
+    // interface are never changed afterwards: a change makes a copy.
+    static QSharedPointer<UserInfo> Copy(const UserInfo& other);
+
     QString m_strHeadPath;
     QString m_strHeadUrl;
     QString m_strUserName;
@@ -67,3 +73,6 @@ signals:
     void PermissionAlterableChanged();
     void ActionStatusChanged();
 };
+
+using UserInfoPtr = QSharedPointer<UserInfo>;
+Q_DECLARE_METATYPE(UserInfoPtr)

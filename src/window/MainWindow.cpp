@@ -1,8 +1,13 @@
 #include "window/MainWindow.h"
 
+#include "classroom/DataManager.h"
+#include "core/ClassroomTypes.h"
+#include "core/DeamonThreadMgr.h"
 #include "core/DebugLog.h"
+#include "core/DownldManager.h"
 #include "core/FileRemoval.h"
 #include "core/Nexus.h"
+#include "core/Profile.h"
 
 #include <QAction>
 #include <QDebug>
@@ -17,6 +22,8 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("纳维课堂"));
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    connect(this, &MainWindow::UpdateLoginProgress, this, &MainWindow::OnLoginProgress);
+    connect(this, &MainWindow::Exit, this, &MainWindow::OnExit);
 }
 
 MainWindow::~MainWindow()
@@ -84,6 +91,71 @@ void MainWindow::OnActionQuitTriggered()
     // Closing this window alone does not end the application while the
     // login window is open, and the user asked to quit.
     Nexus::Instance()->quit();
+}
+
+void MainWindow::ForceLayout()
+{
+    m_dwMainWinWidth = 0;
+    SetupLayout();
+}
+
+void MainWindow::SetupLayout()
+{
+    if (isHidden() || (width() == m_dwMainWinWidth && height() == m_dwMainWinHeight))
+        return;
+    m_dwMainWinWidth = width();
+    m_dwMainWinHeight = height();
+}
+
+void MainWindow::OnLoginProgress(int phase)
+{
+    qDebug() << "into MainWindow::OnLoginProgress, and phase:" << phase;
+    Profile* profile = Nexus::GetProfile();
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!profile || !dataManager)
+        return;
+    profile->m_dwLoginPhase = phase;
+    switch (phase) {
+    case LoginPhaseEnterFromLobby:
+    case LoginPhaseEnterByRoomPassword:
+        if (profile->m_bReEnterPending.exchange(false))
+            profile->RestartCore();
+        else
+            emit dataManager->EnterRoom();
+        break;
+    case LoginPhaseInClassroom:
+        ForceLayout();
+        break;
+    case LoginPhaseEnterFailed:
+        if (profile->m_bReEnterPending.exchange(false))
+            profile->RestartCore();
+        else
+            profile->StartThreads();
+        break;
+    case LoginPhaseBackAfterFailure:
+        profile->m_bReEnterPending = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::OnExit()
+{
+    qDebug() << "into MainWindow::OnExit";
+    Profile* profile = Nexus::GetProfile();
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!profile || !dataManager)
+        return;
+    emit dataManager->SendUserLogoutMsg(1);
+    Nexus::Instance()->CleanUp();
+    emit profile->GetDownldManager()->CleanUp();
+    emit profile->GetDeamonThreadMgr()->Cleanup();
+    profile->m_bReEnterPending = true;
+    emit Nexus::Instance()->LocalRefresh();
+    emit dataManager->CleanUp();
+    removeDirPath(profile->m_strCachePath);
+    OnLoginProgress(LoginPhaseBackToLobby);
 }
 
 void MainWindow::OnLogFileCleanup(const QString& path)

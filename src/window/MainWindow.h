@@ -22,8 +22,19 @@ public:
     void RegisterNexusObjects();
     void InitUI();
     NewLoginWidget& LoginWidget() { return m_loginWidget; }
+    // Lays the window out on the next occasion even at the same size.
+    void ForceLayout();
+
+signals:
+    void UpdateLoginProgress(int phase);
+    void Exit();
 
 public slots:
+    // The login and room-entry state machine.
+    void OnLoginProgress(int phase);
+    // Leaves the lesson for the lobby.
+    void OnExit();
+    void SetupLayout();
     // Deletes the log file at `path` when it has grown beyond the limit.
     void OnLogFileCleanup(const QString& path);
     void OnScreenShotSend(const QString& path);
@@ -36,6 +47,8 @@ private:
     void BuildTray();
 
     NewLoginWidget m_loginWidget;
+    int m_dwMainWinWidth = 0;
+    int m_dwMainWinHeight = 0;
     QSystemTrayIcon* m_pTrayIcon = nullptr;
     QMenu* m_pTrayMenu = nullptr;
     QAction* m_pActionOpen = nullptr;

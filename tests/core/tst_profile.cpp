@@ -104,9 +104,9 @@ private slots:
         Profile profile(QString(), true);
         profile.StartThreads();
         profile.RestartCore();
-        QTRY_VERIFY(logged(QStringLiteral("into DataManager::OnEnterRoom")));
+        QTRY_VERIFY(logged(QStringLiteral("into DataManager::Start")));
         for (const LogRecord& record : records()) {
-            if (record.message == QStringLiteral("into DataManager::OnEnterRoom"))
+            if (record.message == QStringLiteral("into DataManager::Start"))
                 QCOMPARE(record.thread, QStringLiteral("Profile Manager"));
         }
     }
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(stoppedThreads(),
             QStringList({ "Profile Manager", "Download Manager", "Daemon Manager" }));
         QVERIFY(dataManager.isNull());
-        QVERIFY(logged(QStringLiteral("into DataManager::OnEnterRoom")));
+        QVERIFY(logged(QStringLiteral("into DataManager::Start")));
     }
 
     void destructionBeforeStartDoesNotWait()

@@ -97,6 +97,10 @@ bool HttpFrontend::bind(QString* error)
 void HttpFrontend::listen()
 {
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A stop() that comes before the server runs would be lost and the
+    // listening thread would never end: wait until it accepts.
+    while (!m_server->is_running())
+        std::this_thread::yield();
 }
 
 void HttpFrontend::stop()

@@ -1,0 +1,231 @@
+#include "classroom/NetworkTest.h"
+
+#include "classroom/ClassroomMessage.h"
+#include "classroom/DataManagerPrivate.h"
+#include "core/Profile.h"
+#include "core/ServiceHosts.h"
+#include "core/Timings.h"
+#include "core/WebSockClient.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonObject>
+
+#include <climits>
+
+namespace {
+
+bool isPlainScheme(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("ws") || url.scheme() == QLatin1String("http");
+}
+
+// `url` on `address` ("host" or "host:port") instead of the classroom host.
+// A server address names the classroom channel's port; web requests keep
+// their own port on that host.
+QString repointed(const QString& url, const QString& address)
+{
+    QUrl parsed(url);
+    if (parsed.host() != NetworkTest::ClassroomHost() || address.isEmpty())
+        return url;
+    const int colon = address.lastIndexOf(QLatin1Char(':'));
+    bool hasPort = false;
+    const int port = colon > 0 ? address.mid(colon + 1).toInt(&hasPort) : 0;
+    parsed.setHost(hasPort ? address.left(colon) : address);
+    if (hasPort && parsed.scheme() == QLatin1String("ws"))
+        parsed.setPort(port);
+    return parsed.toString();
+}
+
+} // namespace
+
+NetworkTest::NetworkTest(Profile* profile, DataManagerPrivate* lesson, QObject* parent)
+    : QObject(parent)
+    , m_pProfile(profile)
+    , m_pLesson(lesson)
+    , m_dfTimer(this) // a child, so it moves to the worker thread with this object
+{
+    m_dfTimer.setSingleShot(true);
+    connect(&m_dfTimer, &QTimer::timeout, this, &NetworkTest::OnDfCalTimeout);
+}
+
+QString NetworkTest::ClassroomHost()
+{
+    return QUrl(ServiceHosts::ClassroomUrl()).host();
+}
+
+QStringList NetworkTest::ServerList() const
+{
+    return m_pProfile->m_strClassroomServers.get().split(QLatin1Char('|'));
+}
+
+void NetworkTest::CloseProbe()
+{
+    if (!m_pProbe)
+        return;
+    m_pProbe->DisConnect();
+    m_pProbe->deleteLater();
+    m_pProbe = nullptr;
+}
+
+void NetworkTest::OnSocketDfCalReq()
+{
+    CloseProbe();
+    m_dfTimer.stop();
+    const QStringList servers = ServerList();
+    if (m_dfWindows.size() < servers.size())
+        m_dfWindows.resize(servers.size());
+    if (m_dwDfWindowCurIndex >= servers.size()) {
+        Finish();
+        return;
+    }
+    const QString defaultIp = m_pProfile->m_strDefaultAppIp;
+    if (defaultIp.isEmpty()) {
+        if (!m_bLookingUp) {
+            m_bLookingUp = true;
+            QHostInfo::lookupHost(ClassroomHost(), this, &NetworkTest::GetDefaultAppIp);
+        }
+        return;
+    }
+    if (servers[m_dwDfWindowCurIndex] == defaultIp)
+        ++m_dwDfWindowCurIndex;
+    if (m_dwDfWindowCurIndex >= servers.size()) {
+        Finish();
+        return;
+    }
+    qDebug() << "list for app:" << servers << ",list count:" << servers.size()
+             << "m_dwDfWindowCurIndex:" << m_dwDfWindowCurIndex;
+    m_dfTimer.start(Timings::Instance().probeTimeoutMs);
+    CreateDfWebSocket(servers[m_dwDfWindowCurIndex]);
+}
+
+void NetworkTest::GetDefaultAppIp(const QHostInfo& info)
+{
+    m_bLookingUp = false;
+    // A look-up that finds no address is no better than one that fails.
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        qDebug() << "GetDefaultAppIp Lookup failed:" << info.errorString();
+        m_pProfile->m_strDefaultAppIp = QStringLiteral("unsolve");
+        OnSocketDfCalReq();
+        return;
+    }
+    const QString address = info.addresses().first().toString();
+    qDebug() << "GetDefaultAppIp Found address:" << address;
+    m_pProfile->m_strDefaultAppIp = address;
+    m_pProfile->m_strServerIp = address;
+    const int position = ServerList().indexOf(address);
+    if (position >= 0)
+        m_dwDfWindowCurIndex = position;
+    if (!m_dfTimer.isActive())
+        m_dfTimer.start(Timings::Instance().probeTimeoutMs);
+    CreateDfWebSocket(address);
+}
+
+void NetworkTest::CreateDfWebSocket(const QString& address)
+{
+    m_strLocation = address;
+    const QString echo = m_pProfile->m_strEchoServerHost;
+    const QString url = isPlainScheme(QUrl(echo)) ? repointed(echo, address) : echo;
+    CloseProbe();
+    m_pProbe = new WebSockClient(QUrl(url), this);
+    m_pProbe->MarkProbe();
+    connect(m_pProbe, &WebSockClient::Connected, this, &NetworkTest::OnSendDfRequest);
+    connect(
+        m_pProbe, &WebSockClient::MessageReceived, this, [this](int type, const QString& message) {
+            if (type == MsgNetworkProbe)
+                OnSocketDfCalRes(message);
+        });
+    qDebug() << "OnSocketDfCalReq CreateWebSocket success.";
+}
+
+void NetworkTest::OnSendDfRequest()
+{
+    qDebug() << "into OnSendDfRequest";
+    if (!m_pProbe)
+        return;
+    const QString self = QString::number(m_pLesson->m_dwUserId);
+    const QJsonObject data {
+        { QStringLiteral("userId"), self },
+        { QStringLiteral("ip"), m_pProfile->m_strUserIp.get() },
+        { QStringLiteral("location"), m_strLocation },
+        { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() },
+    };
+    const QString text = ClassroomMessage::Compose(MsgNetworkProbe, self, self, data);
+    qDebug() << "into DataManager::OnSocketDfCalReq, json data:" << text;
+    m_pProbe->onTextMessageSend(text);
+}
+
+void NetworkTest::OnSocketDfCalRes(const QString& message)
+{
+    qDebug() << "into OnSocketDfCalRes, and msg:" << message;
+    m_dfTimer.stop();
+    const QJsonValue data = ClassroomMessage::Parse(message).value(QStringLiteral("data"));
+    QString location;
+    if (data.isObject() && m_dwDfWindowCurIndex < m_dfWindows.size()) {
+        const QJsonObject fields = data.toObject();
+        location = fields.value(QStringLiteral("location")).toString();
+        if (fields.contains(QStringLiteral("timestamp"))) {
+            const qint64 sent = qint64(fields.value(QStringLiteral("timestamp")).toDouble());
+            DfWindow& window = m_dfWindows[m_dwDfWindowCurIndex];
+            window.delay = int(QDateTime::currentMSecsSinceEpoch() - sent);
+            ++window.tryTimes;
+            qDebug() << "_lastTmStamp:" << sent << ",delay:" << window.delay;
+        }
+    }
+    const QString defaultIp = m_pProfile->m_strDefaultAppIp;
+    if (location == defaultIp && m_dwDfWindowCurIndex < m_dfWindows.size()
+        && m_dfWindows[m_dwDfWindowCurIndex].tryTimes > 0
+        && m_dfWindows[m_dwDfWindowCurIndex].delay <= Timings::Instance().goodDelayMs) {
+        qDebug() << "default app ip is ok, and delay is" << m_dfWindows[m_dwDfWindowCurIndex].delay;
+        Finish();
+        return;
+    }
+    m_dwDfWindowCurIndex = location == defaultIp ? 0 : m_dwDfWindowCurIndex + 1;
+    OnSocketDfCalReq();
+}
+
+void NetworkTest::OnDfCalTimeout()
+{
+    qDebug() << "into OnDfCalTimeout";
+    Finish();
+}
+
+void NetworkTest::Finish()
+{
+    qDebug() << "has finish all socket df calcu, and m_dwDfWindowCurIndex:" << m_dwDfWindowCurIndex;
+    CloseProbe();
+    ChooseBestNetwork();
+    emit Finished();
+}
+
+void NetworkTest::ChooseBestNetwork()
+{
+    m_dfTimer.stop();
+    const QStringList servers = ServerList();
+    int best = -1;
+    int bestDelay = INT_MAX;
+    for (int i = 0; i < servers.size() && i < m_dfWindows.size(); ++i) {
+        const DfWindow& window = m_dfWindows[i];
+        qDebug() << " into ChooseBestNetwork,dfwindow index:" << i
+                 << ",tryTimes:" << window.tryTimes << ",delay:" << window.delay;
+        if (window.tryTimes > 0 && window.delay < bestDelay) {
+            bestDelay = window.delay;
+            best = i;
+        }
+    }
+    if (best < 0) {
+        qDebug()
+            << "into ChooseBestNetwork, websocket df cal num is 0, and skip websocket optimize";
+        return;
+    }
+    const QString address = servers[best];
+    qDebug() << "the best network delay:" << bestDelay << ",and ip:" << address;
+    m_pProfile->m_strServerIp = address;
+    if (!isPlainScheme(QUrl(m_pProfile->m_strAppServerUrl.get()))) {
+        qDebug() << "ChooseBestNetwork, secure addresses keep their host name";
+        return;
+    }
+    m_pProfile->m_strAppServerUrl = repointed(m_pProfile->m_strAppServerUrl, address);
+    m_pProfile->m_strAgoraDynamicKeyURL = repointed(m_pProfile->m_strAgoraDynamicKeyURL, address);
+    m_pProfile->m_strRegServerUrl = repointed(m_pProfile->m_strRegServerUrl, address);
+}

@@ -1,0 +1,204 @@
+#include "core/WebSockClient.h"
+
+#include "core/LogRedaction.h"
+#include "core/Timings.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+
+// Parts shorter than this are separators or noise ("{}", an empty tail).
+constexpr int kMinimumPartLength = 5;
+
+} // namespace
+
+WebSockClient::WebSockClient(const QUrl& url, QObject* parent)
+    : QObject(parent)
+    , m_webSocket(QString(), QWebSocketProtocol::Version13)
+    , m_url(url)
+    , m_reopenTimer(this)
+{
+    m_clock.start();
+    m_reopenTimer.setSingleShot(true);
+    connect(&m_reopenTimer, &QTimer::timeout, this, &WebSockClient::Reopen);
+    qDebug() << "WebSocket server:" << RedactedUrl(url) << ",thread" << QThread::currentThread();
+    connect(&m_webSocket, &QWebSocket::connected, this, &WebSockClient::onConnected);
+    connect(&m_webSocket, &QWebSocket::disconnected, this, &WebSockClient::OnDisConnect);
+    connect(&m_webSocket, &QWebSocket::textMessageReceived, this,
+        &WebSockClient::onTextMessageReceived);
+    m_webSocket.open(m_url);
+    onCreated();
+}
+
+WebSockClient::~WebSockClient()
+{
+    m_webSocket.disconnect(this);
+}
+
+void WebSockClient::onCreated()
+{
+    qDebug() << "into WebSockClient::onCreated";
+    m_socketConnectFlag = FlagOpening | (m_socketConnectFlag & FlagProbe);
+    if (JudgeConnectStatus()) {
+        DisConnect();
+        emit ShowNotice(NoticeConnectionBroken);
+        return;
+    }
+    m_openings.append(m_clock.elapsed());
+    if (m_openings.size() > 5)
+        m_openings.removeFirst();
+}
+
+bool WebSockClient::JudgeConnectStatus() const
+{
+    const qint64 now = m_clock.elapsed();
+    int recent = 0;
+    for (qint64 opening : m_openings)
+        recent += now - opening < Timings::Instance().stormWindowMs;
+    qDebug() << "into JudgeConnectStatus, and _inThreshOldTimes:" << recent;
+    return recent >= Timings::Instance().stormThreshold;
+}
+
+void WebSockClient::DisConnect()
+{
+    qDebug() << "into WebSockClient::DisConnect, and prestate webstate:" << m_webSocket.state()
+             << ",m_socketConnectFlag:" << m_socketConnectFlag;
+    m_reopenTimer.stop();
+    m_socketConnectFlag = FlagClosedByUs;
+    m_webSocket.close(QWebSocketProtocol::CloseCodeNormal, QString());
+}
+
+void WebSockClient::onConnected()
+{
+    qDebug() << "enter WebSockClient::onConnected";
+    m_bEverConnected = true;
+    m_dwFailedReopens = 0;
+    if (m_socketConnectFlag & FlagOpening)
+        m_socketConnectFlag = FlagConnected | (m_socketConnectFlag & FlagProbe);
+    emit Connected();
+}
+
+void WebSockClient::OnDisConnect()
+{
+    qDebug() << "into WebSockClient::OnDisConnect, and prestate webstate:" << m_webSocket.state()
+             << ",m_socketConnectFlag:" << m_socketConnectFlag << ",logged out:" << m_bLoggedOut;
+    if (m_bLoggedOut || (m_socketConnectFlag & (FlagClosedByUs | FlagReopening)))
+        return;
+    if (m_socketConnectFlag & FlagProbe) {
+        // A probe that could not connect or was dropped is never re-opened.
+        m_socketConnectFlag = FlagClosedByUs | FlagProbe;
+        return;
+    }
+    if (m_socketConnectFlag & FlagConnected) {
+        m_socketConnectFlag = FlagReopening;
+        m_webSocket.abort();
+        // The owner renews the join here, waiting for the service; its
+        // clean-up may even delete this client meanwhile.
+        QPointer<WebSockClient> self(this);
+        emit ConnectionLost();
+        if (self && m_socketConnectFlag == FlagReopening && !m_bLoggedOut)
+            Reopen();
+        return;
+    }
+    // An opening that failed.
+    if (!m_bEverConnected) {
+        m_socketConnectFlag = FlagClosedByUs;
+        emit OpenFailed();
+        return;
+    }
+    RetryOpening();
+}
+
+void WebSockClient::RetryOpening()
+{
+    if (++m_dwFailedReopens > Timings::Instance().reopenAttempts) {
+        qWarning() << "WebSockClient, the connection could not be opened again";
+        m_socketConnectFlag = FlagClosedByUs;
+        emit ShowNotice(NoticeConnectionBroken);
+        return;
+    }
+    m_socketConnectFlag = FlagReopening;
+    m_reopenTimer.start(Timings::Instance().reopenBackoffMs << (m_dwFailedReopens - 1));
+}
+
+void WebSockClient::Reopen()
+{
+    if (m_bLoggedOut || m_socketConnectFlag & FlagClosedByUs)
+        return;
+    m_webSocket.open(m_url);
+    qDebug() << "into WebSockClient::OnDisConnect, has make socket re init operation,and url:"
+             << RedactedUrl(m_url);
+    onCreated();
+}
+
+int WebSockClient::onTextMessageSend(const QString& message)
+{
+    if (m_bLoggedOut) {
+        qDebug() << "in WebSockClient::onTextMessageSend, has logout and no need send msg";
+        return 0;
+    }
+    if (m_webSocket.state() != QAbstractSocket::ConnectedState) {
+        qDebug() << "in WebSockClient::onTextMessageSend, and websocket state is"
+                 << m_webSocket.state();
+        OnSendError();
+        return 0;
+    }
+    const qint64 sent = m_webSocket.sendTextMessage(message);
+    m_webSocket.flush();
+    if (sent == 0)
+        OnSendError();
+    return int(sent);
+}
+
+void WebSockClient::OnSendError()
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_dwLastSocketErrorMs >= 0
+        && now - m_dwLastSocketErrorMs <= Timings::Instance().sendErrorNoticeMs)
+        return;
+    m_dwLastSocketErrorMs = now;
+    emit ShowNotice(NoticeSendFailed);
+    if ((m_socketConnectFlag & FlagConnected) && !(m_socketConnectFlag & FlagProbe))
+        OnDisConnect();
+}
+
+void WebSockClient::onTextMessageReceived(const QString& frame)
+{
+    if (m_bLoggedOut) {
+        qDebug() << "into onTextMessageReceived, and current state is logout state, msg:"
+                 << frame.left(200);
+        return;
+    }
+    QPointer<WebSockClient> self(this);
+    const QStringList parts = frame.split(QStringLiteral("\r\n"));
+    for (const QString& part : parts) {
+        if (!self || m_bLoggedOut)
+            return; // a handler closed this channel or logged out
+        if (part.size() >= kMinimumPartLength)
+            HandlePart(part);
+    }
+}
+
+void WebSockClient::HandlePart(const QString& part)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(part.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || document.isNull()) {
+        qWarning() << "onTextMessageReceived, doucment state:" << document.isNull()
+                   << ", jsonError:" << error.error << ",message:" << part.left(200);
+        return;
+    }
+    if (!document.isObject()) {
+        qWarning() << "onTextMessageReceived, doucment is not object, and message:"
+                   << part.left(200);
+        return;
+    }
+    const QJsonValue type = document.object().value(QStringLiteral("type"));
+    if (!type.isDouble())
+        return;
+    emit MessageReceived(type.toInt(), part);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QVector>
+#include <QWebSocket>
+
+// The transport of the classroom channel: one WebSocket per lesson (and one
+// short-lived socket per address the network test probes). It opens when it
+// is made, splits every incoming text frame on "\r\n" into messages, checks
+// each is a JSON object with a numeric "type", and hands it on; it sends
+// text messages, and it watches the connection:
+//
+// - an established connection that drops is announced (ConnectionLost) so
+//   the owner can renew its join before Reopen() opens it again;
+// - a re-opening that fails is tried again a few times with growing pauses,
+//   then the user is told (notice 512);
+// - three openings within two seconds trip the storm guard: the socket
+//   closes for good and the user is told (notice 512);
+// - a failed send tells the user at most every 30 seconds (notice 1025) and
+//   re-opens a connection that was established.
+//
+// Threads: lives on the "Profile Manager" thread with its owner; every
+// signal is delivered directly, in frame order.
+class WebSockClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ConnectFlag
+    {
+        FlagOpening = 1,
+        FlagConnected = 2,
+        FlagClosedByUs = 4,
+        FlagReopening = 8,
+        FlagProbe = 16,
+    };
+    enum Notice
+    {
+        NoticeConnectionBroken = 512, // "网络连接断了,请刷新或者退出重进"
+        NoticeSendFailed = 1025, // "网络异常,自动刷新中,多次出现可退出重进"
+    };
+
+    explicit WebSockClient(const QUrl& url, QObject* parent = nullptr);
+    ~WebSockClient() override;
+
+    // Closes for good: nothing re-opens after it.
+    void DisConnect();
+    // The storm guard's test: true when too many recent openings.
+    bool JudgeConnectStatus() const;
+    // Sends one text message; the number of bytes handed to the socket, 0
+    // when nothing was sent.
+    int onTextMessageSend(const QString& message);
+    // Opens the (possibly renewed) URL again after a lost connection.
+    void Reopen();
+
+    void SetUrl(const QUrl& url) { m_url = url; }
+    QUrl Url() const { return m_url; }
+    // While logged out, incoming frames are dropped, nothing is sent and
+    // nothing re-opens.
+    void SetLoggedOut(bool loggedOut) { m_bLoggedOut = loggedOut; }
+    void MarkProbe() { m_socketConnectFlag |= FlagProbe; }
+    bool IsProbe() const { return m_socketConnectFlag & FlagProbe; }
+    int ConnectFlags() const { return m_socketConnectFlag; }
+    bool IsConnected() const { return m_webSocket.state() == QAbstractSocket::ConnectedState; }
+
+signals:
+    void Connected();
+    void ConnectionLost();
+    // The first opening failed: the socket never connected.
+    void OpenFailed();
+    void MessageReceived(int type, const QString& message);
+    void ShowNotice(int code);
+
+private slots:
+    void onConnected();
+    void OnDisConnect();
+    void onTextMessageReceived(const QString& frame);
+
+private:
+    void onCreated();
+    void OnSendError();
+    void HandlePart(const QString& part);
+    void RetryOpening();
+
+    QWebSocket m_webSocket;
+    int m_socketConnectFlag = 0;
+    QVector<qint64> m_openings; // monotonic ms of recent openings
+    QElapsedTimer m_clock;
+    qint64 m_dwLastSocketErrorMs = -1;
+    QUrl m_url;
+    bool m_bLoggedOut = false;
+    bool m_bEverConnected = false;
+    int m_dwFailedReopens = 0;
+    QTimer m_reopenTimer;
+};

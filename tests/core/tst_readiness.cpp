@@ -1,0 +1,283 @@
+#include "TestEnv.h"
+
+#include "classroom/DataManager.h"
+#include "core/ClassroomTypes.h"
+#include "core/Nexus.h"
+#include "core/Profile.h"
+#include "platform/UserDefaults.h"
+#include "window/MainWindow.h"
+
+#include <QWidget>
+
+namespace {
+
+// Stand-ins of the classroom panes: each records what the registry asked of
+// it, by the names the panes answer to.
+class Recorder : public QWidget
+{
+public:
+    QStringList calls;
+};
+
+class FakeLoadingUI : public Recorder
+{
+    Q_OBJECT
+signals:
+    void ValueChanged(int percent);
+public slots:
+    void OnRendLoadingMsg(const QString& text) { calls << QStringLiteral("text ") + text; }
+};
+
+class FakeLoadingFailUI : public Recorder
+{
+    Q_OBJECT
+signals:
+    void ValueChanged(const QString& reason);
+};
+
+class FakeUserList : public Recorder
+{
+    Q_OBJECT
+signals:
+    void UserLogin(const UserInfoPtr& user);
+public slots:
+    void OnUserLogin(const UserInfoPtr& user)
+    {
+        calls << QStringLiteral("row %1").arg(user->m_dwUid);
+    }
+};
+
+class FakePlayer : public Recorder
+{
+    Q_OBJECT
+signals:
+    void CameraStatusChanged(const UserInfoPtr& user, bool screenShare);
+    void ShowTeacherInfo();
+public slots:
+    void JoinRtcChannel() { calls << QStringLiteral("join"); }
+};
+
+class FakeMenuBar : public Recorder
+{
+    Q_OBJECT
+signals:
+    void UpdateUIByPermission(int permission);
+    void UpdateVolumInfo();
+public slots:
+    void UpdateUIByStates(int status) { calls << QStringLiteral("states %1").arg(status); }
+    void SetupLayout(QWidget*) { calls << QStringLiteral("layout"); }
+    void InitUI() { calls << QStringLiteral("init"); }
+};
+
+class FakeChatWidget : public Recorder
+{
+    Q_OBJECT
+public slots:
+    void OnUserLogin() { calls << QStringLiteral("login"); }
+    void UpdateUIByPermission(int permission)
+    {
+        calls << QStringLiteral("permission %1").arg(permission);
+    }
+};
+
+class FakeLeftArea : public Recorder
+{
+    Q_OBJECT
+public slots:
+    void UpdateUIByRole() { calls << QStringLiteral("role"); }
+};
+
+} // namespace
+
+// The registry's part in entering a lesson: the loading pages, readiness
+// once both lists are in, and the own rights and state relayed to the panes.
+class TestReadiness : public QObject
+{
+    Q_OBJECT
+
+    MainWindow* m_window = nullptr;
+    FakeLoadingUI* m_loading = nullptr;
+    FakeLoadingFailUI* m_failure = nullptr;
+    FakeUserList* m_users = nullptr;
+    FakePlayer* m_player = nullptr;
+    FakeMenuBar* m_menu = nullptr;
+    FakeChatWidget* m_chat = nullptr;
+    FakeLeftArea* m_left = nullptr;
+    QList<int> m_values;
+    QStringList m_reasons;
+
+    DataManager* data() { return Nexus::GetDataManager(); }
+
+private slots:
+    void init()
+    {
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/readiness.ini"));
+        Nexus::ReleaseInstance();
+        Nexus::Instance()->Starting();
+        m_window = new MainWindow;
+        m_window->RegisterNexusObjects();
+        m_loading = new FakeLoadingUI;
+        m_loading->show();
+        m_failure = new FakeLoadingFailUI;
+        m_users = new FakeUserList;
+        m_player = new FakePlayer;
+        m_menu = new FakeMenuBar;
+        m_chat = new FakeChatWidget;
+        m_left = new FakeLeftArea;
+        Nexus::SetPane(Nexus::Pane::LoadingUI, m_loading);
+        Nexus::SetPane(Nexus::Pane::LoadingFailUI, m_failure);
+        Nexus::SetPane(Nexus::Pane::UserList, m_users);
+        Nexus::SetPane(Nexus::Pane::Player, m_player);
+        Nexus::SetPane(Nexus::Pane::MenuBar, m_menu);
+        Nexus::SetPane(Nexus::Pane::ChatWidget, m_chat);
+        Nexus::SetPane(Nexus::Pane::LeftArea, m_left);
+        m_values.clear();
+        m_reasons.clear();
+        connect(m_loading, &FakeLoadingUI::ValueChanged, this,
+            [this](int value) { m_values << value; });
+        connect(m_failure, &FakeLoadingFailUI::ValueChanged, this,
+            [this](const QString& reason) { m_reasons << reason; });
+        data()->m_dwUserId = 2101;
+        for (int uid : { 2103, 2101, 2102 }) {
+            auto user = UserInfoPtr::create();
+            user->m_dwUid = uid;
+            user->m_dwRole = uid == 2101 ? RoleTeacher : RoleStudent;
+            data()->PutUser(user);
+        }
+    }
+
+    void cleanup()
+    {
+        for (QWidget* fake : std::initializer_list<QWidget*> {
+                 m_loading, m_failure, m_users, m_player, m_menu, m_chat, m_left })
+            delete fake;
+        delete m_window; // releases the registry too
+    }
+
+    void readinessNeedsBothListsInEitherOrder_data()
+    {
+        QTest::addColumn<QList<int>>("bits");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("participants, then courseware")
+            << QList<int> { 1, 2 }
+            << QStringList { "text 提示:获取用户列表成功", "text 提示:获取课件列表成功" }
+            << QList<int> { 80 } << true;
+        QTest::newRow("courseware, then participants")
+            << QList<int> { 2, 1 }
+            << QStringList { "text 提示:获取课件列表成功", "text 提示:获取用户列表成功" }
+            << QList<int> { 80 } << true;
+        QTest::newRow("the same list twice")
+            << QList<int> { 1, 1 }
+            << QStringList { "text 提示:获取用户列表成功", "text 提示:获取用户列表成功" }
+            << QList<int> { 80, 80 } << false;
+        QTest::newRow("both at once: no text")
+            << QList<int> { 3 } << QStringList {} << QList<int> {} << true;
+        QTest::newRow("nothing after readiness")
+            << QList<int> { 3, 1, 2 } << QStringList {} << QList<int> {} << true;
+    }
+
+    void readinessNeedsBothListsInEitherOrder()
+    {
+        QFETCH(QList<int>, bits);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, values);
+        QFETCH(bool, ready);
+        QSignalSpy chatHistory(data(), &DataManager::Request4GetChatHistoryMsg);
+        QSignalSpy boardHistory(data(), &DataManager::Request4GetWhiteBdHistory);
+        QSignalSpy marks(data(), &DataManager::UserMarkListRequest);
+        QSignalSpy avatars(data(), &DataManager::DownloadAllAvatar);
+        for (int bit : bits)
+            Nexus::Instance()->OnDataPrepPhase(bit);
+        QCOMPARE(m_loading->calls, texts);
+        QCOMPARE(m_values, values);
+        QCOMPARE(Nexus::GetDataPrepPhase() == DataPrepReady, ready);
+        const int once = ready ? 1 : 0;
+        QCOMPARE(chatHistory.size(), once);
+        QCOMPARE(boardHistory.size(), once);
+        QCOMPARE(marks.size(), once);
+        QCOMPARE(avatars.size(), once);
+        QCOMPARE(m_player->calls.count(QStringLiteral("join")), once);
+        QCOMPARE(Nexus::GetProfile()->m_dwLoginPhase == LoginPhaseInClassroom, ready);
+        if (ready) {
+            // Rows in ascending user id, then the own user announced.
+            QCOMPARE(m_users->calls, QStringList({ "row 2101", "row 2102", "row 2103" }));
+            QCOMPARE(m_left->calls, QStringList { "role" });
+            QVERIFY(m_menu->calls.contains(QStringLiteral("init")));
+        }
+    }
+
+    void aCleanUpNeedsBothListsAgain()
+    {
+        Nexus::Instance()->OnDataPrepPhase(3);
+        Nexus::Instance()->CleanUp();
+        QCOMPARE(Nexus::GetDataPrepPhase(), 0);
+        Nexus::Instance()->OnDataPrepPhase(1);
+        QCOMPARE(Nexus::GetDataPrepPhase(), 1);
+        QCOMPARE(m_values, QList<int> { 80 });
+    }
+
+    void hiddenPagesSwallowWhatComesLate()
+    {
+        m_loading->hide();
+        Nexus::Instance()->UpdateLoadingValue(30);
+        Nexus::Instance()->OnRendLoadingMsg(QStringLiteral("x"));
+        QVERIFY(m_values.isEmpty());
+        QVERIFY(m_loading->calls.isEmpty());
+
+        Nexus::Instance()->UpdateLoadingFailValue(QStringLiteral("教室密码错误"));
+        QCOMPARE(Nexus::GetProfile()->m_dwLoginPhase.load(), int(LoginPhaseEnterFailed));
+        QCOMPARE(m_reasons, QStringList { "教室密码错误" });
+        m_failure->show(); // the failure page is up: a further reason is not passed on
+        Nexus::Instance()->UpdateLoadingFailValue(QStringLiteral("later"));
+        QCOMPARE(m_reasons, QStringList { "教室密码错误" });
+    }
+
+    void permissionsReachThePanes_data()
+    {
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<int>("actionStatus");
+        QTest::addColumn<bool>("cameraClosed");
+        QTest::addColumn<bool>("micClosed");
+        QTest::newRow("every right") << (1 | 4 | 16 | 128) << 1 << false << false;
+        QTest::newRow("no camera right") << (1 | 16) << 1 << true << false;
+        QTest::newRow("no microphone right while speaking") << (4 | 16) << 1 << false << true;
+        QTest::newRow("no microphone right, microphone off") << (4 | 16) << 2 << false << false;
+        QTest::newRow("the last right revoked") << 0 << 1 << true << true;
+    }
+
+    void permissionsReachThePanes()
+    {
+        QFETCH(int, permission);
+        QFETCH(int, actionStatus);
+        QFETCH(bool, cameraClosed);
+        QFETCH(bool, micClosed);
+        data()->SetActionStatus(actionStatus);
+        QSignalSpy camera(data(), &DataManager::LocalCameraStatusNofity);
+        QSignalSpy microphone(data(), &DataManager::LocalMicropStatusNofity);
+        QSignalSpy menuRights(m_menu, &FakeMenuBar::UpdateUIByPermission);
+        Nexus::Instance()->PermissionChanged(permission);
+        QCOMPARE(menuRights.size(), 1);
+        QCOMPARE(menuRights.first().first().toInt(), permission);
+        QCOMPARE(m_chat->calls.last(), QStringLiteral("permission %1").arg(permission));
+        QCOMPARE(camera.size(), cameraClosed ? 1 : 0);
+        QCOMPARE(microphone.size(), micClosed ? 1 : 0);
+    }
+
+    void withoutCamerasTheTeacherPanelShows()
+    {
+        QSignalSpy teacherPanel(m_player, &FakePlayer::ShowTeacherInfo);
+        QSignalSpy tiles(m_player, &FakePlayer::CameraStatusChanged);
+        emit Nexus::Instance()->GetAllUserCameraStatus();
+        QCOMPARE(teacherPanel.size(), 1);
+        QVERIFY(tiles.isEmpty());
+        data()->ChangeUser(2102, [](UserInfo& user) { user.m_dwActionStatus = ActionCameraOn; });
+        emit Nexus::Instance()->GetAllUserCameraStatus();
+        QCOMPARE(tiles.size(), 1);
+        QCOMPARE(teacherPanel.size(), 1);
+    }
+};
+
+NVCLASS_TEST_MAIN(TestReadiness)
+#include "tst_readiness.moc"

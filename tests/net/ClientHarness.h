@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ClassroomService.h"
+#include "classroom/DataManager.h"
+#include "core/Profile.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// One client's data layer (its Profile with the three worker threads)
+// configured against the local classroom service, as the lobby would leave
+// it: the server configuration read, the user's identity and the school's
+// lessons known. Several can run side by side, one per participant.
+class ClientHarness
+{
+    // First: the spies below watch its DataManager.
+    std::unique_ptr<Profile> m_profile;
+
+public:
+    // `login` is a seeded account ("teacher", "student1", ...); it joins in
+    // `schoolId`.
+    ClientHarness(nvclass::service::ClassroomService& service, const QString& login,
+        const QString& schoolId = QStringLiteral("s1"));
+    ~ClientHarness();
+
+    Profile& profile() { return *m_profile; }
+    DataManager& data() { return *m_profile->GetDataManager(); }
+    int userId() const { return m_userId; }
+
+    // The network test counts as done, so entry goes straight to the join.
+    void skipNetworkTest();
+    // Picks the lesson (as the lobby row does) and starts the entry.
+    void enter(const QString& sessionId);
+    // Waits until both lists of the lesson have arrived.
+    bool waitUntilReady(int timeoutMs = 15000);
+    // Runs `work` on the client's "Profile Manager" thread and waits for it.
+    void onDataThread(const std::function<void()>& work);
+
+    QSignalSpy loadingValues;
+    QSignalSpy loadingFailures;
+    QSignalSpy listsReceived;
+    QSignalSpy logins;
+    QSignalSpy selfLogins;
+    QSignalSpy logouts;
+    QSignalSpy notices;
+
+private:
+    void ReadConfiguration(nvclass::service::ClassroomService& service);
+
+    QTemporaryDir m_home;
+    int m_userId = 0;
+    QList<SchoolInfoPtr> m_lessons;
+};

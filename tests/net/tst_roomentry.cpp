@@ -1,0 +1,299 @@
+#include "TestEnv.h"
+
+#include "ClientHarness.h"
+#include "classroom/ClassroomMessage.h"
+#include "classroom/NetworkTest.h"
+#include "core/Timings.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::HttpFault;
+using nvclass::service::ServiceSettings;
+
+// Entering a lesson end to end: the data layers of two clients against the
+// local classroom service.
+class TestRoomEntry : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClassroomService> m_service;
+
+    // Classroom messages the service received from `userId`, as types.
+    QList<int> sentTypes(int userId) const
+    {
+        QList<int> types;
+        for (const auto& entry : m_service->requestLog().entries()) {
+            if (entry.channel == QLatin1String("classroom")
+                && entry.userId == QString::number(userId))
+                types << entry.messageType;
+        }
+        return types;
+    }
+
+    QList<QJsonObject> sentMessages(int userId, int type) const
+    {
+        QList<QJsonObject> messages;
+        for (const auto& entry : m_service->requestLog().entries()) {
+            if (entry.channel == QLatin1String("classroom")
+                && entry.userId == QString::number(userId) && entry.messageType == type)
+                messages << QJsonDocument::fromJson(entry.body).object();
+        }
+        return messages;
+    }
+
+    int joinRequests() const
+    {
+        int count = 0;
+        for (const auto& entry : m_service->requestLog().entries())
+            count += entry.path == QLatin1String("/api/room/join");
+        return count;
+    }
+
+    static QList<int> values(const QSignalSpy& spy)
+    {
+        QList<int> list;
+        for (const auto& call : spy)
+            list << call.first().toInt();
+        return list;
+    }
+
+    void restart(const ServiceSettings& settings = ServiceSettings())
+    {
+        m_service = std::make_unique<ClassroomService>(settings);
+        QVERIFY(m_service->start());
+        qputenv("NVCLASS_CLASSROOM_URL", m_service->urls().httpBase().toUtf8());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/entry.ini"));
+    }
+
+    void init()
+    {
+        Timings::Instance().Reset();
+        restart();
+    }
+
+    void cleanup() { m_service.reset(); }
+
+    void enteringShowsProgressAndAnnouncesTheUser()
+    {
+        ClientHarness teacher(*m_service, QStringLiteral("teacher"));
+        teacher.skipNetworkTest();
+        QSignalSpy phases(&teacher.data(), &DataManager::LoginProgress);
+        teacher.enter(QStringLiteral("10001"));
+        QCOMPARE(values(phases), QList<int> { 8 });
+        QVERIFY(teacher.waitUntilReady());
+        QTRY_COMPARE(values(teacher.loadingValues), QList<int>({ 10, 20, 30, 50 }));
+        QVERIFY(!teacher.data().m_strToken.get().isEmpty());
+        QVERIFY(!teacher.data().m_strChannelKey.get().isEmpty());
+        QCOMPARE(teacher.data().m_strUserName.get(), QStringLiteral("王老师"));
+        const UserInfoPtr self = teacher.data().GetUserInfo(teacher.userId());
+        QVERIFY(self);
+        QCOMPARE(self->m_dwRole, 4);
+        QVERIFY(teacher.data().m_bIsTeacher);
+        QTRY_VERIFY(sentTypes(teacher.userId()).size() >= 5);
+        QCOMPARE(sentTypes(teacher.userId()).mid(0, 5), QList<int>({ 129, 161, 288, 484, 98 }));
+        QCOMPARE(teacher.data().m_strTeacherName.get().isEmpty(), false);
+    }
+
+    void listsMayArriveInEitherOrder_data()
+    {
+        QTest::addColumn<int>("delayedType");
+        QTest::newRow("participants last") << 161;
+        QTest::newRow("courseware last") << 288;
+    }
+
+    void listsMayArriveInEitherOrder()
+    {
+        QFETCH(int, delayedType);
+        m_service->replyRules().setDelay(delayedType, 300);
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        const int lastBit = delayedType == 161 ? 1 : 2;
+        QCOMPARE(student.listsReceived.last().first().toInt(), lastBit);
+        QCOMPARE(student.data().m_dwUserRole.load(), 5);
+    }
+
+    void othersSeeTheNewcomer()
+    {
+        ClientHarness teacher(*m_service, QStringLiteral("teacher"));
+        teacher.skipNetworkTest();
+        teacher.enter(QStringLiteral("10001"));
+        QVERIFY(teacher.waitUntilReady());
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        QTRY_VERIFY(!teacher.logins.isEmpty());
+        const UserInfoPtr newcomer = teacher.logins.last().first().value<UserInfoPtr>();
+        QCOMPARE(newcomer->m_dwUid, student.userId());
+        QCOMPARE(newcomer->m_dwRole, 5);
+        QVERIFY(teacher.data().GetUserInfo(student.userId()));
+        QVERIFY(student.data().GetUserInfo(teacher.userId()));
+        QVERIFY(student.logins.isEmpty()
+            || student.logins.last().first().value<UserInfoPtr>()->m_dwUid != student.userId());
+    }
+
+    void aRefusedJoinShowsTheServiceReason()
+    {
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        QList<SchoolInfoPtr> lessons = student.data().SchoolInfoList();
+        lessons.first()->roomPwd = QStringLiteral("wrong & #secret");
+        student.enter(lessons.first()->sessionId);
+        QVERIFY(student.loadingFailures.wait(10000));
+        QCOMPARE(
+            student.loadingFailures.first().first().toString(), QStringLiteral("教室密码错误"));
+        QCOMPARE(values(student.loadingValues), QList<int> { 10 });
+        // The password reached the service as typed, not cut at "&" or "#".
+        const auto entries = m_service->requestLog().entries();
+        const auto join = std::find_if(entries.begin(), entries.end(),
+            [](const auto& entry) { return entry.path == QLatin1String("/api/room/join"); });
+        QVERIFY(join != entries.end());
+        QVERIFY(join->query.contains(QStringLiteral("password=wrong%20%26%20%23secret")));
+    }
+
+    void failuresEndOnTheFailurePage_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("join unanswered") << "join";
+        QTest::newRow("media key missing") << "key";
+        QTest::newRow("classroom socket unreachable") << "socket";
+    }
+
+    void failuresEndOnTheFailurePage()
+    {
+        QFETCH(QString, broken);
+        Timings::Instance().httpTimeoutMs = 500;
+        Timings::Instance().httpAttempts = 1;
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        if (broken == QLatin1String("join")) {
+            HttpFault fault;
+            fault.kind = HttpFault::Kind::Silence;
+            m_service->httpFaults().set(QStringLiteral("/api/room/join"), fault);
+        } else if (broken == QLatin1String("key")) {
+            HttpFault fault;
+            fault.kind = HttpFault::Kind::Status;
+            fault.status = 503;
+            m_service->httpFaults().set(
+                QStringLiteral("/api/media/key/room/r10001/%1/token").arg(student.userId()), fault);
+        } else {
+            QTcpServer closed;
+            closed.listen(QHostAddress::LocalHost, 0);
+            const quint16 port = closed.serverPort();
+            closed.close();
+            student.profile().m_strAppServerUrl = QStringLiteral("ws://127.0.0.1:%1/ws").arg(port);
+        }
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.loadingFailures.wait(10000));
+        QVERIFY(!student.loadingFailures.first().first().toString().isEmpty());
+        QVERIFY(!values(student.loadingValues).contains(30));
+    }
+
+    void aLostChannelRejoinsAndOnlyAnnouncesAgain()
+    {
+        ClientHarness teacher(*m_service, QStringLiteral("teacher"));
+        teacher.skipNetworkTest();
+        teacher.enter(QStringLiteral("10001"));
+        QVERIFY(teacher.waitUntilReady());
+        QTRY_VERIFY(sentTypes(teacher.userId()).size() >= 5);
+        const QString firstToken = teacher.data().m_strToken;
+        m_service->requestLog().clear();
+        QVERIFY(m_service->closeConnection(QString::number(teacher.userId())));
+        QTRY_VERIFY_WITH_TIMEOUT(sentTypes(teacher.userId()).contains(129), 10000);
+        QCOMPARE(joinRequests(), 1);
+        QTest::qWait(200);
+        const QList<int> types = sentTypes(teacher.userId());
+        QCOMPARE(types.count(129), 1);
+        for (int listType : { 161, 288, 484, 98 })
+            QVERIFY(!types.contains(listType));
+        QVERIFY(teacher.data().m_strToken.get() != firstToken);
+    }
+
+    void keepAliveAnswersAndSpeaksAfterSilence()
+    {
+        ServiceSettings settings;
+        settings.keepAliveIntervalMs = 200;
+        restart(settings);
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        QTRY_VERIFY(!sentMessages(student.userId(), 96).isEmpty());
+        const QJsonObject answer = sentMessages(student.userId(), 96).first();
+        QCOMPARE(answer.value("dest").toString(), QStringLiteral("-1"));
+        QCOMPARE(answer.value("data").toObject().value("userId").toString(),
+            QString::number(student.userId()));
+        QVERIFY(!answer.value("data").toObject().contains("roomId"));
+
+        // A silent service: the client speaks first once the threshold passed.
+        settings.keepAliveIntervalMs = 600000;
+        restart(settings);
+        ClientHarness quiet(*m_service, QStringLiteral("student2"));
+        quiet.skipNetworkTest();
+        quiet.profile().m_dwKeepAliveTimeout = 1000;
+        quiet.enter(QStringLiteral("10001"));
+        QVERIFY(quiet.waitUntilReady());
+        QTRY_VERIFY_WITH_TIMEOUT(!sentMessages(quiet.userId(), 96).isEmpty(), 5000);
+    }
+
+    void afterLogoutNothingIsSentOrAnswered()
+    {
+        ServiceSettings settings;
+        settings.keepAliveIntervalMs = 100;
+        restart(settings);
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        emit student.data().SendUserLogoutMsg(1);
+        emit student.data().SendChatMsg(QStringLiteral("too late"));
+        QTRY_VERIFY(!sentMessages(student.userId(), 130).isEmpty());
+        const QJsonObject logout = sentMessages(student.userId(), 130).first();
+        QCOMPARE(logout.value("data").toObject().value("type").toString(),
+            QStringLiteral("normalLogout"));
+        m_service->requestLog().clear();
+        QTest::qWait(400); // several service keep-alives go unanswered
+        QCOMPARE(sentTypes(student.userId()), QList<int> {});
+    }
+
+    void theLessonClosingGivesTwoNotices()
+    {
+        Timings::Instance().lessonClosingSecondNoticeMs = 200;
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        m_service->injectToUser(
+            QString::number(student.userId()), QStringLiteral(R"({"type":131,"data":{}})"));
+        QTRY_COMPARE(values(student.notices), QList<int>({ 268435456, 536870912 }));
+    }
+
+    void enteringRunsTheNetworkTestFirst()
+    {
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        QSignalSpy texts(&student.data(), &DataManager::LoadingMessage);
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        QCOMPARE(texts.first().first().toString(), QStringLiteral("提示:网络测试中"));
+        QCOMPARE(student.data().m_dwNetworkTested.load(), 1);
+        bool measured = false;
+        for (const auto& window : student.data().GetNetworkTest()->Windows())
+            measured |= window.tryTimes > 0;
+        QVERIFY(measured);
+        QVERIFY(!student.profile().m_strServerIp.get().isEmpty());
+    }
+};
+
+NVCLASS_TEST_MAIN(TestRoomEntry)
+#include "tst_roomentry.moc"
