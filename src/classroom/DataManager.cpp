@@ -8,6 +8,7 @@
 #include "core/DownldManager.h"
 #include "core/HttpClient.h"
 #include "core/IniFile.h"
+#include "core/LogCategories.h"
 #include "core/LogRedaction.h"
 #include "core/Profile.h"
 #include "core/Roles.h"
@@ -46,7 +47,7 @@ struct Route
 {
     int type;
     const char* label;
-    void (DataManager::*handler)(const QString&);
+    void (DataManager::*handler)(const QJsonObject&);
 };
 
 const Route kRoutes[] = {
@@ -535,7 +536,7 @@ void DataManager::OnChannelOpenFailed()
         emit ShowNotice(WebSockClient::NoticeConnectionBroken);
 }
 
-void DataManager::OnChannelMessage(int type, const QString& message)
+void DataManager::OnChannelMessage(int type, const QJsonObject& message)
 {
     if (type == MsgKeepAlive) {
         OnKeepAliveResponse();
@@ -546,23 +547,23 @@ void DataManager::OnChannelMessage(int type, const QString& message)
         return;
     }
     if (type == MsgCourseWareChanged || type == MsgWhiteboardAdded) {
-        qDebug() << "======Websocket type : " << type << ",course operation msg";
+        qCDebug(lcChannel) << "======Websocket type : " << type << ",course operation msg";
         RequestCourseWare(type == MsgCourseWareChanged);
         return;
     }
     if (type == MsgMediaChanged || type == MsgMediaChangedToo) {
-        qDebug() << "======Websocket type : " << type << ",media has update msg.";
+        qCDebug(lcChannel) << "======Websocket type : " << type << ",media has update msg.";
         emit Request4GetMediaList();
         return;
     }
     for (const Route& route : kRoutes) {
         if (route.type == type) {
-            qDebug() << "======Websocket type : " << type << route.label;
+            qCDebug(lcChannel) << "======Websocket type : " << type << route.label;
             (this->*route.handler)(message);
             return;
         }
     }
-    qDebug() << "======Websocket type : " << type << ",  message:" << message.left(300);
+    qCDebug(lcChannel) << "======Websocket type : " << type << ",  message:" << message;
 }
 
 void DataManager::OnSendLoginReq()
@@ -867,13 +868,11 @@ void DataManager::ApplyOwnUser(const UserInfoPtr& user, const QString& roleText)
     m_bIsTeacher = roleText == QLatin1String("TEACHER");
 }
 
-void DataManager::GetUserList(const QString& message)
+void DataManager::GetUserList(const QJsonObject& message)
 {
     qDebug() << "into DataManager::GetUserList";
-    const QJsonValue list = ClassroomMessage::Parse(message)
-                                .value(QStringLiteral("data"))
-                                .toObject()
-                                .value(QStringLiteral("userList"));
+    const QJsonValue list
+        = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("userList"));
     if (!list.isArray()) {
         qDebug() << "exit DataManager::GetUserListV2 (no userList)";
         return;
@@ -901,10 +900,10 @@ void DataManager::GetUserList(const QString& message)
     qDebug() << "exit DataManager::GetUserListV2";
 }
 
-void DataManager::OnNewUserLogin(const QString& message)
+void DataManager::OnNewUserLogin(const QJsonObject& message)
 {
-    qDebug() << "into DataManager::OnNewUserLogin, Message received:" << message.left(300);
-    const QJsonObject envelope = ClassroomMessage::Parse(message);
+    qCDebug(lcChannel) << "into DataManager::OnNewUserLogin, Message received:" << message;
+    const QJsonObject envelope = message;
     const QJsonValue data = envelope.value(QStringLiteral("data"));
     if (envelope.value(QStringLiteral("type")).toInt() == MsgUserLogin && data.isObject()) {
         UserInfoPtr user = UserFromJson(data.toObject(), PermissionMicrophone << 6);
@@ -926,10 +925,10 @@ void DataManager::OnNewUserLogin(const QString& message)
     OnDownloadAllAvatar();
 }
 
-void DataManager::OnNewUserLogOut(const QString& message)
+void DataManager::OnNewUserLogOut(const QJsonObject& message)
 {
-    qDebug() << "into DataManager::OnNewUserLogOut, Message received:" << message.left(300);
-    const QJsonObject envelope = ClassroomMessage::Parse(message);
+    qCDebug(lcChannel) << "into DataManager::OnNewUserLogOut, Message received:" << message;
+    const QJsonObject envelope = message;
     const int uid = ClassroomMessage::IdFromValue(
         envelope.value(QStringLiteral("data")).toObject().value(QStringLiteral("userId")));
     if (uid > 0 && uid == m_dwUserId) {
@@ -944,10 +943,10 @@ void DataManager::OnNewUserLogOut(const QString& message)
         qDebug() << "OnNewUserLogout , has no this user:" << uid;
 }
 
-void DataManager::UpdateUserState(const QString& message)
+void DataManager::UpdateUserState(const QJsonObject& message)
 {
-    qDebug() << "into DataManager::UpdateUserState, Message received:" << message.left(300);
-    const QJsonValue dataValue = ClassroomMessage::Parse(message).value(QStringLiteral("data"));
+    qCDebug(lcChannel) << "into DataManager::UpdateUserState, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
     if (!dataValue.isObject())
         return;
     const QJsonObject data = dataValue.toObject();
@@ -963,7 +962,7 @@ void DataManager::UpdateUserState(const QString& message)
     const bool open = data.value(QStringLiteral("value")).toString() == QLatin1String("open");
     const bool screenShare = data.value(QStringLiteral("screenShare")).toBool();
     if (!GetUserInfoByUid(target)) {
-        qDebug() << "UpdateUserState not find user in UserItem and break.";
+        qCDebug(lcChannel) << "UpdateUserState not find user in UserItem and break.";
         return;
     }
     int videoChange = 0; // 1 opened, -1 closed
@@ -989,17 +988,17 @@ void DataManager::UpdateUserState(const QString& message)
         emit CameraStatusChanged(user, videoChange > 0 && screenShare);
     if (user->m_dwUid == m_dwUserId) {
         SetActionStatus(user->m_dwActionStatus);
-        qDebug() << "UpdateUserState  for self ";
+        qCDebug(lcChannel) << "UpdateUserState  for self ";
     }
     emit AuthStateChanged(user);
 }
 
-void DataManager::OnUserStateChangeRes(const QString& message)
+void DataManager::OnUserStateChangeRes(const QJsonObject& message)
 {
-    qDebug() << "OnUserStateChangeRes, msg:" << message.left(300);
+    qCDebug(lcChannel) << "OnUserStateChangeRes, msg:" << message;
     if (m_dwUserRole != RoleTeacher)
         return;
-    const QJsonValue data = ClassroomMessage::Parse(message).value(QStringLiteral("data"));
+    const QJsonValue data = message.value(QStringLiteral("data"));
     if (!data.isObject())
         return;
     const int operatorId
@@ -1011,7 +1010,7 @@ void DataManager::OnUserStateChangeRes(const QString& message)
     emit UserStateChanged(operatorId, data.toObject().value(QStringLiteral("userStatus")).toInt());
 }
 
-void DataManager::OnUserRelogin(const QString&)
+void DataManager::OnUserRelogin(const QJsonObject&)
 {
     qDebug() << "\n into DataManager::OnUserRelogin";
     emit Exit();
@@ -1019,7 +1018,7 @@ void DataManager::OnUserRelogin(const QString&)
     qDebug() << "exit DataManager::OnUserRelogin \n";
 }
 
-void DataManager::OnLessonClosing(const QString&)
+void DataManager::OnLessonClosing(const QJsonObject&)
 {
     emit ShowNotice(kNoticeLessonEnding);
     QTimer::singleShot(Timings::Instance().lessonClosingSecondNoticeMs.load(), Qt::CoarseTimer,
@@ -1038,7 +1037,7 @@ int DataManager::OnDownloadAllAvatar()
         if (QFileInfo::exists(user->m_strHeadPath)) {
             emit downloads->AddToFinishQueue(elem);
         } else {
-            qDebug() << "OnDownloadAllAvatar _strRelativePath:" << user->m_strHeadPath;
+            qCDebug(lcChannel) << "OnDownloadAllAvatar _strRelativePath:" << user->m_strHeadPath;
             emit downloads->download(elem);
         }
     }
@@ -1047,15 +1046,14 @@ int DataManager::OnDownloadAllAvatar()
 
 // ---- Courseware pages ----------------------------------------------------
 
-void DataManager::GetCourseWare(const QString& message)
+void DataManager::GetCourseWare(const QJsonObject& message)
 {
     qDebug() << "DataManager::GetCourseWare enter";
     const QString cache = CachePath();
     if (!cache.isEmpty() && !QDir(cache).exists())
         qDebug() << "GetCourseWare mkpath result:" << QDir().mkpath(cache)
                  << "relatePath:" << cache;
-    const QJsonObject data
-        = ClassroomMessage::Parse(message).value(QStringLiteral("data")).toObject();
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
     const QJsonValue pages = data.value(QStringLiteral("presentations"));
     CourseWareInfoPtr newest;
     const QJsonArray list = pages.toArray();

@@ -132,18 +132,18 @@ public slots:
     int OnDownloadAllCourseWare();
 
     // Handlers of incoming messages.
-    void GetUserList(const QString& message);
-    void OnNewUserLogin(const QString& message);
-    void OnNewUserLogOut(const QString& message);
-    void UpdateUserState(const QString& message);
-    void OnUserStateChangeRes(const QString& message);
-    void OnUserRelogin(const QString& message);
-    void GetCourseWare(const QString& message);
-    void OnLessonClosing(const QString& message);
+    void GetUserList(const QJsonObject& message);
+    void OnNewUserLogin(const QJsonObject& message);
+    void OnNewUserLogOut(const QJsonObject& message);
+    void UpdateUserState(const QJsonObject& message);
+    void OnUserStateChangeRes(const QJsonObject& message);
+    void OnUserRelogin(const QJsonObject& message);
+    void GetCourseWare(const QJsonObject& message);
+    void OnLessonClosing(const QJsonObject& message);
 
 private:
     void ConnectRequests();
-    void OnChannelMessage(int type, const QString& message);
+    void OnChannelMessage(int type, const QJsonObject& message);
     void OnChannelConnected();
     void OnChannelLost();
     void OnChannelOpenFailed();

@@ -130,8 +130,8 @@ void NetworkTest::CreateDfWebSocket(const QString& address)
     m_pProbe = new WebSockClient(QUrl(url), this);
     m_pProbe->MarkProbe();
     connect(m_pProbe, &WebSockClient::Connected, this, &NetworkTest::OnSendDfRequest);
-    connect(
-        m_pProbe, &WebSockClient::MessageReceived, this, [this](int type, const QString& message) {
+    connect(m_pProbe, &WebSockClient::MessageReceived, this,
+        [this](int type, const QJsonObject& message) {
             if (type == MsgNetworkProbe)
                 OnSocketDfCalRes(message);
         });
@@ -155,11 +155,11 @@ void NetworkTest::OnSendDfRequest()
     m_pProbe->onTextMessageSend(text);
 }
 
-void NetworkTest::OnSocketDfCalRes(const QString& message)
+void NetworkTest::OnSocketDfCalRes(const QJsonObject& message)
 {
     qDebug() << "into OnSocketDfCalRes, and msg:" << message;
     m_dfTimer.stop();
-    const QJsonValue data = ClassroomMessage::Parse(message).value(QStringLiteral("data"));
+    const QJsonValue data = message.value(QStringLiteral("data"));
     QString location;
     if (data.isObject() && m_dwDfWindowCurIndex < m_dfWindows.size()) {
         const QJsonObject fields = data.toObject();

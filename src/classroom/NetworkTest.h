@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHostInfo>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,7 +39,7 @@ public:
     // One step of the test (the next address, or the end).
     void OnSocketDfCalReq();
     // The echo of a probe (message 97).
-    void OnSocketDfCalRes(const QString& message);
+    void OnSocketDfCalRes(const QJsonObject& message);
     // Sends the probe on the probe socket.
     void OnSendDfRequest();
 

@@ -26,4 +26,9 @@ QString IpLookupUrl()
     return fromEnvironment("NVCLASS_IP_LOOKUP_URL", NVCLASS_IP_LOOKUP_URL);
 }
 
+QString WebSiteUrl()
+{
+    return fromEnvironment("NVCLASS_WEB_URL", NVCLASS_WEB_URL);
+}
+
 } // namespace ServiceHosts

@@ -12,5 +12,7 @@ namespace ServiceHosts {
 QString ClassroomUrl();
 // NVCLASS_IP_LOOKUP_URL: the IP-location service of the network operator look-up.
 QString IpLookupUrl();
+// NVCLASS_WEB_URL: the service's web site (lesson pages, help, registration).
+QString WebSiteUrl();
 
 } // namespace ServiceHosts

@@ -1,5 +1,6 @@
 #include "core/WebSockClient.h"
 
+#include "core/LogCategories.h"
 #include "core/LogRedaction.h"
 #include "core/Timings.h"
 
@@ -28,8 +29,7 @@ WebSockClient::WebSockClient(const QUrl& url, QObject* parent)
     qDebug() << "WebSocket server:" << RedactedUrl(url) << ",thread" << QThread::currentThread();
     connect(&m_webSocket, &QWebSocket::connected, this, &WebSockClient::onConnected);
     connect(&m_webSocket, &QWebSocket::disconnected, this, &WebSockClient::OnDisConnect);
-    connect(&m_webSocket, &QWebSocket::textMessageReceived, this,
-        &WebSockClient::onTextMessageReceived);
+    connect(&m_webSocket, &QWebSocket::textMessageReceived, this, &WebSockClient::ProcessFrame);
     m_webSocket.open(m_url);
     onCreated();
 }
@@ -166,7 +166,7 @@ void WebSockClient::OnSendError()
         OnDisConnect();
 }
 
-void WebSockClient::onTextMessageReceived(const QString& frame)
+void WebSockClient::ProcessFrame(const QString& frame)
 {
     if (m_bLoggedOut) {
         qDebug() << "into onTextMessageReceived, and current state is logout state, msg:"
@@ -174,8 +174,8 @@ void WebSockClient::onTextMessageReceived(const QString& frame)
         return;
     }
     QPointer<WebSockClient> self(this);
-    const QStringList parts = frame.split(QStringLiteral("\r\n"));
-    for (const QString& part : parts) {
+    const QVector<QStringRef> parts = frame.splitRef(QStringLiteral("\r\n"));
+    for (const QStringRef& part : parts) {
         if (!self || m_bLoggedOut)
             return; // a handler closed this channel or logged out
         if (part.size() >= kMinimumPartLength)
@@ -183,13 +183,13 @@ void WebSockClient::onTextMessageReceived(const QString& frame)
     }
 }
 
-void WebSockClient::HandlePart(const QString& part)
+void WebSockClient::HandlePart(const QStringRef& part)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(part.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || document.isNull()) {
         qWarning() << "onTextMessageReceived, doucment state:" << document.isNull()
-                   << ", jsonError:" << error.error << ",message:" << part.left(200);
+                   << ", jsonError:" << error.error << ",message:" << part.left(200).toString();
         return;
     }
     if (!document.isObject()) {
@@ -197,8 +197,9 @@ void WebSockClient::HandlePart(const QString& part)
                    << part.left(200);
         return;
     }
-    const QJsonValue type = document.object().value(QStringLiteral("type"));
+    const QJsonObject message = document.object();
+    const QJsonValue type = message.value(QStringLiteral("type"));
     if (!type.isDouble())
         return;
-    emit MessageReceived(type.toInt(), part);
+    emit MessageReceived(type.toInt(), message);
 }

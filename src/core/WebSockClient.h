@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -55,6 +56,8 @@ public:
     int onTextMessageSend(const QString& message);
     // Opens the (possibly renewed) URL again after a lost connection.
     void Reopen();
+    // Splits one incoming text frame and hands on each message in it.
+    void ProcessFrame(const QString& frame);
 
     void SetUrl(const QUrl& url) { m_url = url; }
     QUrl Url() const { return m_url; }
@@ -71,18 +74,18 @@ signals:
     void ConnectionLost();
     // The first opening failed: the socket never connected.
     void OpenFailed();
-    void MessageReceived(int type, const QString& message);
+    // One incoming message, already parsed: the whole envelope.
+    void MessageReceived(int type, const QJsonObject& message);
     void ShowNotice(int code);
 
 private slots:
     void onConnected();
     void OnDisConnect();
-    void onTextMessageReceived(const QString& frame);
 
 private:
     void onCreated();
     void OnSendError();
-    void HandlePart(const QString& part);
+    void HandlePart(const QStringRef& part);
     void RetryOpening();
 
     QWebSocket m_webSocket;

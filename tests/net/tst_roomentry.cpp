@@ -279,6 +279,37 @@ private slots:
         QTRY_COMPARE(values(student.notices), QList<int>({ 268435456, 536870912 }));
     }
 
+    void badMessagesChangeNothing()
+    {
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        const int users = student.data().Users().size();
+        const int pages = student.data().CourseWare().size();
+        const QString user = QString::number(student.userId());
+        for (const char* bad : {
+                 "not json at all",
+                 "[1,2,3]",
+                 R"({"type":"161","data":{"userList":[]}})",
+                 R"({"type":161,"data":{"userList":{"userId":"1"}}})",
+                 R"({"type":161,"data":"nope"})",
+                 R"({"type":129,"data":[1]})",
+                 R"({"type":130,"data":{"userId":2101}})",
+                 R"({"type":194,"data":{"name":"camera","value":"open","operatorId":"999999"}})",
+                 R"({"type":288,"data":{"presentations":"none"}})",
+                 R"({"type":4242,"data":{}})",
+                 "{}\r\n\r\n{\"type\":96",
+             })
+            QVERIFY(m_service->injectToUser(user, QString::fromUtf8(bad)));
+        // The channel still works after all of it.
+        m_service->injectToUser(user, QStringLiteral(R"({"type":131,"data":{}})"));
+        QTRY_VERIFY(!student.notices.isEmpty());
+        QCOMPARE(student.data().Users().size(), users);
+        QCOMPARE(student.data().CourseWare().size(), pages);
+        QVERIFY(student.data().Channel() && student.data().Channel()->IsConnected());
+    }
+
     void enteringRunsTheNetworkTestFirst()
     {
         ClientHarness student(*m_service, QStringLiteral("student1"));

@@ -1,0 +1,133 @@
+// Protocol benchmark: incoming classroom messages per second through frame
+// splitting, parsing and dispatch to the handlers on the "Profile Manager"
+// thread, next to bare QJsonDocument::fromJson on the same messages (the
+// floor). Debug output is switched off, as in a client without file logging
+// whose console nobody reads.
+//
+//   nvclass-bench-protocol [frames]
+
+#include "classroom/DataManager.h"
+#include "core/Profile.h"
+#include "core/WebSockClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) { }
+
+// The kinds of message a lesson carries: keep-alives, microphone and camera
+// states, presence, logins, chat, shapes and a courseware list of known pages.
+QStringList sampleMessages()
+{
+    const QString base
+        = QStringLiteral(R"("roomId":"r10001","operatorId":"2103","timestamp":1797150000000)");
+    return {
+        QStringLiteral(
+            R"({"type":96,"source":"0","dest":"2102","data":{"userId":"0","timestamp":1797150000000}})"),
+        QStringLiteral(
+            R"({"type":195,"source":"2103","dest":"r10001","data":{"alive":"true","speakerUserId":"2103","roomId":"r10001"}})"),
+        QStringLiteral(
+            R"({"type":194,"source":"2103","dest":"r10001","data":{"name":"camera","value":"open","operatorId":"2103","roomId":"r10001"}})"),
+        QStringLiteral(R"({"type":132,"source":"2103","dest":"2102","data":{%1,"userStatus":2}})")
+            .arg(base),
+        QStringLiteral(
+            R"({"type":129,"source":"2103","dest":"r10001","data":{%1,"userId":"2103","userName":"学生二","avatarUrl":"http://127.0.0.1/static/avatar/avatar-2103.png","role":"STUDENT","privilege":145,"alterablePrivilege":145,"userStatus":1}})")
+            .arg(base),
+        QStringLiteral(
+            R"({"type":385,"source":"2103","dest":"r10001","data":{%1,"content":"老师好，这道题我还不太明白","destId":"r10001","operatorUserName":"学生二","type":"public","sourceId":"2103"}})")
+            .arg(base),
+        QStringLiteral(
+            R"({"type":321,"source":"2103","dest":"r10001","data":{"type":"pencil","shapeId":"s1","whiteboardId":"w1","color":"#f74945","thickness":3,"points":[{"x":10,"y":20},{"x":11,"y":22},{"x":13,"y":25},{"x":16,"y":29},{"x":20,"y":34},{"x":25,"y":40}],"operatorId":"2103","roomId":"r10001"}})"),
+        QStringLiteral(
+            R"({"type":288,"source":"0","dest":"2102","data":{%1,"presentationShare":"p1","presentations":[{"presentationId":"p1","whiteboardId":"w1","slide":"http://127.0.0.1/static/page/page-p1.png","type":"pdf"},{"presentationId":"p2","whiteboardId":"w2","slide":"http://127.0.0.1/static/page/page-p2.png","type":"pdf"}]}})")
+            .arg(base),
+    };
+}
+
+// How often each sample occurs in a lesson's traffic: shapes and speaking
+// states dominate; logins and lists are rare.
+const int kWeights[] = { 2, 8, 1, 1, 1, 4, 20, 1 };
+
+// Frames of one to four messages joined by "\r\n", as the service batches them.
+QStringList makeFrames(const QStringList& messages, int frames, int* messageCount)
+{
+    QStringList mix;
+    for (int i = 0; i < messages.size(); ++i) {
+        for (int n = 0; n < kWeights[i]; ++n)
+            mix << messages[i];
+    }
+    QStringList list;
+    *messageCount = 0;
+    for (int i = 0; i < frames; ++i) {
+        QStringList parts;
+        const int inFrame = 1 + i % 4;
+        for (int j = 0; j < inFrame; ++j)
+            parts << mix[(i * 7 + j * 13) % mix.size()];
+        *messageCount += inFrame;
+        list << parts.join(QStringLiteral("\r\n"));
+    }
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const int frameCount = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
+    Profile profile(QString(), true);
+    profile.StartThreads();
+    DataManager* data = profile.GetDataManager();
+    data->m_dwUserId = 2102;
+    data->m_strRoomId = QStringLiteral("r10001");
+    int messageCount = 0;
+    const QStringList frames = makeFrames(sampleMessages(), frameCount, &messageCount);
+    qInstallMessageHandler(quiet);
+    QLoggingCategory::setFilterRules(QStringLiteral("nvclass.channel.debug=false"));
+
+    double pipelineMs = 0;
+    QMetaObject::invokeMethod(
+        data,
+        [&] {
+            // A channel to nowhere: its frames are fed in directly.
+            data->OnCreateWebSocket(QStringLiteral("ws://127.0.0.1:9/ws"));
+            WebSockClient* channel = data->Channel();
+            // Known participants and pages, so the handlers do their full work.
+            channel->ProcessFrame(sampleMessages()[4]);
+            channel->ProcessFrame(sampleMessages()[7]);
+            QElapsedTimer clock;
+            clock.start();
+            for (const QString& frame : frames)
+                channel->ProcessFrame(frame);
+            pipelineMs = clock.nsecsElapsed() / 1e6;
+        },
+        Qt::BlockingQueuedConnection);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 keep = 0;
+    for (const QString& frame : frames) {
+        for (const QString& part : frame.split(QStringLiteral("\r\n")))
+            keep += QJsonDocument::fromJson(part.toUtf8()).object().size();
+    }
+    const double floorMs = clock.nsecsElapsed() / 1e6;
+    qInstallMessageHandler(nullptr);
+
+    std::printf("%d frames, %d messages (checksum %lld)\n", frameCount, messageCount, keep);
+    std::printf("client pipeline: %8.1f ms  %10.0f messages/s\n", pipelineMs,
+        messageCount / (pipelineMs / 1000));
+    std::printf(
+        "bare JSON parse: %8.1f ms  %10.0f messages/s\n", floorMs, messageCount / (floorMs / 1000));
+    std::printf("pipeline / floor throughput: %.0f%%\n", 100.0 * floorMs / pipelineMs);
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "core/LogCategories.h"
+
+Q_LOGGING_CATEGORY(lcChannel, "nvclass.channel")
