@@ -19,15 +19,34 @@ QJsonObject BaseData(const QString& roomId, const QString& operatorId, qint64 ti
     };
 }
 
-QString Compose(int type, const QString& source, const QString& dest, const QJsonObject& data)
+namespace {
+
+QJsonObject Envelope(int type, const QString& source, const QString& dest)
 {
-    const QJsonObject envelope {
+    return QJsonObject {
         { QStringLiteral("type"), type },
         { QStringLiteral("source"), source },
         { QStringLiteral("dest"), dest },
-        { QStringLiteral("data"), data },
     };
+}
+
+QString Compact(const QJsonObject& envelope)
+{
     return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+QString Compose(int type, const QString& source, const QString& dest, const QJsonObject& data)
+{
+    QJsonObject envelope = Envelope(type, source, dest);
+    envelope.insert(QStringLiteral("data"), data);
+    return Compact(envelope);
+}
+
+QString ComposeWithoutData(int type, const QString& source, const QString& dest)
+{
+    return Compact(Envelope(type, source, dest));
 }
 
 QJsonObject Parse(const QString& text)

@@ -75,6 +75,8 @@ QJsonObject BaseData(const QString& roomId, const QString& operatorId, qint64 ti
 
 // The compact JSON text of a message.
 QString Compose(int type, const QString& source, const QString& dest, const QJsonObject& data);
+// A message that is only its envelope, with no "data" at all.
+QString ComposeWithoutData(int type, const QString& source, const QString& dest);
 
 // The envelope of an incoming message; an empty object when the text is not
 // a JSON object.

@@ -3,6 +3,7 @@
 #include "classroom/ClassroomMessage.h"
 #include "classroom/NetworkTest.h"
 #include "classroom/RoomService.h"
+#include "classroom/chatImageStruct.h"
 #include "core/AppNativeProperty.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
@@ -40,7 +41,6 @@ const char kReasonSocket[] = "连接教室失败,请检查网络后重试";
 // Notices of the lesson's end and of a second login elsewhere.
 constexpr int kNoticeLessonEnding = 268435456;
 constexpr int kNoticeLessonClosing = 536870912;
-constexpr int kNoticeRelogin = 1024;
 
 // A handler of incoming messages and the text its log line carries.
 struct Route
@@ -60,6 +60,31 @@ const Route kRoutes[] = {
     { MsgCameraState, ",User state change msg:", &DataManager::UpdateUserState },
     { MsgMicState, ",User state change msg:", &DataManager::UpdateUserState },
     { MsgCourseWareList, ", courselist message:", &DataManager::GetCourseWare },
+    { MsgRemoveUser, ",User permission msg.", &DataManager::UpdateUserPermission },
+    { MsgRightChange, ",User permission msg.", &DataManager::UpdateUserPermission },
+    { MsgChatRight, ",User permission msg.", &DataManager::UpdateUserPermission },
+    { MsgPushToTalk, ",push to talk msg.", &DataManager::onPushToTalkMsgRecv },
+    { MsgDeviceInfoAll, ",device info msg.", &DataManager::OnDeviceInfoGetByRoomId },
+    { MsgDeviceInfoOne, ",device info msg.", &DataManager::OnDeviceInfoGetByUid },
+    { MsgPageTurn, ",page turn msg.", &DataManager::OnRemoteTrunPage },
+    { MsgPageDelete, ",page delete msg.", &DataManager::OnRemoteDelPage },
+    { MsgMediaList, ",media list msg.", &DataManager::GetMediaList },
+    { MsgMediaClose, ",media close msg.", &DataManager::OnMediaClose },
+    { MsgCourseWareProgress, ",course trans progress.", &DataManager::GetCourseTransProgress },
+    { MsgMediaProgress, ",media trans progress.", &DataManager::GetMediaTransProgress },
+    { MsgMediaProgressToo, ",media trans progress.", &DataManager::GetMediaTransProgress },
+    { MsgMediaFailed, ",media trans result.", &DataManager::GetMediaTransResult },
+    { MsgMediaFailedToo, ",media trans result.", &DataManager::GetMediaTransResult },
+    { MsgChat, ",chat msg.", &DataManager::OnChatMsgRecv },
+    { MsgChatImage, ",chat image msg.", &DataManager::OnChatImageSend },
+    { MsgChatLike, ",chat like msg.", &DataManager::OnChatLikeSend },
+    { MsgChatHistory, ",chat history msg.", &DataManager::OnChatHistoryMsgRecv },
+    { MsgChatImageReady, ",chat image ready msg.", &DataManager::OnChatImageTransResultRecv },
+    { MsgLikeCount, ",like count msg.", &DataManager::OnResponse4GetLikeCount },
+    { MsgLikeSuccess, ",like success msg.", &DataManager::OnMakeLikeSuccess },
+    { MsgMarkList, ",mark list msg.", &DataManager::OnUserMarkListResponse },
+    { MsgMarkSet, ",mark set msg.", &DataManager::OnUserMakeMarkResponse },
+    { MsgMarkDelete, ",mark delete msg.", &DataManager::OnUserDelMarkResponse },
 };
 
 const char* logoutReasonText(int reason)
@@ -88,6 +113,8 @@ DataManager::DataManager(QThread* thread, Profile* profile)
 {
     qRegisterMetaType<UserInfoPtr>("UserInfoPtr");
     qRegisterMetaType<CourseWareInfoPtr>("CourseWareInfoPtr");
+    qRegisterMetaType<MediaInfoPtr>("MediaInfoPtr");
+    qRegisterMetaType<chatImageStruct>("chatImageStruct");
     m_courseWareTimer.setSingleShot(true);
     connect(&m_courseWareTimer, &QTimer::timeout, this,
         [this] { WebSocketRequestById(MsgCourseWareList, true); });
@@ -152,6 +179,19 @@ void DataManager::ConnectRequests()
     });
     connect(this, &DataManager::SendChatMsg, this,
         [this](const QString& text) { WebSocketRequestById(MsgChat, false, text); });
+    connect(this, &DataManager::LocalUsrPermChange, this, &DataManager::OnLocalUsrPermChange);
+    connect(this, &DataManager::OpenVideo, this, &DataManager::OnOpenVideo);
+    connect(this, &DataManager::LocalTrunPage, this, &DataManager::OnLocalTrunPage);
+    connect(this, &DataManager::LocalDelPage, this, &DataManager::OnLocalDelPage);
+    connect(this, &DataManager::AddWhiteBoard, this, &DataManager::OnAddWhiteBoard);
+    connect(this, &DataManager::LocalMediaSeek, this, &DataManager::OnLocalMediaSeek);
+    connect(this, &DataManager::LocalDelMedia, this, &DataManager::OnLocalDelMedia);
+    connect(this, &DataManager::LocalSwitchMedia, this, &DataManager::OnLocalSwitchMedia);
+    connect(this, &DataManager::Request4CloseMedia, this, &DataManager::OnRequestCloseMedia);
+    connect(this, &DataManager::UserMakeLike, this, &DataManager::OnUserMakeLike);
+    connect(this, &DataManager::UserMakeMark, this, &DataManager::OnUserMakeMarkRequest);
+    connect(this, &DataManager::UserEditMark, this, &DataManager::OnUserEditMarkRequest);
+    connect(this, &DataManager::UserDelMark, this, &DataManager::OnUserDelMarkRequest);
     connect(this, &DataManager::UserStateChangeReq, this,
         [this](int status) { WebSocketRequestById(MsgUserState, true, QString(), status); });
     // Runs on the thread that emits it (the channel's), so the join is
@@ -679,9 +719,9 @@ void DataManager::RequestCourseWare(bool debounce)
 void DataManager::WebSocketRequestById(int type, bool toSelf, const QString& arg, int value)
 {
     const QString text = BuildRequest(type, toSelf, arg, value);
-    qDebug() << "into DataManager::WebSocketRequestById,type:" << type << ",json data:" << text;
-    if (!text.isEmpty() && m_pWebSocket)
-        m_pWebSocket->onTextMessageSend(text);
+    qDebug() << "into DataManager::WebSocketRequestById,type:" << type;
+    if (!text.isEmpty())
+        Send(text);
 }
 
 QString DataManager::BuildRequest(int type, bool toSelf, const QString& arg, int value)
@@ -749,49 +789,15 @@ QJsonObject DataManager::RequestFields(int type, const QString& arg, int value, 
     }
 }
 
-QJsonObject DataManager::MarkFields(const QString& markId, bool* send)
-{
-    if (!markId.isEmpty()) {
-        const MarkInfoPtr mark = GetMarkItemById(markId);
-        if (!mark) {
-            qDebug() << "into OnUserEditMarkRequest, GetMarkItemById is null, and uid:" << markId;
-            *send = false;
-            return {};
-        }
-        return { { QStringLiteral("markMessage"), mark->text },
-            { QStringLiteral("markTimestamp"), (m_startTm + mark->offsetSeconds) * 1000 },
-            { QStringLiteral("presentationUrl"), mark->presentationUrl },
-            { QStringLiteral("uuid"), mark->id } };
-    }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    m_dwLastMarkTime = now;
-    const int offset = int(qMax<qint64>(0, now - m_startTm));
-    const CourseWareInfoPtr page = GetCourseWareById(m_strCurPresentationId);
-    if (!page) {
-        *send = false;
-        return {};
-    }
-    auto mark = MarkInfoPtr::create();
-    mark->state = 1;
-    mark->offsetSeconds = offset;
-    mark->text = QStringLiteral("标记 %1:%2")
-                     .arg(offset / 60, 2, 10, QLatin1Char('0'))
-                     .arg(offset % 60, 2, 10, QLatin1Char('0'));
-    mark->id = NewUuidString();
-    mark->presentationUrl = page->m_strUrlPath;
-    AppendMark(mark);
-    return { { QStringLiteral("markMessage"), mark->text },
-        { QStringLiteral("markTimestamp"), now * 1000 },
-        { QStringLiteral("presentationUrl"), mark->presentationUrl },
-        { QStringLiteral("uuid"), mark->id } };
-}
-
 // Messages whose data is not the usual base (no timestamp, no operator).
 void DataManager::SendToRoom(int type, const QJsonObject& data)
 {
-    const QString text
-        = ClassroomMessage::Compose(type, QString::number(m_dwUserId), m_strRoomId, data);
-    qDebug() << "DataManager::SendToRoom,type:" << type << ",json data:" << text;
+    Send(ClassroomMessage::Compose(type, QString::number(m_dwUserId), m_strRoomId, data));
+}
+
+void DataManager::Send(const QString& text)
+{
+    qDebug() << "DataManager::Send, json data:" << text;
     if (m_pWebSocket)
         m_pWebSocket->onTextMessageSend(text);
 }
@@ -812,210 +818,10 @@ void DataManager::OnSendUserLogoutMsg(int reason)
         m_pWebSocket->SetLoggedOut(true);
 }
 
-void DataManager::OnLocalCameraStatusNofity(int status)
-{
-    QJsonObject data {
-        { QStringLiteral("name"), QStringLiteral("camera") },
-        { QStringLiteral("operatorId"), QString::number(m_dwUserId) },
-        { QStringLiteral("roomId"), m_strRoomId.get() },
-    };
-    if (status == 1 || status == 2)
-        data.insert(QStringLiteral("value"),
-            status == 1 ? QStringLiteral("open") : QStringLiteral("close"));
-    SendToRoom(MsgCameraState, data);
-}
-
-void DataManager::OnLocalMicropStatusNofity(int status)
-{
-    SendToRoom(MsgMicState,
-        QJsonObject {
-            { QStringLiteral("alive"),
-                status == 1 ? QStringLiteral("true") : QStringLiteral("false") },
-            { QStringLiteral("speakerUserId"), QString::number(m_dwUserId) },
-            { QStringLiteral("roomId"), m_strRoomId.get() },
-        });
-}
-
-// ---- Participants --------------------------------------------------------
-
 void DataManager::MarkListReceived(int bit)
 {
     m_dwListsReceived |= bit;
     emit DataPrepPhaseChanged(bit);
-}
-
-UserInfoPtr DataManager::UserFromJson(const QJsonObject& entry, int defaultPrivilege) const
-{
-    auto user = UserInfoPtr::create();
-    const QString id = entry.value(QStringLiteral("userId")).toString();
-    user->m_dwUid = id.toInt(nullptr, 10);
-    const int privilege = entry.value(QStringLiteral("privilege")).toInt();
-    user->m_dwPermission = privilege == 0 ? defaultPrivilege : privilege;
-    user->m_dwPermissionAlterable = entry.value(QStringLiteral("alterablePrivilege")).toInt();
-    user->m_dwUserStatus = entry.value(QStringLiteral("userStatus")).toInt();
-    user->m_strUserName = entry.value(QStringLiteral("userName")).toString();
-    user->m_strHeadUrl = entry.value(QStringLiteral("avatarUrl")).toString();
-    user->m_strHeadPath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid)
-        + QLatin1Char('/') + FileNameFromUrl(QUrl(user->m_strHeadUrl));
-    user->m_dwRole = roleFromName(entry.value(QStringLiteral("role")).toString());
-    return user;
-}
-
-void DataManager::ApplyOwnUser(const UserInfoPtr& user, const QString& roleText)
-{
-    SetPermission(user->m_dwPermission);
-    SetActionStatus(user->m_dwActionStatus);
-    m_bIsTeacher = roleText == QLatin1String("TEACHER");
-}
-
-void DataManager::GetUserList(const QJsonObject& message)
-{
-    qDebug() << "into DataManager::GetUserList";
-    const QJsonValue list
-        = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("userList"));
-    if (!list.isArray()) {
-        qDebug() << "exit DataManager::GetUserListV2 (no userList)";
-        return;
-    }
-    for (const QJsonValue& element : list.toArray()) {
-        if (!element.isObject())
-            continue;
-        const QJsonObject entry = element.toObject();
-        UserInfoPtr user = UserFromJson(entry, 0);
-        int status = 0;
-        if (entry.contains(QStringLiteral("camera")))
-            status |= entry.value(QStringLiteral("camera")).toBool() ? ActionCameraOn
-                                                                     : ActionCameraOff;
-        if (entry.contains(QStringLiteral("microphone")))
-            status |= ActionMicOff;
-        user->m_dwActionStatus = status | ActionFromList;
-        qDebug() << "userId :" << user->m_dwUid << ",userName :" << user->m_strUserName
-                 << "role :" << user->m_dwRole << "permission :" << user->m_dwPermission
-                 << ",ActionStatus" << user->m_dwActionStatus;
-        PutUser(user);
-        if (user->m_dwUid == m_dwUserId)
-            ApplyOwnUser(user, entry.value(QStringLiteral("role")).toString());
-    }
-    MarkListReceived(DataPrepUserList);
-    qDebug() << "exit DataManager::GetUserListV2";
-}
-
-void DataManager::OnNewUserLogin(const QJsonObject& message)
-{
-    qCDebug(lcChannel) << "into DataManager::OnNewUserLogin, Message received:" << message;
-    const QJsonObject envelope = message;
-    const QJsonValue data = envelope.value(QStringLiteral("data"));
-    if (envelope.value(QStringLiteral("type")).toInt() == MsgUserLogin && data.isObject()) {
-        UserInfoPtr user = UserFromJson(data.toObject(), PermissionMicrophone << 6);
-        user->m_dwActionStatus = ActionFromList | ActionCameraOff | ActionMicOff;
-        if (const UserInfoPtr known = GetUserInfo(user->m_dwUid)) {
-            // Keep what only other messages tell (device details, sharing).
-            user->m_bScreenShareStatus = known->m_bScreenShareStatus;
-        }
-        PutUser(user);
-        if (user->m_dwUid == m_dwUserId) {
-            ApplyOwnUser(user, data.toObject().value(QStringLiteral("role")).toString());
-            m_dwUserRole = user->m_dwRole;
-            if (m_dwListsReceived == DataPrepReady)
-                emit SelfLogin(user);
-        } else {
-            emit NewUserLogin(user);
-        }
-    }
-    OnDownloadAllAvatar();
-}
-
-void DataManager::OnNewUserLogOut(const QJsonObject& message)
-{
-    qCDebug(lcChannel) << "into DataManager::OnNewUserLogOut, Message received:" << message;
-    const QJsonObject envelope = message;
-    const int uid = ClassroomMessage::IdFromValue(
-        envelope.value(QStringLiteral("data")).toObject().value(QStringLiteral("userId")));
-    if (uid > 0 && uid == m_dwUserId) {
-        qDebug() << "OnNewUserLogout,self logout msg may be old and discard ,_userId:" << uid;
-        return;
-    }
-    if (envelope.value(QStringLiteral("type")).toInt() != MsgUserLogout)
-        return;
-    if (const UserInfoPtr user = TakeUser(uid))
-        emit UserLogout(user);
-    else
-        qDebug() << "OnNewUserLogout , has no this user:" << uid;
-}
-
-void DataManager::UpdateUserState(const QJsonObject& message)
-{
-    qCDebug(lcChannel) << "into DataManager::UpdateUserState, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
-        return;
-    const QJsonObject data = dataValue.toObject();
-    // 195 carries the speaker and "alive" (sent as the text "true" by this
-    // client, as a bool by others); 194 names the camera's operator.
-    const bool microphone = data.contains(QStringLiteral("speakerUserId"));
-    const QJsonValue aliveValue = data.value(QStringLiteral("alive"));
-    const bool alive = aliveValue.toBool() || aliveValue.toString() == QLatin1String("true");
-    const QString target = microphone && data.contains(QStringLiteral("alive"))
-        ? data.value(QStringLiteral("speakerUserId")).toString()
-        : data.value(QStringLiteral("operatorId")).toString();
-    const bool camera = data.value(QStringLiteral("name")).toString() == QLatin1String("camera");
-    const bool open = data.value(QStringLiteral("value")).toString() == QLatin1String("open");
-    const bool screenShare = data.value(QStringLiteral("screenShare")).toBool();
-    if (!GetUserInfoByUid(target)) {
-        qCDebug(lcChannel) << "UpdateUserState not find user in UserItem and break.";
-        return;
-    }
-    int videoChange = 0; // 1 opened, -1 closed
-    const UserInfoPtr user = ChangeUser(target.toInt(nullptr, 10), [&](UserInfo& record) {
-        int& status = record.m_dwActionStatus;
-        if (microphone) {
-            if (alive && (status & ActionMicOff))
-                status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOn;
-            else if (!alive && (status & ActionMicOn))
-                status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOff;
-        } else if (camera) {
-            if (open && (status & ActionCameraOff)) {
-                status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOn;
-                record.m_bScreenShareStatus = screenShare;
-                videoChange = 1;
-            } else if (!open && (status & ActionCameraOn)) {
-                status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOff;
-                videoChange = -1;
-            }
-        }
-    });
-    if (videoChange != 0)
-        emit CameraStatusChanged(user, videoChange > 0 && screenShare);
-    if (user->m_dwUid == m_dwUserId) {
-        SetActionStatus(user->m_dwActionStatus);
-        qCDebug(lcChannel) << "UpdateUserState  for self ";
-    }
-    emit AuthStateChanged(user);
-}
-
-void DataManager::OnUserStateChangeRes(const QJsonObject& message)
-{
-    qCDebug(lcChannel) << "OnUserStateChangeRes, msg:" << message;
-    if (m_dwUserRole != RoleTeacher)
-        return;
-    const QJsonValue data = message.value(QStringLiteral("data"));
-    if (!data.isObject())
-        return;
-    const int operatorId
-        = ClassroomMessage::IdFromValue(data.toObject().value(QStringLiteral("operatorId")));
-    if (operatorId == m_dwUserId) {
-        qDebug() << "OnUserStateChangeRes no need update state and _uuid:" << operatorId;
-        return;
-    }
-    emit UserStateChanged(operatorId, data.toObject().value(QStringLiteral("userStatus")).toInt());
-}
-
-void DataManager::OnUserRelogin(const QJsonObject&)
-{
-    qDebug() << "\n into DataManager::OnUserRelogin";
-    emit Exit();
-    QTimer::singleShot(500, this, [this] { emit ShowNotice(kNoticeRelogin); });
-    qDebug() << "exit DataManager::OnUserRelogin \n";
 }
 
 void DataManager::OnLessonClosing(const QJsonObject&)
@@ -1023,94 +829,4 @@ void DataManager::OnLessonClosing(const QJsonObject&)
     emit ShowNotice(kNoticeLessonEnding);
     QTimer::singleShot(Timings::Instance().lessonClosingSecondNoticeMs.load(), Qt::CoarseTimer,
         this, [this] { emit ShowNotice(kNoticeLessonClosing); });
-}
-
-int DataManager::OnDownloadAllAvatar()
-{
-    DownldManager* downloads = m_pProfile->GetDownldManager();
-    for (const UserInfoPtr& user : Users()) {
-        DownloadElem elem;
-        elem.url = user->m_strHeadUrl;
-        elem.relatePath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid);
-        elem.key = QString::number(user->m_dwUid);
-        elem.type = DownloadTypeUserAvatar;
-        if (QFileInfo::exists(user->m_strHeadPath)) {
-            emit downloads->AddToFinishQueue(elem);
-        } else {
-            qCDebug(lcChannel) << "OnDownloadAllAvatar _strRelativePath:" << user->m_strHeadPath;
-            emit downloads->download(elem);
-        }
-    }
-    return 0;
-}
-
-// ---- Courseware pages ----------------------------------------------------
-
-void DataManager::GetCourseWare(const QJsonObject& message)
-{
-    qDebug() << "DataManager::GetCourseWare enter";
-    const QString cache = CachePath();
-    if (!cache.isEmpty() && !QDir(cache).exists())
-        qDebug() << "GetCourseWare mkpath result:" << QDir().mkpath(cache)
-                 << "relatePath:" << cache;
-    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
-    const QJsonValue pages = data.value(QStringLiteral("presentations"));
-    CourseWareInfoPtr newest;
-    const QJsonArray list = pages.toArray();
-    for (int i = 0; i < list.size(); ++i) {
-        if (!list[i].isObject())
-            continue;
-        const QJsonObject entry = list[i].toObject();
-        const QString presentationId = entry.value(QStringLiteral("presentationId")).toString();
-        if (GetCourseWareById(presentationId))
-            continue;
-        auto page = CourseWareInfoPtr::create();
-        page->m_strPresentationId = presentationId;
-        page->m_strWhiteboardId = entry.value(QStringLiteral("whiteboardId")).toString();
-        page->m_strUrlPath = entry.value(QStringLiteral("slide")).toString();
-        const QString fileName = FileNameFromUrl(QUrl(page->m_strUrlPath));
-        if (fileName == QLatin1String("blank.jpg")) {
-            page->m_strDownloadPath = cache;
-            page->m_strHeadPath = cache + QStringLiteral("blank.png");
-        } else {
-            page->m_strDownloadPath = cache + SafePathComponent(presentationId);
-            page->m_strHeadPath = page->m_strDownloadPath + QLatin1Char('/') + fileName;
-        }
-        qDebug() << "index:" << i << ",presentationId:" << presentationId
-                 << ",buddy headPath:" << page->m_strHeadPath;
-        InsertCourseWare(i, page);
-        if (m_dwListsReceived == DataPrepReady)
-            newest = page;
-    }
-    const QString shared = data.value(QStringLiteral("presentationShare")).toString();
-    if (const CourseWareInfoPtr page = GetCourseWareById(shared);
-        page && shared != m_strCurPresentationId.get()) {
-        emit RemoteTrunPage(page);
-        m_strCurPresentationId = shared;
-    }
-    if (newest) {
-        emit AddNewPage(newest);
-        OnDownloadAllCourseWare();
-    }
-    MarkListReceived(DataPrepCourseWare);
-}
-
-int DataManager::OnDownloadAllCourseWare()
-{
-    DownldManager* downloads = m_pProfile->GetDownldManager();
-    for (const CourseWareInfoPtr& page : CourseWare()) {
-        if (page->m_strHeadPath.endsWith(QLatin1String("/blank.png"))
-            || page->m_strHeadPath == QLatin1String("blank.png"))
-            continue;
-        DownloadElem elem;
-        elem.url = page->m_strUrlPath;
-        elem.relatePath = page->m_strDownloadPath;
-        elem.key = page->m_strPresentationId;
-        elem.type = DownloadTypeCourseware;
-        if (QFileInfo::exists(page->m_strHeadPath))
-            emit downloads->AddToFinishQueue(elem);
-        else
-            emit downloads->download(elem);
-    }
-    return 0;
 }

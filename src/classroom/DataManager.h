@@ -14,7 +14,10 @@ class Profile;
 class QSettings;
 class QThread;
 
-// The data model and protocol hub of one lesson. Lives on the
+// The data model and protocol hub of one lesson. Its code is split by
+// topic: DataManager.cpp (life cycle, entry, channel, requests),
+// DataManagerParticipants.cpp, DataManagerPages.cpp, DataManagerChat.cpp
+// and DataManagerWhiteboard.cpp. Lives on the
 // "Profile Manager" thread: the interface asks it for work through its
 // request signals, which it connects to its own slots, and learns about the
 // lesson through its report signals (the Nexus and the panes connect to
@@ -93,6 +96,21 @@ signals:
     void LocalMicropStatusNofity(int status);
     void SendLoginReq();
     void UserJoinReq();
+    void LocalUsrPermChange(int msgType, int op, int privilege, int userId);
+    void OpenVideo(bool isVideo = true);
+    void LocalTrunPage(const QString& presentationId);
+    void LocalDelPage(const QString& presentationId);
+    void AddWhiteBoard();
+    void LocalMediaSeek(const QString& mediaId, int seek, bool play);
+    void LocalDelMedia(const QString& mediaId, int type);
+    void LocalSwitchMedia(const QString& mediaId);
+    void Request4CloseMedia(const QString& mediaId);
+    void UserMakeLike();
+    void UserMakeMark();
+    // The mark row's new text travels with the request: the mark list is
+    // changed only here, on the thread that owns it.
+    void UserEditMark(const QString& uuid, const QString& text);
+    void UserDelMark(const QString& uuid);
 
     // Reports to the interface.
     void FileReady(int type, const QString& key);
@@ -112,9 +130,30 @@ signals:
     void ActionStatusChanged(int status);
     void RemoteTrunPage(const CourseWareInfoPtr& page);
     void AddNewPage(const CourseWareInfoPtr& page);
+    void DelCoursePage(const QString& presentationId);
+    void uploadProgress(qlonglong done, qlonglong total, const QString& presentationId);
+    void DestroyAvPlayer();
     void ShowNotice(int code);
     void HidePopUpWidget();
     void Exit();
+    // The own rights and devices.
+    void ShowPalette();
+    void MuteLocalAudio(int mute);
+    void SetClientRole2Broadcaster(bool broadcaster);
+    void TalkModeChanged(int mode);
+    void ButtonWithCmdPress(); // the teacher put the own user into push-to-talk
+    void DeviceInfoUpdate(const UserInfoPtr& user);
+    // Chat and likes.
+    void DirectShowChatMsg(const QString& name, const QString& content, int time);
+    void ShowChatMsg(const QString& name, const QString& content, int time);
+    void ShowChatImageMsg(const QVariant& image); // a chatImageStruct
+    void ShowChatSystemMsg(const QString& name, const QString& content, int time);
+    void UpdateLikeCnt();
+    // Marks.
+    void RendMarkList();
+    void AddNewMarkItem(const QString& uuid);
+    void DeleteMarkItem(const QString& uuid);
+    void MarkEditRefused(const QString& uuid); // the mark's accepted text is back
 
 public slots:
     void OnRoomEntry(const QString& sessionId);
@@ -130,6 +169,19 @@ public slots:
     void OnSocketDfCalReq();
     int OnDownloadAllAvatar();
     int OnDownloadAllCourseWare();
+    void OnLocalUsrPermChange(int msgType, int op, int privilege, int userId);
+    void OnOpenVideo(bool isVideo);
+    void OnLocalTrunPage(const QString& presentationId);
+    void OnLocalDelPage(const QString& presentationId);
+    void OnAddWhiteBoard();
+    void OnLocalMediaSeek(const QString& mediaId, int seek, bool play);
+    void OnLocalDelMedia(const QString& mediaId, int type = 1);
+    void OnLocalSwitchMedia();
+    void OnRequestCloseMedia(const QString& mediaId);
+    void OnUserMakeLike();
+    void OnUserMakeMarkRequest();
+    void OnUserEditMarkRequest(const QString& uuid, const QString& text);
+    void OnUserDelMarkRequest(const QString& uuid);
 
     // Handlers of incoming messages.
     void GetUserList(const QJsonObject& message);
@@ -140,6 +192,27 @@ public slots:
     void OnUserRelogin(const QJsonObject& message);
     void GetCourseWare(const QJsonObject& message);
     void OnLessonClosing(const QJsonObject& message);
+    void UpdateUserPermission(const QJsonObject& message);
+    void onPushToTalkMsgRecv(const QJsonObject& message);
+    void OnDeviceInfoGetByRoomId(const QJsonObject& message);
+    void OnDeviceInfoGetByUid(const QJsonObject& message);
+    void OnRemoteTrunPage(const QJsonObject& message);
+    void OnRemoteDelPage(const QJsonObject& message);
+    void GetMediaList(const QJsonObject& message);
+    void OnMediaClose(const QJsonObject& message);
+    void GetCourseTransProgress(const QJsonObject& message);
+    void GetMediaTransProgress(const QJsonObject& message);
+    void GetMediaTransResult(const QJsonObject& message);
+    void OnChatMsgRecv(const QJsonObject& message);
+    void OnChatImageTransResultRecv(const QJsonObject& message);
+    void OnChatImageSend(const QJsonObject& message);
+    void OnChatLikeSend(const QJsonObject& message);
+    void OnChatHistoryMsgRecv(const QJsonObject& message);
+    void OnResponse4GetLikeCount(const QJsonObject& message);
+    void OnMakeLikeSuccess(const QJsonObject& message);
+    void OnUserMarkListResponse(const QJsonObject& message);
+    void OnUserMakeMarkResponse(const QJsonObject& message);
+    void OnUserDelMarkResponse(const QJsonObject& message);
 
 private:
     void ConnectRequests();
@@ -156,6 +229,15 @@ private:
     QJsonObject RequestFields(int type, const QString& arg, int value, bool* send);
     QJsonObject MarkFields(const QString& markId, bool* send);
     void SendToRoom(int type, const QJsonObject& data);
+    void Send(const QString& text);
+    bool SentByLearner(const QJsonObject& message) const;
+    void ApplyOwnRight(int bit, bool enabled, int notice);
+    void ApplyDeviceEntry(const QJsonObject& entry);
+    static QString PresentationIdOf(const QJsonObject& message);
+    QString AddMedia(const QJsonObject& entry);
+    void ApplySharedMedia(const QString& mediaId, const QString& status, int seek);
+    void ReplayChatEntry(const QJsonObject& entry);
+    void SettleMarkEdit(const QString& uuid, bool accepted);
     QUrl CurrentJoinUrl() const;
     QUrl CurrentSocketUrl() const;
     QString CachePath() const;

@@ -95,6 +95,53 @@ QString DataManagerPrivate::GetHeadPathByWhiteboardId(const QString& whiteboardI
     return QString();
 }
 
+CourseWareInfoPtr DataManagerPrivate::TakeCourseWare(const QString& presentationId)
+{
+    QMutexLocker lock(&m_lock);
+    for (int i = 0; i < m_vCourseWare.size(); ++i) {
+        if (m_vCourseWare[i]->m_strPresentationId == presentationId)
+            return m_vCourseWare.takeAt(i);
+    }
+    return CourseWareInfoPtr();
+}
+
+MediaInfoPtr DataManagerPrivate::GetMediaInfoById(const QString& mediaId) const
+{
+    QMutexLocker lock(&m_lock);
+    for (const MediaInfoPtr& media : m_vMediaInfo) {
+        if (media->mediaId == mediaId)
+            return media;
+    }
+    return MediaInfoPtr();
+}
+
+QList<MediaInfoPtr> DataManagerPrivate::Medias() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_vMediaInfo;
+}
+
+void DataManagerPrivate::AppendMedia(const MediaInfoPtr& media)
+{
+    QMutexLocker lock(&m_lock);
+    m_vMediaInfo.append(media);
+}
+
+MediaInfoPtr DataManagerPrivate::ChangeMedia(
+    const QString& mediaId, const std::function<void(MediaInfo&)>& change)
+{
+    QMutexLocker lock(&m_lock);
+    for (MediaInfoPtr& media : m_vMediaInfo) {
+        if (media->mediaId == mediaId) {
+            MediaInfoPtr changed = MediaInfo::Copy(*media);
+            change(*changed);
+            media = changed;
+            return changed;
+        }
+    }
+    return MediaInfoPtr();
+}
+
 QList<MarkInfoPtr> DataManagerPrivate::Marks() const
 {
     QMutexLocker lock(&m_lock);
@@ -111,8 +158,33 @@ MarkInfoPtr DataManagerPrivate::GetMarkItemById(const QString& id) const
 {
     QMutexLocker lock(&m_lock);
     for (const MarkInfoPtr& mark : m_vMarkInfo) {
-        if (mark->id == id)
+        if (mark->m_strUuid == id)
             return mark;
+    }
+    return MarkInfoPtr();
+}
+
+MarkInfoPtr DataManagerPrivate::RemoveMarkItemById(const QString& id)
+{
+    QMutexLocker lock(&m_lock);
+    for (int i = 0; i < m_vMarkInfo.size(); ++i) {
+        if (m_vMarkInfo[i]->m_strUuid == id)
+            return m_vMarkInfo.takeAt(i);
+    }
+    return MarkInfoPtr();
+}
+
+MarkInfoPtr DataManagerPrivate::ChangeMark(
+    const QString& id, const std::function<void(MarkInfo&)>& change)
+{
+    QMutexLocker lock(&m_lock);
+    for (MarkInfoPtr& mark : m_vMarkInfo) {
+        if (mark->m_strUuid == id) {
+            auto changed = MarkInfoPtr::create(*mark);
+            change(*changed);
+            mark = changed;
+            return changed;
+        }
     }
     return MarkInfoPtr();
 }
@@ -134,6 +206,7 @@ void DataManagerPrivate::ReleaseResource()
     qDebug() << "\n into DataManager::ReleaseResource";
     QMutexLocker lock(&m_lock);
     m_vCourseWare.clear();
+    m_vMediaInfo.clear();
     m_vMarkInfo.clear();
     m_mapUsers.clear();
     qDebug() << "exit DataManager::ReleaseResource";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classroom/MarkInfo.h"
+#include "classroom/MediaInfo.h"
 #include "core/CourseWareInfo.h"
 #include "core/Guarded.h"
 #include "core/UserInfo.h"
@@ -48,17 +49,30 @@ public:
     QString GetWhiteboardIdByPresentationId(const QString& presentationId) const;
     QString GetPresentationIdByWhiteboardId(const QString& whiteboardId) const;
     QString GetHeadPathByWhiteboardId(const QString& whiteboardId) const;
+    // Takes the first page with that id out of the list; null when none.
+    CourseWareInfoPtr TakeCourseWare(const QString& presentationId);
+
+    // Shared media, in the order they first arrived.
+    MediaInfoPtr GetMediaInfoById(const QString& mediaId) const;
+    QList<MediaInfoPtr> Medias() const;
+    void AppendMedia(const MediaInfoPtr& media);
+    // Replaces the medium's record by a changed copy; null when unknown.
+    MediaInfoPtr ChangeMedia(const QString& mediaId, const std::function<void(MediaInfo&)>& change);
 
     // Marks of the own user.
     QList<MarkInfoPtr> Marks() const;
     void AppendMark(const MarkInfoPtr& mark);
     MarkInfoPtr GetMarkItemById(const QString& id) const;
+    // Takes the first mark with that id out of the list; null when none.
+    MarkInfoPtr RemoveMarkItemById(const QString& id);
+    // Replaces the first mark with that id by a changed copy; null when none.
+    MarkInfoPtr ChangeMark(const QString& id, const std::function<void(MarkInfo&)>& change);
 
     // Lessons of the current school.
     QList<SchoolInfoPtr> SchoolInfoList() const;
     void SetSchoolInfoList(const QList<SchoolInfoPtr>& lessons);
 
-    // Empties the lesson's lists (participants, pages, marks).
+    // Empties the lesson's lists (participants, pages, media, marks).
     void ReleaseResource();
 
     std::atomic<bool> m_bLiked { false };
@@ -101,6 +115,7 @@ private:
     mutable QMutex m_lock;
     QMap<int, UserInfoPtr> m_mapUsers;
     QList<CourseWareInfoPtr> m_vCourseWare;
+    QList<MediaInfoPtr> m_vMediaInfo;
     QList<MarkInfoPtr> m_vMarkInfo;
     QList<SchoolInfoPtr> m_vSchoolInfo;
 };

@@ -303,7 +303,9 @@ void HttpClient::downloadFile(const QString& url, const QString& folder, bool sy
         Fail();
         return;
     }
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    // A relative folder would land in whatever the current directory is
+    // (an unset cache path gives one): refuse it rather than litter there.
+    if (QDir::isRelativePath(folder) || !QDir().mkpath(folder)) {
         qWarning() << "HttpClient::downloadFile cannot make the folder" << folder;
         Fail();
         return;

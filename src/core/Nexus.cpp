@@ -11,22 +11,64 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMetaMethod>
 #include <QPixmap>
 #include <QThread>
 #include <QWidget>
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 Nexus* Nexus::s_pInstance = nullptr;
 
 namespace {
 
-// Calls a slot (or emits a signal) of a registered pane by name; a pane
-// that is not there is skipped.
-template <typename... Args> bool callPane(Nexus::Pane pane, const char* member, Args... args)
+QMetaMethod FindMember(const QMetaObject* meta, const char* member, int argumentCount)
+{
+    for (int i = meta->methodCount() - 1; i >= 0; --i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() == member && method.parameterCount() == argumentCount)
+            return method;
+    }
+    return QMetaMethod();
+}
+
+template <typename... Args, std::size_t... I>
+bool InvokeMember(
+    QObject* object, const QMetaMethod& method, std::index_sequence<I...>, const Args&... args)
+{
+    const QList<QByteArray> types = method.parameterTypes();
+    const bool typesMatch = ((QMetaType::type(types[I]) == qMetaTypeId<Args>()) && ...);
+    if (!typesMatch) {
+        qWarning() << "Nexus: the pane's" << method.methodSignature()
+                   << "takes other argument types; not called";
+        return false;
+    }
+    return method.invoke(
+        object, Qt::DirectConnection, QGenericArgument(types[I].constData(), &args)...);
+}
+
+// Calls a slot (or emits a signal) of a registered pane by its name; a pane
+// that is not there, or has no such member, is skipped.
+template <typename... Args> bool callPane(Nexus::Pane pane, const char* member, const Args&... args)
 {
     QObject* object = Nexus::GetPane(pane);
-    return object && QMetaObject::invokeMethod(object, member, Qt::DirectConnection, args...);
+    if (!object)
+        return false;
+    const QMetaMethod method = FindMember(object->metaObject(), member, int(sizeof...(Args)));
+    return method.isValid()
+        && InvokeMember(object, method, std::index_sequence_for<Args...>(), args...);
+}
+
+// Forwards a report of the data layer to the pane that shows it. Connected
+// with the registry as context, so it runs on the GUI thread.
+template <typename... Args>
+void Relay(Nexus* nexus, DataManager* dataManager, void (DataManager::*signal)(Args...),
+    Nexus::Pane pane, const char* member)
+{
+    QObject::connect(dataManager, signal, nexus,
+        [pane, member](const std::decay_t<Args>&... args) { callPane(pane, member, args...); });
 }
 
 } // namespace
@@ -41,9 +83,8 @@ Nexus::Nexus()
     connect(this, &Nexus::DownloadCfgFinished, this, &Nexus::OnDownloadCfgFinished);
     connect(this, &Nexus::RendLoadingMsg, this, &Nexus::OnRendLoadingMsg);
     connect(this, &Nexus::SelfLogin, this, &Nexus::OnSelfLogin);
-    connect(this, &Nexus::NewUserLogin, this, [](const UserInfoPtr& user) {
-        callPane(Pane::UserList, "UserLogin", Q_ARG(UserInfoPtr, user));
-    });
+    connect(this, &Nexus::NewUserLogin, this,
+        [](const UserInfoPtr& user) { callPane(Pane::UserList, "UserLogin", user); });
 }
 
 void Nexus::ConnectDispatch()
@@ -58,11 +99,57 @@ void Nexus::ConnectDispatch()
 // thread ever touches the registry itself.
 void Nexus::ConnectWorkers(Profile* profile)
 {
-    connect(profile->GetDownldManager(), &DownldManager::FileReady, this, &Nexus::DownloadFinish);
-    connect(profile->GetDownldManager(), &DownldManager::FileFailed, this, &Nexus::DownloadFailed);
-    connect(profile->GetDataManager(), &DataManager::FileReady, this, &Nexus::DownloadFinish);
-    connect(profile->GetDataManager(), &DataManager::ServConfigAccepted, this,
-        &Nexus::DownloadCfgFinished);
+    DownldManager* downloads = profile->GetDownldManager();
+    DataManager* data = profile->GetDataManager();
+    connect(downloads, &DownldManager::FileReady, this, &Nexus::DownloadFinish);
+    connect(downloads, &DownldManager::FileFailed, this, &Nexus::DownloadFailed);
+    connect(data, &DataManager::FileReady, this, &Nexus::DownloadFinish);
+    connect(data, &DataManager::ServConfigAccepted, this, &Nexus::DownloadCfgFinished);
+    connect(data, &DataManager::DataPrepPhaseChanged, this, &Nexus::UpdateDataPrepPhase);
+    connect(data, &DataManager::LoadingValue, this, &Nexus::UpdateLoadingValue);
+    connect(data, &DataManager::LoadingFailed, this, &Nexus::UpdateLoadingFailValue);
+    connect(data, &DataManager::LoadingMessage, this, &Nexus::RendLoadingMsg);
+    connect(data, &DataManager::LoginProgress, this, &Nexus::UpdateLoginProgress);
+    connect(data, &DataManager::SelfLogin, this, &Nexus::SelfLogin);
+    connect(data, &DataManager::NewUserLogin, this, &Nexus::NewUserLogin);
+    connect(data, &DataManager::PermissionChanged, this, &Nexus::PermissionChanged);
+    connect(data, &DataManager::ActionStatusChanged, this, &Nexus::OnActionStatusChanged);
+    connect(data, &DataManager::ShowNotice, this, &Nexus::OnShowNotice);
+    connect(data, &DataManager::Exit, this, [this] {
+        if (m_pMainWindow)
+            emit m_pMainWindow->Exit();
+    });
+    ConnectPaneRelays(data);
+}
+
+void Nexus::ConnectPaneRelays(DataManager* data)
+{
+    Relay(this, data, &DataManager::UserLogout, Pane::UserList, "UserLogout");
+    Relay(this, data, &DataManager::AuthStateChanged, Pane::UserList, "AuthStateChanged");
+    Relay(this, data, &DataManager::UserStateChanged, Pane::UserList, "UserStateChanged");
+    Relay(this, data, &DataManager::DeviceInfoUpdate, Pane::UserList, "DeviceInfoUpdate");
+    Relay(this, data, &DataManager::CameraStatusChanged, Pane::Player, "CameraStatusChanged");
+    Relay(this, data, &DataManager::MuteLocalAudio, Pane::Player, "MuteLocalAudio");
+    Relay(this, data, &DataManager::SetClientRole2Broadcaster, Pane::Player,
+        "SetClientRole2Broadcaster");
+    Relay(this, data, &DataManager::UpdateLikeCnt, Pane::Player, "UpdateLikeCnt");
+    Relay(this, data, &DataManager::RemoteTrunPage, Pane::PresentationList, "RemoteTrunPage");
+    Relay(this, data, &DataManager::AddNewPage, Pane::PresentationList, "AddNewPage");
+    Relay(this, data, &DataManager::DelCoursePage, Pane::PresentationList, "DelCoursePage");
+    Relay(this, data, &DataManager::uploadProgress, Pane::PresentationList, "uploadProgress");
+    Relay(this, data, &DataManager::DestroyAvPlayer, Pane::MiddleArea, "DestroyAvPlayer");
+    Relay(this, data, &DataManager::HidePopUpWidget, Pane::MenuBar, "HidePopUpWidget");
+    Relay(this, data, &DataManager::ButtonWithCmdPress, Pane::MenuBar, "ButtonWithCmdPress");
+    Relay(this, data, &DataManager::TalkModeChanged, Pane::MenuBar, "SetTalkMode");
+    Relay(this, data, &DataManager::ShowPalette, Pane::PaletteWidget, "ShowPalette");
+    Relay(this, data, &DataManager::DirectShowChatMsg, Pane::ChatWidget, "DirectShowChatMsg");
+    Relay(this, data, &DataManager::ShowChatMsg, Pane::ChatWidget, "ShowChatMsg");
+    Relay(this, data, &DataManager::ShowChatImageMsg, Pane::ChatWidget, "ShowChatImageMsg");
+    Relay(this, data, &DataManager::ShowChatSystemMsg, Pane::ChatWidget, "ShowChatSystemMsg");
+    Relay(this, data, &DataManager::RendMarkList, Pane::ChatWidget, "OnRenderMarkList");
+    Relay(this, data, &DataManager::AddNewMarkItem, Pane::ChatWidget, "OnAddNewMarkItem");
+    Relay(this, data, &DataManager::DeleteMarkItem, Pane::ChatWidget, "OnDelMarkItem");
+    Relay(this, data, &DataManager::MarkEditRefused, Pane::ChatWidget, "OnMarkEditRefused");
 }
 
 Nexus::~Nexus()
@@ -271,7 +358,7 @@ void Nexus::OnUserlistGet()
     qDebug() << "\n into Nexus::OnUserlistGet";
     if (DataManager* dataManager = GetDataManager()) {
         for (const UserInfoPtr& user : dataManager->Users())
-            callPane(Pane::UserList, "OnUserLogin", Q_ARG(UserInfoPtr, user));
+            callPane(Pane::UserList, "OnUserLogin", user);
     }
 }
 
@@ -286,8 +373,8 @@ void Nexus::OnCourseWareGet()
         return;
     const QString current = dataManager->m_strCurPresentationId;
     for (int i = 0; i < pages.size(); ++i) {
-        callPane(Pane::PresentationList, "AddPage", Q_ARG(CourseWareInfoPtr, pages[i]),
-            Q_ARG(int, i + 1), Q_ARG(bool, pages[i]->m_strPresentationId == current));
+        callPane(Pane::PresentationList, "AddPage", pages[i], i + 1,
+            pages[i]->m_strPresentationId == current);
     }
     callPane(Pane::PresentationList, "OnSelfLogin");
     qDebug() << "--- exit Nexus::OnCourseWareGet\n";
@@ -296,20 +383,20 @@ void Nexus::OnCourseWareGet()
 void Nexus::OnRendLoadingMsg(const QString& text)
 {
     if (!PaneHidden(Pane::LoadingUI))
-        callPane(Pane::LoadingUI, "OnRendLoadingMsg", Q_ARG(QString, text));
+        callPane(Pane::LoadingUI, "OnRendLoadingMsg", text);
 }
 
 void Nexus::UpdateLoadingValue(int percent)
 {
     if (!PaneHidden(Pane::LoadingUI))
-        callPane(Pane::LoadingUI, "ValueChanged", Q_ARG(int, percent));
+        callPane(Pane::LoadingUI, "ValueChanged", percent);
 }
 
 void Nexus::UpdateLoadingFailValue(const QString& reason)
 {
     OnUpdateLoginProgress(LoginPhaseEnterFailed);
     if (PaneHidden(Pane::LoadingFailUI))
-        callPane(Pane::LoadingFailUI, "ValueChanged", Q_ARG(QString, reason));
+        callPane(Pane::LoadingFailUI, "ValueChanged", reason);
 }
 
 void Nexus::OnUpdateLoginProgress(int phase)
@@ -322,7 +409,7 @@ void Nexus::OnUpdateLoginProgress(int phase)
 void Nexus::OnActionStatusChanged(int status)
 {
     qDebug() << "\n Nexus::OnActionStatusChanged value:" << status;
-    callPane(Pane::MenuBar, "UpdateUIByStates", Q_ARG(int, status));
+    callPane(Pane::MenuBar, "UpdateUIByStates", status);
     callPane(Pane::ChatWidget, "OnUserLogin");
 }
 
@@ -334,17 +421,16 @@ void Nexus::PermissionChanged(int permission)
     DataManager* dataManager = GetDataManager();
     if (!dataManager)
         return;
-    callPane(Pane::MenuBar, "UpdateUIByPermission", Q_ARG(int, permission));
+    callPane(Pane::MenuBar, "UpdateUIByPermission", permission);
     if (m_pMainWindow)
-        callPane(
-            Pane::MenuBar, "SetupLayout", Q_ARG(QWidget*, static_cast<QWidget*>(m_pMainWindow)));
+        callPane(Pane::MenuBar, "SetupLayout", static_cast<QWidget*>(m_pMainWindow));
     if (!(permission & PermissionWhiteboard) && !PaneHidden(Pane::PaletteWidget))
         callPane(Pane::WhiteBoardWidget, "StopLasterPointTimer");
     if (!(permission & PermissionCamera))
         emit dataManager->LocalCameraStatusNofity(2);
     if (!(permission & PermissionMicrophone) && (dataManager->ActionStatus() & ActionMicOn))
         emit dataManager->LocalMicropStatusNofity(2);
-    callPane(Pane::ChatWidget, "UpdateUIByPermission", Q_ARG(int, permission));
+    callPane(Pane::ChatWidget, "UpdateUIByPermission", permission);
 }
 
 void Nexus::OnGetAllUserCameraStatus()
@@ -356,8 +442,7 @@ void Nexus::OnGetAllUserCameraStatus()
     int cameras = 0;
     for (const UserInfoPtr& user : dataManager->Users()) {
         if (user->m_dwActionStatus & ActionCameraOn) {
-            callPane(Pane::Player, "CameraStatusChanged", Q_ARG(UserInfoPtr, user),
-                Q_ARG(bool, user->m_bScreenShareStatus));
+            callPane(Pane::Player, "CameraStatusChanged", user, user->m_bScreenShareStatus);
             ++cameras;
         }
     }
@@ -367,15 +452,15 @@ void Nexus::OnGetAllUserCameraStatus()
 
 void Nexus::OnShowNotice(int code)
 {
-    callPane(Pane::MiddleArea, "ShowMsgNotifyWidget", Q_ARG(int, code));
+    callPane(Pane::MiddleArea, "ShowMsgNotifyWidget", code);
 }
 
 void Nexus::OnSelfLogin(const UserInfoPtr& user)
 {
     callPane(Pane::LeftArea, "UpdateUIByRole");
     callPane(Pane::MenuBar, "InitUI");
-    callPane(Pane::UserList, "UserLogin", Q_ARG(UserInfoPtr, user));
-    callPane(Pane::MiddleArea, "UserRoleGet", Q_ARG(int, user->m_dwRole));
+    callPane(Pane::UserList, "UserLogin", user);
+    callPane(Pane::MiddleArea, "UserRoleGet", user->m_dwRole);
     if (m_pMainWindow)
         m_pMainWindow->ForceLayout();
 }

@@ -288,19 +288,33 @@ private slots:
         }
     }
 
-    void aFolderThatCannotBeMadeFailsTheDownload()
+    void aFolderThatCannotBeUsedFailsTheDownload_data()
     {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("below a plain file") << QStringLiteral("blocker/sub");
+        // An unset cache path turns avatar folders into bare relative names.
+        QTest::newRow("relative") << QStringLiteral("user_avatar_2102");
+    }
+
+    void aFolderThatCannotBeUsedFailsTheDownload()
+    {
+        QFETCH(QString, folder);
         const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
+        const QString target
+            = folder.startsWith(QLatin1String("blocker")) ? m_dir.filePath(folder) : folder;
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
         HttpClient client;
         client.m_strKey = QStringLiteral("blocked");
         QSignalSpy failed(&client, &HttpClient::downloadFailed);
-        client.downloadFile(url(QStringLiteral("/static/avatar/avatar-2102.png")),
-            blocker + QStringLiteral("/sub"), false);
+        client.downloadFile(url(QStringLiteral("/static/avatar/avatar-2102.png")), target, false);
+        QDir::setCurrent(cwd);
         QCOMPARE(failed.size(), 1);
-        QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("avatar-2102.png"))));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("user_avatar_2102"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("avatar-2102.png"))));
     }
 
     void jsonRequestMethods_data()

@@ -1,0 +1,381 @@
+// Chat, likes and marks: what the classroom channel brings for the chat
+// pane, the like displays and the mark list, and the requests the own user
+// makes of them.
+
+#include "classroom/DataManager.h"
+
+#include "classroom/ClassroomMessage.h"
+#include "classroom/chatImageStruct.h"
+#include "core/ClassroomTypes.h"
+#include "core/LogCategories.h"
+#include "core/Profile.h"
+#include "core/Utilities.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariant>
+
+namespace {
+
+constexpr int kNoticeOnlyStudentsLike = 16777216;
+constexpr int kNoticeMarksFull = 33554432;
+constexpr int kNoticeMarksTooOften = 67108864;
+constexpr int kNoticeMarkSet = 134217728;
+
+QString Text(const QJsonObject& object, const char* key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+// A millisecond time stamp (a JSON number or a numeric text) in whole seconds.
+int Seconds(const QJsonValue& value)
+{
+    const qint64 ms = value.isString() ? value.toString().toLongLong() : qint64(value.toDouble());
+    return int(ms / 1000);
+}
+
+int Seconds(const QJsonObject& object, const char* key)
+{
+    return Seconds(object.value(QLatin1String(key)));
+}
+
+QVariant ImageVariant(const QJsonObject& content, int time, int sender, const QString& name)
+{
+    chatImageStruct image;
+    image.m_dwTimestamp = time;
+    image.m_dwUid = sender;
+    image.m_strOperatorUserName = name;
+    image.m_strImageId = Text(content, "imageId");
+    image.m_strSlideUrl = Text(content, "slideUrl");
+    image.m_strSlideSize = Text(content, "slideSize");
+    image.m_strNormalUrl = Text(content, "normalUrl");
+    return QVariant::fromValue(image);
+}
+
+} // namespace
+
+// ---- Chat -------------------------------------------------------------------
+
+void DataManager::OnChatMsgRecv(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnChatMsgRecv, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject() || message.value(QStringLiteral("type")).toInt() != MsgChat)
+        return;
+    const QJsonObject data = dataValue.toObject();
+    if (!data.contains(QStringLiteral("sourceId")))
+        return;
+    if (ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))) == m_dwUserId) {
+        qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. fromUid:" << Text(data, "sourceId");
+        return;
+    }
+    emit DirectShowChatMsg(
+        Text(data, "operatorUserName"), Text(data, "content"), Seconds(data, "timestamp"));
+}
+
+void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnChatImageTransResultRecv, Message received:"
+                       << message;
+    const QJsonObject data = message.value(QStringLiteral("data")).toObject();
+    QJsonObject content;
+    for (const char* key : { "imageId", "slideUrl", "slideSize", "mediumUrl", "mediumSize",
+             "normalUrl", "normalSize" })
+        content.insert(QLatin1String(key), Text(data, key));
+    for (const char* key : { "imageId", "slideUrl", "mediumUrl", "normalUrl" }) {
+        if (content.value(QLatin1String(key)).toString().isEmpty()) {
+            qCDebug(lcChannel) << "in OnChatImageTransResultRecv, data is incomplete";
+            return;
+        }
+    }
+    content.insert(
+        QStringLiteral("timestamp"), qint64(data.value(QStringLiteral("timestamp")).toDouble()));
+    content.insert(QStringLiteral("roomId"), m_strRoomId.get());
+    const QString self = QString::number(m_dwUserId);
+    const QString text = ClassroomMessage::Compose(MsgChatImage, self, m_strRoomId,
+        QJsonObject {
+            { QStringLiteral("roomId"), m_strRoomId.get() },
+            { QStringLiteral("operatorUserName"), m_strUserName.get() },
+            { QStringLiteral("sourceId"), self },
+            { QStringLiteral("type"), QStringLiteral("public") },
+            { QStringLiteral("content"), content },
+        });
+    qCDebug(lcChannel) << "in OnChatImageTransResultRecv, strJson:" << text;
+    Send(text);
+}
+
+void DataManager::OnChatImageSend(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnChatImageSend, Message received:" << message;
+    const QString source = Text(message, "source");
+    if (source.toInt(nullptr, 10) == m_dwUserId) {
+        qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. source:" << source;
+        return;
+    }
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    const QJsonObject data = dataValue.toObject();
+    const QJsonObject content = data.value(QStringLiteral("content")).toObject();
+    const QString name = Text(data, "operatorUserName");
+    const int time = Seconds(content, "timestamp");
+    if (name.isEmpty() || Text(content, "slideUrl").isEmpty()
+        || Text(content, "normalUrl").isEmpty() || time == 0) {
+        qCDebug(lcChannel) << "in OnChatImageSend, data is incomplete";
+        return;
+    }
+    emit ShowChatImageMsg(ImageVariant(content, time, source.toInt(nullptr, 10), name));
+}
+
+void DataManager::OnChatLikeSend(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnChatLikeSend, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    const QJsonObject data = dataValue.toObject();
+    const QString name = Text(data, "operatorUserName");
+    if (name == m_strUserName.get())
+        m_bLiked = true;
+    emit UpdateLikeCnt();
+    qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << Text(data, "messageType")
+                       << ",content:" << Text(data, "content");
+    emit ShowChatSystemMsg(name, Text(data, "content"), Seconds(data, "timestamp"));
+}
+
+void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnChatHistoryMsgRecv, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    const QJsonValue history = dataValue.toObject().value(QStringLiteral("chatHistory"));
+    if (!history.isArray()) {
+        qCDebug(lcChannel) << "has none chat history";
+        return;
+    }
+    if (history.toArray().isEmpty()) {
+        qCDebug(lcChannel) << "GetHistoryMsg, data is empty.";
+        return;
+    }
+    for (const QJsonValue& element : history.toArray())
+        ReplayChatEntry(element.toObject());
+}
+
+// History pictures are shown as they are; texts take only values of the
+// right JSON type (a time stamp given as text reads as 0).
+void DataManager::ReplayChatEntry(const QJsonObject& entry)
+{
+    if (entry.value(QStringLiteral("messageType")).toInt() == MsgChatImage) {
+        emit ShowChatImageMsg(ImageVariant(entry.value(QStringLiteral("content")).toObject(),
+            Seconds(entry, "timestamp"),
+            ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))),
+            Text(entry, "operatorUserName")));
+        return;
+    }
+    const QJsonValue timestamp = entry.value(QStringLiteral("timestamp"));
+    emit ShowChatMsg(Text(entry, "operatorUserName"), Text(entry, "content"),
+        timestamp.isDouble() ? Seconds(timestamp) : 0);
+}
+
+// ---- Likes --------------------------------------------------------------------
+
+void DataManager::OnResponse4GetLikeCount(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnResponse4GetLikeCount, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    const QJsonObject data = dataValue.toObject();
+    const int likedCount = data.value(QStringLiteral("likedCount")).toInt();
+    const bool liked = data.value(QStringLiteral("liked")).toBool();
+    m_bLiked = liked;
+    m_dwLikeCount += likedCount;
+    qCDebug(lcChannel) << "into OnResponse4GetLikeCount, likedCount:" << likedCount
+                       << ",liked:" << (liked ? "true" : "false");
+}
+
+void DataManager::OnMakeLikeSuccess(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnMakeLikeSuccess, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    ++m_dwLikeCount;
+    qCDebug(lcChannel) << "into OnMakeLikeSuccess, likedCount:" << m_dwLikeCount.load()
+                       << ",likedUid:" << Text(dataValue.toObject(), "likedUserId");
+}
+
+void DataManager::OnUserMakeLike()
+{
+    if (m_dwUserRole <= RoleTeacher) {
+        qDebug() << "into OnUserMakeLike, only student can make like";
+        emit ShowNotice(kNoticeOnlyStudentsLike);
+        return;
+    }
+    if (m_bLiked) {
+        qDebug() << "into OnUserMakeLike, has made like before";
+        return;
+    }
+    WebSocketRequestById(MsgMakeLike, true);
+}
+
+// ---- Marks ----------------------------------------------------------------------
+
+void DataManager::OnUserMakeMarkRequest()
+{
+    const int count = Marks().size();
+    if (count >= m_pProfile->m_dwMaxMarks) {
+        qDebug() << "mark num has reach to the threshold: m_vMarkInfo.count()" << count;
+        emit ShowNotice(kNoticeMarksFull);
+        return;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (count > 0 && now - m_dwLastMarkTime <= m_pProfile->m_dwMarkInterval) {
+        qDebug() << "mark time has reach to the threshold: _currentTime" << now
+                 << ",m_dwLastMarkTime:" << m_dwLastMarkTime.load();
+        emit ShowNotice(kNoticeMarksTooOften);
+        return;
+    }
+    if (m_dwUserRole <= RoleTeacher || !GetCourseWareById(m_strCurPresentationId))
+        return;
+    WebSocketRequestById(MsgMarkSet, true, QString());
+}
+
+// The mark row has the new text; the record changes here, where the list
+// lives, and the service's answer confirms or undoes it.
+void DataManager::OnUserEditMarkRequest(const QString& uuid, const QString& text)
+{
+    qDebug() << "into DataManager UserEditMark , uuid:" << uuid;
+    if (m_dwUserRole <= RoleTeacher)
+        return;
+    ChangeMark(uuid, [&text](MarkInfo& mark) { mark.SetText(text); });
+    WebSocketRequestById(MsgMarkSet, true, uuid);
+}
+
+void DataManager::OnUserDelMarkRequest(const QString& uuid)
+{
+    qDebug() << "into DataManager userDelMark , uuid:" << uuid;
+    if (m_dwUserRole > RoleTeacher)
+        WebSocketRequestById(MsgMarkDelete, true, uuid);
+}
+
+void DataManager::OnUserMarkListResponse(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "OnUserMarkListResponse get json data :" << message;
+    const QJsonValue list
+        = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("markList"));
+    if (!list.isArray())
+        return;
+    for (const QJsonValue& element : list.toArray()) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject entry = element.toObject();
+        auto mark = MarkInfoPtr::create();
+        if (entry.contains(QStringLiteral("markTimestamp")))
+            mark->m_dwTimeOffset
+                = int(qMax<qint64>(0, Seconds(entry, "markTimestamp") - m_startTm));
+        mark->m_strText = Text(entry, "markMessage");
+        mark->m_strAcceptedText = mark->m_strText;
+        mark->m_strPresentationUrl = Text(entry, "presentationUrl");
+        mark->m_strUuid = Text(entry, "uuid");
+        AppendMark(mark);
+    }
+    if (list.toArray().isEmpty())
+        return;
+    qCDebug(lcChannel) << "OnUserMarkListResponse, list count:" << Marks().size();
+    emit RendMarkList();
+}
+
+void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnUserMakeMarkResponse, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    const QString uuid = Text(dataValue.toObject(), "uuid");
+    const bool accepted = dataValue.toObject().value(QStringLiteral("result")).toBool();
+    const MarkInfoPtr mark = GetMarkItemById(uuid);
+    if (!mark) {
+        qCDebug(lcChannel) << "into OnUserMakeMarkResponse, GetMarkItemById is null, and uid:"
+                           << uuid;
+        return;
+    }
+    if (mark->m_dwState == MarkInfo::StateEdited) {
+        qCDebug(lcChannel) << "into OnUserMakeMarkResponse, its update mark, and no need insert";
+        SettleMarkEdit(uuid, accepted);
+        return;
+    }
+    qCDebug(lcChannel) << "into OnUserMakeMarkResponse, its create mark";
+    if (accepted) {
+        emit AddNewMarkItem(uuid);
+        emit ShowNotice(kNoticeMarkSet);
+    } else {
+        RemoveMarkItemById(uuid);
+    }
+}
+
+// A refused edit must not look saved: the text the service holds comes back.
+void DataManager::SettleMarkEdit(const QString& uuid, bool accepted)
+{
+    ChangeMark(uuid, [accepted](MarkInfo& mark) {
+        if (accepted)
+            mark.m_strAcceptedText = mark.m_strText;
+        else
+            mark.m_strText = mark.m_strAcceptedText;
+    });
+    if (!accepted)
+        emit MarkEditRefused(uuid);
+}
+
+void DataManager::OnUserDelMarkResponse(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnUserDelMarkResponse, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject() || !dataValue.toObject().value(QStringLiteral("result")).toBool())
+        return;
+    const QString uuid = Text(dataValue.toObject(), "uuid");
+    emit DeleteMarkItem(uuid);
+    RemoveMarkItemById(uuid);
+}
+
+QJsonObject DataManager::MarkFields(const QString& markId, bool* send)
+{
+    if (!markId.isEmpty()) {
+        const MarkInfoPtr mark = GetMarkItemById(markId);
+        if (!mark) {
+            qDebug() << "into OnUserEditMarkRequest, GetMarkItemById is null, and uid:" << markId;
+            *send = false;
+            return {};
+        }
+        return { { QStringLiteral("markMessage"), mark->m_strText },
+            { QStringLiteral("markTimestamp"), (m_startTm + mark->m_dwTimeOffset) * 1000 },
+            { QStringLiteral("presentationUrl"), mark->m_strPresentationUrl },
+            { QStringLiteral("uuid"), mark->m_strUuid } };
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    m_dwLastMarkTime = now;
+    const int offset = int(qMax<qint64>(0, now - m_startTm));
+    const CourseWareInfoPtr page = GetCourseWareById(m_strCurPresentationId);
+    if (!page) {
+        *send = false;
+        return {};
+    }
+    auto mark = MarkInfoPtr::create();
+    mark->m_dwState = MarkInfo::StateSet;
+    mark->m_dwTimeOffset = offset;
+    mark->m_strText = QStringLiteral("标记 %1:%2")
+                          .arg(offset / 60, 2, 10, QLatin1Char('0'))
+                          .arg(offset % 60, 2, 10, QLatin1Char('0'));
+    mark->m_strAcceptedText = mark->m_strText;
+    mark->m_strUuid = NewUuidString();
+    mark->m_strPresentationUrl = page->m_strUrlPath;
+    AppendMark(mark);
+    return { { QStringLiteral("markMessage"), mark->m_strText },
+        { QStringLiteral("markTimestamp"), now * 1000 },
+        { QStringLiteral("presentationUrl"), mark->m_strPresentationUrl },
+        { QStringLiteral("uuid"), mark->m_strUuid } };
+}

@@ -1,0 +1,506 @@
+// The participants of a lesson: the list, logins and logouts, presence,
+// camera and microphone states, rights, removal, push-to-talk and device
+// information, and the messages the own user sends about them.
+
+#include "classroom/DataManager.h"
+
+#include "classroom/ClassroomMessage.h"
+#include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
+#include "core/LogCategories.h"
+#include "core/Profile.h"
+#include "core/Roles.h"
+#include "core/SafePaths.h"
+#include "core/Utilities.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+constexpr int kNoticeRelogin = 1024;
+constexpr int kNoticeRemoved = 256;
+constexpr int kLogoutKicked = 4;
+constexpr int kTalkModePushToTalk = 2;
+// Set by the service beside the rights; a revoke clears it too.
+constexpr int kPermissionServiceBit = 1 << 28;
+
+// The teacher's rights operations.
+constexpr int kRightGrant = 10002;
+constexpr int kRightRevoke = 10001;
+
+struct Right
+{
+    int bit;
+    const char* name;
+    int grantedNotice;
+    int revokedNotice;
+};
+
+const Right kRights[] = {
+    { PermissionMicrophone, "microphone", 1, 2 },
+    { PermissionCamera, "camera", 4, 8 },
+    { PermissionChat, "chat", 16, 32 },
+    { PermissionWhiteboard, "whiteboard", 64, 128 },
+};
+
+const Right* RightByName(const QString& name)
+{
+    for (const Right& right : kRights) {
+        if (name == QLatin1String(right.name))
+            return &right;
+    }
+    return nullptr;
+}
+
+const Right* RightByBit(int bit)
+{
+    for (const Right& right : kRights) {
+        if (right.bit == bit)
+            return &right;
+    }
+    return nullptr;
+}
+
+// The media link grade (0 to 6) as the participant list shows it.
+QString QualityWord(int grade)
+{
+    switch (grade) {
+    case 1:
+        return QStringLiteral("优");
+    case 2:
+        return QStringLiteral("良");
+    case 3:
+        return QStringLiteral("中");
+    case 4:
+    case 5:
+    case 6:
+        return QStringLiteral("差");
+    default:
+        return QStringLiteral("未知");
+    }
+}
+
+// The device report of one participant, as one entry of the room's reply.
+void ReadDeviceEntry(const QJsonObject& entry, UserInfo& user)
+{
+    const auto text
+        = [&entry](const char* key) { return entry.value(QLatin1String(key)).toString(); };
+    user.m_strNetworkSupplier = text("networkSupplier");
+    user.m_strNetworkLocation = text("networkLocation");
+    user.m_strNetworkUserIp = text("networkUserIp");
+    user.m_strNetworkServerIp = text("networkServerIp");
+    user.m_strDeviceSystem = text("deviceSystem");
+    user.m_strSoftwareVersion = text("softwareVersion");
+    user.m_strSoftwareBuild = text("softwareBuild");
+    user.m_strDeviceVersion = text("deviceVersion");
+    user.m_strDeviceSystemVersion = text("deviceSystemVersion");
+    user.m_dwHardwareSoundCount = entry.value(QStringLiteral("hardwareSoundCount")).toInt();
+    user.m_dwHardwareMicCount = entry.value(QStringLiteral("hardwareMicCount")).toInt();
+    user.m_strAgoraRxQos = QualityWord(entry.value(QStringLiteral("agoraRx")).toInt(-1));
+    user.m_strAgoraTxQos = QualityWord(entry.value(QStringLiteral("agoraTx")).toInt(-1));
+}
+
+} // namespace
+
+void DataManager::OnLocalCameraStatusNofity(int status)
+{
+    QJsonObject data {
+        { QStringLiteral("name"), QStringLiteral("camera") },
+        { QStringLiteral("operatorId"), QString::number(m_dwUserId) },
+        { QStringLiteral("roomId"), m_strRoomId.get() },
+    };
+    if (status == 1 || status == 2)
+        data.insert(QStringLiteral("value"),
+            status == 1 ? QStringLiteral("open") : QStringLiteral("close"));
+    SendToRoom(MsgCameraState, data);
+}
+
+void DataManager::OnLocalMicropStatusNofity(int status)
+{
+    SendToRoom(MsgMicState,
+        QJsonObject {
+            { QStringLiteral("alive"),
+                status == 1 ? QStringLiteral("true") : QStringLiteral("false") },
+            { QStringLiteral("speakerUserId"), QString::number(m_dwUserId) },
+            { QStringLiteral("roomId"), m_strRoomId.get() },
+        });
+}
+
+UserInfoPtr DataManager::UserFromJson(const QJsonObject& entry, int defaultPrivilege) const
+{
+    auto user = UserInfoPtr::create();
+    const QString id = entry.value(QStringLiteral("userId")).toString();
+    user->m_dwUid = id.toInt(nullptr, 10);
+    const int privilege = entry.value(QStringLiteral("privilege")).toInt();
+    user->m_dwPermission = privilege == 0 ? defaultPrivilege : privilege;
+    user->m_dwPermissionAlterable = entry.value(QStringLiteral("alterablePrivilege")).toInt();
+    user->m_dwUserStatus = entry.value(QStringLiteral("userStatus")).toInt();
+    user->m_strUserName = entry.value(QStringLiteral("userName")).toString();
+    user->m_strHeadUrl = entry.value(QStringLiteral("avatarUrl")).toString();
+    user->m_strHeadPath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid)
+        + QLatin1Char('/') + FileNameFromUrl(QUrl(user->m_strHeadUrl));
+    user->m_dwRole = roleFromName(entry.value(QStringLiteral("role")).toString());
+    return user;
+}
+
+void DataManager::ApplyOwnUser(const UserInfoPtr& user, const QString& roleText)
+{
+    SetPermission(user->m_dwPermission);
+    SetActionStatus(user->m_dwActionStatus);
+    m_bIsTeacher = roleText == QLatin1String("TEACHER");
+}
+
+void DataManager::GetUserList(const QJsonObject& message)
+{
+    qDebug() << "into DataManager::GetUserList";
+    const QJsonValue list
+        = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("userList"));
+    if (!list.isArray()) {
+        qDebug() << "exit DataManager::GetUserListV2 (no userList)";
+        return;
+    }
+    for (const QJsonValue& element : list.toArray()) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject entry = element.toObject();
+        UserInfoPtr user = UserFromJson(entry, 0);
+        int status = 0;
+        if (entry.contains(QStringLiteral("camera")))
+            status |= entry.value(QStringLiteral("camera")).toBool() ? ActionCameraOn
+                                                                     : ActionCameraOff;
+        if (entry.contains(QStringLiteral("microphone")))
+            status |= ActionMicOff;
+        user->m_dwActionStatus = status | ActionFromList;
+        qDebug() << "userId :" << user->m_dwUid << ",userName :" << user->m_strUserName
+                 << "role :" << user->m_dwRole << "permission :" << user->m_dwPermission
+                 << ",ActionStatus" << user->m_dwActionStatus;
+        PutUser(user);
+        if (user->m_dwUid == m_dwUserId)
+            ApplyOwnUser(user, entry.value(QStringLiteral("role")).toString());
+    }
+    MarkListReceived(DataPrepUserList);
+    qDebug() << "exit DataManager::GetUserListV2";
+}
+
+void DataManager::OnNewUserLogin(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnNewUserLogin, Message received:" << message;
+    const QJsonObject envelope = message;
+    const QJsonValue data = envelope.value(QStringLiteral("data"));
+    if (envelope.value(QStringLiteral("type")).toInt() == MsgUserLogin && data.isObject()) {
+        UserInfoPtr user = UserFromJson(data.toObject(), PermissionMicrophone << 6);
+        user->m_dwActionStatus = ActionFromList | ActionCameraOff | ActionMicOff;
+        if (const UserInfoPtr known = GetUserInfo(user->m_dwUid)) {
+            // Keep what only other messages tell (device details, sharing).
+            user->m_bScreenShareStatus = known->m_bScreenShareStatus;
+        }
+        PutUser(user);
+        if (user->m_dwUid == m_dwUserId) {
+            ApplyOwnUser(user, data.toObject().value(QStringLiteral("role")).toString());
+            m_dwUserRole = user->m_dwRole;
+            if (m_dwListsReceived == DataPrepReady)
+                emit SelfLogin(user);
+        } else {
+            emit NewUserLogin(user);
+        }
+    }
+    OnDownloadAllAvatar();
+}
+
+void DataManager::OnNewUserLogOut(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnNewUserLogOut, Message received:" << message;
+    const QJsonObject envelope = message;
+    const int uid = ClassroomMessage::IdFromValue(
+        envelope.value(QStringLiteral("data")).toObject().value(QStringLiteral("userId")));
+    if (uid > 0 && uid == m_dwUserId) {
+        qDebug() << "OnNewUserLogout,self logout msg may be old and discard ,_userId:" << uid;
+        return;
+    }
+    if (envelope.value(QStringLiteral("type")).toInt() != MsgUserLogout)
+        return;
+    if (const UserInfoPtr user = TakeUser(uid))
+        emit UserLogout(user);
+    else
+        qDebug() << "OnNewUserLogout , has no this user:" << uid;
+}
+
+void DataManager::UpdateUserState(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::UpdateUserState, Message received:" << message;
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return;
+    const QJsonObject data = dataValue.toObject();
+    // 195 carries the speaker and "alive" (sent as the text "true" by this
+    // client, as a bool by others); 194 names the camera's operator.
+    const bool microphone = data.contains(QStringLiteral("speakerUserId"));
+    const QJsonValue aliveValue = data.value(QStringLiteral("alive"));
+    const bool alive = aliveValue.toBool() || aliveValue.toString() == QLatin1String("true");
+    const QString target = microphone && data.contains(QStringLiteral("alive"))
+        ? data.value(QStringLiteral("speakerUserId")).toString()
+        : data.value(QStringLiteral("operatorId")).toString();
+    const bool camera = data.value(QStringLiteral("name")).toString() == QLatin1String("camera");
+    const bool open = data.value(QStringLiteral("value")).toString() == QLatin1String("open");
+    const bool screenShare = data.value(QStringLiteral("screenShare")).toBool();
+    if (!GetUserInfoByUid(target)) {
+        qCDebug(lcChannel) << "UpdateUserState not find user in UserItem and break.";
+        return;
+    }
+    int videoChange = 0; // 1 opened, -1 closed
+    const UserInfoPtr user = ChangeUser(target.toInt(nullptr, 10), [&](UserInfo& record) {
+        int& status = record.m_dwActionStatus;
+        if (microphone) {
+            if (alive && (status & ActionMicOff))
+                status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOn;
+            else if (!alive && (status & ActionMicOn))
+                status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOff;
+        } else if (camera) {
+            if (open && (status & ActionCameraOff)) {
+                status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOn;
+                record.m_bScreenShareStatus = screenShare;
+                videoChange = 1;
+            } else if (!open && (status & ActionCameraOn)) {
+                status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOff;
+                videoChange = -1;
+            }
+        }
+    });
+    if (videoChange != 0)
+        emit CameraStatusChanged(user, videoChange > 0 && screenShare);
+    if (user->m_dwUid == m_dwUserId) {
+        SetActionStatus(user->m_dwActionStatus);
+        qCDebug(lcChannel) << "UpdateUserState  for self ";
+    }
+    emit AuthStateChanged(user);
+}
+
+void DataManager::OnUserStateChangeRes(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "OnUserStateChangeRes, msg:" << message;
+    if (m_dwUserRole != RoleTeacher)
+        return;
+    const QJsonValue data = message.value(QStringLiteral("data"));
+    if (!data.isObject())
+        return;
+    const int operatorId
+        = ClassroomMessage::IdFromValue(data.toObject().value(QStringLiteral("operatorId")));
+    if (operatorId == m_dwUserId) {
+        qDebug() << "OnUserStateChangeRes no need update state and _uuid:" << operatorId;
+        return;
+    }
+    emit UserStateChanged(operatorId, data.toObject().value(QStringLiteral("userStatus")).toInt());
+}
+
+void DataManager::OnUserRelogin(const QJsonObject&)
+{
+    qDebug() << "\n into DataManager::OnUserRelogin";
+    emit Exit();
+    QTimer::singleShot(500, this, [this] { emit ShowNotice(kNoticeRelogin); });
+    qDebug() << "exit DataManager::OnUserRelogin \n";
+}
+
+int DataManager::OnDownloadAllAvatar()
+{
+    DownldManager* downloads = m_pProfile->GetDownldManager();
+    for (const UserInfoPtr& user : Users()) {
+        DownloadElem elem;
+        elem.url = user->m_strHeadUrl;
+        elem.relatePath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid);
+        elem.key = QString::number(user->m_dwUid);
+        elem.type = DownloadTypeUserAvatar;
+        if (QFileInfo::exists(user->m_strHeadPath)) {
+            emit downloads->AddToFinishQueue(elem);
+        } else {
+            qCDebug(lcChannel) << "OnDownloadAllAvatar _strRelativePath:" << user->m_strHeadPath;
+            emit downloads->download(elem);
+        }
+    }
+    return 0;
+}
+
+// ---- Rights, removal and push-to-talk ------------------------------------
+
+bool DataManager::SentByLearner(const QJsonObject& message) const
+{
+    // Only the teaching side changes rights. The service itself and senders
+    // this client does not know yet are let through.
+    const int source = ClassroomMessage::IdFromValue(message.value(QStringLiteral("source")));
+    const UserInfoPtr sender = source > 0 ? GetUserInfo(source) : UserInfoPtr();
+    if (!sender || sender->m_dwRole <= RoleTeacher)
+        return false;
+    qWarning() << "a rights command from a participant without the teaching role is ignored, "
+                  "source:"
+               << source << ",role:" << sender->m_dwRole;
+    return true;
+}
+
+void DataManager::UpdateUserPermission(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::UpdateUserPermission, Message received:" << message;
+    if (message.contains(QStringLiteral("source"))
+        && ClassroomMessage::IdFromValue(message.value(QStringLiteral("source"))) == m_dwUserId)
+        qCDebug(lcChannel) << "这是一个自己发出的权限修改消息";
+    const QJsonValue dataValue = message.value(QStringLiteral("data"));
+    if (!dataValue.isObject() || SentByLearner(message))
+        return;
+    const QJsonObject data = dataValue.toObject();
+    QString target = data.value(QStringLiteral("userId")).toString();
+    bool removal = data.contains(QStringLiteral("kickedUserId"));
+    if (removal)
+        target = data.value(QStringLiteral("kickedUserId")).toString();
+    const Right* right = RightByName(data.value(QStringLiteral("privilege")).toString());
+    if (right)
+        removal = false;
+    const bool enabled = data.value(QStringLiteral("enabled")).toBool(false);
+    if (!GetUserInfoByUid(target)) {
+        qCDebug(lcChannel) << "UpdateUserPermission not find user in UserItem and break.";
+        return;
+    }
+    const UserInfoPtr user = ChangeUser(target.toInt(nullptr, 10), [&](UserInfo& record) {
+        if (right && enabled)
+            record.m_dwPermission |= right->bit;
+        else if (right)
+            record.m_dwPermission &= ~(right->bit | kPermissionServiceBit);
+        else if (removal)
+            record.m_dwPermission = 0;
+    });
+    const bool self = user->m_dwUid == m_dwUserId;
+    if (removal && self) {
+        emit SendUserLogoutMsg(kLogoutKicked);
+        emit Exit();
+        emit ShowNotice(kNoticeRemoved);
+    }
+    emit AuthStateChanged(user);
+    if (self) {
+        SetPermission(user->m_dwPermission);
+        if (right)
+            ApplyOwnRight(
+                right->bit, enabled, enabled ? right->grantedNotice : right->revokedNotice);
+    }
+}
+
+void DataManager::ApplyOwnRight(int bit, bool enabled, int notice)
+{
+    emit ShowNotice(notice);
+    const bool listening = m_dwUserRole == RoleAuditor || m_dwUserRole == RoleListener;
+    switch (bit) {
+    case PermissionMicrophone:
+        if (enabled) {
+            emit TalkModeChanged(kTalkModePushToTalk);
+        } else {
+            emit MuteLocalAudio(1);
+        }
+        if (listening)
+            emit SetClientRole2Broadcaster(enabled);
+        break;
+    case PermissionWhiteboard:
+        emit ShowPalette();
+        break;
+    default:
+        break;
+    }
+}
+
+void DataManager::onPushToTalkMsgRecv(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::onPushToTalkMsgRecv, message:" << message;
+    const QJsonValue data = message.value(QStringLiteral("data"));
+    if (!data.isObject() || SentByLearner(message))
+        return;
+    const QString target = data.toObject().value(QStringLiteral("controlledUserId")).toString();
+    if (target.toInt(nullptr, 10) == m_dwUserId)
+        emit ButtonWithCmdPress();
+}
+
+void DataManager::OnLocalUsrPermChange(int msgType, int op, int privilege, int userId)
+{
+    const QString self = QString::number(m_dwUserId);
+    const QString target = QString::number(userId);
+    QJsonObject data {
+        { QStringLiteral("operatorId"), self },
+        { QStringLiteral("roomId"), m_strRoomId.get() },
+    };
+    switch (msgType) {
+    case MsgRemoveUser:
+        data.insert(QStringLiteral("kickedUserId"), target);
+        Send(ClassroomMessage::Compose(msgType, self, target, data));
+        return;
+    case MsgRightChange:
+        if (const Right* right = RightByBit(privilege))
+            data.insert(QStringLiteral("privilege"), QLatin1String(right->name));
+        if (op == kRightGrant || op == kRightRevoke)
+            data.insert(QStringLiteral("enabled"), op == kRightGrant);
+        data.insert(QStringLiteral("userId"), target);
+        break;
+    case MsgPushToTalk:
+        data.insert(QStringLiteral("controlledUserId"), target);
+        data.insert(QStringLiteral("type"), QStringLiteral("keydown"));
+        break;
+    default:
+        Send(ClassroomMessage::ComposeWithoutData(msgType, self, m_strRoomId));
+        return;
+    }
+    SendToRoom(msgType, data);
+}
+
+void DataManager::OnOpenVideo(bool isVideo)
+{
+    if (!(m_dwPermission & PermissionCamera)) {
+        qDebug() << "has none camara auth.";
+        return;
+    }
+    SendToRoom(MsgCameraState,
+        QJsonObject {
+            { QStringLiteral("name"), QStringLiteral("camera") },
+            { QStringLiteral("screenShare"), !isVideo },
+            { QStringLiteral("value"),
+                (m_dwActionStatus & ActionCameraOn) ? QStringLiteral("close")
+                                                    : QStringLiteral("open") },
+            { QStringLiteral("operatorId"), QString::number(m_dwUserId) },
+            { QStringLiteral("roomId"), m_strRoomId.get() },
+        });
+}
+
+// ---- Device information ----------------------------------------------------
+
+void DataManager::OnDeviceInfoGetByRoomId(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnDeviceInfoGetByRoomId, Message received:" << message;
+    m_bDevInfoRequested = false;
+    if (!message.contains(QStringLiteral("data")))
+        return;
+    const QJsonArray entries = message.value(QStringLiteral("data")).toArray();
+    if (entries.isEmpty()) {
+        qCDebug(lcChannel) << "OnDeviceInfoGetByRoomId, data is empty.";
+        return;
+    }
+    for (const QJsonValue& value : entries)
+        ApplyDeviceEntry(value.toObject());
+}
+
+// Each entry stands for itself: a key it lacks is empty, never the value of
+// the entry before it (that would show one participant's address as
+// another's). A participant is filled once, by the first report that names
+// an operating system.
+void DataManager::ApplyDeviceEntry(const QJsonObject& entry)
+{
+    const QString userId = entry.value(QStringLiteral("userId")).toString();
+    const UserInfoPtr known = GetUserInfoByUid(userId);
+    if (!known || !known->m_strDeviceSystem.isEmpty())
+        return;
+    const UserInfoPtr user = ChangeUser(
+        known->m_dwUid, [&entry](UserInfo& record) { ReadDeviceEntry(entry, record); });
+    emit DeviceInfoUpdate(user);
+}
+
+void DataManager::OnDeviceInfoGetByUid(const QJsonObject& message)
+{
+    // The client asks only for the whole room; a single report is logged.
+    qCDebug(lcChannel) << "into DataManager::OnDeviceInfoGetByUid, Message received:" << message;
+}
