@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ClassroomService.h"
+#include "QueuedSpy.h"
 #include "classroom/DataManager.h"
 #include "core/Profile.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -38,13 +38,13 @@ public:
     // Runs `work` on the client's "Profile Manager" thread and waits for it.
     void onDataThread(const std::function<void()>& work);
 
-    QSignalSpy loadingValues;
-    QSignalSpy loadingFailures;
-    QSignalSpy listsReceived;
-    QSignalSpy logins;
-    QSignalSpy selfLogins;
-    QSignalSpy logouts;
-    QSignalSpy notices;
+    QueuedSpy loadingValues;
+    QueuedSpy loadingFailures;
+    QueuedSpy listsReceived;
+    QueuedSpy logins;
+    QueuedSpy selfLogins;
+    QueuedSpy logouts;
+    QueuedSpy notices;
 
 private:
     void ReadConfiguration(nvclass::service::ClassroomService& service);

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "ClientHarness.h"
+#include "ServiceLog.h"
 #include "classroom/ClassroomMessage.h"
 #include "classroom/NetworkTest.h"
 #include "core/Timings.h"
@@ -22,29 +23,6 @@ class TestRoomEntry : public QObject
 
     std::unique_ptr<ClassroomService> m_service;
 
-    // Classroom messages the service received from `userId`, as types.
-    QList<int> sentTypes(int userId) const
-    {
-        QList<int> types;
-        for (const auto& entry : m_service->requestLog().entries()) {
-            if (entry.channel == QLatin1String("classroom")
-                && entry.userId == QString::number(userId))
-                types << entry.messageType;
-        }
-        return types;
-    }
-
-    QList<QJsonObject> sentMessages(int userId, int type) const
-    {
-        QList<QJsonObject> messages;
-        for (const auto& entry : m_service->requestLog().entries()) {
-            if (entry.channel == QLatin1String("classroom")
-                && entry.userId == QString::number(userId) && entry.messageType == type)
-                messages << QJsonDocument::fromJson(entry.body).object();
-        }
-        return messages;
-    }
-
     int joinRequests() const
     {
         int count = 0;
@@ -53,7 +31,7 @@ class TestRoomEntry : public QObject
         return count;
     }
 
-    static QList<int> values(const QSignalSpy& spy)
+    static QList<int> values(const QList<QList<QVariant>>& spy)
     {
         QList<int> list;
         for (const auto& call : spy)
@@ -86,9 +64,9 @@ private slots:
     {
         ClientHarness teacher(*m_service, QStringLiteral("teacher"));
         teacher.skipNetworkTest();
-        QSignalSpy phases(&teacher.data(), &DataManager::LoginProgress);
+        QueuedSpy phases(&teacher.data(), &DataManager::LoginProgress);
         teacher.enter(QStringLiteral("10001"));
-        QCOMPARE(values(phases), QList<int> { 8 });
+        QTRY_COMPARE(values(phases), QList<int> { 8 });
         QVERIFY(teacher.waitUntilReady());
         QTRY_COMPARE(values(teacher.loadingValues), QList<int>({ 10, 20, 30, 50 }));
         QVERIFY(!teacher.data().m_strToken.get().isEmpty());
@@ -98,8 +76,9 @@ private slots:
         QVERIFY(self);
         QCOMPARE(self->m_dwRole, 4);
         QVERIFY(teacher.data().m_bIsTeacher);
-        QTRY_VERIFY(sentTypes(teacher.userId()).size() >= 5);
-        QCOMPARE(sentTypes(teacher.userId()).mid(0, 5), QList<int>({ 129, 161, 288, 484, 98 }));
+        QTRY_VERIFY(SentTypes(*m_service, teacher.userId()).size() >= 5);
+        QCOMPARE(SentTypes(*m_service, teacher.userId()).mid(0, 5),
+            QList<int>({ 129, 161, 288, 484, 98 }));
         QCOMPARE(teacher.data().m_strTeacherName.get().isEmpty(), false);
     }
 
@@ -206,14 +185,14 @@ private slots:
         teacher.skipNetworkTest();
         teacher.enter(QStringLiteral("10001"));
         QVERIFY(teacher.waitUntilReady());
-        QTRY_VERIFY(sentTypes(teacher.userId()).size() >= 5);
+        QTRY_VERIFY(SentTypes(*m_service, teacher.userId()).size() >= 5);
         const QString firstToken = teacher.data().m_strToken;
         m_service->requestLog().clear();
         QVERIFY(m_service->closeConnection(QString::number(teacher.userId())));
-        QTRY_VERIFY_WITH_TIMEOUT(sentTypes(teacher.userId()).contains(129), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacher.userId()).contains(129), 10000);
         QCOMPARE(joinRequests(), 1);
         QTest::qWait(200);
-        const QList<int> types = sentTypes(teacher.userId());
+        const QList<int> types = SentTypes(*m_service, teacher.userId());
         QCOMPARE(types.count(129), 1);
         for (int listType : { 161, 288, 484, 98 })
             QVERIFY(!types.contains(listType));
@@ -229,8 +208,8 @@ private slots:
         student.skipNetworkTest();
         student.enter(QStringLiteral("10001"));
         QVERIFY(student.waitUntilReady());
-        QTRY_VERIFY(!sentMessages(student.userId(), 96).isEmpty());
-        const QJsonObject answer = sentMessages(student.userId(), 96).first();
+        QTRY_VERIFY(!SentMessages(*m_service, student.userId(), 96).isEmpty());
+        const QJsonObject answer = SentMessages(*m_service, student.userId(), 96).first();
         QCOMPARE(answer.value("dest").toString(), QStringLiteral("-1"));
         QCOMPARE(answer.value("data").toObject().value("userId").toString(),
             QString::number(student.userId()));
@@ -244,7 +223,7 @@ private slots:
         quiet.profile().m_dwKeepAliveTimeout = 1000;
         quiet.enter(QStringLiteral("10001"));
         QVERIFY(quiet.waitUntilReady());
-        QTRY_VERIFY_WITH_TIMEOUT(!sentMessages(quiet.userId(), 96).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!SentMessages(*m_service, quiet.userId(), 96).isEmpty(), 5000);
     }
 
     void afterLogoutNothingIsSentOrAnswered()
@@ -258,13 +237,13 @@ private slots:
         QVERIFY(student.waitUntilReady());
         emit student.data().SendUserLogoutMsg(1);
         emit student.data().SendChatMsg(QStringLiteral("too late"));
-        QTRY_VERIFY(!sentMessages(student.userId(), 130).isEmpty());
-        const QJsonObject logout = sentMessages(student.userId(), 130).first();
+        QTRY_VERIFY(!SentMessages(*m_service, student.userId(), 130).isEmpty());
+        const QJsonObject logout = SentMessages(*m_service, student.userId(), 130).first();
         QCOMPARE(logout.value("data").toObject().value("type").toString(),
             QStringLiteral("normalLogout"));
         m_service->requestLog().clear();
         QTest::qWait(400); // several service keep-alives go unanswered
-        QCOMPARE(sentTypes(student.userId()), QList<int> {});
+        QCOMPARE(SentTypes(*m_service, student.userId()), QList<int> {});
     }
 
     void theLessonClosingGivesTwoNotices()
@@ -313,7 +292,7 @@ private slots:
     void enteringRunsTheNetworkTestFirst()
     {
         ClientHarness student(*m_service, QStringLiteral("student1"));
-        QSignalSpy texts(&student.data(), &DataManager::LoadingMessage);
+        QueuedSpy texts(&student.data(), &DataManager::LoadingMessage);
         student.enter(QStringLiteral("10001"));
         QVERIFY(student.waitUntilReady());
         QCOMPARE(texts.first().first().toString(), QStringLiteral("提示:网络测试中"));

@@ -1,0 +1,229 @@
+#include "TestEnv.h"
+
+#include "ClientHarness.h"
+#include "ServiceLog.h"
+#include "classroom/chatImageStruct.h"
+#include "core/ClassroomTypes.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonArray>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::ServiceSettings;
+
+// Two or three clients' data layers in one lesson of the local classroom
+// service: what one of them does reaches the others.
+class TestLessonSync : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClassroomService> m_service;
+
+    std::unique_ptr<ClientHarness> join(const char* login)
+    {
+        auto client = std::make_unique<ClientHarness>(*m_service, QLatin1String(login));
+        client->skipNetworkTest();
+        client->enter(QStringLiteral("10001"));
+        if (!client->waitUntilReady())
+            qWarning() << login << "did not get into the lesson";
+        return client;
+    }
+
+    static int permissionOf(ClientHarness& viewer, int uid)
+    {
+        const UserInfoPtr user = viewer.data().GetUserInfo(uid);
+        return user ? user->m_dwPermission : -1;
+    }
+
+    // Waits until the service has received a message of `type` from `uid`.
+    bool serviceGot(int uid, int type, int count = 1)
+    {
+        return QTest::qWaitFor(
+            [&] { return SentMessages(*m_service, uid, type).size() >= count; }, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/lessonsync.ini"));
+    }
+
+    void init()
+    {
+        m_service = std::make_unique<ClassroomService>(ServiceSettings());
+        QVERIFY(m_service->start());
+    }
+
+    void cleanup() { m_service.reset(); }
+
+    void rightsApplyWhenTheRoomEchoesThem()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        auto other = join("student2");
+        const int uid = student->userId();
+        QTRY_VERIFY(permissionOf(*teacher, uid) >= 0 && permissionOf(*other, uid) >= 0);
+        const int before = permissionOf(*teacher, uid);
+        QVERIFY(!(before & PermissionMicrophone));
+        QueuedSpy notices(&student->data(), &DataManager::ShowNotice);
+        QueuedSpy talkModes(&student->data(), &DataManager::TalkModeChanged);
+
+        // Sending changes nothing on the sender's side yet.
+        teacher->onDataThread([&] {
+            teacher->data().OnLocalUsrPermChange(193, 10002, PermissionMicrophone, uid);
+            QCOMPARE(permissionOf(*teacher, uid), before);
+        });
+        QTRY_COMPARE(permissionOf(*teacher, uid), before | PermissionMicrophone);
+        QTRY_COMPARE(permissionOf(*other, uid), before | PermissionMicrophone);
+        QTRY_COMPARE(student->data().Permission(), before | PermissionMicrophone);
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toInt(), 1);
+        QCOMPARE(talkModes.size(), 1);
+
+        emit teacher->data().LocalUsrPermChange(193, 10001, PermissionMicrophone, uid);
+        QTRY_COMPARE(student->data().Permission(), before & ~PermissionMicrophone);
+        QTRY_COMPARE(permissionOf(*other, uid), before & ~PermissionMicrophone);
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(notices.last().first().toInt(), 2);
+    }
+
+    void aStudentCannotGrantRights()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        auto other = join("student2");
+        const int uid = student->userId();
+        QTRY_VERIFY(permissionOf(*teacher, uid) >= 0);
+        const int before = permissionOf(*teacher, uid);
+        emit student->data().LocalUsrPermChange(193, 10002, PermissionWhiteboard, uid);
+        QVERIFY(serviceGot(uid, 193));
+        // A later grant by the teacher went round after it: every client
+        // has handled the student's message by the time this one arrives.
+        emit teacher->data().LocalUsrPermChange(193, 10002, PermissionCamera, other->userId());
+        QTRY_VERIFY(permissionOf(*teacher, other->userId()) & PermissionCamera);
+        QTRY_VERIFY(permissionOf(*student, other->userId()) & PermissionCamera);
+        QVERIFY(!(permissionOf(*teacher, uid) & PermissionWhiteboard));
+        QVERIFY(!(permissionOf(*student, uid) & PermissionWhiteboard));
+        QCOMPARE(permissionOf(*teacher, uid), before);
+    }
+
+    void aRemovedStudentLogsOutAndLeaves()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        auto other = join("student2");
+        const int uid = other->userId();
+        QTRY_VERIFY(permissionOf(*teacher, uid) >= 0);
+        QueuedSpy exits(&other->data(), &DataManager::Exit);
+        QueuedSpy notices(&other->data(), &DataManager::ShowNotice);
+        QueuedSpy logouts(&teacher->data(), &DataManager::UserLogout);
+        // As the classroom window does when the data layer asks it to exit.
+        QObject::connect(&other->data(), &DataManager::Exit, &other->data(),
+            &DataManager::OnCleanUp, Qt::QueuedConnection);
+
+        emit teacher->data().LocalUsrPermChange(160, 10001, PermissionRemove, uid);
+
+        QTRY_COMPARE(exits.size(), 1);
+        QTRY_VERIFY(notices.size() >= 1);
+        QCOMPARE(notices.last().first().toInt(), 256);
+        QVERIFY(serviceGot(uid, 130));
+        const QJsonObject logout = SentMessages(*m_service, uid, 130).last();
+        QCOMPARE(logout.value("data").toObject().value("type").toString(),
+            QStringLiteral("kickedLogout"));
+        QTRY_VERIFY(other->data().Users().isEmpty()); // cleaned up
+        QTRY_VERIFY(!other->data().Channel());
+        QTRY_VERIFY(!teacher->data().GetUserInfo(uid));
+        QTRY_VERIFY(!student->data().GetUserInfo(uid));
+        QVERIFY(!logouts.isEmpty());
+        // The others stay in the lesson.
+        QVERIFY(student->data().Channel());
+        QCOMPARE(SentMessages(*m_service, student->userId(), 130).size(), 0);
+    }
+
+    void chatTextsAndHistory()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        QueuedSpy teacherLines(&teacher->data(), &DataManager::DirectShowChatMsg);
+        QueuedSpy ownLines(&student->data(), &DataManager::DirectShowChatMsg);
+        const QString text = QStringLiteral("老师好 <b>&amp;</b> 😀");
+        emit student->data().SendChatMsg(text);
+        QTRY_COMPARE(teacherLines.size(), 1);
+        QCOMPARE(teacherLines.first().at(1).toString(), text);
+        QCOMPARE(teacherLines.first().at(0).toString(), student->data().m_strUserName.get());
+        QVERIFY(qAbs(teacherLines.first().at(2).toLongLong() - QDateTime::currentSecsSinceEpoch())
+            < 60);
+
+        // A late joiner gets the history, the seeded lines and this one.
+        auto late = join("student2");
+        QueuedSpy history(&late->data(), &DataManager::ShowChatMsg);
+        QueuedSpy pictures(&late->data(), &DataManager::ShowChatImageMsg);
+        emit late->data().Request4GetChatHistoryMsg();
+        QTRY_VERIFY(history.size() >= 2);
+        QCOMPARE(history.last().at(1).toString(), text);
+        QTRY_COMPARE(pictures.size(), 1);
+        const auto image = pictures.first().first().value<QVariant>().value<chatImageStruct>();
+        QVERIFY(!image.m_strSlideUrl.isEmpty());
+        QVERIFY(ownLines.isEmpty()); // the sender's own echo is not shown twice
+    }
+
+    void likesReachTheRoomOnce()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        QTRY_VERIFY(!SentMessages(*m_service, student->userId(), 98).isEmpty());
+        QueuedSpy notices(&teacher->data(), &DataManager::ShowChatSystemMsg);
+        QueuedSpy refresh(&student->data(), &DataManager::UpdateLikeCnt);
+        const int before = student->data().m_dwLikeCount;
+        emit student->data().UserMakeLike();
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toString(), student->data().m_strUserName.get());
+        QTRY_VERIFY(student->data().m_bLiked);
+        QTRY_COMPARE(student->data().m_dwLikeCount.load(), before + 1);
+        QVERIFY(!refresh.isEmpty());
+        emit student->data().UserMakeLike(); // liked already: not sent again
+        QueuedSpy teacherNotices(&teacher->data(), &DataManager::ShowNotice);
+        emit teacher->data().UserMakeLike(); // only students like
+        QTRY_COMPARE(teacherNotices.size(), 1);
+        QCOMPARE(teacherNotices.first().first().toInt(), 16777216);
+        QCOMPARE(SentMessages(*m_service, student->userId(), 99).size(), 1);
+        QCOMPARE(SentMessages(*m_service, teacher->userId(), 99).size(), 0);
+    }
+
+    void marksWithinTheirLimits()
+    {
+        auto student = join("student1");
+        QTRY_VERIFY(!student->data().m_strCurPresentationId.get().isEmpty());
+        QueuedSpy added(&student->data(), &DataManager::AddNewMarkItem);
+        QueuedSpy notices(&student->data(), &DataManager::ShowNotice);
+        QueuedSpy deleted(&student->data(), &DataManager::DeleteMarkItem);
+        emit student->data().UserMakeMark();
+        QTRY_COMPARE(added.size(), 1);
+        const QString uuid = added.first().first().toString();
+        QTRY_VERIFY(notices.size() >= 1);
+        QCOMPARE(notices.first().first().toInt(), 134217728);
+        emit student->data().UserMakeMark(); // right after: too often
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(notices.last().first().toInt(), 67108864);
+        QCOMPARE(student->data().Marks().size(), 1);
+
+        emit student->data().UserEditMark(uuid, QStringLiteral("重点"));
+        QVERIFY(serviceGot(student->userId(), 168, 2));
+        QueuedSpy listed(&student->data(), &DataManager::RendMarkList);
+        auto again = join("student1"); // the same user elsewhere keeps the marks
+        emit again->data().UserMarkListRequest();
+        QTRY_COMPARE(again->data().Marks().size(), 1);
+        QCOMPARE(again->data().Marks().first()->m_strText, QStringLiteral("重点"));
+
+        emit again->data().UserDelMark(uuid);
+        QueuedSpy againDeleted(&again->data(), &DataManager::DeleteMarkItem);
+        QTRY_COMPARE(againDeleted.size(), 1);
+        QTRY_VERIFY(again->data().Marks().isEmpty());
+        QCOMPARE(added.size(), 1); // the edit was no new mark
+        QVERIFY(listed.isEmpty());
+        QVERIFY(deleted.isEmpty());
+    }
+};
+
+NVCLASS_TEST_MAIN_CORE(TestLessonSync)
+#include "tst_lessonsync.moc"
