@@ -4,8 +4,10 @@
 #include "ServiceLog.h"
 #include "classroom/chatImageStruct.h"
 #include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
 #include "platform/UserDefaults.h"
 
+#include <QImage>
 #include <QJsonArray>
 
 using nvclass::service::ClassroomService;
@@ -165,6 +167,100 @@ private slots:
         const auto image = pictures.first().first().value<QVariant>().value<chatImageStruct>();
         QVERIFY(!image.m_strSlideUrl.isEmpty());
         QVERIFY(ownLines.isEmpty()); // the sender's own echo is not shown twice
+    }
+
+    void anUploadedPictureReachesTheOthers()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        QueuedSpy pictures(&student->data(), &DataManager::ShowChatImageMsg);
+        QueuedSpy ownPictures(&teacher->data(), &DataManager::ShowChatImageMsg);
+        const QString path = nvclass::test::TestHome() + QStringLiteral("/blackboard.png");
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(path));
+        emit teacher->profile().GetDownldManager()->ChatImageUpload(path);
+        // The service tells the uploader the picture is ready, the uploader
+        // announces it to the room.
+        QVERIFY(serviceGot(teacher->userId(), 386));
+        QTRY_COMPARE(pictures.size(), 1);
+        const auto shown = pictures.first().first().value<QVariant>().value<chatImageStruct>();
+        QCOMPARE(shown.m_dwUid, teacher->userId());
+        QCOMPARE(shown.m_strOperatorUserName, teacher->data().m_strUserName.get());
+        QVERIFY(!shown.m_strSlideUrl.isEmpty() && !shown.m_strNormalUrl.isEmpty());
+        QVERIFY(shown.m_strSlideSize.contains(QLatin1Char('x')));
+        QVERIFY(ownPictures.isEmpty());
+    }
+
+    void pagesTurnedAddedAndDeleted()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        const QList<CourseWareInfoPtr> pages = teacher->data().CourseWare();
+        QVERIFY(pages.size() >= 3);
+        const QString second = pages[1]->m_strPresentationId;
+        QueuedSpy turns(&student->data(), &DataManager::RemoteTrunPage);
+        emit teacher->data().LocalTrunPage(second);
+        QTRY_COMPARE(student->data().m_strCurPresentationId.get(), second);
+        QCOMPARE(turns.size(), 1);
+        QCOMPARE(teacher->data().m_strCurPresentationId.get(), second);
+
+        // Without the whiteboard right a turn is not sent.
+        const QString third = pages[2]->m_strPresentationId;
+        emit student->data().LocalTrunPage(third);
+        emit student->data().DeviceInfoRequestByRoomId(); // goes out after it, if it went
+        QVERIFY(serviceGot(student->userId(), 165));
+        QCOMPARE(SentMessages(*m_service, student->userId(), 258).size(), 0);
+        QCOMPARE(student->data().m_strCurPresentationId.get(), second);
+
+        QueuedSpy added(&student->data(), &DataManager::AddNewPage);
+        emit teacher->data().AddWhiteBoard();
+        QTRY_COMPARE(added.size(), 1);
+        QTRY_COMPARE(student->data().CourseWare().size(), pages.size() + 1);
+        const QString blank = added.first().first().value<CourseWareInfoPtr>()->m_strPresentationId;
+
+        QueuedSpy deleted(&student->data(), &DataManager::DelCoursePage);
+        QueuedSpy ownDeleted(&teacher->data(), &DataManager::DelCoursePage);
+        emit teacher->data().LocalDelPage(blank);
+        QTRY_COMPARE(deleted.size(), 1);
+        QTRY_COMPARE(ownDeleted.size(), 1); // the own deletion comes back too
+        QVERIFY(!student->data().GetCourseWareById(blank));
+        QVERIFY(!teacher->data().GetCourseWareById(blank));
+    }
+
+    void mediaRequests()
+    {
+        auto teacher = join("teacher");
+        QTRY_VERIFY(teacher->data().Medias().size() >= 2);
+        MediaInfoPtr audio;
+        for (const MediaInfoPtr& media : teacher->data().Medias()) {
+            if (media->mediaType == MediaInfo::TypeAudio)
+                audio = media;
+        }
+        QVERIFY(audio);
+        emit teacher->data().LocalMediaSeek(QStringLiteral("no such medium"), 5, true);
+        emit teacher->data().LocalMediaSeek(audio->mediaId, 12, false);
+        QVERIFY(serviceGot(teacher->userId(), 452));
+        const QJsonObject seek = SentMessages(*m_service, teacher->userId(), 452).first();
+        const QJsonObject data = seek.value("data").toObject();
+        QCOMPARE(data.value("seek").toInt(), 12);
+        QCOMPARE(data.value("state").toString(), QStringLiteral("pause"));
+        QVERIFY(
+            qAbs(qint64(data.value("timestamp").toDouble()) - QDateTime::currentSecsSinceEpoch())
+            < 60); // whole seconds here
+        QCOMPARE(SentMessages(*m_service, teacher->userId(), 451).size(), 0);
+
+        QueuedSpy closed(&teacher->data(), &DataManager::DestroyAvPlayer);
+        emit teacher->data().Request4CloseMedia(audio->mediaId);
+        QVERIFY(serviceGot(teacher->userId(), 456));
+        QCOMPARE(SentMessages(*m_service, teacher->userId(), 456)
+                     .first()
+                     .value("data")
+                     .toObject()
+                     .value("mediaType")
+                     .toString(),
+            QStringLiteral("audio"));
+        QTRY_COMPARE(closed.size(), 1); // the close comes back to the sender too
     }
 
     void likesReachTheRoomOnce()
