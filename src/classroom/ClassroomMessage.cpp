@@ -54,6 +54,15 @@ QJsonObject Parse(const QString& text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+bool DataOf(const QJsonObject& message, QJsonObject* data)
+{
+    const QJsonValue value = message.value(QStringLiteral("data"));
+    if (!value.isObject())
+        return false;
+    *data = value.toObject();
+    return true;
+}
+
 int IdFromValue(const QJsonValue& value)
 {
     return value.toString().toInt(nullptr, 10);

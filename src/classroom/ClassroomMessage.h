@@ -82,6 +82,10 @@ QString ComposeWithoutData(int type, const QString& source, const QString& dest)
 // a JSON object.
 QJsonObject Parse(const QString& text);
 
+// The message's "data" when it is an object; false (and `data` untouched)
+// when it is missing or of another type.
+bool DataOf(const QJsonObject& message, QJsonObject* data);
+
 // An id sent as a decimal string; anything else (a number, other text) is 0.
 int IdFromValue(const QJsonValue& value);
 

@@ -62,10 +62,10 @@ QVariant ImageVariant(const QJsonObject& content, int time, int sender, const QS
 void DataManager::OnChatMsgRecv(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnChatMsgRecv, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject() || message.value(QStringLiteral("type")).toInt() != MsgChat)
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data)
+        || message.value(QStringLiteral("type")).toInt() != MsgChat)
         return;
-    const QJsonObject data = dataValue.toObject();
     if (!data.contains(QStringLiteral("sourceId")))
         return;
     if (ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))) == m_dwUserId) {
@@ -115,10 +115,9 @@ void DataManager::OnChatImageSend(const QJsonObject& message)
         qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. source:" << source;
         return;
     }
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QJsonObject data = dataValue.toObject();
     const QJsonObject content = data.value(QStringLiteral("content")).toObject();
     const QString name = Text(data, "operatorUserName");
     const int time = Seconds(content, "timestamp");
@@ -133,10 +132,9 @@ void DataManager::OnChatImageSend(const QJsonObject& message)
 void DataManager::OnChatLikeSend(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnChatLikeSend, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QJsonObject data = dataValue.toObject();
     const QString name = Text(data, "operatorUserName");
     if (name == m_strUserName.get())
         m_bLiked = true;
@@ -149,10 +147,10 @@ void DataManager::OnChatLikeSend(const QJsonObject& message)
 void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnChatHistoryMsgRecv, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QJsonValue history = dataValue.toObject().value(QStringLiteral("chatHistory"));
+    const QJsonValue history = data.value(QStringLiteral("chatHistory"));
     if (!history.isArray()) {
         qCDebug(lcChannel) << "has none chat history";
         return;
@@ -186,10 +184,9 @@ void DataManager::ReplayChatEntry(const QJsonObject& entry)
 void DataManager::OnResponse4GetLikeCount(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnResponse4GetLikeCount, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QJsonObject data = dataValue.toObject();
     const int likedCount = data.value(QStringLiteral("likedCount")).toInt();
     const bool liked = data.value(QStringLiteral("liked")).toBool();
     m_bLiked = liked;
@@ -201,12 +198,12 @@ void DataManager::OnResponse4GetLikeCount(const QJsonObject& message)
 void DataManager::OnMakeLikeSuccess(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnMakeLikeSuccess, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
     ++m_dwLikeCount;
     qCDebug(lcChannel) << "into OnMakeLikeSuccess, likedCount:" << m_dwLikeCount.load()
-                       << ",likedUid:" << Text(dataValue.toObject(), "likedUserId");
+                       << ",likedUid:" << Text(data, "likedUserId");
 }
 
 void DataManager::OnUserMakeLike()
@@ -293,11 +290,11 @@ void DataManager::OnUserMarkListResponse(const QJsonObject& message)
 void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnUserMakeMarkResponse, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QString uuid = Text(dataValue.toObject(), "uuid");
-    const bool accepted = dataValue.toObject().value(QStringLiteral("result")).toBool();
+    const QString uuid = Text(data, "uuid");
+    const bool accepted = data.value(QStringLiteral("result")).toBool();
     const MarkInfoPtr mark = GetMarkItemById(uuid);
     if (!mark) {
         qCDebug(lcChannel) << "into OnUserMakeMarkResponse, GetMarkItemById is null, and uid:"
@@ -334,10 +331,10 @@ void DataManager::SettleMarkEdit(const QString& uuid, bool accepted)
 void DataManager::OnUserDelMarkResponse(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnUserDelMarkResponse, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject() || !dataValue.toObject().value(QStringLiteral("result")).toBool())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data) || !data.value(QStringLiteral("result")).toBool())
         return;
-    const QString uuid = Text(dataValue.toObject(), "uuid");
+    const QString uuid = Text(data, "uuid");
     emit DeleteMarkItem(uuid);
     RemoveMarkItemById(uuid);
 }

@@ -180,10 +180,9 @@ int WholeNumber(const QJsonValue& value)
 void DataManager::GetMediaList(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "DataManager::GetMediaList enter";
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QJsonObject data = dataValue.toObject();
     const QString shared = data.value(QStringLiteral("mediaShare")).toString();
     const QString status = data.value(QStringLiteral("mediaStatus")).toString();
     const int seek = WholeNumber(data.value(QStringLiteral("seek")));
@@ -310,10 +309,9 @@ void DataManager::OnRequestCloseMedia(const QString& mediaId)
 void DataManager::GetCourseTransProgress(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "GetCourseTransProgress enter, and msg:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QJsonObject data = dataValue.toObject();
     const QJsonValue progress = data.value(QStringLiteral("progress"));
     if (!progress.isDouble())
         return;

@@ -233,10 +233,9 @@ void DataManager::OnNewUserLogOut(const QJsonObject& message)
 void DataManager::UpdateUserState(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::UpdateUserState, Message received:" << message;
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QJsonObject data = dataValue.toObject();
     // 195 carries the speaker and "alive" (sent as the text "true" by this
     // client, as a bool by others); 194 names the camera's operator.
     const bool microphone = data.contains(QStringLiteral("speakerUserId"));
@@ -285,16 +284,15 @@ void DataManager::OnUserStateChangeRes(const QJsonObject& message)
     qCDebug(lcChannel) << "OnUserStateChangeRes, msg:" << message;
     if (m_dwUserRole != RoleTeacher)
         return;
-    const QJsonValue data = message.value(QStringLiteral("data"));
-    if (!data.isObject())
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const int operatorId
-        = ClassroomMessage::IdFromValue(data.toObject().value(QStringLiteral("operatorId")));
+    const int operatorId = ClassroomMessage::IdFromValue(data.value(QStringLiteral("operatorId")));
     if (operatorId == m_dwUserId) {
         qDebug() << "OnUserStateChangeRes no need update state and _uuid:" << operatorId;
         return;
     }
-    emit UserStateChanged(operatorId, data.toObject().value(QStringLiteral("userStatus")).toInt());
+    emit UserStateChanged(operatorId, data.value(QStringLiteral("userStatus")).toInt());
 }
 
 void DataManager::OnUserRelogin(const QJsonObject&)
@@ -346,10 +344,9 @@ void DataManager::UpdateUserPermission(const QJsonObject& message)
     if (message.contains(QStringLiteral("source"))
         && ClassroomMessage::IdFromValue(message.value(QStringLiteral("source"))) == m_dwUserId)
         qCDebug(lcChannel) << "这是一个自己发出的权限修改消息";
-    const QJsonValue dataValue = message.value(QStringLiteral("data"));
-    if (!dataValue.isObject() || SentByLearner(message))
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data) || SentByLearner(message))
         return;
-    const QJsonObject data = dataValue.toObject();
     QString target = data.value(QStringLiteral("userId")).toString();
     bool removal = data.contains(QStringLiteral("kickedUserId"));
     if (removal)
@@ -410,10 +407,10 @@ void DataManager::ApplyOwnRight(int bit, bool enabled, int notice)
 void DataManager::onPushToTalkMsgRecv(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::onPushToTalkMsgRecv, message:" << message;
-    const QJsonValue data = message.value(QStringLiteral("data"));
-    if (!data.isObject() || SentByLearner(message))
+    QJsonObject data;
+    if (!ClassroomMessage::DataOf(message, &data) || SentByLearner(message))
         return;
-    const QString target = data.toObject().value(QStringLiteral("controlledUserId")).toString();
+    const QString target = data.value(QStringLiteral("controlledUserId")).toString();
     if (target.toInt(nullptr, 10) == m_dwUserId)
         emit ButtonWithCmdPress();
 }

@@ -3,6 +3,63 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+namespace {
+
+// The lists are searched in order and the first match counts: ids may repeat.
+template <typename T, typename Match>
+QSharedPointer<T> FindFirst(const QList<QSharedPointer<T>>& list, Match match)
+{
+    for (const QSharedPointer<T>& item : list) {
+        if (match(*item))
+            return item;
+    }
+    return QSharedPointer<T>();
+}
+
+template <typename T, typename Match>
+QSharedPointer<T> TakeFirst(QList<QSharedPointer<T>>& list, Match match)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (match(*list[i]))
+            return list.takeAt(i);
+    }
+    return QSharedPointer<T>();
+}
+
+// Records in a list are never changed in place: the first match is replaced
+// by a changed copy, so a pane holding the old record keeps a consistent one.
+template <typename T, typename Match, typename Copy>
+QSharedPointer<T> ChangeFirst(
+    QList<QSharedPointer<T>>& list, Match match, Copy copy, const std::function<void(T&)>& change)
+{
+    for (QSharedPointer<T>& item : list) {
+        if (match(*item)) {
+            QSharedPointer<T> changed = copy(*item);
+            change(*changed);
+            item = changed;
+            return changed;
+        }
+    }
+    return QSharedPointer<T>();
+}
+
+auto PageWithId(const QString& id)
+{
+    return [id](const CourseWareInfo& page) { return page.m_strPresentationId == id; };
+}
+
+auto MediaWithId(const QString& id)
+{
+    return [id](const MediaInfo& media) { return media.mediaId == id; };
+}
+
+auto MarkWithId(const QString& id)
+{
+    return [id](const MarkInfo& mark) { return mark.m_strUuid == id; };
+}
+
+} // namespace
+
 UserInfoPtr DataManagerPrivate::GetUserInfoByUid(const QString& uid) const
 {
     UserInfoPtr user = GetUserInfo(uid.toInt(nullptr, 10));
@@ -50,11 +107,7 @@ UserInfoPtr DataManagerPrivate::ChangeUser(int uid, const std::function<void(Use
 CourseWareInfoPtr DataManagerPrivate::GetCourseWareById(const QString& presentationId) const
 {
     QMutexLocker lock(&m_lock);
-    for (const CourseWareInfoPtr& page : m_vCourseWare) {
-        if (page->m_strPresentationId == presentationId)
-            return page;
-    }
-    return CourseWareInfoPtr();
+    return FindFirst(m_vCourseWare, PageWithId(presentationId));
 }
 
 QList<CourseWareInfoPtr> DataManagerPrivate::CourseWare() const
@@ -77,42 +130,34 @@ QString DataManagerPrivate::GetWhiteboardIdByPresentationId(const QString& prese
 
 QString DataManagerPrivate::GetPresentationIdByWhiteboardId(const QString& whiteboardId) const
 {
-    QMutexLocker lock(&m_lock);
-    for (const CourseWareInfoPtr& page : m_vCourseWare) {
-        if (page->m_strWhiteboardId == whiteboardId)
-            return page->m_strPresentationId;
-    }
-    return QString();
+    const CourseWareInfoPtr page = PageOfWhiteboard(whiteboardId);
+    return page ? page->m_strPresentationId : QString();
 }
 
 QString DataManagerPrivate::GetHeadPathByWhiteboardId(const QString& whiteboardId) const
 {
+    const CourseWareInfoPtr page = PageOfWhiteboard(whiteboardId);
+    return page ? page->m_strHeadPath : QString();
+}
+
+CourseWareInfoPtr DataManagerPrivate::PageOfWhiteboard(const QString& whiteboardId) const
+{
     QMutexLocker lock(&m_lock);
-    for (const CourseWareInfoPtr& page : m_vCourseWare) {
-        if (page->m_strWhiteboardId == whiteboardId)
-            return page->m_strHeadPath;
-    }
-    return QString();
+    return FindFirst(m_vCourseWare, [&whiteboardId](const CourseWareInfo& page) {
+        return page.m_strWhiteboardId == whiteboardId;
+    });
 }
 
 CourseWareInfoPtr DataManagerPrivate::TakeCourseWare(const QString& presentationId)
 {
     QMutexLocker lock(&m_lock);
-    for (int i = 0; i < m_vCourseWare.size(); ++i) {
-        if (m_vCourseWare[i]->m_strPresentationId == presentationId)
-            return m_vCourseWare.takeAt(i);
-    }
-    return CourseWareInfoPtr();
+    return TakeFirst(m_vCourseWare, PageWithId(presentationId));
 }
 
 MediaInfoPtr DataManagerPrivate::GetMediaInfoById(const QString& mediaId) const
 {
     QMutexLocker lock(&m_lock);
-    for (const MediaInfoPtr& media : m_vMediaInfo) {
-        if (media->mediaId == mediaId)
-            return media;
-    }
-    return MediaInfoPtr();
+    return FindFirst(m_vMediaInfo, MediaWithId(mediaId));
 }
 
 QList<MediaInfoPtr> DataManagerPrivate::Medias() const
@@ -131,15 +176,7 @@ MediaInfoPtr DataManagerPrivate::ChangeMedia(
     const QString& mediaId, const std::function<void(MediaInfo&)>& change)
 {
     QMutexLocker lock(&m_lock);
-    for (MediaInfoPtr& media : m_vMediaInfo) {
-        if (media->mediaId == mediaId) {
-            MediaInfoPtr changed = MediaInfo::Copy(*media);
-            change(*changed);
-            media = changed;
-            return changed;
-        }
-    }
-    return MediaInfoPtr();
+    return ChangeFirst(m_vMediaInfo, MediaWithId(mediaId), &MediaInfo::Copy, change);
 }
 
 QList<MarkInfoPtr> DataManagerPrivate::Marks() const
@@ -157,36 +194,22 @@ void DataManagerPrivate::AppendMark(const MarkInfoPtr& mark)
 MarkInfoPtr DataManagerPrivate::GetMarkItemById(const QString& id) const
 {
     QMutexLocker lock(&m_lock);
-    for (const MarkInfoPtr& mark : m_vMarkInfo) {
-        if (mark->m_strUuid == id)
-            return mark;
-    }
-    return MarkInfoPtr();
+    return FindFirst(m_vMarkInfo, MarkWithId(id));
 }
 
 MarkInfoPtr DataManagerPrivate::RemoveMarkItemById(const QString& id)
 {
     QMutexLocker lock(&m_lock);
-    for (int i = 0; i < m_vMarkInfo.size(); ++i) {
-        if (m_vMarkInfo[i]->m_strUuid == id)
-            return m_vMarkInfo.takeAt(i);
-    }
-    return MarkInfoPtr();
+    return TakeFirst(m_vMarkInfo, MarkWithId(id));
 }
 
 MarkInfoPtr DataManagerPrivate::ChangeMark(
     const QString& id, const std::function<void(MarkInfo&)>& change)
 {
     QMutexLocker lock(&m_lock);
-    for (MarkInfoPtr& mark : m_vMarkInfo) {
-        if (mark->m_strUuid == id) {
-            auto changed = MarkInfoPtr::create(*mark);
-            change(*changed);
-            mark = changed;
-            return changed;
-        }
-    }
-    return MarkInfoPtr();
+    return ChangeFirst(
+        m_vMarkInfo, MarkWithId(id), [](const MarkInfo& mark) { return MarkInfoPtr::create(mark); },
+        change);
 }
 
 QList<SchoolInfoPtr> DataManagerPrivate::SchoolInfoList() const

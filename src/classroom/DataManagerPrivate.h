@@ -112,6 +112,8 @@ public:
     const QString m_strTeacherAvatarPrefix = QStringLiteral("teacher_avatar_");
 
 private:
+    CourseWareInfoPtr PageOfWhiteboard(const QString& whiteboardId) const;
+
     mutable QMutex m_lock;
     QMap<int, UserInfoPtr> m_mapUsers;
     QList<CourseWareInfoPtr> m_vCourseWare;
