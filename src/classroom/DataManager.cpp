@@ -85,6 +85,14 @@ const Route kRoutes[] = {
     { MsgMarkList, ",mark list msg.", &DataManager::OnUserMarkListResponse },
     { MsgMarkSet, ",mark set msg.", &DataManager::OnUserMakeMarkResponse },
     { MsgMarkDelete, ",mark delete msg.", &DataManager::OnUserDelMarkResponse },
+    { MsgLaserPointer, ",laser pointer msg.", &DataManager::GetWhiteboardMsg },
+    { MsgShape, ",whiteboard msg.", &DataManager::GetWhiteboardMsg },
+    { MsgUndo, ",whiteboard msg.", &DataManager::GetWhiteboardMsg },
+    { MsgRedo, ",whiteboard msg.", &DataManager::GetWhiteboardMsg },
+    { MsgReset, ",whiteboard msg.", &DataManager::GetWhiteboardMsg },
+    { MsgEraser, ",whiteboard eraser msg.", &DataManager::OnRecvWhiteboardEraserMsg },
+    { MsgTextMove, ",whiteboard move msg.", &DataManager::OnRecvWhiteboardMoveMsg },
+    { MsgWhiteboardHistory, ",whiteboard history msg.", &DataManager::GetWhiteBoardHistoryMsg },
 };
 
 const char* logoutReasonText(int reason)
@@ -115,6 +123,11 @@ DataManager::DataManager(QThread* thread, Profile* profile)
     qRegisterMetaType<CourseWareInfoPtr>("CourseWareInfoPtr");
     qRegisterMetaType<MediaInfoPtr>("MediaInfoPtr");
     qRegisterMetaType<chatImageStruct>("chatImageStruct");
+    qRegisterMetaType<ShapeRecord>("ShapeRecord");
+    qRegisterMetaType<BoardAction>("BoardAction");
+    qRegisterMetaType<TextMove>("TextMove");
+    qRegisterMetaType<LaserPoint>("LaserPoint");
+    qRegisterMetaType<QVector<BoardHistory>>("QVector<BoardHistory>");
     m_courseWareTimer.setSingleShot(true);
     connect(&m_courseWareTimer, &QTimer::timeout, this,
         [this] { WebSocketRequestById(MsgCourseWareList, true); });
@@ -192,6 +205,14 @@ void DataManager::ConnectRequests()
     connect(this, &DataManager::UserMakeMark, this, &DataManager::OnUserMakeMarkRequest);
     connect(this, &DataManager::UserEditMark, this, &DataManager::OnUserEditMarkRequest);
     connect(this, &DataManager::UserDelMark, this, &DataManager::OnUserDelMarkRequest);
+    connect(this, &DataManager::LocalNewShape, this, &DataManager::OnLocalNewShape);
+    connect(this, &DataManager::LocalRedoUndoAction, this, &DataManager::OnLocalRedoUndoAction);
+    connect(this, &DataManager::LocalShapeMove, this, &DataManager::OnLocalShapeMove);
+    connect(this, &DataManager::LocalShapeEraser, this,
+        [this](const QString& shapeId) { WebSocketRequestById(MsgEraser, false, shapeId); });
+    connect(this, &DataManager::NotifyLaserPointPos, this, [this](const QPoint& pos) {
+        WebSocketRequestById(MsgLaserPointer, false, QString::number(pos.x()), pos.y());
+    });
     connect(this, &DataManager::UserStateChangeReq, this,
         [this](int status) { WebSocketRequestById(MsgUserState, true, QString(), status); });
     // Runs on the thread that emits it (the channel's), so the join is

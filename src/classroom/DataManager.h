@@ -4,12 +4,18 @@
 #include "core/CourseWareInfo.h"
 #include "core/UserInfo.h"
 #include "core/WebSockClient.h"
+#include "whiteboard/BoardAction.h"
+#include "whiteboard/BoardHistory.h"
+#include "whiteboard/LaserPoint.h"
+#include "whiteboard/ShapeRecord.h"
+#include "whiteboard/TextMove.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 class NetworkTest;
+class WhiteboardModel;
 class Profile;
 class QSettings;
 class QThread;
@@ -56,6 +62,10 @@ public:
     void WebSocketRequestById(int type, bool toSelf, const QString& arg = QString(), int value = 0);
     // The text WebSocketRequestById sends; empty when nothing is to be sent.
     QString BuildRequest(int type, bool toSelf, const QString& arg = QString(), int value = 0);
+
+    // Hands the peers' whiteboard actions to the boards (on the GUI thread)
+    // and follows the board on show.
+    void ConnectWhiteboard(WhiteboardModel* model);
 
     // Room entry steps (also called by the network test and reconnection).
     int UserJoin(const QUrl& url, QString& reason);
@@ -111,6 +121,13 @@ signals:
     // changed only here, on the thread that owns it.
     void UserEditMark(const QString& uuid, const QString& text);
     void UserDelMark(const QString& uuid);
+    // Whiteboard actions of the own user. Shapes travel as snapshots the
+    // surface takes when the stroke ends; the boards stay on its thread.
+    void LocalNewShape(const ShapeRecord& shape);
+    void LocalRedoUndoAction(int action); // 1 undo, 2 redo, 3 reset of the board on show
+    void LocalShapeMove(const ShapeRecord& text);
+    void LocalShapeEraser(const QString& shapeId);
+    void NotifyLaserPointPos(const QPoint& pos);
 
     // Reports to the interface.
     void FileReady(int type, const QString& key);
@@ -154,6 +171,15 @@ signals:
     void AddNewMarkItem(const QString& uuid);
     void DeleteMarkItem(const QString& uuid);
     void MarkEditRefused(const QString& uuid); // the mark's accepted text is back
+    // The peers' whiteboard actions, for the WhiteboardModel.
+    void RemoteNewShape(const ShapeRecord& shape);
+    void RemoteUndo(const BoardAction& action);
+    void RemoteRedo(const BoardAction& action);
+    void RemoteReset(const BoardAction& action);
+    void RemoteEraser(const BoardAction& action);
+    void RemoteShapeMove(const TextMove& move);
+    void RemoteLaserPoint(const LaserPoint& point);
+    void WhiteboardHistoryArrived(const QVector<BoardHistory>& boards);
 
 public slots:
     void OnRoomEntry(const QString& sessionId);
@@ -182,6 +208,9 @@ public slots:
     void OnUserMakeMarkRequest();
     void OnUserEditMarkRequest(const QString& uuid, const QString& text);
     void OnUserDelMarkRequest(const QString& uuid);
+    void OnLocalNewShape(const ShapeRecord& shape);
+    void OnLocalRedoUndoAction(int action);
+    void OnLocalShapeMove(const ShapeRecord& text);
 
     // Handlers of incoming messages.
     void GetUserList(const QJsonObject& message);
@@ -213,6 +242,10 @@ public slots:
     void OnUserMarkListResponse(const QJsonObject& message);
     void OnUserMakeMarkResponse(const QJsonObject& message);
     void OnUserDelMarkResponse(const QJsonObject& message);
+    void GetWhiteboardMsg(const QJsonObject& message);
+    void OnRecvWhiteboardEraserMsg(const QJsonObject& message);
+    void OnRecvWhiteboardMoveMsg(const QJsonObject& message);
+    void GetWhiteBoardHistoryMsg(const QJsonObject& message);
 
 private:
     void ConnectRequests();
@@ -238,6 +271,7 @@ private:
     void ApplySharedMedia(const QString& mediaId, const QString& status, int seek);
     void ReplayChatEntry(const QJsonObject& entry);
     void SettleMarkEdit(const QString& uuid, bool accepted);
+    QJsonObject OperatorFields() const;
     QUrl CurrentJoinUrl() const;
     QUrl CurrentSocketUrl() const;
     QString CachePath() const;

@@ -1,6 +1,5 @@
 #include "classroom/WhiteboardMessages.h"
 
-#include "core/LogCategories.h"
 #include "whiteboard/BoardUnits.h"
 
 #include <QDebug>
@@ -20,14 +19,6 @@ const char kShapeInvalid[] = "into DataManager::GetWhiteboardMsg and data is inv
 QString Text(const QJsonObject& object, const char* key)
 {
     return object.value(QLatin1String(key)).toString();
-}
-
-void LogEnvelope(const QJsonObject& envelope)
-{
-    qCDebug(lcChannel).noquote() << "authtoken : " << Text(envelope, "authtoken")
-                                 << ",教室名信息dest : " << Text(envelope, "dest")
-                                 << ",source : " << Text(envelope, "source") << ",timestamp : "
-                                 << qint64(envelope.value(QLatin1String("timestamp")).toDouble());
 }
 
 // The message's "data", unless the message is this client's own echo or
@@ -57,7 +48,6 @@ bool IsBlank(const BoardAction& action)
 
 std::optional<BoardAction> ParseBoardAction(const QJsonObject& envelope, int ownUserId)
 {
-    LogEnvelope(envelope);
     const auto data = PeerData(envelope, ownUserId, kOwnShape, kShapeInvalid);
     if (!data)
         return std::nullopt;
@@ -97,7 +87,6 @@ std::optional<BoardHistory> ParseBoard(const QJsonValue& value)
 
 std::optional<LaserPoint> ParseLaserPoint(const QJsonObject& envelope, int ownUserId)
 {
-    LogEnvelope(envelope);
     const auto data = PeerData(envelope, ownUserId, kOwnLaser, kShapeInvalid);
     if (!data)
         return std::nullopt;
@@ -108,7 +97,6 @@ std::optional<LaserPoint> ParseLaserPoint(const QJsonObject& envelope, int ownUs
 
 std::optional<ShapeRecord> ParseNewShape(const QJsonObject& envelope, int ownUserId)
 {
-    LogEnvelope(envelope);
     const auto data = PeerData(envelope, ownUserId, kOwnShape, kShapeInvalid);
     if (!data)
         return std::nullopt;
@@ -187,11 +175,10 @@ std::optional<QVector<BoardHistory>> ParseHistory(const QJsonObject& envelope)
     const QJsonObject data = envelope.value(QLatin1String("data")).toObject();
     const QJsonValue boards = data.value(QLatin1String("whiteboards"));
     if (!boards.isArray()) {
-        qDebug() << "GetWhiteBoardHistoryMsg msg: no \"whiteboards\" array in the data";
+        qDebug() << "GetWhiteBoardHistoryMsg, no \"whiteboards\" array in the data";
         return std::nullopt;
     }
-    // The history can run to megabytes: the log gets its size, not its text.
-    qDebug() << "GetWhiteBoardHistoryMsg msg:" << boards.toArray().size() << "whiteboards";
+    qDebug() << "GetWhiteBoardHistoryMsg, whiteboards:" << boards.toArray().size();
     QVector<BoardHistory> history;
     for (const QJsonValue& value : boards.toArray()) {
         if (auto board = ParseBoard(value))

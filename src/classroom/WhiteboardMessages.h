@@ -22,9 +22,9 @@ namespace WhiteboardMessages {
 
 std::optional<LaserPoint> ParseLaserPoint(const QJsonObject& envelope, int ownUserId);
 std::optional<ShapeRecord> ParseNewShape(const QJsonObject& envelope, int ownUserId);
-// Undo, redo and reset act on the board the message names in "whiteboardId"
-// (the board on show when it names none). An undo without "shapeId" is
-// applied as well: that is how this client sends it.
+// Undo, redo and reset read alike: each acts on the board the message names
+// in "whiteboardId" (the board on show when it names none). An undo without
+// "shapeId" is applied as well: that is how this client sends it.
 std::optional<BoardAction> ParseUndo(const QJsonObject& envelope, int ownUserId);
 std::optional<BoardAction> ParseRedo(const QJsonObject& envelope, int ownUserId);
 std::optional<BoardAction> ParseReset(const QJsonObject& envelope, int ownUserId);

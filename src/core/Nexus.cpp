@@ -120,6 +120,17 @@ void Nexus::ConnectWorkers(Profile* profile)
             emit m_pMainWindow->Exit();
     });
     ConnectPaneRelays(data);
+    ConnectWhiteboard(data);
+}
+
+void Nexus::ConnectWhiteboard(DataManager* data)
+{
+    data->ConnectWhiteboard(&m_whiteboard);
+    connect(&m_whiteboard, &WhiteboardModel::Changed, this,
+        [] { callPane(Pane::WhiteBoardWidget, "RemoteUpdate"); });
+    connect(data, &DataManager::RemoteLaserPoint, this, [](const LaserPoint& point) {
+        callPane(Pane::WhiteBoardWidget, "RemoteLaserPoint", point.pos, point.presentationId);
+    });
 }
 
 void Nexus::ConnectPaneRelays(DataManager* data)
@@ -208,6 +219,11 @@ void Nexus::SetMainWindow(MainWindow* window)
 MainWindow* Nexus::GetMainWindow()
 {
     return Instance()->m_pMainWindow;
+}
+
+WhiteboardModel* Nexus::GetWhiteboardModel()
+{
+    return &Instance()->m_whiteboard;
 }
 
 DataManager* Nexus::GetDataManager()
@@ -312,6 +328,7 @@ void Nexus::CleanUp()
 {
     qDebug() << "into Nexus::CleanUp";
     m_dwDataPrepPhase = 0;
+    m_whiteboard.Clear();
     ConnectDispatch();
 }
 
@@ -341,6 +358,8 @@ void Nexus::RunReadySteps()
     DataManager* dataManager = GetDataManager();
     if (!dataManager)
         return;
+    // Read per lesson: the setting may have changed since the last one.
+    m_whiteboard.SetSmoothing(GetProfile()->GetCurveOptimizeFlag() == 1);
     if (const UserInfoPtr self
         = dataManager->GetUserInfoByUid(QString::number(dataManager->m_dwUserId)))
         emit SelfLogin(self);

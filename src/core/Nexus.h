@@ -2,6 +2,8 @@
 
 #include "core/UserInfo.h"
 
+#include "whiteboard/WhiteboardModel.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -60,6 +62,8 @@ public:
     static DataManager* GetDataManager();
     static DownldManager* GetDownldManager();
     static DeamonThreadMgr* GetDeamonThreadMgr();
+    // The lesson's whiteboards, kept on the GUI thread for the surface.
+    static WhiteboardModel* GetWhiteboardModel();
 
     static int GetDataPrepPhase();
     static int GetHistoryCurPage();
@@ -116,6 +120,7 @@ private:
     void ConnectDispatch();
     void ConnectWorkers(Profile* profile);
     void ConnectPaneRelays(DataManager* dataManager);
+    void ConnectWhiteboard(DataManager* dataManager);
     void OnSelfLogin(const UserInfoPtr& user);
     void RunReadySteps();
     static bool PaneHidden(Pane pane);
@@ -131,5 +136,6 @@ private:
     int m_dwHisTotalPage = 0;
     QPointer<Profile> m_pProfile;
     MainWindow* m_pMainWindow = nullptr;
+    WhiteboardModel m_whiteboard;
     QPointer<QObject> m_panes[int(Pane::Count)];
 };

@@ -22,6 +22,7 @@ ClientHarness::ClientHarness(
     , logouts(m_profile->GetDataManager(), &DataManager::UserLogout)
     , notices(m_profile->GetDataManager(), &DataManager::ShowNotice)
 {
+    data().ConnectWhiteboard(&board);
     ReadConfiguration(service);
     const auto* account = service.seed().accountByLogin(login);
     const auto* member = account ? service.seed().member(account->accountId, schoolId) : nullptr;

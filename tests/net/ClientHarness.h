@@ -4,6 +4,7 @@
 #include "QueuedSpy.h"
 #include "classroom/DataManager.h"
 #include "core/Profile.h"
+#include "whiteboard/WhiteboardModel.h"
 
 #include <QTemporaryDir>
 
@@ -45,6 +46,8 @@ public:
     QueuedSpy selfLogins;
     QueuedSpy logouts;
     QueuedSpy notices;
+    // The client's whiteboards, on the test's thread as on the GUI thread.
+    WhiteboardModel board;
 
 private:
     void ReadConfiguration(nvclass::service::ClassroomService& service);

@@ -6,6 +6,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "platform/UserDefaults.h"
+#include "whiteboard/Shape.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -261,6 +262,91 @@ private slots:
                      .toString(),
             QStringLiteral("audio"));
         QTRY_COMPARE(closed.size(), 1); // the close comes back to the sender too
+    }
+
+    // The shape ids on a board's undo (or redo) stack, bottom first.
+    static QStringList stackIds(
+        WhiteboardModel& board, const QString& whiteboardId, bool redo = false)
+    {
+        QStringList ids;
+        const ShapeStack* stack = redo ? board.GetRedoStack(whiteboardId, false)
+                                       : board.GetUndoStack(whiteboardId, false);
+        if (stack) {
+            for (const auto& shape : *stack)
+                ids << shape->GetShapeId();
+        }
+        return ids;
+    }
+
+    static ShapeRecord shape(ShapeRecord::Kind kind, const QString& board, const QString& id)
+    {
+        ShapeRecord record;
+        record.kind = kind;
+        record.whiteboardId = board;
+        record.shapeId = id;
+        record.color = record.textColor = QStringLiteral("#EC2629");
+        record.thickness = 3;
+        record.start = QPoint(100, 120);
+        record.end = QPoint(300, 220);
+        if (kind == ShapeRecord::Kind::Pencil) {
+            record.points = { { 10, 10 }, { 20, 15 }, { 30, 25 } };
+            record.hasPoints = true;
+        }
+        record.text = QStringLiteral("第一行\n第二行");
+        return record;
+    }
+
+    void whiteboardsFollowThePeersAndRebuildForLateJoiners()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        const QList<CourseWareInfoPtr> pages = student->data().CourseWare();
+        QVERIFY(pages.size() >= 2);
+        const QString shown = pages[0]->m_strWhiteboardId;
+        const QString other = pages[1]->m_strWhiteboardId;
+        student->board.SetCurrentWhiteboardId(shown);
+        teacher->board.SetCurrentWhiteboardId(other); // the teacher draws on another page
+
+        emit teacher->data().LocalNewShape(shape(ShapeRecord::Kind::Rectangle, other, "rect"));
+        emit teacher->data().LocalNewShape(shape(ShapeRecord::Kind::Pencil, other, "stroke"));
+        emit teacher->data().LocalNewShape(shape(ShapeRecord::Kind::Text, other, "words"));
+        emit teacher->data().LocalNewShape(shape(ShapeRecord::Kind::Line, other, "line"));
+        QTRY_COMPARE(
+            stackIds(student->board, other), (QStringList { "rect", "stroke", "words", "line" }));
+        QVERIFY(stackIds(student->board, shown).isEmpty()); // not the page on show
+        QCOMPARE(student->board.FindShapeById(other, "rect")->GetType(), int(ShapeRectangle));
+        QCOMPARE(student->board.FindShapeById(other, "rect")->GetEndPoint(), QPoint(300, 220));
+        QCOMPARE(student->board.FindShapeById(other, "words")->GetText(),
+            QStringLiteral("第一行\n第二行"));
+
+        ShapeRecord moved = shape(ShapeRecord::Kind::Text, other, "words");
+        moved.start = moved.end = QPoint(400, 500);
+        emit teacher->data().LocalShapeMove(moved);
+        QTRY_COMPARE(
+            student->board.FindShapeById(other, "words")->GetStartPoint(), QPoint(400, 500));
+
+        emit teacher->data().LocalShapeEraser(QStringLiteral("rect"));
+        QTRY_COMPARE(stackIds(student->board, other, true), QStringList { "rect" });
+
+        // The teacher undoes on the board the teacher shows, which is not
+        // the student's: it still lands on the right one.
+        emit teacher->data().LocalRedoUndoAction(1);
+        QTRY_COMPARE(stackIds(student->board, other), (QStringList { "stroke", "words" }));
+        QCOMPARE(stackIds(student->board, other, true), (QStringList { "rect", "line" }));
+        QVERIFY(stackIds(student->board, shown).isEmpty());
+
+        // A late joiner rebuilds every board from the history.
+        auto late = join("student2");
+        emit late->data().Request4GetWhiteBdHistory();
+        QTRY_COMPARE(stackIds(late->board, other), (QStringList { "stroke", "words" }));
+        QCOMPARE(late->board.FindShapeById(other, "words")->GetStartPoint(), QPoint(400, 500));
+        QCOMPARE(stackIds(late->board, other, true), QStringList { "line" }); // undone, redoable
+        QVERIFY(stackIds(late->board, shown).isEmpty());
+
+        // A redo goes round too.
+        emit teacher->data().LocalRedoUndoAction(2);
+        QTRY_COMPARE(stackIds(late->board, other), (QStringList { "stroke", "words", "line" }));
+        QTRY_COMPARE(stackIds(student->board, other), (QStringList { "stroke", "words", "line" }));
     }
 
     void likesReachTheRoomOnce()

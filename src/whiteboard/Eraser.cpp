@@ -1,0 +1,6 @@
+#include "whiteboard/Eraser.h"
+
+int Eraser::GetType() const
+{
+    return ShapeEraser;
+}

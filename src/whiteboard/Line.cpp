@@ -1,0 +1,6 @@
+#include "whiteboard/Line.h"
+
+int Line::GetType() const
+{
+    return ShapeLine;
+}

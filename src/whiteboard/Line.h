@@ -1,0 +1,10 @@
+#pragma once
+
+#include "whiteboard/Shape.h"
+
+// A straight line from start to end.
+class Line : public Shape
+{
+public:
+    int GetType() const override;
+};

@@ -1,0 +1,6 @@
+#include "whiteboard/Pen.h"
+
+int Pen::GetType() const
+{
+    return ShapePen;
+}

@@ -1,0 +1,6 @@
+#include "whiteboard/Rectangel.h"
+
+int Rectangel::GetType() const
+{
+    return ShapeRectangle;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "whiteboard/Shape.h"
+
+// A rectangle between start and end.
+class Rectangel : public Shape
+{
+public:
+    int GetType() const override;
+};

@@ -1,0 +1,104 @@
+#include "TestEnv.h"
+
+#include "whiteboard/CurveGenerate.h"
+
+namespace {
+
+QVector<QPoint> Points(std::initializer_list<QPoint> points)
+{
+    return QVector<QPoint>(points);
+}
+
+void DrawLocal(CurveGenerate& curves, const QString& id, const QVector<QPoint>& points)
+{
+    curves.clear_current_path();
+    curves.set_current_shape_id(id);
+    for (const QPoint& point : points)
+        curves.add_point(point, id);
+}
+
+} // namespace
+
+class TestCurveGenerate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endPathStoresAndCloses();
+    void endPathWithoutIdOrPointsChangesNothing_data();
+    void endPathWithoutIdOrPointsChangesNothing();
+    void storedStrokeLeavesStrokeInProgress();
+    void removeAndClear();
+};
+
+void TestCurveGenerate::endPathStoresAndCloses()
+{
+    CurveGenerate curves;
+    DrawLocal(curves, QStringLiteral("s1"), Points({ { 1, 2 }, { 3, 4 } }));
+    curves.end_path();
+    QCOMPARE(curves.points(QStringLiteral("s1")), Points({ { 1, 2 }, { 3, 4 } }));
+    QVERIFY(curves.get_current_shape_id().isEmpty());
+
+    // The same id drawn again replaces the earlier stroke.
+    DrawLocal(curves, QStringLiteral("s1"), Points({ { 7, 7 } }));
+    curves.end_path();
+    QCOMPARE(curves.points(QStringLiteral("s1")), Points({ { 7, 7 } }));
+}
+
+void TestCurveGenerate::endPathWithoutIdOrPointsChangesNothing_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QVector<QPoint>>("points");
+    QTest::newRow("no id") << QString() << Points({ { 1, 2 } });
+    QTest::newRow("no points") << QStringLiteral("s2") << QVector<QPoint>();
+}
+
+void TestCurveGenerate::endPathWithoutIdOrPointsChangesNothing()
+{
+    QFETCH(QString, id);
+    QFETCH(QVector<QPoint>, points);
+    CurveGenerate curves;
+    DrawLocal(curves, id, points);
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression("^into urveGenerate::end_path,para error,"));
+    curves.end_path();
+    QVERIFY(curves.points(id).isEmpty());
+    QCOMPARE(curves.get_current_shape_id(), id);
+}
+
+void TestCurveGenerate::storedStrokeLeavesStrokeInProgress()
+{
+    CurveGenerate curves;
+    DrawLocal(curves, QStringLiteral("local"), Points({ { 1, 1 }, { 2, 2 } }));
+    curves.store_stroke(QStringLiteral("remote"), Points({ { 9, 9 } }));
+    curves.store_stroke(QStringLiteral("empty"), QVector<QPoint>());
+    curves.add_point(QPoint(3, 3), QStringLiteral("local"));
+    QCOMPARE(curves.get_current_shape_id(), QStringLiteral("local"));
+    curves.end_path();
+
+    QCOMPARE(curves.points(QStringLiteral("local")), Points({ { 1, 1 }, { 2, 2 }, { 3, 3 } }));
+    QCOMPARE(curves.points(QStringLiteral("remote")), Points({ { 9, 9 } }));
+    QVERIFY(curves.points(QStringLiteral("empty")).isEmpty());
+}
+
+void TestCurveGenerate::removeAndClear()
+{
+    CurveGenerate curves;
+    curves.store_stroke(QStringLiteral("a"), Points({ { 1, 1 } }));
+    curves.store_stroke(QStringLiteral("b"), Points({ { 2, 2 } }));
+    curves.remove(QStringLiteral("a"));
+    QVERIFY(curves.points(QStringLiteral("a")).isEmpty());
+    QCOMPARE(curves.points(QStringLiteral("b")), Points({ { 2, 2 } }));
+
+    DrawLocal(curves, QStringLiteral("c"), Points({ { 5, 5 } }));
+    curves.clear();
+    QVERIFY(curves.points(QStringLiteral("b")).isEmpty());
+    QVERIFY(curves.get_current_shape_id().isEmpty());
+    // Nothing of the dropped stroke in progress survives.
+    curves.set_current_shape_id(QStringLiteral("c"));
+    curves.end_path();
+    QVERIFY(curves.points(QStringLiteral("c")).isEmpty());
+}
+
+NVCLASS_TEST_MAIN_CORE(TestCurveGenerate)
+#include "tst_curvegenerate.moc"
