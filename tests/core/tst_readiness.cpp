@@ -40,6 +40,7 @@ class FakeUserList : public Recorder
     Q_OBJECT
 signals:
     void UserLogin(const UserInfoPtr& user);
+    void AuthStateChanged(const UserInfoPtr& user);
 public slots:
     void OnUserLogin(const UserInfoPtr& user)
     {
@@ -53,6 +54,7 @@ class FakePlayer : public Recorder
 signals:
     void CameraStatusChanged(const UserInfoPtr& user, bool screenShare);
     void ShowTeacherInfo();
+    void UpdateLikeCnt();
 public slots:
     void JoinRtcChannel() { calls << QStringLiteral("join"); }
 };
@@ -66,17 +68,39 @@ signals:
 public slots:
     void UpdateUIByStates(int status) { calls << QStringLiteral("states %1").arg(status); }
     void SetupLayout(QWidget*) { calls << QStringLiteral("layout"); }
+    // Deliberately of another type than the data layer's report.
+    void SetTalkMode(const QString& mode) { calls << QStringLiteral("talk ") + mode; }
     void InitUI() { calls << QStringLiteral("init"); }
 };
 
 class FakeChatWidget : public Recorder
 {
     Q_OBJECT
+signals:
+    void ShowChatImageMsg(const QVariant& image);
 public slots:
     void OnUserLogin() { calls << QStringLiteral("login"); }
     void UpdateUIByPermission(int permission)
     {
         calls << QStringLiteral("permission %1").arg(permission);
+    }
+};
+
+class FakePresentationList : public Recorder
+{
+    Q_OBJECT
+signals:
+    void uploadProgress(qlonglong done, qlonglong total, const QString& presentationId);
+};
+
+class FakeWhiteBoardWidget : public Recorder
+{
+    Q_OBJECT
+public slots:
+    void RemoteUpdate() { calls << QStringLiteral("repaint"); }
+    void RemoteLaserPoint(const QPoint& pos, const QString& presentationId)
+    {
+        calls << QStringLiteral("laser %1,%2 %3").arg(pos.x()).arg(pos.y()).arg(presentationId);
     }
 };
 
@@ -263,6 +287,51 @@ private slots:
         QCOMPARE(m_chat->calls.last(), QStringLiteral("permission %1").arg(permission));
         QCOMPARE(camera.size(), cameraClosed ? 1 : 0);
         QCOMPARE(microphone.size(), micClosed ? 1 : 0);
+    }
+
+    void reportsReachTheirPanes()
+    {
+        FakePresentationList pages;
+        FakeWhiteBoardWidget surface;
+        Nexus::SetPane(Nexus::Pane::PresentationList, &pages);
+        Nexus::SetPane(Nexus::Pane::WhiteBoardWidget, &surface);
+        QSignalSpy rights(m_users, &FakeUserList::AuthStateChanged);
+        QSignalSpy likes(m_player, &FakePlayer::UpdateLikeCnt);
+        QSignalSpy images(m_chat, &FakeChatWidget::ShowChatImageMsg);
+        QSignalSpy progress(&pages, &FakePresentationList::uploadProgress);
+        QSignalSpy exits(m_window, &MainWindow::Exit);
+
+        emit data()->AuthStateChanged(data()->GetUserInfo(2102));
+        emit data()->UpdateLikeCnt();
+        emit data()->ShowChatImageMsg(QVariant(QStringLiteral("picture")));
+        emit data()->uploadProgress(45, 100, QStringLiteral("p1"));
+        emit data()->TalkModeChanged(2); // the pane takes a text: not called
+        emit data()->DestroyAvPlayer(); // no centre area registered: skipped
+        emit data()->Exit();
+
+        QCOMPARE(rights.size(), 1);
+        QCOMPARE(rights.first().first().value<UserInfoPtr>()->m_dwUid, 2102);
+        QCOMPARE(likes.size(), 1);
+        QCOMPARE(images.first().first().value<QVariant>().toString(), QStringLiteral("picture"));
+        QCOMPARE(progress.first(), (QList<QVariant> { qlonglong(45), qlonglong(100), "p1" }));
+        QVERIFY(!m_menu->calls.contains(QStringLiteral("talk 2")));
+        QCOMPARE(exits.size(), 1);
+
+        // The peers' whiteboard actions land on the registry's boards, and
+        // the surface repaints.
+        ShapeRecord line;
+        line.kind = ShapeRecord::Kind::Line;
+        line.whiteboardId = QStringLiteral("w1");
+        line.shapeId = QStringLiteral("l1");
+        emit data()->RemoteNewShape(line);
+        emit data()->RemoteLaserPoint(LaserPoint { QPoint(3, 4), QStringLiteral("p1") });
+        QVERIFY(
+            Nexus::GetWhiteboardModel()->FindShapeById(QStringLiteral("w1"), QStringLiteral("l1")));
+        QCOMPARE(surface.calls, (QStringList { "repaint", "laser 3,4 p1" }));
+        Nexus::GetWhiteboardModel()->SetCurrentWhiteboardId(QStringLiteral("w1"));
+        QCOMPARE(data()->m_strCurWhiteboardId.get(), QStringLiteral("w1"));
+        Nexus::Instance()->CleanUp();
+        QVERIFY(!Nexus::GetWhiteboardModel()->GetUndoStack(QStringLiteral("w1"), false));
     }
 
     void withoutCamerasTheTeacherPanelShows()

@@ -349,6 +349,88 @@ private slots:
         QTRY_COMPARE(stackIds(student->board, other), (QStringList { "stroke", "words", "line" }));
     }
 
+    void whiteboardMessagesAsSent()
+    {
+        auto teacher = join("teacher");
+        const int uid = teacher->userId();
+        teacher->board.SetCurrentWhiteboardId(QStringLiteral("board-1"));
+        emit teacher->data().LocalRedoUndoAction(0); // no such action: nothing
+        emit teacher->data().LocalNewShape(ShapeRecord()); // a kind no peer draws
+        emit teacher->data().LocalNewShape(shape(ShapeRecord::Kind::Pencil, "board-1", "s1"));
+        emit teacher->data().LocalShapeMove(ShapeRecord()); // the text was not found
+        emit teacher->data().NotifyLaserPointPos(QPoint(12, 34));
+        emit teacher->data().LocalRedoUndoAction(3);
+        QVERIFY(serviceGot(uid, 325));
+        QCOMPARE(
+            SentMessages(*m_service, uid, 323).size() + SentMessages(*m_service, uid, 324).size(),
+            0);
+        QCOMPARE(SentMessages(*m_service, uid, 325)
+                     .first()
+                     .value("data")
+                     .toObject()
+                     .value("whiteboardId")
+                     .toString(),
+            QStringLiteral("board-1"));
+
+        const QList<QJsonObject> shapes = SentMessages(*m_service, uid, 321);
+        QCOMPARE(shapes.size(), 2);
+        QVERIFY(shapes[0].value("data").toObject().isEmpty());
+        const QJsonArray points = shapes[1].value("data").toObject().value("points").toArray();
+        QCOMPARE(points.size(), 3);
+        QCOMPARE(points.first().toObject().value("x").toInt(), 30); // newest first
+        QCOMPARE(shapes[1].value("data").toObject().value("operatorId").toString(),
+            QString::number(uid));
+
+        const QJsonArray moved = SentMessages(*m_service, uid, 327)
+                                     .first()
+                                     .value("data")
+                                     .toObject()
+                                     .value("shapes")
+                                     .toArray();
+        QCOMPARE(moved.size(), 1);
+        QVERIFY(moved.first().toObject().isEmpty());
+
+        const QJsonObject laser
+            = SentMessages(*m_service, uid, 261).first().value("data").toObject();
+        QCOMPARE(laser.value("cursorX").toInt(), 12);
+        QCOMPARE(laser.value("cursorY").toInt(), 34);
+        QCOMPARE(laser.value("diameter").toInt(), 5);
+        QCOMPARE(
+            laser.value("presentationId").toString(), teacher->data().m_strCurPresentationId.get());
+    }
+
+    void participantRequestsAsSent()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        const int uid = teacher->userId();
+        const int target = student->userId();
+        emit teacher->data().LocalUsrPermChange(193, 10002, 2, target); // no such right
+        emit teacher->data().LocalUsrPermChange(224, 10001, PermissionPushToTalk, target);
+        emit teacher->data().OpenVideo();
+        emit student->data().OpenVideo(); // no camera right: nothing
+        QueuedSpy presses(&student->data(), &DataManager::ButtonWithCmdPress);
+        QVERIFY(serviceGot(uid, 194));
+
+        const QJsonObject right
+            = SentMessages(*m_service, uid, 193).first().value("data").toObject();
+        QVERIFY(!right.contains("privilege"));
+        QCOMPARE(right.value("enabled").toBool(), true);
+        QCOMPARE(right.value("userId").toString(), QString::number(target));
+        const QJsonObject talk = SentMessages(*m_service, uid, 224).first();
+        QCOMPARE(talk.value("dest").toString(), teacher->data().m_strRoomId.get());
+        QCOMPARE(talk.value("data").toObject().value("type").toString(), QStringLiteral("keydown"));
+        QTRY_COMPARE(presses.size(), 1); // the student's tool bar switches
+        const QJsonObject camera
+            = SentMessages(*m_service, uid, 194).first().value("data").toObject();
+        QCOMPARE(camera.value("screenShare").toBool(), false);
+        QCOMPARE(camera.value("value").toString(), QStringLiteral("open"));
+
+        emit student->data().DeviceInfoRequestByRoomId(); // after its camera toggle, if any
+        QVERIFY(serviceGot(target, 165));
+        QCOMPARE(SentMessages(*m_service, target, 194).size(), 0);
+    }
+
     void likesReachTheRoomOnce()
     {
         auto teacher = join("teacher");
