@@ -12,7 +12,7 @@ xvfb xauth fonts-noto-cjk pulseaudio pulseaudio-utils
 libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-composite0-dev
 openbox imagemagick x11-utils xdotool
 fonts-material-design-icons-iconfont fonts-noto-color-emoji
-curl
+curl qt5keychain-dev
 "
 
 SUDO=""

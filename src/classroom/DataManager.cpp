@@ -215,6 +215,19 @@ void DataManager::ConnectRequests()
     });
     connect(this, &DataManager::UserStateChangeReq, this,
         [this](int status) { WebSocketRequestById(MsgUserState, true, QString(), status); });
+    // The lobby.
+    connect(this, &DataManager::ParallelShoolInfoRequest, this,
+        &DataManager::OnParallelShoolInfoRequest);
+    connect(this, &DataManager::TeaHisSessionReq, this,
+        [this](const QString& teacherId, const QString& schoolId, int page) {
+            SubmitLobbyJob(LobbyRequestQueue::HistoryPage,
+                [=] { GetHistorySessionByTeaId(teacherId, schoolId, page); });
+        });
+    connect(this, &DataManager::StuHisSessionReq, this,
+        [this](const QString& studentId, const QString& schoolId, int page) {
+            SubmitLobbyJob(LobbyRequestQueue::HistoryPage,
+                [=] { GetHistorySessionByStuId(studentId, schoolId, page); });
+        });
     // Runs on the thread that emits it (the channel's), so the join is
     // renewed before the channel re-opens.
     connect(

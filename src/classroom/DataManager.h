@@ -4,6 +4,10 @@
 #include "core/CourseWareInfo.h"
 #include "core/UserInfo.h"
 #include "core/WebSockClient.h"
+#include "lobby/LessonReader.h"
+#include "lobby/LobbyReplies.h"
+#include "lobby/LobbyRequestQueue.h"
+#include "lobby/ServiceReply.h"
 #include "whiteboard/BoardAction.h"
 #include "whiteboard/BoardHistory.h"
 #include "whiteboard/LaserPoint.h"
@@ -19,6 +23,11 @@ class WhiteboardModel;
 class Profile;
 class QSettings;
 class QThread;
+// Tables of the lobby's requests (DataManagerLobby.cpp).
+struct LobbyLogWords;
+struct LobbyLessonRequest;
+struct LobbyHistoryPageRequest;
+struct LobbyHistoryCountRequest;
 
 // The data model and protocol hub of one lesson. Its code is split by
 // topic: DataManager.cpp (life cycle, entry, channel, requests),
@@ -289,4 +298,91 @@ private:
     NetworkTest* m_pNetworkTest;
     quint64 m_dwEntry = 0; // counts lessons entered and left: a wait can outlive its lesson
     int m_dwListsReceived = 0; // DataPrepPhase bits seen in this lesson
+
+    // ==== The lobby: schools, the user in a school, lesson lists ==========
+    // (DataManagerLobby.cpp). The requests run as jobs of one queue on this
+    // thread, one after the other; the GUI learns of their results through
+    // the report signals and reads the lists through the getters of
+    // DataManagerPrivate, which hand out shared records that are never
+    // changed.
+public:
+    // The requests of the service's web interface. Each returns a
+    // ServiceReply::Outcome: success (also when the service could not be
+    // reached, so that a chain goes on), an unusable answer, or dropped
+    // because a newer lobby request or a lesson entry replaced it.
+    int GetSchoolList();
+    int GetNewUidBySchoolId();
+    int GetUserRoles();
+    int GetSchoolSessionByTeaIdV2(const QString& teacherId, const QString& schoolId);
+    int GetSchoolSessionByStuIdV2(const QString& studentId, const QString& schoolId);
+    int GetSchoolSessionByUidV2(const QString& userId, const QString& schoolId);
+    // `page` counts from 0; a page holds 20 lessons.
+    int GetHistorySessionByTeaId(const QString& teacherId, const QString& schoolId, int page);
+    int GetHistorySessionByStuId(const QString& studentId, const QString& schoolId, int page);
+    // Every past lesson at once, for a user who is neither teacher nor student.
+    int GetHistorySessionByUid(const QString& userId, const QString& schoolId);
+    int GetHistorySessionCntByStuId(const QString& studentId, const QString& schoolId);
+    int GetHistorySessionCntByTeaId(const QString& teacherId, const QString& schoolId);
+
+signals:
+    // Requests of the lobby. A load (login, refresh, school choice) replaces
+    // loads and pages still waiting; a page replaces pages still waiting.
+    void ParallelShoolInfoRequest(const QString& schoolId);
+    void TeaHisSessionReq(const QString& teacherId, const QString& schoolId, int page);
+    void StuHisSessionReq(const QString& studentId, const QString& schoolId, int page);
+    // The lesson pictures of the upcoming and the past list; also emitted
+    // here after each list is announced.
+    void DownloadSchoolListAvatar();
+    void HistoryCourseDownloadById(int page);
+
+    // Reports to the lobby.
+    void LobbyRequestBegin(); // a load's requests start (busy indicator on)
+    void LobbyRequestFinished(); // ... and are over, whatever their outcome
+    // A request of a load or page failed: `network` when the service could
+    // not be reached (the lists kept what they had), otherwise it answered
+    // with something unusable. Once per load or page, after it.
+    void LobbyRequestFailed(bool network);
+    void SchoolsUpdated(); // SchoolListMap() has the user's schools
+    void SchoolListGet(); // SchoolInfoList() holds the upcoming lessons
+    void HistorySchoolListGet(); // HisSchoolInfoList() holds the past lessons
+    void HistoryPagesChanged(int currentPage, int totalPages);
+
+public slots:
+    void OnParallelShoolInfoRequest(const QString& schoolId);
+    int OnGetUsrInfo();
+    // The past-lesson half of a load: the user in the school once more, then
+    // the past lessons by role.
+    void OnSchoolChanged4His(const QString& schoolId);
+
+private:
+    void SubmitLobbyJob(LobbyRequestQueue::Kind kind, const std::function<void()>& work);
+    void RunLobbyLoad(const QString& schoolId);
+    void LoadLessonsByRole();
+    void ForgetListsOfOtherSchool(const QString& schoolId);
+    void ForgetLobbyLists();
+    bool LobbyJobCurrent() const;
+    ServiceReply LobbyGet(const QUrl& url, ServiceReply::Form form, const LobbyLogWords& words);
+    void LogLobbyReply(const ServiceReply& reply, const LobbyLogWords& words);
+    void ApplyUserProfile(const LobbyReplies::UserProfile& profile);
+    void ApplyRoles(const LobbyReplies::Roles& roles);
+    int RequestUpcomingLessons(
+        const LobbyLessonRequest& request, const QString& id, const QString& schoolId);
+    int RequestHistoryPage(const LobbyHistoryPageRequest& request, const QString& id,
+        const QString& schoolId, int page);
+    int RequestHistoryCount(const LobbyHistoryCountRequest& request, const QString& id,
+        const QString& schoolId, const QString& url);
+    void SetHistoryPages(int currentPage, int totalPages);
+    void AnnounceHistory();
+    LessonReader LobbyLessonReader() const;
+
+    LobbyRequestQueue m_lobbyQueue;
+    // Of the running lobby job, on this thread only.
+    quint64 m_dwLobbyEntry = 0; // m_dwEntry when it started
+    bool m_bLobbyNetworkFailed = false;
+    bool m_bLobbyReplyFailed = false;
+    // Whose lists the lobby holds: they are kept over a refresh that fails,
+    // never shown for another school or user (the user id the last load
+    // ended with; a login sets another).
+    QString m_strLobbyListsSchool;
+    int m_dwLobbyListsUser = 0;
 };

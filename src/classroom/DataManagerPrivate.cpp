@@ -224,6 +224,31 @@ void DataManagerPrivate::SetSchoolInfoList(const QList<SchoolInfoPtr>& lessons)
     m_vSchoolInfo = lessons;
 }
 
+QList<SchoolInfoPtr> DataManagerPrivate::HisSchoolInfoList() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_vHisSchoolInfo;
+}
+
+void DataManagerPrivate::SetHisSchoolInfoList(const QList<SchoolInfoPtr>& lessons)
+{
+    QMutexLocker lock(&m_lock);
+    m_vHisSchoolInfo = lessons;
+}
+
+SchoolListInfoMap DataManagerPrivate::SchoolListMap() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_mapSchoolList;
+}
+
+void DataManagerPrivate::PutSchools(const SchoolListInfoMap& schools)
+{
+    QMutexLocker lock(&m_lock);
+    for (auto it = schools.begin(); it != schools.end(); ++it)
+        m_mapSchoolList.insert(it.key(), it.value());
+}
+
 void DataManagerPrivate::ReleaseResource()
 {
     qDebug() << "\n into DataManager::ReleaseResource";

@@ -6,6 +6,7 @@
 #include "core/Guarded.h"
 #include "core/UserInfo.h"
 #include "lobby/SchoolInfo.h"
+#include "lobby/SchoolListInfo.h"
 
 #include <QList>
 #include <QMap>
@@ -71,6 +72,14 @@ public:
     // Lessons of the current school.
     QList<SchoolInfoPtr> SchoolInfoList() const;
     void SetSchoolInfoList(const QList<SchoolInfoPtr>& lessons);
+    // The lobby's past lessons of the current school (one page for a
+    // teacher or a student, all of them for anyone else).
+    QList<SchoolInfoPtr> HisSchoolInfoList() const;
+    void SetHisSchoolInfoList(const QList<SchoolInfoPtr>& lessons);
+    // The user's schools, by school id.
+    SchoolListInfoMap SchoolListMap() const;
+    // Adds the schools, replacing those with the same id.
+    void PutSchools(const SchoolListInfoMap& schools);
 
     // Empties the lesson's lists (participants, pages, media, marks).
     void ReleaseResource();
@@ -82,7 +91,9 @@ public:
     std::atomic<int> m_dwUserId { 0 };
     std::atomic<int> m_dwUserRole { 0 }; // own RoleCode in the lesson
     std::atomic<int> m_dwLogoutStatus { 0 }; // reason of the logout sent; 0 while none
-    std::atomic<int> m_dwSchoolRole { 0 };
+    std::atomic<int> m_dwSchoolRole {
+        0
+    }; // own role in the lobby's school: a LobbyReplies::LobbyRole
     std::atomic<int> m_dwNetworkTested { 0 };
     std::atomic<qint64> m_startTm { 0 }; // lesson start, seconds since 1970 UTC
     std::atomic<qint64> m_endTm { 0 };
@@ -108,6 +119,15 @@ public:
     Guarded<QString> m_strCurPresentationId; // the page shown to the room
     Guarded<QString> m_strMediaId;
     Guarded<QString> m_strCurWhiteboardId; // the board the drawing surface shows
+
+    // The user in the lobby's current school. Kept apart from the lesson's
+    // role and teacher id, which entering a lesson overwrites: the lobby
+    // still needs its own after the lesson.
+    Guarded<QString> m_strLobbyTeacherId; // the user's teacher id in the school
+    // The past-lesson pages as the service last counted them: the current
+    // page (from 1) and the number of pages.
+    std::atomic<int> m_dwHisCurPage { 1 };
+    std::atomic<int> m_dwHisTotalPage { 0 };
     const QString m_strUserAvatarPrefix = QStringLiteral("user_avatar_");
     const QString m_strTeacherAvatarPrefix = QStringLiteral("teacher_avatar_");
 
@@ -120,4 +140,6 @@ private:
     QList<MediaInfoPtr> m_vMediaInfo;
     QList<MarkInfoPtr> m_vMarkInfo;
     QList<SchoolInfoPtr> m_vSchoolInfo;
+    QList<SchoolInfoPtr> m_vHisSchoolInfo;
+    SchoolListInfoMap m_mapSchoolList;
 };

@@ -44,7 +44,7 @@ public:
     std::atomic<bool> m_bDeviceTestFresh { true };
     std::atomic<bool> m_bRecording { false };
     std::atomic<bool> m_bDownloadOptimized { false };
-    std::atomic<bool> m_bLobbyRefreshing { false };
+    std::atomic<bool> m_bRefreshStatus { false };
     std::atomic<bool> m_bForceUpdate { false };
 
     std::atomic<int> m_dwCurveOptimizeFlag { 0 }; // 0: not read yet

@@ -7,9 +7,12 @@
 #include "core/DownloadElem.h"
 #include "core/Profile.h"
 #include "core/UserInfo.h"
+#include "lobby/SchoolEntryWidget.h"
+#include "lobby/SchoolItem.h"
 #include "window/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QMetaMethod>
 #include <QPixmap>
@@ -121,6 +124,21 @@ void Nexus::ConnectWorkers(Profile* profile)
     });
     ConnectPaneRelays(data);
     ConnectWhiteboard(data);
+    ConnectLobby(data);
+}
+
+void Nexus::ConnectLobby(DataManager* data)
+{
+    Relay(this, data, &DataManager::LobbyRequestBegin, Pane::SchoolEntryWidget, "RequestBegin");
+    Relay(
+        this, data, &DataManager::LobbyRequestFinished, Pane::SchoolEntryWidget, "RequestFinished");
+    Relay(this, data, &DataManager::LobbyRequestFailed, Pane::SchoolEntryWidget, "RequestFailed");
+    connect(data, &DataManager::SchoolsUpdated, this, &Nexus::OnSchoolsGet);
+    connect(data, &DataManager::SchoolListGet, this, &Nexus::OnSchoolListGet);
+    connect(data, &DataManager::HistoryPagesChanged, this, [](int currentPage, int totalPages) {
+        SetHistoryCurPage(currentPage);
+        SetHistoryTotalPage(totalPages);
+    });
 }
 
 void Nexus::ConnectWhiteboard(DataManager* data)
@@ -301,7 +319,16 @@ void Nexus::Starting()
 void Nexus::OnDownloadFinish(int type, const QString& key)
 {
     qDebug() << "\n into Nexus::OnDownloadFinish, type:" << type << ",key:" << key;
+    auto* lobby = qobject_cast<SchoolEntryWidget*>(GetPane(Pane::SchoolEntryWidget));
     switch (type) {
+    case DownloadTypeOwnAvatar:
+        if (lobby)
+            lobby->OnAvatarDownloadFinished(key);
+        break;
+    case DownloadTypeLessonImage:
+        if (lobby)
+            lobby->UpcomingList().OnImageDownloadFinished(key);
+        break;
     case DownloadTypeServerConfig:
         if (DataManager* dataManager = GetDataManager()) {
             dataManager->OnDownloadServConfigSuccess();
@@ -413,9 +440,11 @@ void Nexus::UpdateLoadingValue(int percent)
 
 void Nexus::UpdateLoadingFailValue(const QString& reason)
 {
-    OnUpdateLoginProgress(LoginPhaseEnterFailed);
+    // The reason goes to the page before the phase change shows it: once it
+    // is up, later reasons are not passed on.
     if (PaneHidden(Pane::LoadingFailUI))
         callPane(Pane::LoadingFailUI, "ValueChanged", reason);
+    OnUpdateLoginProgress(LoginPhaseEnterFailed);
 }
 
 void Nexus::OnUpdateLoginProgress(int phase)
@@ -472,6 +501,37 @@ void Nexus::OnGetAllUserCameraStatus()
 void Nexus::OnShowNotice(int code)
 {
     callPane(Pane::MiddleArea, "ShowMsgNotifyWidget", code);
+}
+
+void Nexus::OnSchoolsGet()
+{
+    callPane(Pane::SchoolEntryWidget, "UpdateSchoolItems");
+}
+
+void Nexus::OnSchoolListGet()
+{
+    qDebug() << "into Nexus::OnSchoolListGet";
+    auto* lobby = qobject_cast<SchoolEntryWidget*>(GetPane(Pane::SchoolEntryWidget));
+    DataManager* dataManager = GetDataManager();
+    if (!lobby || !dataManager)
+        return;
+    if (lobby->SchoolListType() != SchoolEntryWidget::ListUpcoming) {
+        qDebug() << "into Nexus::OnSchoolListGet, and current schoolList type is history list";
+        return;
+    }
+    SchoolList& list = lobby->UpcomingList();
+    list.ClearItems();
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool studentUrlEmpty = GetProfile()->m_strCourseStuCurrentUrl.get().isEmpty();
+    const QList<SchoolInfoPtr> lessons = dataManager->SchoolInfoList();
+    for (int i = 0; i < lessons.size(); ++i) {
+        auto* row = new SchoolItem;
+        row->hide();
+        row->Fill(LessonRow::Upcoming(
+            *lessons[i], dataManager->m_dwSchoolRole, studentUrlEmpty, i == 0, now));
+        list.AddItem(row);
+    }
+    list.OnUpdateUI(lobby->GetListContainer());
 }
 
 void Nexus::OnSelfLogin(const UserInfoPtr& user)

@@ -115,12 +115,17 @@ public slots:
     void PermissionChanged(int permission);
     void OnGetAllUserCameraStatus();
     void OnShowNotice(int code);
+    // The lobby: the school choice is refilled, the upcoming lessons become
+    // rows.
+    void OnSchoolsGet();
+    void OnSchoolListGet();
 
 private:
     void ConnectDispatch();
     void ConnectWorkers(Profile* profile);
     void ConnectPaneRelays(DataManager* dataManager);
     void ConnectWhiteboard(DataManager* dataManager);
+    void ConnectLobby(DataManager* dataManager);
     void OnSelfLogin(const UserInfoPtr& user);
     void RunReadySteps();
     static bool PaneHidden(Pane pane);

@@ -1,7 +1,7 @@
 #include "lobby/LessonRow.h"
 
 #include "core/ClassroomTypes.h"
-#include "core/ServiceHosts.h"
+#include "lobby/SchoolWebLink.h"
 
 #include <QCoreApplication>
 
@@ -56,8 +56,8 @@ LessonRow LessonRow::Upcoming(const SchoolInfo& lesson, int schoolRole, bool stu
     LessonRow row;
     row.sessionId = lesson.sessionId;
     row.startTm = lesson.startTm;
-    row.pageTemplate = ServiceHosts::WebSiteUrl()
-        + PagePath(schoolRole, lesson.courseType, studentCurrentUrlEmpty);
+    row.pageTemplate
+        = SchoolWebLink::Template(PagePath(schoolRole, lesson.courseType, studentCurrentUrlEmpty));
     row.typeTag = lesson.courseTypeDesc;
     const QString time = TimeText(lesson.startTm, lesson.endTm);
     row.timeText = QLatin1Char(' ') + time;

@@ -11,7 +11,7 @@
 struct LessonRow
 {
     QString sessionId;
-    QString pageTemplate; // "{session_id}" is filled in when the page is opened
+    QString pageTemplate; // a SchoolWebLink template, filled in when the page is opened
     QString typeTag;
     QString timeText; // as the time label shows it
     QString timeStyle; // empty: the row's own style

@@ -1,17 +1,29 @@
 #include "lobby/NewLoginWidget.h"
 
+#include "classroom/DataManager.h"
+#include "core/ClassroomTypes.h"
+#include "core/HttpClient.h"
+#include "core/MultipartBody.h"
 #include "core/Nexus.h"
 #include "core/Profile.h"
+#include "core/ServiceHosts.h"
+#include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+#include "widgets/FormPlacement.h"
 #include "widgets/WindowDragHelper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <type_traits>
 
@@ -36,16 +48,34 @@ const char kWindowButtonStyle[]
       "QPushButton::hover{image: url(:resource/login/%1/%2);background-color:#efefef;"
       "border:0px solid red;}";
 constexpr int kMinPasswordLength = 6;
+const char kUserNameKey[] = "UserName";
+// Kept in the keyring (SecretStore), never in the settings file.
+const char kPasswordKey[] = "UserPwd";
+const char kNetworkError[] = "网络连接异常";
 
+// The service does not accept blanks in either field.
+QByteArray WithoutWhitespace(const QString& text)
+{
+    QString compact = text;
+    compact.remove(QRegularExpression(QStringLiteral("\\s")));
+    return compact.toUtf8();
+}
+
+void OpenWebPage(const QString& path, const QString& query = QString())
+{
+    QUrl url(ServiceHosts::WebSiteUrl() + path, QUrl::TolerantMode);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    QDesktopServices::openUrl(url);
+}
+
+// The login form's children have fixed sizes; its buttons and the node
+// choice take no focus and show the pointing hand.
 template <typename T>
 T* place(QWidget* parent, const char* name, const QRect& geometry, const QString& text = QString())
 {
-    auto* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
+    T* widget = PlaceFormChild<T>(parent, name, geometry, text);
     widget->setFixedSize(geometry.size());
-    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_base_of_v<QLabel, T>)
-        widget->setText(text);
     if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_same_v<T, QComboBox>) {
         widget->setFocusPolicy(Qt::NoFocus);
         widget->setCursor(Qt::PointingHandCursor);
@@ -203,6 +233,12 @@ void NewLoginWidget::ConnectForm()
     connect(ui->btnClose, &QPushButton::clicked, this, &NewLoginWidget::close);
     connect(ui->btnMin, &QPushButton::clicked, this, &NewLoginWidget::showMinimized);
     connect(ui->btnPwdSeeNot, &QPushButton::clicked, this, &NewLoginWidget::OnShowPwd);
+    connect(ui->btnLogin, &QPushButton::clicked, this, &NewLoginWidget::OnUsrLogin);
+    connect(ui->btnPwdForget, &QPushButton::clicked, this, &NewLoginWidget::OnPwdForgetLinkJump);
+    connect(ui->btnRegister, &QPushButton::clicked, this, &NewLoginWidget::OnRegisterLinkJump);
+    connect(ui->btnHelp, &QPushButton::clicked, this, &NewLoginWidget::OnHelpLinkJump);
+    connect(
+        this, &NewLoginWidget::DownloadCfgFinished, this, &NewLoginWidget::OnDownloadCfgFinished);
 }
 
 QString NewLoginWidget::ScaleLabel() const
@@ -259,7 +295,16 @@ void NewLoginWidget::ShowLoginWindow()
     qDebug() << "into NewLoginWidget::ShowLoginWindow";
     setParent(nullptr, windowFlags() | Qt::Window | Qt::FramelessWindowHint);
     InitCSS();
-    const QString userName = UserDefaultsText(QStringLiteral("UserName"));
+    const QString userName = UserDefaultsText(QString::fromLatin1(kUserNameKey));
+    // The keyring answers when it can; a password typed meanwhile wins.
+    SecretStore::Instance().Read(
+        QString::fromLatin1(kPasswordKey), this, [this](const QString& password) {
+            if (password.isEmpty() || m_dwPwdInfoInitFlag == FieldInput)
+                return;
+            ui->pwdEdit->setText(password);
+            SetPwdInfoInitFlag(FieldInput);
+            UpdateCSS4LoginBtn();
+        });
     if (userName.isEmpty()) {
         if (Profile* profile = Nexus::GetProfile())
             profile->m_bFirstRun = true;
@@ -373,6 +418,135 @@ bool NewLoginWidget::eventFilter(QObject* watched, QEvent* event)
             ui->pwdEdit->setFocus(Qt::OtherFocusReason);
             ui->pwdEdit->end(false);
         }
+        if (enter && watched == ui->pwdEdit && !ui->usrNameEdit->text().isEmpty()
+            && !ui->pwdEdit->text().isEmpty())
+            OnUsrLogin();
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void NewLoginWidget::OnLoginFailMsg(const QString& text)
+{
+    ui->btnErrorIcon->setVisible(!text.isEmpty());
+    ui->labelErrorMsg->setText(text);
+}
+
+void NewLoginWidget::SetLoginBusy(bool busy)
+{
+    // While busy the button does nothing, so no second request starts.
+    ui->btnLogin->setText(busy ? QStringLiteral("正在登录") : QStringLiteral("登录"));
+    disconnect(ui->btnLogin, &QPushButton::clicked, this, &NewLoginWidget::OnUsrLogin);
+    if (!busy)
+        connect(ui->btnLogin, &QPushButton::clicked, this, &NewLoginWidget::OnUsrLogin);
+}
+
+QString NewLoginWidget::LoginUrl() const
+{
+    Profile* profile = Nexus::GetProfile();
+    return profile ? profile->m_strUserLoginUrl.get() : QString();
+}
+
+void NewLoginWidget::OnUsrLogin()
+{
+    if (ui->usrNameEdit->text().isEmpty() || m_dwUsrInfoInitFlag == FieldHint) {
+        OnLoginFailMsg(QStringLiteral("用户名为空"));
+        return;
+    }
+    if (ui->pwdEdit->text().isEmpty() || m_dwPwdInfoInitFlag == FieldHint) {
+        OnLoginFailMsg(QStringLiteral("密码为空"));
+        return;
+    }
+    SetLoginBusy(true);
+    OnLoginFailMsg(QString());
+    QString url = LoginUrl();
+    if (url.isEmpty()) {
+        if (DataManager* dataManager = Nexus::GetDataManager())
+            dataManager->ReadServConfigBackup();
+        url = LoginUrl();
+    }
+    if (url.isEmpty()) {
+        // The button stays busy: without a configuration there is nothing
+        // to log in to until the client is started again.
+        OnLoginFailMsg(QStringLiteral("获取配置异常,关闭后重试"));
+        return;
+    }
+    MultipartBody body;
+    body.AddText(QStringLiteral("form-data; name=\"username\" "),
+        WithoutWhitespace(ui->usrNameEdit->text()));
+    body.AddText(
+        QStringLiteral("form-data; name=\"password\""), WithoutWhitespace(ui->pwdEdit->text()));
+    HttpClient client;
+    client.m_dwResultMode = HttpClient::ResultInReply;
+    client.Request(QUrl(url), HttpClient::KindPost, &body);
+    OnLoginReply(client.Reply());
+    SetLoginBusy(false);
+}
+
+// Every failure that carries no message of the service says that the
+// network failed: the user must not be left with a silent button.
+void NewLoginWidget::OnLoginReply(QNetworkReply* reply)
+{
+    if (!reply) {
+        OnLoginFailMsg(QString::fromUtf8(kNetworkError));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning() << "OnUserLogin error:" << reply->errorString();
+        OnLoginFailMsg(QString::fromUtf8(kNetworkError));
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    const QJsonValue code = document.object().value(QStringLiteral("returncode"));
+    // The body may carry tokens: only its verdict is logged.
+    qDebug() << "NewLoginWidget login reply, returncode:" << code.toString()
+             << "parse:" << error.errorString();
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !code.isString()) {
+        qWarning() << "error, shoud json object";
+        OnLoginFailMsg(QString::fromUtf8(kNetworkError));
+        return;
+    }
+    if (code.toString() != QLatin1String("SUCCESS")) {
+        const QJsonValue message = document.object().value(QStringLiteral("message"));
+        if (message.isString())
+            OnLoginFailMsg(message.toString());
+        return;
+    }
+    AcceptLogin(document.object().value(QStringLiteral("data")).toObject());
+}
+
+void NewLoginWidget::AcceptLogin(const QJsonObject& data)
+{
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!m_pMainWindow || !dataManager)
+        return;
+    const QString typedName = ui->usrNameEdit->text();
+    dataManager->m_strUserName = typedName;
+    dataManager->m_dwUserId = data.value(QStringLiteral("userId")).toString().toInt(nullptr, 10);
+    dataManager->m_strSchoolId = data.value(QStringLiteral("schoolId")).toString();
+    SetUserDefaultsText(QString::fromLatin1(kUserNameKey), typedName);
+    SecretStore& secrets = SecretStore::Instance();
+    if (ui->checkBox->isChecked())
+        secrets.Write(QString::fromLatin1(kPasswordKey), ui->pwdEdit->text());
+    else
+        secrets.Remove(QString::fromLatin1(kPasswordKey)); // not to be filled in again
+    QMetaObject::invokeMethod(
+        m_pMainWindow, "UpdateLoginProgress", Qt::DirectConnection, Q_ARG(int, LoginPhaseLoggedIn));
+}
+
+void NewLoginWidget::OnPwdForgetLinkJump()
+{
+    OpenWebPage(QStringLiteral("/password/forget"));
+}
+
+void NewLoginWidget::OnRegisterLinkJump()
+{
+    const QUrl site(ServiceHosts::WebSiteUrl());
+    OpenWebPage(
+        QStringLiteral("/register/fp"), QStringLiteral("referrer=http://%1/").arg(site.host()));
+}
+
+void NewLoginWidget::OnHelpLinkJump()
+{
+    OpenWebPage(QStringLiteral("/help/meeting/help.html"));
 }

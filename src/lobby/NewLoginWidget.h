@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+class QJsonObject;
+class QNetworkReply;
 class QObject;
 
 // The login window: a frameless 696 x 445 window of its own in which the
@@ -38,6 +40,7 @@ public:
 signals:
     void UsrInfoInitFlagChanged(int state);
     void PwdInfoInitFlagChanged(int state);
+    void DownloadCfgFinished();
 
 public slots:
     void UpdateCSS4PwdEdit(int state);
@@ -49,6 +52,13 @@ public slots:
     // Refills the network-node choice: "Auto", then each operator of the
     // server configuration.
     void OnDownloadCfgFinished();
+    // Logs in with the typed account; waits for the service's answer.
+    void OnUsrLogin();
+    // Shows `text` under the title (with the error icon unless it is empty).
+    void OnLoginFailMsg(const QString& text);
+    void OnPwdForgetLinkJump();
+    void OnRegisterLinkJump();
+    void OnHelpLinkJump();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +70,12 @@ private:
     void ConnectForm();
     QString ScaleLabel() const;
     QString EyeStyle(bool passwordShown) const;
+    void SetLoginBusy(bool busy);
+    QString LoginUrl() const;
+    // Judges the service's answer; on success stores the account and moves
+    // to the lobby.
+    void OnLoginReply(QNetworkReply* reply);
+    void AcceptLogin(const QJsonObject& data);
 
     Form* ui;
     QFrame* m_pContentFrame;

@@ -12,7 +12,10 @@
 #include <QAction>
 #include <QDebug>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QResizeEvent>
+#include <QScreen>
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
@@ -39,6 +42,11 @@ void MainWindow::RegisterNexusObjects()
 {
     Nexus::Instance();
     Nexus::SetMainWindow(this);
+    Nexus::SetPane(Nexus::Pane::LoadingUI, &m_loadingUI);
+    Nexus::SetPane(Nexus::Pane::LoadingFailUI, &m_loadingFailUI);
+    Nexus::SetPane(Nexus::Pane::SchoolEntryWidget, &m_schoolEntryWidget);
+    Nexus::SetPane(Nexus::Pane::SchoolList, &m_schoolEntryWidget.UpcomingList());
+    Nexus::SetPane(Nexus::Pane::TopArea, &m_topArea);
 }
 
 void MainWindow::InitUI()
@@ -103,8 +111,52 @@ void MainWindow::SetupLayout()
 {
     if (isHidden() || (width() == m_dwMainWinWidth && height() == m_dwMainWinHeight))
         return;
+    m_topArea.SetupLayout(this);
+    if (m_loginWidget.isVisible())
+        m_loginWidget.ShowLoginWindow();
+    if (m_loadingFailUI.isVisible()) {
+        m_loadingFailUI.SetupLayout(this, TopArea::kHeight);
+    } else if (m_schoolEntryWidget.isVisible()) {
+        m_schoolEntryWidget.SetupLayout(this, TopArea::kHeight);
+    } else if (Nexus::GetDataPrepPhase() != DataPrepReady) {
+        return; // the classroom is not complete yet: lay it out later
+    }
     m_dwMainWinWidth = width();
     m_dwMainWinHeight = height();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    qDebug() << "into MainWindow::resizeEvent, width:" << width() << ",height:" << height()
+             << ",m_dwMainWinWidth:" << m_dwMainWinWidth
+             << ",m_dwMainWinHeight:" << m_dwMainWinHeight;
+    QWidget::resizeEvent(event);
+    if (width() != m_dwMainWinWidth || height() != m_dwMainWinHeight)
+        SetupLayout();
+}
+
+void MainWindow::ResetLoadingPage()
+{
+    m_loadingUI.setParent(nullptr);
+    m_loadingUI.OnRendLoadingMsg(QString());
+    m_loadingUI.OnValueChanged(0);
+    m_loadingUI.hide();
+}
+
+void MainWindow::ShowLobby()
+{
+    m_schoolEntryWidget.SetupLayout(this, TopArea::kHeight);
+}
+
+void MainWindow::EnterLesson(Profile* profile, DataManager* dataManager)
+{
+    m_schoolEntryWidget.setParent(nullptr);
+    m_schoolEntryWidget.hide();
+    if (profile->m_bReEnterPending.exchange(false))
+        profile->RestartCore();
+    else
+        emit dataManager->EnterRoom();
+    m_loadingUI.SetupLayout(this, TopArea::kHeight);
 }
 
 void MainWindow::OnLoginProgress(int phase)
@@ -115,25 +167,42 @@ void MainWindow::OnLoginProgress(int phase)
     if (!profile || !dataManager)
         return;
     profile->m_dwLoginPhase = phase;
+    m_topArea.SetupLayout(this);
     switch (phase) {
-    case LoginPhaseEnterFromLobby:
+    case LoginPhaseLoggedIn: {
+        m_loginWidget.hide();
+        resize(1000, 640);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        move(area.center().x() - width() / 2, area.center().y() - height() / 2);
+        show();
+        ShowLobby();
+        emit dataManager->ParallelShoolInfoRequest(dataManager->m_strSchoolId);
+        break;
+    }
     case LoginPhaseEnterByRoomPassword:
-        if (profile->m_bReEnterPending.exchange(false))
-            profile->RestartCore();
-        else
-            emit dataManager->EnterRoom();
+    case LoginPhaseEnterFromLobby:
+        EnterLesson(profile, dataManager);
         break;
     case LoginPhaseInClassroom:
+        ResetLoadingPage();
         ForceLayout();
         break;
     case LoginPhaseEnterFailed:
+        ResetLoadingPage();
         if (profile->m_bReEnterPending.exchange(false))
             profile->RestartCore();
         else
             profile->StartThreads();
+        m_loadingFailUI.SetupLayout(this, TopArea::kHeight);
         break;
     case LoginPhaseBackAfterFailure:
         profile->m_bReEnterPending = true;
+        m_loadingFailUI.setParent(nullptr);
+        m_loadingFailUI.hide();
+        ShowLobby();
+        break;
+    case LoginPhaseBackToLobby:
+        ShowLobby();
         break;
     default:
         break;

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "lobby/LoadingFailUI.h"
+#include "lobby/LoadingUI.h"
 #include "lobby/NewLoginWidget.h"
+#include "lobby/SchoolEntryWidget.h"
+#include "window/TopArea.h"
 
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+class DataManager;
+class Profile;
 class QAction;
 class QMenu;
 
@@ -22,6 +28,10 @@ public:
     void RegisterNexusObjects();
     void InitUI();
     NewLoginWidget& LoginWidget() { return m_loginWidget; }
+    LoadingUI& Loading() { return m_loadingUI; }
+    LoadingFailUI& LoadingFailure() { return m_loadingFailUI; }
+    TopArea& Top() { return m_topArea; }
+    SchoolEntryWidget& Lobby() { return m_schoolEntryWidget; }
     // Lays the window out on the next occasion even at the same size.
     void ForceLayout();
 
@@ -43,10 +53,22 @@ public slots:
     void OnActionOpenTriggered();
     void OnActionQuitTriggered();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void BuildTray();
+    void ResetLoadingPage();
+    void ShowLobby();
+    void EnterLesson(Profile* profile, DataManager* dataManager);
 
+    // Every page is a member, built with the window and re-parented into it
+    // when it is shown.
+    TopArea m_topArea;
+    LoadingUI m_loadingUI;
+    LoadingFailUI m_loadingFailUI;
     NewLoginWidget m_loginWidget;
+    SchoolEntryWidget m_schoolEntryWidget;
     int m_dwMainWinWidth = 0;
     int m_dwMainWinHeight = 0;
     QSystemTrayIcon* m_pTrayIcon = nullptr;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "lobby/SchoolList.h"
+
+#include <QFrame>
+#include <QPointer>
+
+// The lobby: the user's avatar and name, the schools, the upcoming lessons
+// of the chosen school, the refresh button, a busy indicator, the
+// no-booking box, links to the school's web site and the app-download box.
+class SchoolEntryWidget : public QFrame
+{
+    Q_OBJECT
+    Q_PROPERTY(int m_dwSchoolListType READ SchoolListType WRITE SetSchoolListType NOTIFY
+            SchoolListTypeChanged)
+
+public:
+    enum ListType
+    {
+        ListUpcoming = 1,
+        ListPast = 2,
+    };
+    enum GroupBoxType
+    {
+        BoxLessons = 1,
+        BoxAppDownload = 2,
+    };
+
+    explicit SchoolEntryWidget(QWidget* parent = nullptr);
+    ~SchoolEntryWidget() override;
+
+    // Lays the page into `parent` below `top`; -1 without a parent.
+    int SetupLayout(QWidget* parent, int top);
+    // The area the lesson lists are placed in.
+    QWidget* GetListContainer() const;
+    SchoolList& UpcomingList() { return m_schoolList; }
+    QString SchoolProfile() const { return m_strSchoolProfile; }
+
+    int SchoolListType() const { return m_dwSchoolListType; }
+    void SetSchoolListType(int type);
+
+signals:
+    void RequestFinished();
+    void RequestBegin();
+    void UpdateSchoolItems();
+    void SchoolListTypeChanged(int type);
+    // A load could not reach the service (`network`) or got an unusable
+    // answer: the lists may be stale.
+    void RequestFailed(bool network);
+
+public slots:
+    void SetLayout4GroupBoxAppDownload();
+    void SetLayout4GroupBoxSchool();
+    void OnUpdateSchoolItems();
+    void OnRefresh();
+    void OnSchoolChanged(int index);
+    void OnAvatarDownloadFinished(const QString& imagePath);
+    void OnShowGoingClass();
+    void OnShowHistoryClass();
+    void OnSchoolListTypeChanged(int type);
+    void OnMyCourseLinkJump();
+    void OnExerciseLinkJump();
+    void OnStudyCardLinkJump();
+    void OnQuestionsLinkJump();
+    void OnPrice1LinkJump();
+
+private:
+    struct Form;
+
+    void ConnectForm();
+    void OnRequestBegin();
+    void OnRequestFinished();
+    void OnRequestFailed(bool network);
+    void OpenSchoolPage(const char* path) const;
+    void StyleMenuButtons();
+    QString ScaleLabel() const;
+
+    const int m_dwMaxWidth = 1160;
+    const int m_dwBannerRatio = 8;
+    const int m_dwLeftFrameWidth = 173;
+    Form* ui;
+    QPointer<QWidget> m_pParent;
+    SchoolList m_schoolList;
+    QString m_strSchoolProfile;
+    int m_dwSchoolListType = ListUpcoming;
+    int m_dwCurSchoolIndex = 0;
+    int m_dwGroupBoxType = BoxLessons;
+};

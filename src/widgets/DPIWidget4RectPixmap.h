@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include <memory>
+
+class QPixmap;
+
+// A label that paints an image file stretched over the whole widget with
+// smooth scaling, at the full resolution of the screen. Set the path, then
+// call update() or show(): setting the path does not repaint.
+class DPIWidget4RectPixmap : public QLabel
+{
+    Q_OBJECT
+
+    Q_PROPERTY(QString imagePath READ imagePath WRITE setImagePath)
+
+public:
+    explicit DPIWidget4RectPixmap(QWidget* parent = nullptr);
+    ~DPIWidget4RectPixmap() override;
+
+    // Loads the file at once. An empty path paints nothing at all; a file
+    // that cannot be read yet is tried again at every paint, and meanwhile
+    // the widget paints as a plain label (so a movie set on it shows).
+    void setImagePath(const QString& path);
+    QString imagePath() const { return m_imagePath; }
+
+    // True once the image has been read.
+    bool hasImage() const;
+
+    // When set, the style (and so a style sheet's background and border)
+    // is drawn over the image.
+    bool m_drawStylePrimitive = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::unique_ptr<QPixmap> m_pixmap;
+    QString m_imagePath;
+};

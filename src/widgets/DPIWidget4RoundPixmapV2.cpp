@@ -1,0 +1,68 @@
+#include "widgets/DPIWidget4RoundPixmapV2.h"
+
+#include "widgets/GaussianBlur.h"
+#include "widgets/PixmapPaint.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// Black at alpha 150 of 255 over the blurred avatar.
+const QColor kVeil(0, 0, 0, 150);
+constexpr int kBlurRadius = 5;
+constexpr float kBlurSigma = 2.0f;
+
+} // namespace
+
+DPIWidget4RoundPixmapV2::DPIWidget4RoundPixmapV2(QWidget* parent)
+    : QLabel(parent)
+{ }
+
+DPIWidget4RoundPixmapV2::~DPIWidget4RoundPixmapV2() = default;
+
+void DPIWidget4RoundPixmapV2::setImagePath(const QString& path)
+{
+    qDebug() << "into DPIWidget4RoundPixmapV2 path is :" << path
+             << ",isPixmapBlur:" << m_isPixmapBlur;
+    m_imagePath = path;
+    m_pixmap = PixmapPaint::Load(path, "DPIWidget4RoundPixmapV2");
+    m_blurPixmap.reset();
+    rebuildBlurPixmap();
+}
+
+void DPIWidget4RoundPixmapV2::setPixmapBlur(bool on)
+{
+    if (on == m_isPixmapBlur)
+        return;
+    m_isPixmapBlur = on;
+    rebuildBlurPixmap();
+}
+
+void DPIWidget4RoundPixmapV2::rebuildBlurPixmap()
+{
+    if (!m_isPixmapBlur)
+        return;
+    if (!m_blurPixmap && m_pixmap && !m_pixmap->isNull()) {
+        QImage canvas = GaussianBlur(kBlurRadius, kBlurSigma).apply(m_pixmap->toImage());
+        QPainter painter(&canvas);
+        // The veil darkens only where the avatar has paint.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(canvas.rect(), kVeil);
+        painter.end();
+        m_blurPixmap = std::make_unique<QPixmap>(QPixmap::fromImage(canvas));
+    }
+    update();
+}
+
+void DPIWidget4RoundPixmapV2::paintEvent(QPaintEvent*)
+{
+    if (m_imagePath.isEmpty())
+        return;
+    QPainter painter(this);
+    PixmapPaint::SetRenderHints(painter);
+    PixmapPaint::ClipToEllipse(painter, *this);
+    const bool darkened = m_isPixmapBlur && m_blurPixmap;
+    PixmapPaint::DrawStretched(painter, darkened ? *m_blurPixmap : *m_pixmap, *this);
+}

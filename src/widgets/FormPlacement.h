@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <type_traits>
+
+// Builds one child of a form laid out at fixed pixel positions: named,
+// placed, and (for buttons and labels) given its text.
+template <typename T>
+T* PlaceFormChild(
+    QWidget* parent, const char* name, const QRect& geometry, const QString& text = QString())
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_base_of_v<QLabel, T>)
+        widget->setText(text);
+    return widget;
+}
+
+// Moves a child to `y`, centred across its parent's width.
+inline void PlaceCentred(QWidget* child, int y)
+{
+    child->move((child->parentWidget()->width() - child->width()) / 2, y);
+}

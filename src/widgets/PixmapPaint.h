@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QPixmap;
+class QWidget;
+
+// What the image widgets share: loading the file behind a path and drawing
+// it stretched over the whole widget.
+namespace PixmapPaint {
+
+// The file's image at its own pixel size; a null pixmap (and a log line
+// naming `owner`) when the file cannot be read.
+std::unique_ptr<QPixmap> Load(const QString& path, const char* owner);
+
+// Smooth scaling, antialiased text and edges.
+void SetRenderHints(QPainter& painter);
+
+// Clips to the ellipse inscribed in the widget.
+void ClipToEllipse(QPainter& painter, const QWidget& widget);
+
+// The whole pixmap, in its own pixels, stretched over the widget: on a
+// high-density screen the painter uses the image's device pixels.
+void DrawStretched(QPainter& painter, const QPixmap& pixmap, const QWidget& widget);
+
+} // namespace PixmapPaint

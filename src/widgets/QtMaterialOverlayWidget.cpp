@@ -1,0 +1,47 @@
+#include "widgets/QtMaterialOverlayWidget.h"
+
+#include <QEvent>
+
+QtMaterialOverlayWidget::QtMaterialOverlayWidget(QWidget* parent)
+    : QPushButton(parent)
+{
+    // The geometry follows at the parent's next move or resize.
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+QRect QtMaterialOverlayWidget::coverGeometry() const
+{
+    const QWidget* widget = parentWidget();
+    return widget ? QRect(0, 0, widget->width(), widget->height()) : QRect();
+}
+
+bool QtMaterialOverlayWidget::event(QEvent* event)
+{
+    QWidget* widget = parentWidget();
+    if (widget) {
+        if (event->type() == QEvent::ParentAboutToChange) {
+            widget->removeEventFilter(this);
+        } else if (event->type() == QEvent::ParentChange) {
+            widget->installEventFilter(this);
+            setGeometry(coverGeometry());
+        }
+    }
+    return QPushButton::event(event);
+}
+
+bool QtMaterialOverlayWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        setGeometry(coverGeometry());
+        break;
+    case QEvent::MouseButtonPress:
+        click();
+        break;
+    default:
+        break;
+    }
+    return QPushButton::eventFilter(watched, event);
+}

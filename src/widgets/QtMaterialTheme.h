@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+// The named colours the kit's Material widgets fall back on while they have
+// no colour of their own ("primary1", "accent1", "canvas", "border",
+// "disabled", ...).
+class QtMaterialTheme : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QtMaterialTheme(QObject* parent = nullptr);
+
+    // An unknown key logs a warning and gives an invalid colour.
+    QColor color(const QString& key) const;
+    void setColor(const QString& key, const QColor& color);
+
+    static QIcon icon(const QString& category, const QString& name);
+
+private:
+    QHash<QString, QColor> m_colors;
+};

@@ -1,0 +1,40 @@
+#include "window/TopArea.h"
+
+#include "classroom/DataManager.h"
+#include "core/ClassroomTypes.h"
+#include "core/Nexus.h"
+#include "core/Profile.h"
+
+#include <QLabel>
+
+TopArea::TopArea(QWidget* parent)
+    : QFrame(parent)
+    , m_pTitle(new QLabel(this))
+{
+    setObjectName(QStringLiteral("TopArea"));
+    setStyleSheet(QStringLiteral("#TopArea{background:#ffffff;border-bottom:1px solid #e8e8e8;}"));
+    m_pTitle->setStyleSheet(QStringLiteral("color:#333333;font:16px Microsoft YaHei;"));
+    m_pTitle->setAlignment(Qt::AlignCenter);
+}
+
+int TopArea::SetupLayout(QWidget* window)
+{
+    if (!window)
+        return -1;
+    setParent(window);
+    setGeometry(0, 0, window->width(), kHeight);
+    m_pTitle->setGeometry(rect());
+    Profile* profile = Nexus::GetProfile();
+    DataManager* dataManager = Nexus::GetDataManager();
+    const bool inClassroom = profile && profile->m_dwLoginPhase == LoginPhaseInClassroom;
+    m_pTitle->setText(inClassroom && dataManager ? dataManager->m_strLessonName.get()
+                                                 : QStringLiteral("纳维课堂"));
+    show();
+    raise();
+    return 0;
+}
+
+QString TopArea::Title() const
+{
+    return m_pTitle->text();
+}

@@ -1,0 +1,304 @@
+#include "TestEnv.h"
+
+#include "core/Resources.h"
+#include "widgets/DPIWidget4RectPixmap.h"
+#include "widgets/DPIWidget4RoundPixmap.h"
+#include "widgets/DPIWidget4RoundPixmapV2.h"
+
+#include <QDir>
+#include <QPainter>
+
+namespace {
+
+const QColor kBackground(255, 255, 255);
+
+// The widget as it looks on screen, in device pixels, over a white window.
+QImage Grab(QWidget& widget)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, kBackground);
+    widget.setPalette(palette);
+    QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+QImage Solid(const QSize& size, const QColor& color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+// Left half red, right half blue.
+QImage Halves(const QSize& size)
+{
+    QImage image = Solid(size, Qt::blue);
+    QPainter(&image).fillRect(0, 0, size.width() / 2, size.height(), Qt::red);
+    return image;
+}
+
+bool Near(QRgb pixel, const QColor& expected, int tolerance = 3)
+{
+    return qAbs(qRed(pixel) - expected.red()) <= tolerance
+        && qAbs(qGreen(pixel) - expected.green()) <= tolerance
+        && qAbs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+QString Describe(QRgb pixel)
+{
+    return QColor(pixel).name();
+}
+
+} // namespace
+
+// The image widgets: what they paint for a path, how they cope with files
+// that are missing or arrive late, and the avatar's darkened mode.
+class TestPixmapWidgets : public QObject
+{
+    Q_OBJECT
+
+    QString m_dir;
+
+    QString save(const QImage& image, const QString& name)
+    {
+        const QString path = m_dir + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).path());
+        image.save(path, "PNG");
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        m_dir = nvclass::test::TestHome() + QStringLiteral("/images");
+    }
+
+    // The caller names the image of its scale folder; the widget shows that
+    // file pixel for pixel when sized to it, compiled-in files included.
+    void paintsTheNamedImage_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("x1") << "x1" << QSize(20, 10) << QColor(200, 30, 30);
+        QTest::newRow("x1.25") << "x1.25" << QSize(25, 13) << QColor(30, 200, 30);
+        QTest::newRow("x1.5") << "x1.5" << QSize(30, 15) << QColor(30, 30, 200);
+        QTest::newRow("x1.75") << "x1.75" << QSize(35, 18) << QColor(200, 200, 30);
+    }
+
+    void paintsTheNamedImage()
+    {
+        QFETCH(QString, label);
+        QFETCH(QSize, size);
+        QFETCH(QColor, color);
+        for (const char* other : { "x1", "x1.25", "x1.5", "x1.75" })
+            save(Solid(size, label == QLatin1String(other) ? color : Qt::black),
+                QLatin1String(other) + QStringLiteral("/pic.png"));
+        DPIWidget4RectPixmap widget;
+        widget.setImagePath(QStringLiteral("%1/%2/pic.png").arg(m_dir, label));
+        QVERIFY(widget.hasImage());
+        widget.resize(size);
+        const QImage shown = Grab(widget);
+        QCOMPARE(shown.size(), size * widget.devicePixelRatioF());
+        QVERIFY(Near(shown.pixel(0, 0), color, 0));
+        QVERIFY(Near(shown.pixel(shown.width() - 1, shown.height() - 1), color, 0));
+
+        const QString compiled = QStringLiteral(":/resource/login/%1/close.png").arg(label);
+        widget.setImagePath(compiled);
+        QVERIFY(widget.hasImage());
+        if (widget.devicePixelRatioF() != 1)
+            return; // an odd-sized file has no whole widget size at other ratios
+        const QImage file(compiled);
+        widget.resize(file.size());
+        QImage expected(file.size(), QImage::Format_RGB32);
+        expected.fill(kBackground);
+        QPainter(&expected).drawImage(0, 0, file);
+        QCOMPARE(Grab(widget), expected);
+    }
+
+    // The image is scaled when painted, so a path set before the widget
+    // has its final size still fills it, stretched to its aspect ratio.
+    void imageFillsTheFinalSize()
+    {
+        DPIWidget4RectPixmap widget;
+        widget.setImagePath(save(Halves(QSize(20, 20)), "halves.png"));
+        widget.resize(80, 30);
+        const QImage shown = Grab(widget);
+        const qreal dpr = widget.devicePixelRatioF();
+        QVERIFY2(Near(shown.pixel(2, 2), Qt::red), qPrintable(Describe(shown.pixel(2, 2))));
+        QVERIFY(Near(shown.pixel(int(37 * dpr), int(28 * dpr)), Qt::red));
+        QVERIFY(Near(shown.pixel(int(43 * dpr), int(2 * dpr)), Qt::blue));
+        QVERIFY(Near(shown.pixel(int(79 * dpr), int(29 * dpr)), Qt::blue));
+    }
+
+    void emptyPathPaintsNothing()
+    {
+        DPIWidget4RectPixmap blank;
+        blank.resize(60, 20);
+        const QImage nothing = Grab(blank);
+        DPIWidget4RectPixmap labelled;
+        labelled.resize(60, 20);
+        labelled.setText(QStringLiteral("XXXXXXXX"));
+        QCOMPARE(Grab(labelled), nothing);
+        labelled.setImagePath(save(Solid(QSize(4, 4), Qt::red), "red.png"));
+        labelled.setImagePath(QString());
+        QVERIFY(!labelled.hasImage());
+        QCOMPARE(Grab(labelled), nothing);
+    }
+
+    // A missing file is logged once; meanwhile the label paints as a plain
+    // label, and the file is picked up once it is there.
+    void missingFileFallsBackToTheLabelThenLoadsLate()
+    {
+        const QString path = m_dir + QStringLiteral("/late.png");
+        QFile::remove(path);
+        DPIWidget4RectPixmap widget;
+        widget.resize(60, 20);
+        const QImage blank = Grab(widget);
+        widget.setText(QStringLiteral("XXXXXXXX"));
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(
+                QStringLiteral("DPIWidget4RectPixmap cannot load the image .*late")));
+        widget.setImagePath(path);
+        QVERIFY(!widget.hasImage());
+        QVERIFY(Grab(widget) != blank);
+
+        save(Solid(QSize(6, 2), Qt::red), "late.png");
+        const QImage shown = Grab(widget);
+        QVERIFY(widget.hasImage());
+        QVERIFY(Near(shown.pixel(shown.width() / 2, shown.height() / 2), Qt::red));
+    }
+
+    // With the flag the style sheet's border is drawn over the image.
+    void stylePrimitiveDrawsTheSheetOverTheImage_data()
+    {
+        QTest::addColumn<bool>("primitive");
+        QTest::addColumn<QColor>("edge");
+        QTest::newRow("image only") << false << QColor(Qt::red);
+        QTest::newRow("sheet over image") << true << QColor(0, 255, 0);
+    }
+
+    void stylePrimitiveDrawsTheSheetOverTheImage()
+    {
+        QFETCH(bool, primitive);
+        QFETCH(QColor, edge);
+        DPIWidget4RectPixmap widget;
+        widget.m_drawStylePrimitive = primitive;
+        widget.setStyleSheet(QStringLiteral("QLabel{border:3px solid rgb(0, 255, 0);}"));
+        widget.setImagePath(save(Solid(QSize(10, 10), Qt::red), "red.png"));
+        widget.resize(40, 40);
+        const QImage shown = Grab(widget);
+        const qreal dpr = widget.devicePixelRatioF();
+        QVERIFY2(Near(shown.pixel(int(dpr), int(20 * dpr)), edge),
+            qPrintable(Describe(shown.pixel(int(dpr), int(20 * dpr)))));
+        QVERIFY(Near(shown.pixel(int(20 * dpr), int(20 * dpr)), Qt::red));
+    }
+
+    void roundWidgetClipsToTheEllipse()
+    {
+        DPIWidget4RoundPixmap widget;
+        widget.resize(40, 40);
+        const QImage blank = Grab(widget);
+        widget.setImagePath(save(Solid(QSize(16, 16), Qt::red), "round.png"));
+        const QImage shown = Grab(widget);
+        const qreal dpr = widget.devicePixelRatioF();
+        QVERIFY(Near(shown.pixel(int(20 * dpr), int(20 * dpr)), Qt::red));
+        QVERIFY(Near(shown.pixel(int(20 * dpr), int(dpr)), Qt::red));
+        QVERIFY(Near(shown.pixel(int(2 * dpr), int(2 * dpr)), kBackground));
+        QVERIFY(Near(shown.pixel(int(38 * dpr), int(37 * dpr)), kBackground));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot load")));
+        widget.setImagePath(m_dir + QStringLiteral("/none.png"));
+        QCOMPARE(Grab(widget), blank);
+    }
+
+    // Darkened: the avatar blurred under black at alpha 150, so a flat
+    // colour c shows as c * 105 / 255, still clipped to the ellipse.
+    void avatarDarkensAndComesBack()
+    {
+        DPIWidget4RoundPixmapV2 avatar;
+        avatar.resize(40, 40);
+        avatar.setImagePath(save(Solid(QSize(30, 30), QColor(0, 200, 0)), "avatar.png"));
+        const int mid = int(20 * avatar.devicePixelRatioF());
+        QVERIFY(Near(Grab(avatar).pixel(mid, mid), QColor(0, 200, 0)));
+
+        avatar.setPixmapBlur(true);
+        QVERIFY(avatar.isPixmapBlur());
+        QImage shown = Grab(avatar);
+        QVERIFY2(Near(shown.pixel(mid, mid), QColor(0, 82, 0), 2),
+            qPrintable(Describe(shown.pixel(mid, mid))));
+        QVERIFY(Near(shown.pixel(2, 2), kBackground));
+
+        avatar.setPixmapBlur(false);
+        QVERIFY(Near(Grab(avatar).pixel(mid, mid), QColor(0, 200, 0)));
+    }
+
+    // The darkened image is made once per path: switching the mode back on
+    // reuses it, a new path rebuilds it from the new file at once.
+    void darkenedImageIsBuiltOncePerPath()
+    {
+        DPIWidget4RoundPixmapV2 avatar;
+        avatar.resize(40, 40);
+        const int mid = int(20 * avatar.devicePixelRatioF());
+        const QString path = save(Solid(QSize(30, 30), QColor(0, 0, 255)), "face.png");
+        avatar.setImagePath(path);
+        avatar.setPixmapBlur(true);
+        avatar.setPixmapBlur(true);
+        avatar.setPixmapBlur(false);
+        // Another size, so that no cached copy of the old file stands in.
+        save(Solid(QSize(32, 32), QColor(255, 0, 0)), "face.png");
+        avatar.setPixmapBlur(true);
+        QVERIFY(Near(Grab(avatar).pixel(mid, mid), QColor(0, 0, 105), 2));
+
+        avatar.setImagePath(path);
+        QVERIFY(Near(Grab(avatar).pixel(mid, mid), QColor(105, 0, 0), 2));
+    }
+
+    // The avatar under the veil is blurred: a sharp edge turns into a ramp.
+    void darkenedAvatarIsBlurred()
+    {
+        DPIWidget4RoundPixmapV2 avatar;
+        avatar.resize(40, 40);
+        avatar.setImagePath(save(Halves(QSize(40, 40)), "halves40.png"));
+        avatar.setPixmapBlur(true);
+        const QImage shown = Grab(avatar);
+        const qreal dpr = avatar.devicePixelRatioF();
+        const QRgb edge = shown.pixel(int(20 * dpr), int(20 * dpr));
+        QVERIFY2(qRed(edge) > 10 && qBlue(edge) > 10, qPrintable(Describe(edge)));
+        QVERIFY(Near(shown.pixel(int(8 * dpr), int(20 * dpr)), QColor(105, 0, 0), 2));
+    }
+
+    void missingAvatarPaintsNothingInEitherMode()
+    {
+        DPIWidget4RoundPixmapV2 avatar;
+        avatar.resize(40, 40);
+        const QImage blank = Grab(avatar);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot load")));
+        avatar.setImagePath(m_dir + QStringLiteral("/nobody.png"));
+        QCOMPARE(Grab(avatar), blank);
+        avatar.setPixmapBlur(true);
+        QCOMPARE(Grab(avatar), blank);
+    }
+
+    // On a screen of ratio 2 the image's own device pixels are used: one
+    // pixel wide stripes survive a widget half the image's size.
+    void highDensityScreenUsesDevicePixels()
+    {
+        DPIWidget4RectPixmap widget;
+        if (widget.devicePixelRatioF() != 2)
+            QSKIP("needs a device pixel ratio of 2 (QT_SCALE_FACTOR=2)");
+        QImage stripes(80, 80, QImage::Format_RGB32);
+        for (int x = 0; x < 80; ++x) {
+            for (int y = 0; y < 80; ++y)
+                stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+        widget.setImagePath(save(stripes, "stripes.png"));
+        widget.resize(40, 40);
+        QCOMPARE(Grab(widget), stripes);
+    }
+};
+
+NVCLASS_TEST_MAIN(TestPixmapWidgets)
+#include "tst_pixmapwidgets.moc"

@@ -1,0 +1,197 @@
+#include "TestEnv.h"
+
+#include "ClassroomService.h"
+#include "classroom/DataManager.h"
+#include "core/ClassroomTypes.h"
+#include "core/Nexus.h"
+#include "core/Profile.h"
+#include "core/Resources.h"
+#include "core/ScaleTable.h"
+#include "lobby/SchoolItem.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/UserDefaults.h"
+#include "window/MainWindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::ServiceSettings;
+
+// The road from the login window to a lesson, on the client's real windows
+// against the local classroom service.
+class TestLobbyFlow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClassroomService> m_service;
+    std::unique_ptr<MainWindow> m_window;
+    MemorySecretStore m_secrets;
+
+    template <typename T> static T* find(QWidget& root, const char* name)
+    {
+        return root.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    NewLoginWidget& login() { return m_window->LoginWidget(); }
+
+    void logIn(const QString& user, const QString& password)
+    {
+        for (const auto& [field, text] :
+            { std::pair { "usrNameEdit", user }, { "pwdEdit", password } }) {
+            QLineEdit* edit = find<QLineEdit>(login(), field);
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, text);
+        }
+        QTest::mouseClick(find<QPushButton>(login(), "btnLogin"), Qt::LeftButton);
+    }
+
+    QString loginMessage() { return find<QLabel>(login(), "labelErrorMsg")->text(); }
+
+    int loginPhase() { return Nexus::GetProfile()->m_dwLoginPhase; }
+
+    // Saves what the window shows when NVCLASS_SCREENSHOT_DIR names a folder
+    // (for looking at it; the test itself does not compare pictures).
+    static void keepScreenshot(QWidget& widget, const char* name)
+    {
+        const QString folder = qEnvironmentVariable("NVCLASS_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            widget.grab().save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/lobbyflow.ini"));
+        SecretStore::SetInstance(&m_secrets);
+    }
+
+    void init()
+    {
+        m_service = std::make_unique<ClassroomService>(ServiceSettings());
+        QVERIFY(m_service->start());
+        qputenv("NVCLASS_CLASSROOM_URL", m_service->urls().httpBase().toUtf8());
+        qputenv("NVCLASS_IP_LOOKUP_URL", m_service->urls().httpBase().toUtf8());
+        // As start-up does it.
+        Nexus::Instance()->Starting();
+        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
+        m_window = std::make_unique<MainWindow>();
+        m_window->resize(1000, 640);
+        m_window->setMinimumSize(1000, 640);
+        Nexus::GetProfile()->StartThreads();
+        Nexus::GetDataManager()->DownloadServConfig();
+        m_window->RegisterNexusObjects();
+        m_window->InitUI();
+        QTRY_VERIFY_WITH_TIMEOUT(!Nexus::GetProfile()->m_strUserLoginUrl.get().isEmpty(), 10000);
+    }
+
+    void cleanup()
+    {
+        m_window.reset(); // releases the registry and stops the threads
+        m_service.reset();
+    }
+
+    void fromLoginToTheClassroom()
+    {
+        QVERIFY(login().isVisible());
+        keepScreenshot(login(), "login");
+        logIn(QStringLiteral("teacher"), QStringLiteral("wrong-password"));
+        QCOMPARE(loginMessage(), QStringLiteral("密码错误"));
+        QVERIFY(m_window->isHidden());
+
+        logIn(QStringLiteral("teacher"), QStringLiteral("teach123"));
+        QCOMPARE(loginPhase(), int(LoginPhaseLoggedIn));
+        QVERIFY(login().isHidden());
+        QVERIFY(m_window->isVisible());
+        SchoolEntryWidget& lobby = m_window->Lobby();
+        QVERIFY(lobby.isVisible());
+        QComboBox* schools = find<QComboBox>(lobby, "schoolChoose");
+        QTRY_COMPARE_WITH_TIMEOUT(schools->count(), 2, 10000);
+        QCOMPARE(schools->currentText(), QStringLiteral("纳维一中"));
+        QTRY_VERIFY_WITH_TIMEOUT(lobby.UpcomingList().RowCount() >= 1, 10000);
+        QTRY_VERIFY(find<QLabel>(lobby, "usrName")->text()
+            == Nexus::GetDataManager()->m_strUsrNickName.get());
+        keepScreenshot(*m_window, "lobby");
+
+        // Another school lists its own lessons.
+        schools->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(lobby.UpcomingList().RowCount() >= 1
+                && lobby.UpcomingList().Row(0)->SessionId().startsWith(QLatin1Char('2')),
+            10000);
+
+        // The lesson under way: enter it, watch the loading page, reach the
+        // classroom.
+        SchoolItem* lesson = lobby.UpcomingList().Row(0);
+        QCOMPARE(lesson->SessionId(), QStringLiteral("20001"));
+        QPushButton* enter = nullptr;
+        for (QPushButton* button : lesson->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("进入教室"))
+                enter = button;
+        }
+        QVERIFY(enter);
+        QTest::mouseClick(enter, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Loading().isVisible(), 10000);
+        QVERIFY(lobby.isHidden());
+        QTRY_VERIFY(find<QProgressBar>(m_window->Loading(), "progressBar")->value() >= 10);
+        QTRY_COMPARE_WITH_TIMEOUT(loginPhase(), int(LoginPhaseInClassroom), 15000);
+        QVERIFY(m_window->Loading().isHidden());
+        QCOMPARE(m_window->Top().Title(), Nexus::GetDataManager()->m_strLessonName.get());
+        QVERIFY(!m_window->Top().Title().isEmpty());
+        keepScreenshot(*m_window, "classroom");
+    }
+
+    void aStoppedServiceIsSaid()
+    {
+        m_service.reset();
+        logIn(QStringLiteral("teacher"), QStringLiteral("teach123"));
+        QCOMPARE(loginMessage(), QStringLiteral("网络连接异常"));
+        QVERIFY(m_window->isHidden());
+    }
+
+    void aLobbyThatLosesTheServiceSaysSo()
+    {
+        logIn(QStringLiteral("student1"), QStringLiteral("study123"));
+        SchoolEntryWidget& lobby = m_window->Lobby();
+        QTRY_VERIFY_WITH_TIMEOUT(lobby.UpcomingList().RowCount() >= 1, 10000);
+        m_service.reset();
+        QTRY_VERIFY(!Nexus::GetProfile()->m_bRefreshStatus);
+        QTest::mouseClick(find<QPushButton>(lobby, "btn4Refresh"), Qt::LeftButton);
+        QLabel* failure = find<QLabel>(lobby, "label4Failure");
+        QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 15000);
+        QVERIFY(failure->text().startsWith(QStringLiteral("网络连接异常")));
+        QVERIFY(find<QWidget>(lobby, "groupBox4NoBook")->isHidden()); // not "nothing booked"
+        QTRY_VERIFY(!Nexus::GetProfile()->m_bRefreshStatus); // a refresh may be tried again
+    }
+
+    void aFailedEntryShowsTheReasonAndGoesBack()
+    {
+        logIn(QStringLiteral("teacher"), QStringLiteral("teach123"));
+        SchoolEntryWidget& lobby = m_window->Lobby();
+        QTRY_VERIFY_WITH_TIMEOUT(lobby.UpcomingList().RowCount() >= 1, 10000);
+        // The room refuses the join.
+        nvclass::service::HttpFault refused;
+        refused.kind = nvclass::service::HttpFault::Kind::Status;
+        refused.status = 500;
+        m_service->httpFaults().set(QStringLiteral("/api/room/join"), refused);
+        emit Nexus::GetDataManager()->RoomEntry(lobby.UpcomingList().Row(0)->SessionId());
+        QTRY_COMPARE_WITH_TIMEOUT(loginPhase(), int(LoginPhaseEnterFailed), 20000);
+        QVERIFY(m_window->LoadingFailure().isVisible());
+        QVERIFY(find<QLabel>(m_window->LoadingFailure(), "label4Error")
+                    ->text()
+                    .startsWith(QStringLiteral("错误原因:")));
+        QTest::mouseClick(
+            find<QPushButton>(m_window->LoadingFailure(), "btnReturn"), Qt::LeftButton);
+        QCOMPARE(loginPhase(), int(LoginPhaseBackAfterFailure));
+        QVERIFY(m_window->LoadingFailure().isHidden());
+        QVERIFY(lobby.isVisible());
+    }
+};
+
+NVCLASS_TEST_MAIN(TestLobbyFlow)
+#include "tst_lobbyflow.moc"
