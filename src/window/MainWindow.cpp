@@ -10,10 +10,13 @@
 #include "core/Profile.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -27,6 +30,7 @@ MainWindow::MainWindow(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     connect(this, &MainWindow::UpdateLoginProgress, this, &MainWindow::OnLoginProgress);
     connect(this, &MainWindow::Exit, this, &MainWindow::OnExit);
+    connect(this, &MainWindow::CleanUp, this, &MainWindow::OnCleanUp);
 }
 
 MainWindow::~MainWindow()
@@ -95,10 +99,47 @@ void MainWindow::OnActionOpenTriggered()
 void MainWindow::OnActionQuitTriggered()
 {
     m_pTrayIcon->hide();
+    m_bQuitFromTray = true;
+    if (DataManager* dataManager = Nexus::GetDataManager())
+        emit dataManager->SendUserLogoutMsg(1);
+    OnExit();
     close();
     // Closing this window alone does not end the application while the
     // login window is open, and the user asked to quit.
     Nexus::Instance()->quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    qDebug() << "into MainWindow::closeEvent";
+    if (Profile* profile = Nexus::GetProfile())
+        removeDirPath(profile->m_strCachePath);
+    if (!m_bQuitFromTray) {
+        m_pTrayIcon->hide();
+        if (DataManager* dataManager = Nexus::GetDataManager())
+            emit dataManager->SendUserLogoutMsg(1);
+        QCoreApplication::quit();
+        event->accept();
+    }
+    qDebug() << "exit MainWindow::closeEvent";
+}
+
+void MainWindow::OnCleanUp()
+{
+    qDebug() << "into MainWindow::OnCleanUp";
+    Profile* profile = Nexus::GetProfile();
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!profile || !dataManager)
+        return;
+    emit dataManager->SendUserLogoutMsg(1);
+    Nexus::Instance()->CleanUp();
+    emit profile->GetDownldManager()->CleanUp();
+    emit Nexus::Instance()->LocalRefresh();
+    emit dataManager->CleanUp();
+    emit profile->GetDeamonThreadMgr()->Cleanup();
+    emit dataManager->EnterRoom();
+    QPixmapCache::clear();
+    RegisterNexusObjects();
 }
 
 void MainWindow::ForceLayout()
@@ -224,7 +265,8 @@ void MainWindow::OnExit()
     emit Nexus::Instance()->LocalRefresh();
     emit dataManager->CleanUp();
     removeDirPath(profile->m_strCachePath);
-    OnLoginProgress(LoginPhaseBackToLobby);
+    if (m_schoolEntryWidget.isHidden())
+        OnLoginProgress(LoginPhaseBackToLobby);
 }
 
 void MainWindow::OnLogFileCleanup(const QString& path)

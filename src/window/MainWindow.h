@@ -38,12 +38,15 @@ public:
 signals:
     void UpdateLoginProgress(int phase);
     void Exit();
+    // Leaves the lesson and enters it again (the title bar's refresh).
+    void CleanUp();
 
 public slots:
     // The login and room-entry state machine.
     void OnLoginProgress(int phase);
     // Leaves the lesson for the lobby.
     void OnExit();
+    void OnCleanUp();
     void SetupLayout();
     // Deletes the log file at `path` when it has grown beyond the limit.
     void OnLogFileCleanup(const QString& path);
@@ -55,6 +58,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Leaving the client: logs out of a lesson and quits.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildTray();
@@ -69,6 +74,7 @@ private:
     LoadingFailUI m_loadingFailUI;
     NewLoginWidget m_loginWidget;
     SchoolEntryWidget m_schoolEntryWidget;
+    bool m_bQuitFromTray = false; // the tray's quit has already left the lesson
     int m_dwMainWinWidth = 0;
     int m_dwMainWinHeight = 0;
     QSystemTrayIcon* m_pTrayIcon = nullptr;

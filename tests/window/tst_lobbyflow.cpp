@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
@@ -135,11 +136,15 @@ private slots:
                 enter = button;
         }
         QVERIFY(enter);
+        // The loading page only takes values while it is shown.
+        QSignalSpy progress(&m_window->Loading(), &LoadingUI::ValueChanged);
         QTest::mouseClick(enter, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->Loading().isVisible(), 10000);
-        QVERIFY(lobby.isHidden());
-        QTRY_VERIFY(find<QProgressBar>(m_window->Loading(), "progressBar")->value() >= 10);
         QTRY_COMPARE_WITH_TIMEOUT(loginPhase(), int(LoginPhaseInClassroom), 15000);
+        QVERIFY(lobby.isHidden());
+        QList<int> shown;
+        for (const QList<QVariant>& value : progress)
+            shown << value.first().toInt();
+        QCOMPARE(shown.mid(0, 4), (QList<int> { 10, 20, 30, 50 }));
         QVERIFY(m_window->Loading().isHidden());
         QCOMPARE(m_window->Top().Title(), Nexus::GetDataManager()->m_strLessonName.get());
         QVERIFY(!m_window->Top().Title().isEmpty());

@@ -1,0 +1,262 @@
+#include "TestEnv.h"
+
+#include "classroom/DataManager.h"
+#include "core/Nexus.h"
+#include "core/Profile.h"
+#include "core/Resources.h"
+#include "lobby/LoadingFailUI.h"
+#include "lobby/LoadingUI.h"
+#include "lobby/SchoolEntryWidget.h"
+#include "lobby/SchoolItem.h"
+#include "platform/UserDefaults.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+// Records what the pages open in the browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+// The lobby page, its lesson rows and the loading pages, on their own.
+class TestLobbyPages : public QObject
+{
+    Q_OBJECT
+
+    UrlRecorder m_browser;
+
+    template <typename T> static T* find(QWidget& root, const char* name)
+    {
+        return root.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    static LessonRow upcoming(qint64 startFromNow, int roomType, bool onLeave)
+    {
+        SchoolInfo lesson;
+        lesson.sessionId = QStringLiteral("10001");
+        lesson.sessionName = QStringLiteral("第1课");
+        lesson.startTm = int(QDateTime::currentSecsSinceEpoch() + startFromNow);
+        lesson.endTm = lesson.startTm + 2700;
+        lesson.roomType = roomType;
+        lesson.leaveStatus = onLeave;
+        return LessonRow::Upcoming(lesson, 5, true, false, QDateTime::currentDateTime());
+    }
+
+    static QPushButton* enterButton(SchoolItem& row)
+    {
+        for (QPushButton* button : row.findChildren<QPushButton*>()) {
+            if (button->width() == 120)
+                return button;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/lobbypages.ini"));
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+        Nexus::Instance()->Starting(); // threads not started: requests stay queued here
+        Nexus::GetProfile()->m_strScaleLabel = QStringLiteral("x1.5");
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        Nexus::ReleaseInstance();
+    }
+
+    void loadingPageShowsStepsOfTheEntry()
+    {
+        QWidget window; // first: the page is laid into it and must go before it
+        window.resize(1000, 640);
+        LoadingUI page;
+        auto* bar = find<QProgressBar>(page, "progressBar");
+        auto* percent = find<QLabel>(page, "progressValue");
+        auto* step = find<QLabel>(page, "label4Notify");
+        QCOMPARE(bar->value(), 1);
+        QCOMPARE(percent->text(), QStringLiteral("1%"));
+        page.OnValueChanged(10);
+        QCOMPARE(step->text(), QStringLiteral("提示:用户加入成功"));
+        page.OnValueChanged(80); // no step of its own
+        QCOMPARE(bar->value(), 80);
+        QCOMPARE(percent->text(), QStringLiteral("80%"));
+        QCOMPARE(step->text(), QStringLiteral("提示:用户加入成功"));
+        QCOMPARE(page.SetupLayout(nullptr, 40), -1);
+        QCOMPARE(page.SetupLayout(&window, 40), 0);
+        QCOMPARE(page.geometry(), QRect(0, 40, 1000, 600));
+        auto* picture = find<QWidget>(page, "label4Image");
+        QCOMPARE(picture->x(), (1000 - picture->width()) / 2);
+        QCOMPARE(bar->y(), picture->y() + picture->height() + 40);
+    }
+
+    void failurePageSaysWhyAndGoesBack()
+    {
+        QWidget window;
+        window.resize(1200, 700);
+        LoadingFailUI page;
+        page.OnValueChanged(QStringLiteral("教室密码错误"));
+        QCOMPARE(
+            find<QLabel>(page, "label4Error")->text(), QStringLiteral("错误原因:教室密码错误"));
+        QCOMPARE(page.SetupLayout(&window, 40), 0);
+        QVERIFY(find<QPushButton>(page, "btnRefresh")->isHidden()); // no reload offered
+        auto* reason = find<QLabel>(page, "label4Error");
+        QCOMPARE(reason->x(), (1200 - reason->width()) / 2);
+    }
+
+    void lobbyLayoutFollowsTheWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QRect>("banner");
+        QTest::addColumn<QRect>("lessons");
+        QTest::addColumn<QList<int>>("buttonXs"); // upcoming tab, past tab, refresh
+        QTest::newRow("1000 by 640") << 1000 << QRect(10, 10, 807, 108) << QRect(10, 118, 807, 472)
+                                     << QList<int> { 282, 403, 699 };
+        QTest::newRow("1500 wide") << 1500 << QRect(83, 10, 1160, 145) << QRect(83, 155, 1160, 435)
+                                   << QList<int> { 459, 580, 1052 };
+    }
+
+    void lobbyLayoutFollowsTheWindow()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(QRect, banner);
+        QFETCH(QRect, lessons);
+        QFETCH(QList<int>, buttonXs);
+        QWidget window;
+        window.resize(windowWidth, 640);
+        SchoolEntryWidget lobby;
+        QCOMPARE(lobby.SetupLayout(&window, 40), 0);
+        QCOMPARE(lobby.geometry(), QRect(0, 40, windowWidth, 600));
+        QCOMPARE(find<QWidget>(lobby, "leftFrame")->width(), 173);
+        QCOMPARE(find<QWidget>(lobby, "backgroundLabel")->geometry(), banner);
+        QCOMPARE(find<QWidget>(lobby, "groupBox4School")->geometry(), lessons);
+        QList<int> xs;
+        for (const char* name : { "btn4GoingClass", "btn4HistoryClass", "btn4Refresh" })
+            xs << find<QWidget>(lobby, name)->x();
+        QCOMPARE(xs, buttonXs);
+
+        // The app-download box stays chosen across layouts.
+        lobby.SetLayout4GroupBoxAppDownload();
+        window.resize(windowWidth + 100, 700);
+        lobby.SetupLayout(&window, 40);
+        QVERIFY(!find<QWidget>(lobby, "groupBox4AppDown")->isHidden());
+        QVERIFY(find<QWidget>(lobby, "groupBox4School")->isHidden());
+    }
+
+    void refreshIsRefusedWhileOneRuns()
+    {
+        SchoolEntryWidget lobby;
+        QSignalSpy loads(Nexus::GetDataManager(), &DataManager::ParallelShoolInfoRequest);
+        Nexus::GetProfile()->m_bRefreshStatus = false;
+        QTest::mouseClick(find<QPushButton>(lobby, "btn4Refresh"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(lobby, "btn4Refresh"), Qt::LeftButton);
+        QCOMPARE(loads.size(), 1);
+        QVERIFY(Nexus::GetProfile()->m_bRefreshStatus);
+        Nexus::GetProfile()->m_bRefreshStatus = false;
+    }
+
+    void busyAndNoBookingBoxes()
+    {
+        QWidget window;
+        window.resize(1000, 640);
+        SchoolEntryWidget lobby;
+        lobby.SetupLayout(&window, 40);
+        window.show();
+        emit lobby.RequestBegin();
+        QVERIFY(find<QWidget>(lobby, "groupBox4Loading")->isVisible());
+        emit lobby.RequestFinished(); // nothing booked
+        QVERIFY(find<QWidget>(lobby, "groupBox4Loading")->isHidden());
+        QWidget* noBooking = find<QWidget>(lobby, "groupBox4NoBook");
+        QVERIFY(noBooking->isVisible());
+        QCOMPARE(noBooking->pos(), QPoint((807 - noBooking->width()) / 2, 70));
+
+        emit lobby.RequestBegin();
+        emit lobby.RequestFailed(true);
+        emit lobby.RequestFinished();
+        QVERIFY(noBooking->isHidden()); // an unreachable service is not "nothing booked"
+        QVERIFY(find<QLabel>(lobby, "label4Failure")
+                    ->text()
+                    .startsWith(QStringLiteral("网络连接异常")));
+    }
+
+    void tabsSwitchTheLook()
+    {
+        SchoolEntryWidget lobby;
+        QSignalSpy types(&lobby, &SchoolEntryWidget::SchoolListTypeChanged);
+        QTest::mouseClick(find<QPushButton>(lobby, "btn4HistoryClass"), Qt::LeftButton);
+        QCOMPARE(lobby.SchoolListType(), int(SchoolEntryWidget::ListPast));
+        QVERIFY(find<QPushButton>(lobby, "btn4HistoryClass")
+                    ->styleSheet()
+                    .contains(QStringLiteral("#f74945;border")));
+        QTest::mouseClick(
+            find<QPushButton>(lobby, "btn4HistoryClass"), Qt::LeftButton); // already chosen
+        QCOMPARE(lobby.SchoolListType(), int(SchoolEntryWidget::ListPast));
+    }
+
+    void rowEntryWindowAndLeave_data()
+    {
+        QTest::addColumn<qint64>("startFromNow");
+        QTest::addColumn<int>("roomType");
+        QTest::addColumn<bool>("onLeave");
+        QTest::addColumn<QString>("enterText");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("lesson under way") << qint64(-600) << 128 << false << "进入教室" << true;
+        QTest::newRow("on leave") << qint64(3600 * 24) << 128 << true << "已请假" << false;
+        QTest::newRow("not a classroom") << qint64(-600) << 64 << false << "" << false;
+    }
+
+    void rowEntryWindowAndLeave()
+    {
+        QFETCH(qint64, startFromNow);
+        QFETCH(int, roomType);
+        QFETCH(bool, onLeave);
+        QFETCH(QString, enterText);
+        QFETCH(bool, entered);
+        QWidget area;
+        area.resize(805, 398);
+        SchoolList list;
+        list.resize(800, 400);
+        auto* row = new SchoolItem;
+        row->Fill(upcoming(startFromNow, roomType, onLeave));
+        list.AddItem(row);
+        list.OnUpdateUI(&area);
+        QPushButton* enter = enterButton(*row);
+        QVERIFY(enter);
+        QCOMPARE(enter->text(), enterText);
+        QCOMPARE(enter->isHidden(), enterText.isEmpty());
+        QSignalSpy entries(Nexus::GetDataManager(), &DataManager::RoomEntry);
+        area.show();
+        if (!enter->isHidden())
+            QTest::mouseClick(enter, Qt::LeftButton); // a lesson on leave ignores it
+        QCOMPARE(entries.size(), entered ? 1 : 0);
+    }
+
+    void detailsOpenTheSchoolsPage()
+    {
+        SchoolItem row;
+        row.Fill(upcoming(-600, 128, false));
+        m_browser.opened.clear();
+        row.OnRoomDetails();
+        QCOMPARE(m_browser.opened.size(), 1);
+        QVERIFY(m_browser.opened.first().path().endsWith(
+            QStringLiteral("/student/session/10001/help")));
+        QVERIFY(!m_browser.opened.first().toString().contains(QStringLiteral("{session_id}")));
+    }
+};
+
+NVCLASS_TEST_MAIN(TestLobbyPages)
+#include "tst_lobbypages.moc"
