@@ -228,6 +228,7 @@ void DataManager::ConnectRequests()
             SubmitLobbyJob(LobbyRequestQueue::HistoryPage,
                 [=] { GetHistorySessionByStuId(studentId, schoolId, page); });
         });
+    ConnectSchools(); // lesson pictures and school switch (DataManagerSchools.cpp)
     // Runs on the thread that emits it (the channel's), so the join is
     // renewed before the channel re-opens.
     connect(

@@ -385,4 +385,55 @@ private:
     // ended with; a login sets another).
     QString m_strLobbyListsSchool;
     int m_dwLobbyListsUser = 0;
+
+    // ==== The lobby: lesson pictures, school switch, school look-ups =======
+    // (DataManagerSchools.cpp)
+public:
+    // The user's role in a school and the user's default school, as the
+    // service reports them; each returns a ServiceReply::Outcome. Made on
+    // the calling thread, which is to be this object's, like the lobby's
+    // other requests. The role lands in m_dwReportedSchoolRole, the default
+    // school also in m_strSchoolId and m_strStudentId.
+    int GetSchoolRoleByUid(const QString& userId, const QString& schoolId);
+    int GetDefaultSchoolAndRole();
+    // The role the two look-ups reported (a LobbyReplies::LobbyRole, 0 until
+    // one answered). Kept apart from m_dwSchoolRole, the role the lobby's
+    // loads choose their requests by: a look-up must not change those.
+    std::atomic<int> m_dwReportedSchoolRole { 0 };
+
+signals:
+    // A lighter school change than a load: the user in the new school and
+    // its upcoming lessons only.
+    void SchoolChanged(const QString& schoolId);
+    // GetUserInfoBySchoolId's job `ticket` has run, or was dropped unrun.
+    void SchoolSwitchDone(quint64 ticket);
+
+public slots:
+    // Announces each lesson picture that is on disk (FileReady) and queues
+    // the download of the others, for the upcoming (type 8) and the past
+    // (type 16) lessons. `page` only goes to the log: the whole list is
+    // gone through. Both return 0.
+    int OnDownloadSchoolListAvatar();
+    int OnHistoryCourseDownloadById(int page);
+    void OnSchoolChanged(const QString& schoolId);
+    // Moves the lobby to the school of a room about to be entered: the
+    // upcoming lessons go and the user's id in that school is fetched.
+    // Called from another thread (the room password dialog's), it waits,
+    // with user input held back, until that is done on this object's
+    // thread, so a room entry asked for afterwards starts with the new id.
+    // On this object's thread it runs once no other lobby request runs.
+    void GetUserInfoBySchoolId(const QString& schoolId);
+
+private:
+    void ConnectSchools();
+    void FetchLessonPictures(
+        const QList<SchoolInfoPtr>& lessons, int type, const QString& missingLine);
+    void FetchLessonPicture(const SchoolInfo& lesson, int type, const QString& missingLine);
+    void RunSchoolChange(const QString& schoolId);
+    void LoadUpcomingLessonsByRole(const QString& schoolId);
+    void MoveToRoomSchool(const QString& schoolId);
+    void WaitForRoomSchool(const QString& schoolId);
+    ServiceReply SchoolLookupGet(const QString& url, const LobbyLogWords& words);
+
+    std::atomic<quint64> m_dwSchoolSwitchTicket { 0 };
 };

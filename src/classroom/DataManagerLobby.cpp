@@ -4,6 +4,7 @@
 
 #include "classroom/DataManager.h"
 
+#include "classroom/LobbyLogWords.h"
 #include "core/HttpClient.h"
 #include "core/LogRedaction.h"
 #include "core/Profile.h"
@@ -13,16 +14,6 @@
 #include <QJsonArray>
 
 using namespace LobbyReplies;
-
-// The log lines of one request where its answer is judged.
-struct LobbyLogWords
-{
-    QString network;
-    QString parse;
-    QString wrongKind;
-    QString content; // empty: the answer is not logged when it has a code
-    QString refused;
-};
 
 // One of the three upcoming-lesson requests.
 struct LobbyLessonRequest

@@ -21,12 +21,15 @@ bool isPlainScheme(const QUrl& url)
 }
 
 // `url` on `address` ("host" or "host:port") instead of the classroom host.
+} // namespace
+
 // A server address names the classroom channel's port; web requests keep
-// their own port on that host.
-QString repointed(const QString& url, const QString& address)
+// their own port on that host. Secure addresses keep their host name, so
+// their certificates stay verifiable.
+QString NetworkTest::RepointedToNode(const QString& url, const QString& address)
 {
     QUrl parsed(url);
-    if (parsed.host() != NetworkTest::ClassroomHost() || address.isEmpty())
+    if (!isPlainScheme(parsed) || parsed.host() != ClassroomHost() || address.isEmpty())
         return url;
     const int colon = address.lastIndexOf(QLatin1Char(':'));
     bool hasPort = false;
@@ -36,8 +39,6 @@ QString repointed(const QString& url, const QString& address)
         parsed.setPort(port);
     return parsed.toString();
 }
-
-} // namespace
 
 NetworkTest::NetworkTest(Profile* profile, DataManagerPrivate* lesson, QObject* parent)
     : QObject(parent)
@@ -125,7 +126,7 @@ void NetworkTest::CreateDfWebSocket(const QString& address)
 {
     m_strLocation = address;
     const QString echo = m_pProfile->m_strEchoServerHost;
-    const QString url = isPlainScheme(QUrl(echo)) ? repointed(echo, address) : echo;
+    const QString url = RepointedToNode(echo, address);
     CloseProbe();
     m_pProbe = new WebSockClient(QUrl(url), this);
     m_pProbe->MarkProbe();
@@ -225,7 +226,8 @@ void NetworkTest::ChooseBestNetwork()
         qDebug() << "ChooseBestNetwork, secure addresses keep their host name";
         return;
     }
-    m_pProfile->m_strAppServerUrl = repointed(m_pProfile->m_strAppServerUrl, address);
-    m_pProfile->m_strAgoraDynamicKeyURL = repointed(m_pProfile->m_strAgoraDynamicKeyURL, address);
-    m_pProfile->m_strRegServerUrl = repointed(m_pProfile->m_strRegServerUrl, address);
+    m_pProfile->m_strAppServerUrl = RepointedToNode(m_pProfile->m_strAppServerUrl, address);
+    m_pProfile->m_strAgoraDynamicKeyURL
+        = RepointedToNode(m_pProfile->m_strAgoraDynamicKeyURL, address);
+    m_pProfile->m_strRegServerUrl = RepointedToNode(m_pProfile->m_strRegServerUrl, address);
 }

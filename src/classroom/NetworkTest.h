@@ -47,6 +47,9 @@ public:
     int CurrentIndex() const { return m_dwDfWindowCurIndex; }
     // The host of the secure classroom addresses (a deployment value).
     static QString ClassroomHost();
+    // `url` with the classroom host replaced by a chosen server `address`
+    // ("host" or "host:port"), for plain addresses only.
+    static QString RepointedToNode(const QString& url, const QString& address);
 
 signals:
     void Finished();

@@ -174,14 +174,14 @@ bool HttpClient::IsFinalError(QNetworkReply::NetworkError code) const
 
 void HttpClient::OnAttemptFailed(QNetworkReply::NetworkError code)
 {
-    qDebug() << "HttpClient::slotError err:" << errorName(code) << ",url:" << RedactedUrl(m_url);
+    qDebug() << "HttpClient::slotError err:" << errorName(code) << ",url:" << LoggedUrl(m_url);
     if (IsFinalError(code)) {
         Fail();
         return;
     }
     ++httpCurRetryTimes;
     qDebug() << " HttpClient::slotError, current retry time is:" << httpCurRetryTimes
-             << "url:" << RedactedUrl(m_url);
+             << "url:" << LoggedUrl(m_url);
     DiscardReply();
     if (IsDownload() && !OpenTargetFile()) {
         Fail();
@@ -196,7 +196,7 @@ void HttpClient::FollowRedirect(const QUrl& target)
         = m_url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
     if (downgrade || ++m_dwRedirects > Timings::Instance().httpMaxRedirects) {
         qWarning() << "HttpClient refused a redirect"
-                   << (downgrade ? "from https to" : "(too many) to") << RedactedUrl(target);
+                   << (downgrade ? "from https to" : "(too many) to") << LoggedUrl(target);
         Fail();
         return;
     }
@@ -214,13 +214,13 @@ void HttpClient::FollowRedirect(const QUrl& target)
 
 void HttpClient::handleTimeOut()
 {
-    qDebug() << "HttpClient handleTimeOut" << RedactedUrl(m_url);
+    qDebug() << "HttpClient handleTimeOut" << LoggedUrl(m_url);
     DiscardReply();
     const bool managed = syncFlag && !m_strKey.isEmpty();
     if (managed && httpCurRetryTimes < httpRetryTimesThreshold) {
         ++httpCurRetryTimes;
         qDebug() << " HttpClient::handleTimeOut, current retry time is:" << httpCurRetryTimes
-                 << "url:" << RedactedUrl(m_url);
+                 << "url:" << LoggedUrl(m_url);
         if (IsDownload() && !OpenTargetFile()) {
             Fail();
             return;
@@ -287,6 +287,13 @@ void HttpClient::CloseTargetFile(bool keep)
     m_pFile = nullptr;
 }
 
+QString HttpClient::LoggedUrl(const QUrl& url) const
+{
+    if (!m_bSecretAddress)
+        return RedactedUrl(url);
+    return url.scheme() + QStringLiteral("://") + url.host() + QStringLiteral("/***");
+}
+
 void HttpClient::downloadFile(const QString& url, const QString& folder, bool sync)
 {
     m_url = QUrl(url);
@@ -294,7 +301,7 @@ void HttpClient::downloadFile(const QString& url, const QString& folder, bool sy
     relatePath = folder;
     m_dwRequestKind = KindGet;
     m_dwResultMode = ResultInFile;
-    qDebug() << "downloadFile url:" << RedactedUrl(m_url) << "relatePath:" << folder
+    qDebug() << "downloadFile url:" << LoggedUrl(m_url) << "relatePath:" << folder
              << ",syncFlag:" << sync;
     const QString fileName = FileNameFromUrl(m_url);
     if (url.isEmpty() || fileName.isEmpty()) {

@@ -29,6 +29,8 @@ class HttpClient : public QObject
 {
     Q_OBJECT
 
+    QString LoggedUrl(const QUrl& url) const;
+
 public:
     enum JobState
     {
@@ -78,6 +80,9 @@ public:
     QUrl m_url;
     QString relatePath;
     QString m_strKey; // reports are made only for keyed transfers
+    // The address itself holds a secret (a password in the path): log lines
+    // show only its scheme and host.
+    bool m_bSecretAddress = false;
     bool syncFlag = false;
     int m_dwRequestKind = 0;
     int m_dwResultMode = ResultInFile;

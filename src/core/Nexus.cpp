@@ -7,6 +7,8 @@
 #include "core/DownloadElem.h"
 #include "core/Profile.h"
 #include "core/UserInfo.h"
+#include "lobby/HisSchoolItem.h"
+#include "lobby/LobbyReplies.h"
 #include "lobby/SchoolEntryWidget.h"
 #include "lobby/SchoolItem.h"
 #include "window/MainWindow.h"
@@ -135,6 +137,7 @@ void Nexus::ConnectLobby(DataManager* data)
     Relay(this, data, &DataManager::LobbyRequestFailed, Pane::SchoolEntryWidget, "RequestFailed");
     connect(data, &DataManager::SchoolsUpdated, this, &Nexus::OnSchoolsGet);
     connect(data, &DataManager::SchoolListGet, this, &Nexus::OnSchoolListGet);
+    connect(data, &DataManager::HistorySchoolListGet, this, &Nexus::OnHistorySchoolListGet);
     connect(data, &DataManager::HistoryPagesChanged, this, [](int currentPage, int totalPages) {
         SetHistoryCurPage(currentPage);
         SetHistoryTotalPage(totalPages);
@@ -328,6 +331,10 @@ void Nexus::OnDownloadFinish(int type, const QString& key)
     case DownloadTypeLessonImage:
         if (lobby)
             lobby->UpcomingList().OnImageDownloadFinished(key);
+        break;
+    case DownloadTypeHistoryLessonImage:
+        if (auto* past = qobject_cast<HisSchoolList*>(GetPane(Pane::HisSchoolList)))
+            past->OnImageDownloadFinished(key);
         break;
     case DownloadTypeServerConfig:
         if (DataManager* dataManager = GetDataManager()) {
@@ -532,6 +539,46 @@ void Nexus::OnSchoolListGet()
         list.AddItem(row);
     }
     list.OnUpdateUI(lobby->GetListContainer());
+}
+
+// ---- The past lessons ----
+
+void Nexus::OnHistorySchoolListGet()
+{
+    qDebug() << "\n into Nexus::OnHistorySchoolListGet";
+    auto* lobby = qobject_cast<SchoolEntryWidget*>(GetPane(Pane::SchoolEntryWidget));
+    if (lobby && lobby->SchoolListType() != SchoolEntryWidget::ListPast) {
+        qDebug() << "into Nexus::OnSchoolListGet, and current schoolList type is normal list";
+        return;
+    }
+    auto* list = qobject_cast<HisSchoolList*>(GetPane(Pane::HisSchoolList));
+    DataManager* dataManager = GetDataManager();
+    if (!list || !dataManager) {
+        qDebug() << "into Nexus::OnHistorySchoolListGet, check failed";
+        return;
+    }
+    const QList<SchoolInfoPtr> lessons = dataManager->HisSchoolInfoList();
+    if (lessons.isEmpty()) {
+        qDebug() << "into Nexus::OnHistorySchoolListGet, pInfo count 0";
+        return;
+    }
+    list->ClearItems();
+    if (lobby) {
+        // A user who is neither teacher nor student has every past lesson
+        // in this one list: one page, whatever the count says.
+        const int role = dataManager->m_dwSchoolRole;
+        const bool paged
+            = role == LobbyReplies::LobbyRoleTeacher || role == LobbyReplies::LobbyRoleStudent;
+        lobby->CreateBtns4HistoryCourseList(paged ? GetHistoryTotalPage() : 1);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const SchoolInfoPtr& lesson : lessons) {
+        auto* row = new HisSchoolItem;
+        row->hide();
+        row->Fill(LessonRow::Past(*lesson, now));
+        list->AddItem(row);
+    }
+    list->OnUpdateUI(lobby ? lobby->GetListContainer() : nullptr);
 }
 
 void Nexus::OnSelfLogin(const UserInfoPtr& user)

@@ -119,6 +119,8 @@ public slots:
     // rows.
     void OnSchoolsGet();
     void OnSchoolListGet();
+    // The past lessons become rows, with the pager under them.
+    void OnHistorySchoolListGet();
 
 private:
     void ConnectDispatch();

@@ -1,5 +1,7 @@
 #include "core/Profile.h"
 
+#include <utility>
+
 #include "classroom/DataManager.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DownldManager.h"
@@ -44,9 +46,14 @@ Profile::Profile(const QString& name, bool flag)
 
 Profile::~Profile()
 {
-    ReleaseWorker(m_pDataManager, m_pCoreThread);
-    ReleaseWorker(m_pDownldManager, m_pDownloadThread);
-    ReleaseWorker(m_pDeamonThreadMgr, m_pDaemonThread);
+    // Each getter reads null from here on: signals still delivered while a
+    // worker closes down must not reach a worker that is gone.
+    QObject* dataManager = std::exchange(m_pDataManager, nullptr);
+    ReleaseWorker(dataManager, m_pCoreThread);
+    QObject* downloads = std::exchange(m_pDownldManager, nullptr);
+    ReleaseWorker(downloads, m_pDownloadThread);
+    QObject* daemon = std::exchange(m_pDeamonThreadMgr, nullptr);
+    ReleaseWorker(daemon, m_pDaemonThread);
 }
 
 void Profile::StartThreads()

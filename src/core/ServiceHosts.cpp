@@ -31,4 +31,9 @@ QString WebSiteUrl()
     return fromEnvironment("NVCLASS_WEB_URL", NVCLASS_WEB_URL);
 }
 
+QString SignOnUrl()
+{
+    return fromEnvironment("NVCLASS_SSO_URL", NVCLASS_SSO_URL);
+}
+
 } // namespace ServiceHosts

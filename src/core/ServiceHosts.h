@@ -15,4 +15,7 @@ QString IpLookupUrl();
 // NVCLASS_WEB_URL: the service's web site (lesson pages, help, registration).
 QString WebSiteUrl();
 
+// NVCLASS_SSO_URL: the single sign-on service of the ticket login.
+QString SignOnUrl();
+
 } // namespace ServiceHosts

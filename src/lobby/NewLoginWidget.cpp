@@ -1,12 +1,15 @@
 #include "lobby/NewLoginWidget.h"
 
 #include "classroom/DataManager.h"
+#include "classroom/NetworkTest.h"
 #include "core/ClassroomTypes.h"
 #include "core/HttpClient.h"
+#include "core/LogRedaction.h"
 #include "core/MultipartBody.h"
 #include "core/Nexus.h"
 #include "core/Profile.h"
 #include "core/ServiceHosts.h"
+#include "lobby/ProxyDialog.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "widgets/FormPlacement.h"
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <type_traits>
 
@@ -239,6 +243,10 @@ void NewLoginWidget::ConnectForm()
     connect(ui->btnHelp, &QPushButton::clicked, this, &NewLoginWidget::OnHelpLinkJump);
     connect(
         this, &NewLoginWidget::DownloadCfgFinished, this, &NewLoginWidget::OnDownloadCfgFinished);
+    connect(ui->comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &NewLoginWidget::OnIspNodeChanged);
+    connect(ui->btnWxLogin, &QPushButton::clicked, this, &NewLoginWidget::OnSNSLogin);
+    connect(ui->btnProxy, &QPushButton::clicked, this, &NewLoginWidget::OpenProxyDialog);
 }
 
 QString NewLoginWidget::ScaleLabel() const
@@ -391,15 +399,68 @@ void NewLoginWidget::UpdateCSS4LoginBtn(const QString&)
     ui->btnLogin->setStyleSheet(QString::fromLatin1(ready ? kLoginActiveStyle : kLoginPaleStyle));
 }
 
+// Refilling the list puts the choice back on "Auto": the configuration
+// that just arrived decides the addresses again.
 void NewLoginWidget::OnDownloadCfgFinished()
 {
     Profile* profile = Nexus::GetProfile();
+    if (!profile)
+        return;
+    const QString operators = profile->m_strIspList;
+    const QIcon icon(QStringLiteral(":resource/login/x1/best_network_icon.png"));
     ui->comboBox->clear();
-    ui->comboBox->addItem(
-        QIcon(QStringLiteral(":resource/login/%1/best_network_icon.png").arg(ScaleLabel())),
-        QStringLiteral("Auto"));
-    if (profile)
-        ui->comboBox->addItems(profile->m_strIspList.get().split(QLatin1Char('|')));
+    ui->comboBox->addItem(icon, QStringLiteral("Auto"));
+    for (const QString& name : operators.split(QLatin1Char('|')))
+        ui->comboBox->addItem(icon, name);
+    qDebug() << "into NewLoginWidget::OnDownloadCfgFinished, and update isp list:" << operators;
+}
+
+void NewLoginWidget::OnIspNodeChanged(int index)
+{
+    if (index == m_dwIspNodeIndex)
+        return;
+    m_dwIspNodeIndex = index;
+    Profile* profile = Nexus::GetProfile();
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!profile || !dataManager)
+        return;
+    if (index == 0) {
+        profile->m_strAppServerUrl = profile->m_strDefaultAppServerUrl.get();
+        profile->m_strAgoraDynamicKeyURL = profile->m_strDefaultAgoraDynamicKeyURL.get();
+        profile->m_strRegServerUrl = profile->m_strDefaultRegServerUrl.get();
+        dataManager->m_dwNetworkTested = 0;
+        qDebug() << "into NewLoginWidget::OnIspNodeChanged, index:" << 0
+                 << ", and change to default host";
+        return;
+    }
+    PinIspNode(index);
+}
+
+// Item `index` of the list stands for node `index` - 1 of the configuration;
+// an index without a node changes nothing.
+void NewLoginWidget::PinIspNode(int index)
+{
+    Profile* profile = Nexus::GetProfile();
+    const QStringList nodes = profile->m_strClassroomServers.get().split(QLatin1Char('|'));
+    if (index < 1 || index > nodes.size())
+        return;
+    const QString node = nodes[index - 1];
+    qDebug() << "into NewLoginWidget::OnIspNodeChanged, index:" << index << ", ispNode:" << node;
+    profile->m_strAppServerUrl
+        = NetworkTest::RepointedToNode(profile->m_strDefaultAppServerUrl, node);
+    profile->m_strAgoraDynamicKeyURL
+        = NetworkTest::RepointedToNode(profile->m_strDefaultAgoraDynamicKeyURL, node);
+    profile->m_strRegServerUrl
+        = NetworkTest::RepointedToNode(profile->m_strDefaultRegServerUrl, node);
+    profile->m_strServerIp = node;
+    // The next room entry keeps the chosen node instead of testing the network.
+    Nexus::GetDataManager()->m_dwNetworkTested = 1;
+}
+
+void NewLoginWidget::OpenProxyDialog()
+{
+    ProxyDialog dialog;
+    dialog.exec();
 }
 
 bool NewLoginWidget::eventFilter(QObject* watched, QEvent* event)
@@ -530,8 +591,62 @@ void NewLoginWidget::AcceptLogin(const QJsonObject& data)
         secrets.Write(QString::fromLatin1(kPasswordKey), ui->pwdEdit->text());
     else
         secrets.Remove(QString::fromLatin1(kPasswordKey)); // not to be filled in again
+    EnterLobby();
+}
+
+void NewLoginWidget::EnterLobby()
+{
     QMetaObject::invokeMethod(
         m_pMainWindow, "UpdateLoginProgress", Qt::DirectConnection, Q_ARG(int, LoginPhaseLoggedIn));
+}
+
+void NewLoginWidget::OnSNSLogin() { }
+
+// The ticket is a credential: it is sent, never logged. An answer that names
+// no user logs nobody in.
+void NewLoginWidget::OnSNSPageUrlChanged(const QUrl& url)
+{
+    const QString text = url.toString();
+    if (!text.contains(QLatin1String("sso")) || !text.contains(QLatin1String("ticket=")))
+        return;
+    qDebug() << "enter OnSNSPageUrlChanged, and url:" << RedactedUrl(url);
+    emit SNSLoginSuccess();
+    // Built as JSON, so that no ticket can change the request's shape.
+    QJsonObject request;
+    request.insert(QStringLiteral("ticket"),
+        QUrlQuery(url).queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded));
+    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    const QString signOn = ServiceHosts::SignOnUrl();
+    QByteArray answer;
+    HttpClient::execJsonRequest(
+        signOn + QStringLiteral("/login/ticket"), QStringLiteral("POST"), body, answer);
+    qDebug() << "enter OnSNSPageUrlChanged, answer of" << answer.size() << "bytes";
+    AcceptTicketAnswer(answer);
+}
+
+void NewLoginWidget::AcceptTicketAnswer(const QByteArray& answer)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "getUidAndSchoolId4WxLogin error:" << error.errorString();
+        return;
+    }
+    if (!document.isObject()) {
+        qWarning() << "getUidAndSchoolId4WxLogin error, shoud json object";
+        return;
+    }
+    bool number = false;
+    const QJsonObject user = document.object();
+    const int userId = user.value(QStringLiteral("userId")).toString().toInt(&number, 10);
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!number || !m_pMainWindow || !dataManager) {
+        qWarning() << "getUidAndSchoolId4WxLogin error, no user in the answer";
+        return;
+    }
+    dataManager->m_dwUserId = userId;
+    dataManager->m_strSchoolId = user.value(QStringLiteral("schoolId")).toString();
+    EnterLobby();
 }
 
 void NewLoginWidget::OnPwdForgetLinkJump()

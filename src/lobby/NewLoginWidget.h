@@ -5,6 +5,7 @@
 class QJsonObject;
 class QNetworkReply;
 class QObject;
+class QUrl;
 
 // The login window: a frameless 696 x 445 window of its own in which the
 // user types an account name and a password.
@@ -41,6 +42,8 @@ signals:
     void UsrInfoInitFlagChanged(int state);
     void PwdInfoInitFlagChanged(int state);
     void DownloadCfgFinished();
+    // A ticket login has started.
+    void SNSLoginSuccess();
 
 public slots:
     void UpdateCSS4PwdEdit(int state);
@@ -59,6 +62,15 @@ public slots:
     void OnPwdForgetLinkJump();
     void OnRegisterLinkJump();
     void OnHelpLinkJump();
+    // Pins the classroom addresses to the node of the chosen network
+    // operator (index 0, "Auto": the configured addresses and the network
+    // test).
+    void OnIspNodeChanged(int index);
+    // The ticket login's button; the sign-in page it would open is not part
+    // of this client.
+    void OnSNSLogin();
+    // Logs in with the ticket of a single sign-on address.
+    void OnSNSPageUrlChanged(const QUrl& url);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,10 +88,16 @@ private:
     // to the lobby.
     void OnLoginReply(QNetworkReply* reply);
     void AcceptLogin(const QJsonObject& data);
+    void EnterLobby();
+    // Logs in as the user the sign-on service named for a ticket.
+    void AcceptTicketAnswer(const QByteArray& answer);
+    void OpenProxyDialog();
+    void PinIspNode(int index);
 
     Form* ui;
     QFrame* m_pContentFrame;
     QObject* m_pMainWindow = nullptr;
     int m_dwUsrInfoInitFlag = FieldHint;
     int m_dwPwdInfoInitFlag = FieldHint;
+    int m_dwIspNodeIndex = 0; // the node choice handled last
 };

@@ -319,6 +319,10 @@ void SchoolEntryWidget::ConnectForm()
     connect(this, &SchoolEntryWidget::RequestBegin, this, &SchoolEntryWidget::OnRequestBegin);
     connect(this, &SchoolEntryWidget::RequestFinished, this, &SchoolEntryWidget::OnRequestFinished);
     connect(this, &SchoolEntryWidget::RequestFailed, this, &SchoolEntryWidget::OnRequestFailed);
+    connect(this, &SchoolEntryWidget::ShowBtnList4HistoryCourse, this,
+        &SchoolEntryWidget::OnShowBtnList4HistoryCourse);
+    connect(this, &SchoolEntryWidget::HideBtnList4HistoryCourse, this,
+        &SchoolEntryWidget::OnHideBtnList4HistoryCourse);
 }
 
 QString SchoolEntryWidget::ScaleLabel() const
@@ -369,6 +373,9 @@ void SchoolEntryWidget::OnSchoolChanged(int index)
     DataManager* data = Data();
     if (index == m_dwCurSchoolIndex || !data)
         return;
+    // The other school's pages are counted anew: its pager too.
+    ClearBtnList4HistoryCourse();
+    m_hisSchoolList.ClearItems();
     m_schoolList.ClearItems();
     SetSchoolListType(ListUpcoming);
     const SchoolListInfoMap schools = data->SchoolListMap();
@@ -390,6 +397,8 @@ void SchoolEntryWidget::OnRefresh()
         qDebug() << "into SchoolEntryWidget OnRefresh, and refresh status is true";
         return;
     }
+    ClearBtnList4HistoryCourse();
+    m_hisSchoolList.ClearItems();
     m_schoolList.ClearItems();
     profile->m_bRefreshStatus = true; // the load clears it
     emit data->ParallelShoolInfoRequest(data->m_strSchoolId);
@@ -414,6 +423,8 @@ void SchoolEntryWidget::OnSchoolListTypeChanged(int type)
         ui->btn4GoingClass->setStyleSheet(QString::fromLatin1(kChosenTabLeft));
         ui->btn4HistoryClass->setStyleSheet(QString::fromLatin1(kOtherTabRight));
         m_dwSchoolListType = ListUpcoming;
+        m_hisSchoolList.hide();
+        OnHideBtnList4HistoryCourse();
     } else if (type == ListPast) {
         ui->btn4GoingClass->setStyleSheet(QString::fromLatin1(kOtherTabLeft));
         ui->btn4HistoryClass->setStyleSheet(QString::fromLatin1(kChosenTabRight));
@@ -437,13 +448,26 @@ void SchoolEntryWidget::OnShowGoingClass()
     ui->groupBox4NoBook->hide();
 }
 
-// The past lessons' rows are not part of this client yet: the tab only
-// switches, and says when there is nothing to show.
+// An empty past tab says so as the upcoming tab does: a blank list would
+// read as a load still running. While a load runs, or after one failed,
+// the load's end has said (or will say) what there is.
 void SchoolEntryWidget::OnShowHistoryClass()
 {
-    if (m_dwSchoolListType == ListPast)
+    DataManager* data = Data();
+    if (m_dwSchoolListType == ListPast || !data)
         return;
     OnSchoolListTypeChanged(ListPast);
+    if (data->HisSchoolInfoList().isEmpty()) {
+        if (ui->groupBox4Loading->isHidden() && ui->label4Failure->isHidden()) {
+            ui->groupBox4NoBook->move(
+                (ui->backgroundLabel->width() - ui->groupBox4NoBook->width()) / 2, 70);
+            ui->groupBox4NoBook->show();
+        }
+        return;
+    }
+    Nexus::Instance()->OnHistorySchoolListGet();
+    emit data->HistoryCourseDownloadById(Nexus::GetHistoryCurPage());
+    ui->groupBox4NoBook->hide();
 }
 
 void SchoolEntryWidget::OnRequestBegin()
@@ -527,8 +551,14 @@ int SchoolEntryWidget::SetupLayout(QWidget* parent, int top)
     if (ui->groupBox4NoBook->isVisible())
         ui->groupBox4NoBook->move(
             (ui->backgroundLabel->width() - ui->groupBox4NoBook->width()) / 2, 70);
-    if (m_schoolList.count() > 0 && m_dwSchoolListType == ListUpcoming)
+    if (m_schoolList.count() > 0 && m_dwSchoolListType == ListUpcoming) {
         m_schoolList.OnUpdateUI(ui->shoolList);
+        m_hisSchoolList.hide();
+    } else if (m_hisSchoolList.count() > 0 && m_dwSchoolListType == ListPast) {
+        m_hisSchoolList.OnUpdateUI(ui->shoolList);
+        m_schoolList.hide();
+    }
+    OnUpdateLayoutBtnList4HistoryCourse();
     show();
     return 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "lobby/HisSchoolList.h"
 #include "lobby/SchoolList.h"
 
 #include <QFrame>
+#include <QList>
 #include <QPointer>
+
+class PageButton;
 
 // The lobby: the user's avatar and name, the schools, the upcoming lessons
 // of the chosen school, the refresh button, a busy indicator, the
@@ -34,6 +38,7 @@ public:
     // The area the lesson lists are placed in.
     QWidget* GetListContainer() const;
     SchoolList& UpcomingList() { return m_schoolList; }
+    HisSchoolList& PastList() { return m_hisSchoolList; }
     QString SchoolProfile() const { return m_strSchoolProfile; }
 
     int SchoolListType() const { return m_dwSchoolListType; }
@@ -47,6 +52,9 @@ signals:
     // A load could not reach the service (`network`) or got an unusable
     // answer: the lists may be stale.
     void RequestFailed(bool network);
+    // The past list's end came into view, or left it: the pager shows or hides.
+    void ShowBtnList4HistoryCourse();
+    void HideBtnList4HistoryCourse();
 
 public slots:
     void SetLayout4GroupBoxAppDownload();
@@ -64,6 +72,36 @@ public slots:
     void OnQuestionsLinkJump();
     void OnPrice1LinkJump();
 
+    // ---- The past-lesson pager ----
+public:
+    // Makes the buttons for `pageNum` pages (hidden), unless the pager
+    // already has them for that many.
+    void CreateBtns4HistoryCourseList(int pageNum);
+    void ClearBtnList4HistoryCourse();
+    // A pager button was pressed: move the pager and ask for the page.
+    void OnPageButtonPressed(PageButton* button);
+    const QList<PageButton*>& PagerButtons() const { return m_vBtnList4HistoryCourse; }
+
+public slots:
+    void OnShowBtnList4HistoryCourse();
+    void OnUpdateLayoutBtnList4HistoryCourse();
+    void OnHideBtnList4HistoryCourse();
+    void UnHighLightBtnList4HistoryCourse();
+    void UpdateHistoryCourseListPage4Right();
+    void UpdateHistoryCourseListPage4Left();
+    int GetHistoryCourseListFirstPageNum();
+
+private:
+    void PlacePagerButtons(bool hiddenOnes);
+    int LastPageNum() const;
+    void SlideWindow(int firstPage, const char* logName);
+    void RequestHistoryPage();
+
+    const int m_dwMaxBtnNum4HistoryCourse = 9;
+    // In display order: "<", the page numbers, ">".
+    QList<PageButton*> m_vBtnList4HistoryCourse;
+    int m_dwPagerPageNum = 0; // the page count the buttons were made for
+
 private:
     struct Form;
 
@@ -80,6 +118,7 @@ private:
     const int m_dwLeftFrameWidth = 173;
     Form* ui;
     QPointer<QWidget> m_pParent;
+    HisSchoolList m_hisSchoolList;
     SchoolList m_schoolList;
     QString m_strSchoolProfile;
     int m_dwSchoolListType = ListUpcoming;

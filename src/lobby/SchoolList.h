@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QList>
-#include <QListWidget>
-#include <QPointer>
+#include "lobby/LessonList.h"
 
 class SchoolItem;
 
-// The lobby's list of upcoming lessons: a frameless list view that owns its
-// rows and sizes itself into the lobby page's list area.
-class SchoolList : public QListWidget
+// The lobby's list of upcoming lessons: as tall as its rows, up to the
+// lobby page's list area.
+class SchoolList : public LessonList
 {
     Q_OBJECT
 
@@ -16,21 +14,9 @@ public:
     explicit SchoolList(QWidget* parent = nullptr);
     ~SchoolList() override;
 
-    void AddItem(SchoolItem* row);
-    void ClearItems();
-    // Hands an arrived lesson picture to the first row of that lesson.
-    void OnImageDownloadFinished(const QString& key);
-    int RowCount() const { return m_vItems.size(); }
-    SchoolItem* Row(int index) const { return m_vItems.value(index); }
+    SchoolItem* Row(int index) const;
 
-signals:
-    void UpdateUI(QWidget* container);
-
-public slots:
-    // Places the list in `container` and lays out every row.
-    void OnUpdateUI(QWidget* container);
-
-private:
-    QPointer<QWidget> m_pContainer;
-    QList<SchoolItem*> m_vItems;
+protected:
+    int ListHeight(const QWidget& container) const override;
+    void LayoutRow(LessonItem* row) override;
 };

@@ -2,15 +2,21 @@
 
 #include "core/Nexus.h"
 #include "core/Profile.h"
+#include "core/SafePaths.h"
+#include "lobby/InstallerCheck.h"
 #include "widgets/WindowDragHelper.h"
 #include "window/MainWindow.h"
 
 #include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace {
 
@@ -18,6 +24,16 @@ const char kWindowButtonStyle[]
     = "QPushButton{image: url(:resource/update/%1);border:0px;}"
       "QPushButton::hover{image: url(:resource/update/%1);background-color:#efefef;"
       "border:0px solid red;}";
+
+const char kManualUpdate[]
+    = "自动更新失败.\n请手动下载安装."
+      "\n如果是WIN7或者WIN10的用户，请以关\n理员用户登录，重新启动客户端，实现自动更新！";
+const char kCheckFailed[] = "安装包校验失败.\n请重新升级或手动下载安装.";
+
+int httpStatus(QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
 
 // The release notes as lines: "|" separates them and empty pieces are dropped.
 QString notesAsLines(const QString& notes)
@@ -40,11 +56,20 @@ downLoadExeFile::downLoadExeFile(QWidget* parent)
     shadow->setColor(Qt::gray);
     shadow->setBlurRadius(5);
     setGraphicsEffect(shadow);
+    connect(m_pButtonOk, &QPushButton::clicked, this, &downLoadExeFile::on_pushButtonOK_clicked);
     connect(m_pBtnClose, &QPushButton::clicked, this, &downLoadExeFile::OnClose);
     connect(m_pBtnMin, &QPushButton::clicked, this, &downLoadExeFile::showMinimized);
 }
 
-downLoadExeFile::~downLoadExeFile() = default;
+downLoadExeFile::~downLoadExeFile()
+{
+    // A client that ends in the middle of a download leaves no partial
+    // installer behind.
+    if (m_pReply) {
+        m_pReply->disconnect(this);
+        DiscardDownload();
+    }
+}
 
 void downLoadExeFile::SetupForm()
 {
@@ -111,7 +136,8 @@ void downLoadExeFile::SetupForm()
 
 bool downLoadExeFile::isFileNameEmpty(const QUrl& url)
 {
-    m_strFileName = url.fileName(QUrl::FullyDecoded);
+    // The name becomes a file in the Downloads folder: it must stay there.
+    m_strFileName = FileNameFromUrl(url);
     if (m_strFileName.isEmpty()) {
         qDebug() << "downLoadExeFile::isFileNameEmpty()==judge fileName is empty !";
         return false;
@@ -140,6 +166,147 @@ void downLoadExeFile::ShowUpdateInfo()
     show();
 }
 
+void downLoadExeFile::on_pushButtonOK_clicked()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    // A fresh account may have no Downloads folder yet.
+    QDir().mkpath(folder);
+    m_strTargetPath = QStringLiteral("%1/%2").arg(folder, m_strFileName);
+    qDebug() << "create object filename in path:" << m_strTargetPath;
+    if (QFile::exists(m_strTargetPath))
+        QFile::remove(m_strTargetPath);
+    m_pButtonOk->hide();
+    m_pLabelDesc->show();
+    m_pFile = new QFile(m_strTargetPath);
+    if (!m_pFile->open(QIODevice::WriteOnly)) {
+        qWarning() << "downLoadExeFile cannot write" << m_strTargetPath << m_pFile->errorString();
+        delete m_pFile;
+        m_pFile = nullptr;
+        OfferAgain(QString::fromUtf8(kManualUpdate));
+        return;
+    }
+    m_pProgressBar->show();
+    startDownloadRequest(m_downloadUrl);
+}
+
+void downLoadExeFile::startDownloadRequest(const QUrl& url)
+{
+    m_bCancel = false;
+    m_bProgressConnected = false;
+    m_pReply = m_manager.get(QNetworkRequest(url));
+    connect(m_pReply, &QNetworkReply::finished, this, &downLoadExeFile::httpFinished);
+    connect(m_pReply, &QNetworkReply::readyRead, this, &downLoadExeFile::httpReadyRead);
+}
+
+// Written as it arrives: the installer is never held whole in memory.
+void downLoadExeFile::httpReadyRead()
+{
+    if (m_bCancel || !m_pReply)
+        return;
+    if (httpStatus(m_pReply) != 200) {
+        qDebug() << "httpReadyRead :download error";
+        return;
+    }
+    ConnectProgress();
+    if (m_pFile)
+        m_pFile->write(m_pReply->readAll());
+}
+
+void downLoadExeFile::ConnectProgress()
+{
+    if (m_bProgressConnected)
+        return;
+    m_bProgressConnected = true;
+    connect(
+        m_pReply, &QNetworkReply::downloadProgress, this, &downLoadExeFile::updateDataReadProgress);
+}
+
+void downLoadExeFile::updateDataReadProgress(qint64 bytesRead, qint64 totalBytes)
+{
+    if (m_bCancel)
+        return;
+    // The bar counts in kilobytes: an installer beyond 2 GiB would overflow it.
+    m_pProgressBar->setMaximum(int(qMax<qint64>(totalBytes, 0) / 1024));
+    m_pProgressBar->setValue(int(bytesRead / 1024));
+    m_pProgressBar->show();
+    m_pLabelDesc->setText(
+        QStringLiteral("已更新至") + m_pProgressBar->text() + QStringLiteral("..."));
+}
+
+void downLoadExeFile::httpFinished()
+{
+    QNetworkReply* reply = m_pReply;
+    if (!reply)
+        return;
+    m_pReply = nullptr;
+    reply->deleteLater();
+    if (m_bCancel) {
+        qDebug() << "downLoadExeFile::httpFinished()===update cancel !";
+        DiscardDownload();
+        hide();
+        return;
+    }
+    // A transfer cut short still carries status 200: its error says so.
+    if (httpStatus(reply) != 200 || reply->error() != QNetworkReply::NoError) {
+        qWarning() << "httpFinished:download error, status:" << httpStatus(reply)
+                   << "error:" << reply->error();
+        DiscardDownload();
+        OfferAgain(QString::fromUtf8(kManualUpdate));
+        return;
+    }
+    if (m_pFile)
+        m_pFile->write(reply->readAll());
+    OpenInstaller();
+}
+
+void downLoadExeFile::OpenInstaller()
+{
+    if (m_pFile) {
+        m_pFile->flush();
+        m_pFile->close();
+    }
+    const QString mismatch = InstallerCheck::Mismatch(
+        m_strTargetPath, InstallerCheck::ReadPublished(InstallerCheck::DescriptionFile()));
+    if (!mismatch.isEmpty()) {
+        qWarning() << "downLoadExeFile, the installer is not the published one:" << mismatch;
+        DiscardDownload();
+        OfferAgain(QString::fromUtf8(kCheckFailed));
+        return;
+    }
+    delete m_pFile;
+    m_pFile = nullptr;
+    qDebug() << "start finename =" << m_strTargetPath;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_strTargetPath));
+    // The installer replaces this client: closing its last window ends it.
+    close();
+}
+
+// The partly written or refused file goes with its file object.
+void downLoadExeFile::DiscardDownload()
+{
+    if (!m_pFile)
+        return;
+    m_pFile->close();
+    m_pFile->remove();
+    delete m_pFile;
+    m_pFile = nullptr;
+}
+
+// The reason takes the place of the title and the notes: in the title's
+// size and box it could not be read.
+void downLoadExeFile::OfferAgain(const QString& reason)
+{
+    m_pProgressBar->hide();
+    m_pLabelDownload->hide();
+    m_pLabelD->setGeometry(50, 35, 461, 212);
+    m_pLabelD->setWordWrap(true);
+    m_pLabelD->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_pLabelD->setStyleSheet(QStringLiteral("color:#ffffff;\nfont:18px Microsoft YaHei\n"));
+    m_pLabelD->setText(QStringLiteral("  %1 %2").arg(m_strFileName, reason));
+    m_pLabelD->show();
+    m_pButtonOk->show();
+}
+
 void downLoadExeFile::OnClose()
 {
     Profile* profile = Nexus::GetProfile();
@@ -149,5 +316,9 @@ void downLoadExeFile::OnClose()
     }
     if (MainWindow* window = Nexus::GetMainWindow())
         window->LoginWidget().show();
+    if (m_pReply) {
+        m_bCancel = true;
+        m_pReply->abort(); // its end deletes the partly written file
+    }
     hide();
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QFrame>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
+class QFile;
 class QLabel;
+class QNetworkReply;
 class QProgressBar;
 class QPushButton;
 
-// The window that offers a newer client found by the start-up version check.
+// The window that offers a newer client found by the start-up version check:
+// it downloads the installer into the Downloads folder, checks it against
+// the size and SHA-256 published beside it, and has the system open it.
 class downLoadExeFile : public QFrame
 {
     Q_OBJECT
@@ -23,15 +29,33 @@ public:
     // Fills in the release notes and shows the window.
     void ShowUpdateInfo();
     QString FileName() const { return m_strFileName; }
+    // Downloads folder + "/" + file name, once a download was started.
+    QString TargetPath() const { return m_strTargetPath; }
+    void startDownloadRequest(const QUrl& url);
 
 public slots:
+    void httpFinished();
+    void httpReadyRead();
+    void updateDataReadProgress(qint64 bytesRead, qint64 totalBytes);
+    // Starts the download (the offer's button).
+    void on_pushButtonOK_clicked();
     void OnClose();
 
 private:
     void SetupForm();
+    void ConnectProgress();
+    void DiscardDownload();
+    void OfferAgain(const QString& reason);
+    void OpenInstaller();
 
     QUrl m_downloadUrl;
     QString m_strFileName;
+    QNetworkAccessManager m_manager;
+    QPointer<QNetworkReply> m_pReply;
+    QFile* m_pFile = nullptr;
+    QString m_strTargetPath;
+    bool m_bCancel = false; // the user closed the window during a download
+    bool m_bProgressConnected = false;
     QLabel* m_pDownloadFrame;
     QLabel* m_pLabelD;
     QLabel* m_pLabelDownload;

@@ -50,6 +50,7 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::LoadingFailUI, &m_loadingFailUI);
     Nexus::SetPane(Nexus::Pane::SchoolEntryWidget, &m_schoolEntryWidget);
     Nexus::SetPane(Nexus::Pane::SchoolList, &m_schoolEntryWidget.UpcomingList());
+    Nexus::SetPane(Nexus::Pane::HisSchoolList, &m_schoolEntryWidget.PastList());
     Nexus::SetPane(Nexus::Pane::TopArea, &m_topArea);
 }
 
@@ -107,6 +108,11 @@ void MainWindow::OnActionQuitTriggered()
     // Closing this window alone does not end the application while the
     // login window is open, and the user asked to quit.
     Nexus::Instance()->quit();
+}
+
+void MainWindow::OnRoomEntryToggle()
+{
+    m_roomEntryWidget.ShowOrHide();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -221,6 +227,9 @@ void MainWindow::OnLoginProgress(int phase)
         break;
     }
     case LoginPhaseEnterByRoomPassword:
+        m_roomEntryWidget.hide();
+        EnterLesson(profile, dataManager);
+        break;
     case LoginPhaseEnterFromLobby:
         EnterLesson(profile, dataManager);
         break;

@@ -3,6 +3,7 @@
 #include "lobby/LoadingFailUI.h"
 #include "lobby/LoadingUI.h"
 #include "lobby/NewLoginWidget.h"
+#include "lobby/RoomEntryWidget.h"
 #include "lobby/SchoolEntryWidget.h"
 #include "window/TopArea.h"
 
@@ -32,6 +33,7 @@ public:
     LoadingFailUI& LoadingFailure() { return m_loadingFailUI; }
     TopArea& Top() { return m_topArea; }
     SchoolEntryWidget& Lobby() { return m_schoolEntryWidget; }
+    RoomEntryWidget& RoomEntry() { return m_roomEntryWidget; }
     // Lays the window out on the next occasion even at the same size.
     void ForceLayout();
 
@@ -55,6 +57,9 @@ public slots:
     void onSystemTrayIconClicked(QSystemTrayIcon::ActivationReason reason);
     void OnActionOpenTriggered();
     void OnActionQuitTriggered();
+    // The room password dialog: shown over the lobby, or hidden again. The
+    // title bar's exit button calls it while the user is in the lobby.
+    void OnRoomEntryToggle();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +78,7 @@ private:
     LoadingUI m_loadingUI;
     LoadingFailUI m_loadingFailUI;
     NewLoginWidget m_loginWidget;
+    RoomEntryWidget m_roomEntryWidget;
     SchoolEntryWidget m_schoolEntryWidget;
     bool m_bQuitFromTray = false; // the tray's quit has already left the lesson
     int m_dwMainWinWidth = 0;

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "UrlRecorder.h"
 
 #include "classroom/DataManager.h"
 #include "core/Nexus.h"
@@ -17,26 +18,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-namespace {
-
-// Records what the pages open in the browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
-} // namespace
-
 // The lobby page, its lesson rows and the loading pages, on their own.
 class TestLobbyPages : public QObject
 {
     Q_OBJECT
 
-    UrlRecorder m_browser;
+    nvclass::test::UrlRecorder m_browser;
 
     template <typename T> static T* find(QWidget& root, const char* name)
     {

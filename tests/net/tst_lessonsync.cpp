@@ -81,7 +81,7 @@ private slots:
         QTRY_COMPARE(student->data().Permission(), before | PermissionMicrophone);
         QTRY_COMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toInt(), 1);
-        QCOMPARE(talkModes.size(), 1);
+        QTRY_COMPARE(talkModes.size(), 1);
 
         emit teacher->data().LocalUsrPermChange(193, 10001, PermissionMicrophone, uid);
         QTRY_COMPARE(student->data().Permission(), before & ~PermissionMicrophone);
@@ -137,7 +137,7 @@ private slots:
         QTRY_VERIFY(!other->data().Channel());
         QTRY_VERIFY(!teacher->data().GetUserInfo(uid));
         QTRY_VERIFY(!student->data().GetUserInfo(uid));
-        QVERIFY(!logouts.isEmpty());
+        QTRY_VERIFY(!logouts.isEmpty());
         // The others stay in the lesson.
         QVERIFY(student->data().Channel());
         QCOMPARE(SentMessages(*m_service, student->userId(), 130).size(), 0);
@@ -203,7 +203,7 @@ private slots:
         QueuedSpy turns(&student->data(), &DataManager::RemoteTrunPage);
         emit teacher->data().LocalTrunPage(second);
         QTRY_COMPARE(student->data().m_strCurPresentationId.get(), second);
-        QCOMPARE(turns.size(), 1);
+        QTRY_COMPARE(turns.size(), 1);
         QCOMPARE(teacher->data().m_strCurPresentationId.get(), second);
 
         // Without the whiteboard right a turn is not sent.
@@ -444,7 +444,7 @@ private slots:
         QCOMPARE(notices.first().first().toString(), student->data().m_strUserName.get());
         QTRY_VERIFY(student->data().m_bLiked);
         QTRY_COMPARE(student->data().m_dwLikeCount.load(), before + 1);
-        QVERIFY(!refresh.isEmpty());
+        QTRY_VERIFY(!refresh.isEmpty());
         emit student->data().UserMakeLike(); // liked already: not sent again
         QueuedSpy teacherNotices(&teacher->data(), &DataManager::ShowNotice);
         emit teacher->data().UserMakeLike(); // only students like

@@ -1,3 +1,4 @@
+#include "ClientWindow.h"
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
@@ -6,7 +7,8 @@
 #include "core/Nexus.h"
 #include "core/Profile.h"
 #include "core/Resources.h"
-#include "core/ScaleTable.h"
+#include "lobby/HisSchoolItem.h"
+#include "lobby/PageButton.h"
 #include "lobby/SchoolItem.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using nvclass::service::ClassroomService;
@@ -77,19 +80,8 @@ private slots:
     {
         m_service = std::make_unique<ClassroomService>(ServiceSettings());
         QVERIFY(m_service->start());
-        qputenv("NVCLASS_CLASSROOM_URL", m_service->urls().httpBase().toUtf8());
-        qputenv("NVCLASS_IP_LOOKUP_URL", m_service->urls().httpBase().toUtf8());
-        // As start-up does it.
-        Nexus::Instance()->Starting();
-        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
-        m_window = std::make_unique<MainWindow>();
-        m_window->resize(1000, 640);
-        m_window->setMinimumSize(1000, 640);
-        Nexus::GetProfile()->StartThreads();
-        Nexus::GetDataManager()->DownloadServConfig();
-        m_window->RegisterNexusObjects();
-        m_window->InitUI();
-        QTRY_VERIFY_WITH_TIMEOUT(!Nexus::GetProfile()->m_strUserLoginUrl.get().isEmpty(), 10000);
+        m_window = nvclass::test::StartClientWindow(m_service->urls().httpBase());
+        QVERIFY(m_window);
     }
 
     void cleanup()
@@ -172,6 +164,41 @@ private slots:
         QVERIFY(failure->text().startsWith(QStringLiteral("网络连接异常")));
         QVERIFY(find<QWidget>(lobby, "groupBox4NoBook")->isHidden()); // not "nothing booked"
         QTRY_VERIFY(!Nexus::GetProfile()->m_bRefreshStatus); // a refresh may be tried again
+    }
+
+    void theTeachersPastLessonsPageByPage()
+    {
+        logIn(QStringLiteral("teacher"), QStringLiteral("teach123"));
+        SchoolEntryWidget& lobby = m_window->Lobby();
+        QTRY_VERIFY_WITH_TIMEOUT(lobby.UpcomingList().RowCount() >= 1, 10000);
+        // The whole load has been told (the busy box goes last).
+        QTRY_VERIFY_WITH_TIMEOUT(find<QWidget>(lobby, "groupBox4Loading")->isHidden(), 10000);
+        QTest::mouseClick(find<QPushButton>(lobby, "btn4HistoryClass"), Qt::LeftButton);
+        HisSchoolList& past = lobby.PastList();
+        QTRY_COMPARE_WITH_TIMEOUT(past.RowCount(), 20, 10000);
+        QCOMPARE(past.Row(0)->SessionId(), QStringLiteral("10003"));
+        QVERIFY(lobby.UpcomingList().isHidden());
+
+        // At the list's end the pager shows: 41 past lessons make 3 pages.
+        QScrollBar* bar = past.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QStringList pages;
+        PageButton* second = nullptr;
+        for (PageButton* button : lobby.PagerButtons()) {
+            QVERIFY(button->isVisible());
+            pages << button->NumDes();
+            if (button->NumDes() == QLatin1String("2"))
+                second = button;
+        }
+        QCOMPARE(pages, (QStringList { "<", "1", "2", "3", ">" }));
+        keepScreenshot(*m_window, "past");
+        QTest::mouseClick(second, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            past.RowCount() > 0 && past.Row(0)->SessionId() == QLatin1String("10023"), 10000);
+        QCOMPARE(past.RowCount(), 20);
+        QCOMPARE(Nexus::GetHistoryCurPage(), 2);
+        QCOMPARE(bar->value(), 0); // the new page from its top, the pager away
+        QVERIFY(second->isHidden());
     }
 
     void aFailedEntryShowsTheReasonAndGoesBack()

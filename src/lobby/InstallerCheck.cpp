@@ -1,0 +1,58 @@
+#include "lobby/InstallerCheck.h"
+
+#include "core/AppNativeProperty.h"
+#include "core/IniFile.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace InstallerCheck {
+
+QString DescriptionFile()
+{
+    return AppNativeProperty::GetDocumentsPath() + QStringLiteral("/NvClass/narvi-mac.properties");
+}
+
+Published ReadPublished(const QString& descriptionFile)
+{
+    const auto settings = OpenIniFile(descriptionFile);
+    const QString sizeText = IniText(*settings, QStringLiteral("update.size")).trimmed();
+    const QString hashText = IniText(*settings, QStringLiteral("update.sha256")).trimmed();
+    Published published;
+    bool number = false;
+    const qint64 size = sizeText.toLongLong(&number, 10);
+    if (number && size >= 0)
+        published.size = size;
+    const QByteArray hash = QByteArray::fromHex(hashText.toLatin1());
+    // fromHex skips what is not a hex digit: a valid hash is exactly 64 of them.
+    if (hashText.size() == 64 && hash.toHex() == hashText.toLower().toLatin1())
+        published.sha256 = hash;
+    if (!published.valid())
+        qWarning() << "InstallerCheck, no usable update.size or update.sha256 in" << descriptionFile
+                   << ", size:" << sizeText << ", sha256:" << hashText;
+    return published;
+}
+
+QString Mismatch(const QString& path, const Published& published)
+{
+    if (!published.valid())
+        return QStringLiteral("nothing published to check against");
+    const qint64 size = QFileInfo(path).size();
+    if (size != published.size)
+        return QStringLiteral("size %1, published %2").arg(size).arg(published.size);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read: ") + file.errorString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QStringLiteral("cannot read: ") + file.errorString();
+    if (hash.result() != published.sha256)
+        return QStringLiteral("sha256 %1, published %2")
+            .arg(QString::fromLatin1(hash.result().toHex()),
+                QString::fromLatin1(published.sha256.toHex()));
+    return QString();
+}
+
+} // namespace InstallerCheck

@@ -1,0 +1,224 @@
+#include "TestEnv.h"
+
+#include "core/Resources.h"
+#include "lobby/ProxyDialog.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+// The connection settings: what the form shows, what confirming stores and
+// the proxy it makes the application's.
+class TestProxyDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MemorySecretStore> m_secrets;
+
+    template <typename T> static T* find(ProxyDialog& dialog, const char* name)
+    {
+        return dialog.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    static QList<QWidget*> inputs(ProxyDialog& dialog)
+    {
+        return { find<QLineEdit>(dialog, "editAddress"), find<QLineEdit>(dialog, "editPort"),
+            find<QLineEdit>(dialog, "editUserName"), find<QLineEdit>(dialog, "editPassword"),
+            find<QComboBox>(dialog, "comboBox") };
+    }
+
+    static void fill(ProxyDialog& dialog, const QStringList& texts)
+    {
+        const char* names[] = { "editAddress", "editPort", "editUserName", "editPassword" };
+        for (int i = 0; i < texts.size(); ++i) {
+            QLineEdit* edit = find<QLineEdit>(dialog, names[i]);
+            edit->clear();
+            QTest::keyClicks(edit, texts[i]);
+        }
+    }
+
+    static void press(ProxyDialog& dialog, QDialogButtonBox::StandardButton which)
+    {
+        QTest::mouseClick(
+            find<QDialogButtonBox>(dialog, "buttonBox")->button(which), Qt::LeftButton);
+    }
+
+    static QByteArray settingsFile()
+    {
+        QFile file(UserDefaultsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/proxy.ini"));
+    }
+
+    void init()
+    {
+        QFile::remove(UserDefaultsFile());
+        m_secrets = std::make_unique<MemorySecretStore>();
+        SecretStore::SetInstance(m_secrets.get());
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+
+    void cleanup() { m_secrets.reset(); }
+
+    void aFirstOpeningOffersNoProxyAndDisabledInputs()
+    {
+        ProxyDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("连接设置"));
+        QVERIFY(!find<QCheckBox>(dialog, "checkProxyStatus")->isChecked());
+        QCOMPARE(find<QComboBox>(dialog, "comboBox")->currentText(), QStringLiteral("不使用代理"));
+        for (QWidget* input : inputs(dialog)) {
+            QVERIFY2(!input->isEnabled(), qPrintable(input->objectName()));
+            if (auto* edit = qobject_cast<QLineEdit*>(input))
+                QVERIFY(edit->text().isEmpty());
+        }
+    }
+
+    void theEnableBoxSwitchesTheInputsWithoutClearingThem()
+    {
+        ProxyDialog dialog;
+        dialog.show();
+        auto* box = find<QCheckBox>(dialog, "checkProxyStatus");
+        box->click();
+        for (QWidget* input : inputs(dialog))
+            QVERIFY(input->isEnabled());
+        fill(dialog, { QStringLiteral("proxy.local") });
+        box->click();
+        for (QWidget* input : inputs(dialog))
+            QVERIFY(!input->isEnabled());
+        QCOMPARE(find<QLineEdit>(dialog, "editAddress")->text(), QStringLiteral("proxy.local"));
+    }
+
+    void confirmingStoresAndAppliesTheProxy_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("type"); // QNetworkProxy::ProxyType
+        QTest::addColumn<int>("appliedPort");
+        QTest::newRow("socks5") << true << 1 << "1080" << int(QNetworkProxy::Socks5Proxy) << 1080;
+        QTest::newRow("http") << true << 2 << "3128" << int(QNetworkProxy::HttpProxy) << 3128;
+        QTest::newRow("enabled without a mode")
+            << true << 0 << "1080" << int(QNetworkProxy::NoProxy) << 0;
+        QTest::newRow("not enabled") << false << 1 << "1080" << int(QNetworkProxy::NoProxy) << 0;
+        QTest::newRow("port not a number")
+            << true << 1 << "socks" << int(QNetworkProxy::Socks5Proxy) << 0;
+        QTest::newRow("port out of range")
+            << true << 1 << "70000" << int(QNetworkProxy::Socks5Proxy) << 0;
+    }
+
+    void confirmingStoresAndAppliesTheProxy()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(int, mode);
+        QFETCH(QString, port);
+        QFETCH(int, type);
+        QFETCH(int, appliedPort);
+        const QString password = QStringLiteral("s3cr3t-proxy");
+        {
+            ProxyDialog dialog;
+            dialog.show();
+            find<QCheckBox>(dialog, "checkProxyStatus")->setChecked(true);
+            find<QComboBox>(dialog, "comboBox")->setCurrentIndex(mode);
+            fill(
+                dialog, { QStringLiteral("proxy.local"), port, QStringLiteral("alice"), password });
+            find<QCheckBox>(dialog, "checkProxyStatus")->setChecked(enabled);
+            press(dialog, QDialogButtonBox::Ok);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+        QCOMPARE(int(applied.type()), type);
+        if (type != QNetworkProxy::NoProxy) {
+            QCOMPARE(applied.hostName(), QStringLiteral("proxy.local"));
+            QCOMPARE(int(applied.port()), appliedPort);
+            QCOMPARE(applied.user(), QStringLiteral("alice"));
+            QCOMPARE(applied.password(), password);
+        }
+        QCOMPARE(UserDefaultsText(QStringLiteral("proxyType")), QString::number(mode));
+        QCOMPARE(UserDefaultsText(QStringLiteral("proxyStatus")),
+            enabled ? QStringLiteral("2") : QStringLiteral("0"));
+        QCOMPARE(UserDefaultsText(QStringLiteral("ss5Port")), port);
+        QCOMPARE(m_secrets->Secret(QStringLiteral("ss5Pwd")), password);
+        QVERIFY(!settingsFile().contains(password.toUtf8()));
+
+        // Opened again, the form shows what was confirmed.
+        ProxyDialog again;
+        QCOMPARE(find<QCheckBox>(again, "checkProxyStatus")->isChecked(), enabled);
+        QCOMPARE(find<QComboBox>(again, "comboBox")->currentIndex(), mode);
+        QCOMPARE(find<QLineEdit>(again, "editAddress")->text(), QStringLiteral("proxy.local"));
+        QCOMPARE(find<QLineEdit>(again, "editPort")->text(), port);
+        QCOMPARE(find<QLineEdit>(again, "editUserName")->text(), QStringLiteral("alice"));
+        QCOMPARE(find<QLineEdit>(again, "editPassword")->text(), password);
+        for (QWidget* input : inputs(again))
+            QCOMPARE(input->isEnabled(), enabled);
+    }
+
+    void storedSettingsAreShownAsFarAsTheyMakeSense_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("enabled");
+        // A one-digit port is a port: it must not vanish from the form (and
+        // so from the settings at the next confirm).
+        QTest::newRow("one-digit port") << "ss5Port"
+                                        << "8"
+                                        << "8" << 0 << false;
+        QTest::newRow("mode beyond the list") << "proxyType"
+                                              << "7"
+                                              << "" << 0 << false;
+        QTest::newRow("mode not a number") << "proxyType"
+                                           << "socks"
+                                           << "" << 0 << false;
+        QTest::newRow("status not a number") << "proxyStatus"
+                                             << "on"
+                                             << "" << 0 << false;
+    }
+
+    void storedSettingsAreShownAsFarAsTheyMakeSense()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QString, port);
+        QFETCH(int, mode);
+        QFETCH(bool, enabled);
+        SetUserDefaultsText(key, stored);
+        ProxyDialog dialog;
+        QCOMPARE(find<QLineEdit>(dialog, "editPort")->text(), port);
+        QCOMPARE(find<QComboBox>(dialog, "comboBox")->currentIndex(), mode);
+        QCOMPARE(find<QCheckBox>(dialog, "checkProxyStatus")->isChecked(), enabled);
+    }
+
+    void cancelKeepsTheSettingsAndTheProxy()
+    {
+        const QNetworkProxy before(QNetworkProxy::HttpProxy, QStringLiteral("kept.local"), 8080);
+        QNetworkProxy::setApplicationProxy(before);
+        SetUserDefaultsText(QStringLiteral("ss5Address"), QStringLiteral("stored.local"));
+        ProxyDialog dialog;
+        dialog.show();
+        find<QCheckBox>(dialog, "checkProxyStatus")->setChecked(true);
+        fill(dialog,
+            { QStringLiteral("typed.local"), QStringLiteral("1"), QStringLiteral("bob"),
+                QStringLiteral("pw") });
+        press(dialog, QDialogButtonBox::Cancel);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(UserDefaultsText(QStringLiteral("ss5Address")), QStringLiteral("stored.local"));
+        QVERIFY(UserDefaultsText(QStringLiteral("proxyStatus")).isEmpty());
+        QVERIFY(m_secrets->Secret(QStringLiteral("ss5Pwd")).isEmpty());
+        QCOMPARE(QNetworkProxy::applicationProxy(), before);
+    }
+};
+
+NVCLASS_TEST_MAIN(TestProxyDialog)
+#include "tst_proxydialog.moc"
