@@ -7,8 +7,8 @@
 #include "ClassroomService.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 //
 //   nvclass-bench-protocol [frames]
 
-#include "classroom/DataManager.h"
-#include "core/Profile.h"
+#include "data/DataManager.h"
+#include "app/Profile.h"
 #include "core/WebSockClient.h"
 
 #include <QCoreApplication>

@@ -12,8 +12,8 @@
 //   nvclass-bench-whiteboard [runs]        the table (median of `runs`, 3)
 //   nvclass-bench-whiteboard --case history|shapes SCALE on|off
 
-#include "classroom/ClassroomMessage.h"
-#include "classroom/WhiteboardMessages.h"
+#include "data/ClassroomMessage.h"
+#include "data/WhiteboardMessages.h"
 #include "whiteboard/WhiteboardModel.h"
 
 #include <QCoreApplication>

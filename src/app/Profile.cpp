@@ -1,8 +1,8 @@
-#include "core/Profile.h"
+#include "app/Profile.h"
 
 #include <utility>
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DownldManager.h"
 #include "core/ServiceHosts.h"

@@ -1,12 +1,12 @@
-#include "core/Startup.h"
+#include "app/Startup.h"
 
 #include "core/TrustedCertificates.h"
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 #include "core/DebugLog.h"
 #include "core/DownldManager.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
 #include "lobby/downLoadExeFile.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppNativeProperty.h"
 #include "core/IniFile.h"
-#include "core/Profile.h"
+#include "app/Profile.h"
 
 #include <QDebug>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "classroom/ClassroomMessage.h"
+#include "data/ClassroomMessage.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

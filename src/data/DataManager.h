@@ -1,13 +1,13 @@
 #pragma once
 
-#include "classroom/DataManagerPrivate.h"
+#include "data/DataManagerPrivate.h"
 #include "core/CourseWareInfo.h"
 #include "core/UserInfo.h"
 #include "core/WebSockClient.h"
-#include "lobby/LessonReader.h"
-#include "lobby/LobbyReplies.h"
-#include "lobby/LobbyRequestQueue.h"
-#include "lobby/ServiceReply.h"
+#include "data/LessonReader.h"
+#include "data/LobbyReplies.h"
+#include "data/LobbyRequestQueue.h"
+#include "data/ServiceReply.h"
 #include "whiteboard/BoardAction.h"
 #include "whiteboard/BoardHistory.h"
 #include "whiteboard/LaserPoint.h"

@@ -2,13 +2,13 @@
 // pane, the like displays and the mark list, and the requests the own user
 // makes of them.
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 
-#include "classroom/ClassroomMessage.h"
-#include "classroom/chatImageStruct.h"
+#include "data/ClassroomMessage.h"
+#include "data/chatImageStruct.h"
 #include "core/ClassroomTypes.h"
 #include "core/LogCategories.h"
-#include "core/Profile.h"
+#include "app/Profile.h"
 #include "core/Utilities.h"
 
 #include <QDateTime>

@@ -2,13 +2,13 @@
 // id, name and roles in the chosen school, and that school's upcoming and
 // past lessons.
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 
-#include "classroom/LobbyLogWords.h"
+#include "data/LobbyLogWords.h"
 #include "core/HttpClient.h"
 #include "core/LogRedaction.h"
-#include "core/Profile.h"
-#include "lobby/LobbyUrl.h"
+#include "app/Profile.h"
+#include "data/LobbyUrl.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -2,13 +2,13 @@
 // camera and microphone states, rights, removal, push-to-talk and device
 // information, and the messages the own user sends about them.
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 
-#include "classroom/ClassroomMessage.h"
+#include "data/ClassroomMessage.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
-#include "core/Profile.h"
+#include "app/Profile.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
 #include "core/Utilities.h"

@@ -1,4 +1,4 @@
-#include "classroom/DataManagerPrivate.h"
+#include "data/DataManagerPrivate.h"
 
 #include <QDebug>
 #include <QMutexLocker>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "classroom/MarkInfo.h"
-#include "classroom/MediaInfo.h"
+#include "data/MarkInfo.h"
+#include "data/MediaInfo.h"
 #include "core/CourseWareInfo.h"
 #include "core/Guarded.h"
 #include "core/UserInfo.h"
-#include "lobby/SchoolInfo.h"
-#include "lobby/SchoolListInfo.h"
+#include "data/SchoolInfo.h"
+#include "data/SchoolListInfo.h"
 
 #include <QList>
 #include <QMap>

@@ -3,16 +3,16 @@
 // its password), and the look-ups of the user's role in a school and of the
 // user's default school.
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 
-#include "classroom/LobbyLogWords.h"
+#include "data/LobbyLogWords.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogRedaction.h"
-#include "core/Profile.h"
+#include "app/Profile.h"
 #include "core/SafePaths.h"
-#include "lobby/LobbyUrl.h"
-#include "lobby/SchoolLookupReply.h"
+#include "data/LobbyUrl.h"
+#include "data/SchoolLookupReply.h"
 
 #include <QDebug>
 #include <QDir>

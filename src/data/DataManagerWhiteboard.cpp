@@ -3,10 +3,10 @@
 // to the room. The boards themselves belong to the GUI thread
 // (WhiteboardModel); this side only reads and writes messages.
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 
-#include "classroom/ClassroomMessage.h"
-#include "classroom/WhiteboardMessages.h"
+#include "data/ClassroomMessage.h"
+#include "data/WhiteboardMessages.h"
 #include "core/LogCategories.h"
 #include "whiteboard/WhiteboardModel.h"
 

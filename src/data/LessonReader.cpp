@@ -1,4 +1,4 @@
-#include "lobby/LessonReader.h"
+#include "data/LessonReader.h"
 
 #include "core/SafePaths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lobby/SchoolInfo.h"
+#include "data/SchoolInfo.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "lobby/LobbyReplies.h"
+#include "data/LobbyReplies.h"
 
 #include <QJsonArray>
 

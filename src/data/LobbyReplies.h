@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lobby/SchoolListInfo.h"
+#include "data/SchoolListInfo.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "lobby/LobbyRequestQueue.h"
+#include "data/LobbyRequestQueue.h"
 
 bool LobbyRequestQueue::Replaces(Kind newer, Kind older)
 {

@@ -1,4 +1,4 @@
-#include "lobby/LobbyUrl.h"
+#include "data/LobbyUrl.h"
 
 #include <QUrlQuery>
 

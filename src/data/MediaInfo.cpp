@@ -1,4 +1,4 @@
-#include "classroom/MediaInfo.h"
+#include "data/MediaInfo.h"
 
 QSharedPointer<MediaInfo> MediaInfo::Copy(const MediaInfo& other)
 {

@@ -1,8 +1,8 @@
-#include "classroom/NetworkTest.h"
+#include "data/NetworkTest.h"
 
-#include "classroom/ClassroomMessage.h"
-#include "classroom/DataManagerPrivate.h"
-#include "core/Profile.h"
+#include "data/ClassroomMessage.h"
+#include "data/DataManagerPrivate.h"
+#include "app/Profile.h"
 #include "core/ServiceHosts.h"
 #include "core/Timings.h"
 #include "core/WebSockClient.h"

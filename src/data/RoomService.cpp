@@ -1,4 +1,4 @@
-#include "classroom/RoomService.h"
+#include "data/RoomService.h"
 
 #include <QDebug>
 #include <QJsonDocument>

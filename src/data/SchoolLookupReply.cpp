@@ -1,6 +1,6 @@
-#include "lobby/SchoolLookupReply.h"
+#include "data/SchoolLookupReply.h"
 
-#include "lobby/LobbyReplies.h"
+#include "data/LobbyReplies.h"
 
 #include <QJsonObject>
 

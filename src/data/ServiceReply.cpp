@@ -1,4 +1,4 @@
-#include "lobby/ServiceReply.h"
+#include "data/ServiceReply.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

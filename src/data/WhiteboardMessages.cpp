@@ -1,4 +1,4 @@
-#include "classroom/WhiteboardMessages.h"
+#include "data/WhiteboardMessages.h"
 
 #include "whiteboard/BoardUnits.h"
 

@@ -1,7 +1,7 @@
 #include "lobby/HisSchoolList.h"
 
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "lobby/HisSchoolItem.h"
 #include "lobby/SchoolEntryWidget.h"
 

@@ -1,7 +1,7 @@
 #include "lobby/LoadingFailUI.h"
 
 #include "core/ClassroomTypes.h"
-#include "core/Nexus.h"
+#include "app/Nexus.h"
 #include "widgets/FormPlacement.h"
 #include "window/MainWindow.h"
 

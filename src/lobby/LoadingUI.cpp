@@ -1,7 +1,7 @@
 #include "lobby/LoadingUI.h"
 
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "widgets/FormPlacement.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "lobby/PageButton.h"
 
-#include "core/Nexus.h"
+#include "app/Nexus.h"
 #include "lobby/SchoolEntryWidget.h"
 
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "lobby/SchoolEntryWidget.h"
 
-#include "classroom/DataManager.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "data/DataManager.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "lobby/SchoolWebLink.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/DPIWidget4RoundPixmap.h"

@@ -4,9 +4,9 @@
 
 #include "lobby/SchoolEntryWidget.h"
 
-#include "classroom/DataManager.h"
-#include "core/Nexus.h"
-#include "lobby/LobbyReplies.h"
+#include "data/DataManager.h"
+#include "app/Nexus.h"
+#include "data/LobbyReplies.h"
 #include "lobby/PageButton.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "lobby/SchoolItem.h"
 
-#include "classroom/DataManager.h"
-#include "core/Nexus.h"
+#include "data/DataManager.h"
+#include "app/Nexus.h"
 #include "lobby/SchoolEntryWidget.h"
 #include "lobby/SchoolList.h"
 #include "lobby/SchoolWebLink.h"

@@ -1,7 +1,7 @@
 #include "lobby/downLoadExeFile.h"
 
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/SafePaths.h"
 #include "lobby/InstallerCheck.h"
 #include "widgets/WindowDragHelper.h"

@@ -1,4 +1,4 @@
-#include "media/EngineBridge.h"
+#include "platform/EngineBridge.h"
 
 #include "platform/RtcEngine.h"
 

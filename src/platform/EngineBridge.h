@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/DeviceRecord.h"
+#include "platform/DeviceRecord.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
 #include "window/MainWindow.h"
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 #include "core/ClassroomTypes.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DebugLog.h"
 #include "core/DownldManager.h"
 #include "core/FileRemoval.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 
 #include <QAction>
 #include <QCloseEvent>

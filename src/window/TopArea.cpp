@@ -1,9 +1,9 @@
 #include "window/TopArea.h"
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 #include "core/ClassroomTypes.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 
 #include <QLabel>
 

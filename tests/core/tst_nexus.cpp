@@ -1,8 +1,8 @@
 #include "TestEnv.h"
 
 #include "core/ClassroomTypes.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
 

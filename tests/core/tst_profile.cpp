@@ -1,9 +1,9 @@
 #include "TestEnv.h"
 
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DownldManager.h"
-#include "core/Profile.h"
+#include "app/Profile.h"
 #include "platform/UserDefaults.h"
 
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "core/Profile.h"
+#include "app/Profile.h"
 #include "core/VersionCheck.h"
 #include "platform/UserDefaults.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "classroom/DataManager.h"
-#include "core/Profile.h"
+#include "data/DataManager.h"
+#include "app/Profile.h"
 
 #include <QJsonObject>
 #include <QThread>

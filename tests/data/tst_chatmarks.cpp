@@ -1,7 +1,7 @@
 #include "ClassroomFixture.h"
 #include "TestEnv.h"
 
-#include "classroom/chatImageStruct.h"
+#include "data/chatImageStruct.h"
 #include "core/ClassroomTypes.h"
 
 #include <QDateTime>

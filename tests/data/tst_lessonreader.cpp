@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "lobby/LessonReader.h"
+#include "data/LessonReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

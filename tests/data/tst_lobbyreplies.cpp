@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "lobby/LobbyReplies.h"
+#include "data/LobbyReplies.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "lobby/LobbyRequestQueue.h"
+#include "data/LobbyRequestQueue.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "lobby/LobbyUrl.h"
+#include "data/LobbyUrl.h"
 
 #include <QUrlQuery>
 

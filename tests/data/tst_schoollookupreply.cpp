@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "lobby/SchoolLookupReply.h"
+#include "data/SchoolLookupReply.h"
 
 #include <QJsonDocument>
 

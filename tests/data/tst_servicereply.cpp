@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "lobby/ServiceReply.h"
+#include "data/ServiceReply.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

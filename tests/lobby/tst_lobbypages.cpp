@@ -1,9 +1,9 @@
 #include "TestEnv.h"
 #include "UrlRecorder.h"
 
-#include "classroom/DataManager.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "data/DataManager.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/Resources.h"
 #include "lobby/LoadingFailUI.h"
 #include "lobby/LoadingUI.h"

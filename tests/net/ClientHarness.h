@@ -2,8 +2,8 @@
 
 #include "ClassroomService.h"
 #include "QueuedSpy.h"
-#include "classroom/DataManager.h"
-#include "core/Profile.h"
+#include "data/DataManager.h"
+#include "app/Profile.h"
 #include "whiteboard/WhiteboardModel.h"
 
 #include <QTemporaryDir>

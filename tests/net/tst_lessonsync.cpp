@@ -2,7 +2,7 @@
 
 #include "ClientHarness.h"
 #include "ServiceLog.h"
-#include "classroom/chatImageStruct.h"
+#include "data/chatImageStruct.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "platform/UserDefaults.h"

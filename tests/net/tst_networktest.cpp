@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
 #include "ClientHarness.h"
-#include "classroom/NetworkTest.h"
+#include "data/NetworkTest.h"
 #include "core/Timings.h"
 #include "platform/UserDefaults.h"
 

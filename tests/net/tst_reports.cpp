@@ -1,14 +1,14 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 #include "core/ChatImageUpload.h"
 #include "core/DeviceReport.h"
 #include "core/DownldManager.h"
 #include "core/IspLookup.h"
 #include "core/MultipartBody.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "platform/UserDefaults.h"
 
 #include <QImage>

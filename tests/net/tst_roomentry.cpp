@@ -2,8 +2,8 @@
 
 #include "ClientHarness.h"
 #include "ServiceLog.h"
-#include "classroom/ClassroomMessage.h"
-#include "classroom/NetworkTest.h"
+#include "data/ClassroomMessage.h"
+#include "data/NetworkTest.h"
 #include "core/Timings.h"
 #include "platform/UserDefaults.h"
 

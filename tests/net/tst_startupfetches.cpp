@@ -1,12 +1,12 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/HttpClient.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/ServerConfig.h"
 #include "platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "media/EngineBridge.h"
+#include "platform/EngineBridge.h"
 #include "platform/RecordingRtcEngine.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
-#include "classroom/ClassroomMessage.h"
-#include "classroom/WhiteboardMessages.h"
+#include "data/ClassroomMessage.h"
+#include "data/WhiteboardMessages.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "ClientWindow.h"
 
-#include "classroom/DataManager.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "data/DataManager.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/ScaleTable.h"
 
 #include <QTest>

@@ -2,10 +2,10 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "classroom/DataManager.h"
+#include "data/DataManager.h"
 #include "core/ClassroomTypes.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/Resources.h"
 #include "lobby/NewLoginWidget.h"
 #include "lobby/ProxyDialog.h"

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/Resources.h"
 #include "lobby/NewLoginWidget.h"
 #include "lobby/downLoadExeFile.h"

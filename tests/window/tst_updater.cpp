@@ -1,9 +1,9 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "classroom/DataManager.h"
-#include "core/Nexus.h"
-#include "core/Profile.h"
+#include "data/DataManager.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/Resources.h"
 #include "lobby/InstallerCheck.h"
 #include "lobby/downLoadExeFile.h"
