@@ -1,20 +1,14 @@
 #include "app/Nexus.h"
 
-#include "data/DataManager.h"
+#include "app/Profile.h"
 #include "core/ClassroomTypes.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DownldManager.h"
 #include "core/DownloadElem.h"
-#include "app/Profile.h"
 #include "core/UserInfo.h"
-#include "lobby/HisSchoolItem.h"
-#include "data/LobbyReplies.h"
-#include "lobby/SchoolEntryWidget.h"
-#include "lobby/SchoolItem.h"
-#include "window/MainWindow.h"
+#include "data/DataManager.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QMetaMethod>
 #include <QPixmap>
@@ -22,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -29,52 +24,90 @@ Nexus* Nexus::s_pInstance = nullptr;
 
 namespace {
 
-QMetaMethod FindMember(const QMetaObject* meta, const char* member, int argumentCount)
+using Pane = Nexus::Pane;
+
+constexpr bool SameText(const char* a, const char* b)
 {
-    for (int i = meta->methodCount() - 1; i >= 0; --i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.name() == member && method.parameterCount() == argumentCount)
-            return method;
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
     }
-    return QMetaMethod();
+    return *a == *b;
+}
+
+// The place of a relay in kPaneRelays. It is only ever used as a template
+// argument, so a relay that is not listed there does not compile.
+constexpr int RelayOf(Pane pane, const char* signature)
+{
+    for (std::size_t i = 0; i < std::size(kPaneRelays); ++i) {
+        if (kPaneRelays[i].pane == pane && SameText(kPaneRelays[i].signature, signature))
+            return int(i);
+    }
+    throw "the relay is not listed in kPaneRelays";
+}
+
+// A relay that cannot reach its member is a fault of the code, never of the
+// user: loud in the log, fatal in a debug build.
+void ReportRelayFault(const QString& text)
+{
+    qWarning().noquote() << "Nexus: relay fault:" << text;
+    Q_ASSERT_X(false, "Nexus", qPrintable(text));
 }
 
 template <typename... Args, std::size_t... I>
 bool InvokeMember(
     QObject* object, const QMetaMethod& method, std::index_sequence<I...>, const Args&... args)
 {
+    // The ids first: asking for one registers a type that only has its name
+    // in the pane's signature so far.
+    const int given[] = { qMetaTypeId<Args>()..., 0 };
     const QList<QByteArray> types = method.parameterTypes();
-    const bool typesMatch = ((QMetaType::type(types[I]) == qMetaTypeId<Args>()) && ...);
+    const bool typesMatch = types.size() == int(sizeof...(Args))
+        && ((QMetaType::type(types[int(I)]) == given[I]) && ...);
     if (!typesMatch) {
-        qWarning() << "Nexus: the pane's" << method.methodSignature()
-                   << "takes other argument types; not called";
+        ReportRelayFault(QStringLiteral("%1::%2 is called with other argument types; not called")
+                             .arg(QString::fromLatin1(object->metaObject()->className()),
+                                 QString::fromLatin1(method.methodSignature())));
         return false;
     }
     return method.invoke(
-        object, Qt::DirectConnection, QGenericArgument(types[I].constData(), &args)...);
+        object, Qt::DirectConnection, QGenericArgument(types[int(I)].constData(), &args)...);
 }
 
-// Calls a slot (or emits a signal) of a registered pane by its name; a pane
-// that is not there, or has no such member, is skipped.
-template <typename... Args> bool callPane(Nexus::Pane pane, const char* member, const Args&... args)
+// Calls a slot (or emits a signal) of a registered pane through one of its
+// relays. A pane that is not registered is skipped, as the registry's
+// callers expect; a registered pane without the member is reported.
+template <int relay, typename... Args> bool callPane(const Args&... args)
 {
-    QObject* object = Nexus::GetPane(pane);
+    const PaneRelay& entry = kPaneRelays[relay];
+    QObject* object = Nexus::GetPane(entry.pane);
     if (!object)
         return false;
-    const QMetaMethod method = FindMember(object->metaObject(), member, int(sizeof...(Args)));
-    return method.isValid()
-        && InvokeMember(object, method, std::index_sequence_for<Args...>(), args...);
+    const int index = object->metaObject()->indexOfMethod(entry.signature);
+    if (index < 0) {
+        ReportRelayFault(QStringLiteral("pane %1 has no %2; not called")
+                             .arg(QString::fromLatin1(Nexus::PaneName(entry.pane)),
+                                 QString::fromLatin1(entry.signature)));
+        return false;
+    }
+    return InvokeMember(object, object->metaObject()->method(index),
+        std::index_sequence_for<Args...>(), args...);
 }
 
 // Forwards a report of the data layer to the pane that shows it. Connected
 // with the registry as context, so it runs on the GUI thread.
-template <typename... Args>
-void Relay(Nexus* nexus, DataManager* dataManager, void (DataManager::*signal)(Args...),
-    Nexus::Pane pane, const char* member)
+template <int relay, typename... Args>
+void Relay(Nexus* nexus, DataManager* dataManager, void (DataManager::*signal)(Args...))
 {
     QObject::connect(dataManager, signal, nexus,
-        [pane, member](const std::decay_t<Args>&... args) { callPane(pane, member, args...); });
+        [](const std::decay_t<Args>&... args) { callPane<relay>(args...); });
 }
+
+constexpr const char* kPaneNames[] = { "MainWindow", "LoadingUI", "LoadingFailUI",
+    "SchoolEntryWidget", "SchoolList", "HisSchoolList", "TopArea", "LeftArea", "MiddleArea",
+    "PresentationList", "WhiteBoardWidget", "PaletteWidget", "Player", "RightArea",
+    "RightMiddleArea", "ChatWidget", "MenuBar", "UserList" };
+static_assert(std::size(kPaneNames) == std::size_t(Pane::Count), "a name for every pane");
 
 } // namespace
 
@@ -88,8 +121,9 @@ Nexus::Nexus()
     connect(this, &Nexus::DownloadCfgFinished, this, &Nexus::OnDownloadCfgFinished);
     connect(this, &Nexus::RendLoadingMsg, this, &Nexus::OnRendLoadingMsg);
     connect(this, &Nexus::SelfLogin, this, &Nexus::OnSelfLogin);
-    connect(this, &Nexus::NewUserLogin, this,
-        [](const UserInfoPtr& user) { callPane(Pane::UserList, "UserLogin", user); });
+    connect(this, &Nexus::NewUserLogin, this, [](const UserInfoPtr& user) {
+        callPane<RelayOf(Pane::UserList, "UserLogin(UserInfoPtr)")>(user);
+    });
 }
 
 void Nexus::ConnectDispatch()
@@ -120,10 +154,7 @@ void Nexus::ConnectWorkers(Profile* profile)
     connect(data, &DataManager::PermissionChanged, this, &Nexus::PermissionChanged);
     connect(data, &DataManager::ActionStatusChanged, this, &Nexus::OnActionStatusChanged);
     connect(data, &DataManager::ShowNotice, this, &Nexus::OnShowNotice);
-    connect(data, &DataManager::Exit, this, [this] {
-        if (m_pMainWindow)
-            emit m_pMainWindow->Exit();
-    });
+    Relay<RelayOf(Pane::MainWindow, "Exit()")>(this, data, &DataManager::Exit);
     ConnectPaneRelays(data);
     ConnectWhiteboard(data);
     ConnectLobby(data);
@@ -131,10 +162,12 @@ void Nexus::ConnectWorkers(Profile* profile)
 
 void Nexus::ConnectLobby(DataManager* data)
 {
-    Relay(this, data, &DataManager::LobbyRequestBegin, Pane::SchoolEntryWidget, "RequestBegin");
-    Relay(
-        this, data, &DataManager::LobbyRequestFinished, Pane::SchoolEntryWidget, "RequestFinished");
-    Relay(this, data, &DataManager::LobbyRequestFailed, Pane::SchoolEntryWidget, "RequestFailed");
+    Relay<RelayOf(Pane::SchoolEntryWidget, "RequestBegin()")>(
+        this, data, &DataManager::LobbyRequestBegin);
+    Relay<RelayOf(Pane::SchoolEntryWidget, "RequestFinished()")>(
+        this, data, &DataManager::LobbyRequestFinished);
+    Relay<RelayOf(Pane::SchoolEntryWidget, "RequestFailed(bool)")>(
+        this, data, &DataManager::LobbyRequestFailed);
     connect(data, &DataManager::SchoolsUpdated, this, &Nexus::OnSchoolsGet);
     connect(data, &DataManager::SchoolListGet, this, &Nexus::OnSchoolListGet);
     connect(data, &DataManager::HistorySchoolListGet, this, &Nexus::OnHistorySchoolListGet);
@@ -148,40 +181,62 @@ void Nexus::ConnectWhiteboard(DataManager* data)
 {
     data->ConnectWhiteboard(&m_whiteboard);
     connect(&m_whiteboard, &WhiteboardModel::Changed, this,
-        [] { callPane(Pane::WhiteBoardWidget, "RemoteUpdate"); });
+        [] { callPane<RelayOf(Pane::WhiteBoardWidget, "RemoteUpdate()")>(); });
     connect(data, &DataManager::RemoteLaserPoint, this, [](const LaserPoint& point) {
-        callPane(Pane::WhiteBoardWidget, "RemoteLaserPoint", point.pos, point.presentationId);
+        callPane<RelayOf(Pane::WhiteBoardWidget, "RemoteLaserPoint(QPoint,QString)")>(
+            point.pos, point.presentationId);
     });
 }
 
 void Nexus::ConnectPaneRelays(DataManager* data)
 {
-    Relay(this, data, &DataManager::UserLogout, Pane::UserList, "UserLogout");
-    Relay(this, data, &DataManager::AuthStateChanged, Pane::UserList, "AuthStateChanged");
-    Relay(this, data, &DataManager::UserStateChanged, Pane::UserList, "UserStateChanged");
-    Relay(this, data, &DataManager::DeviceInfoUpdate, Pane::UserList, "DeviceInfoUpdate");
-    Relay(this, data, &DataManager::CameraStatusChanged, Pane::Player, "CameraStatusChanged");
-    Relay(this, data, &DataManager::MuteLocalAudio, Pane::Player, "MuteLocalAudio");
-    Relay(this, data, &DataManager::SetClientRole2Broadcaster, Pane::Player,
-        "SetClientRole2Broadcaster");
-    Relay(this, data, &DataManager::UpdateLikeCnt, Pane::Player, "UpdateLikeCnt");
-    Relay(this, data, &DataManager::RemoteTrunPage, Pane::PresentationList, "RemoteTrunPage");
-    Relay(this, data, &DataManager::AddNewPage, Pane::PresentationList, "AddNewPage");
-    Relay(this, data, &DataManager::DelCoursePage, Pane::PresentationList, "DelCoursePage");
-    Relay(this, data, &DataManager::uploadProgress, Pane::PresentationList, "uploadProgress");
-    Relay(this, data, &DataManager::DestroyAvPlayer, Pane::MiddleArea, "DestroyAvPlayer");
-    Relay(this, data, &DataManager::HidePopUpWidget, Pane::MenuBar, "HidePopUpWidget");
-    Relay(this, data, &DataManager::ButtonWithCmdPress, Pane::MenuBar, "ButtonWithCmdPress");
-    Relay(this, data, &DataManager::TalkModeChanged, Pane::MenuBar, "SetTalkMode");
-    Relay(this, data, &DataManager::ShowPalette, Pane::PaletteWidget, "ShowPalette");
-    Relay(this, data, &DataManager::DirectShowChatMsg, Pane::ChatWidget, "DirectShowChatMsg");
-    Relay(this, data, &DataManager::ShowChatMsg, Pane::ChatWidget, "ShowChatMsg");
-    Relay(this, data, &DataManager::ShowChatImageMsg, Pane::ChatWidget, "ShowChatImageMsg");
-    Relay(this, data, &DataManager::ShowChatSystemMsg, Pane::ChatWidget, "ShowChatSystemMsg");
-    Relay(this, data, &DataManager::RendMarkList, Pane::ChatWidget, "OnRenderMarkList");
-    Relay(this, data, &DataManager::AddNewMarkItem, Pane::ChatWidget, "OnAddNewMarkItem");
-    Relay(this, data, &DataManager::DeleteMarkItem, Pane::ChatWidget, "OnDelMarkItem");
-    Relay(this, data, &DataManager::MarkEditRefused, Pane::ChatWidget, "OnMarkEditRefused");
+    Relay<RelayOf(Pane::UserList, "UserLogout(UserInfoPtr)")>(
+        this, data, &DataManager::UserLogout);
+    Relay<RelayOf(Pane::UserList, "AuthStateChanged(UserInfoPtr)")>(
+        this, data, &DataManager::AuthStateChanged);
+    Relay<RelayOf(Pane::UserList, "UserStateChanged(int,int)")>(
+        this, data, &DataManager::UserStateChanged);
+    Relay<RelayOf(Pane::UserList, "DeviceInfoUpdate(UserInfoPtr)")>(
+        this, data, &DataManager::DeviceInfoUpdate);
+    Relay<RelayOf(Pane::Player, "CameraStatusChanged(UserInfoPtr,bool)")>(
+        this, data, &DataManager::CameraStatusChanged);
+    Relay<RelayOf(Pane::Player, "MuteLocalAudio(int)")>(
+        this, data, &DataManager::MuteLocalAudio);
+    Relay<RelayOf(Pane::Player, "SetClientRole2Broadcaster(bool)")>(
+        this, data, &DataManager::SetClientRole2Broadcaster);
+    Relay<RelayOf(Pane::Player, "UpdateLikeCnt()")>(this, data, &DataManager::UpdateLikeCnt);
+    Relay<RelayOf(Pane::PresentationList, "RemoteTrunPage(CourseWareInfoPtr)")>(
+        this, data, &DataManager::RemoteTrunPage);
+    Relay<RelayOf(Pane::PresentationList, "AddNewPage(CourseWareInfoPtr)")>(
+        this, data, &DataManager::AddNewPage);
+    Relay<RelayOf(Pane::PresentationList, "DelCoursePage(QString)")>(
+        this, data, &DataManager::DelCoursePage);
+    Relay<RelayOf(Pane::PresentationList, "uploadProgress(qlonglong,qlonglong,QString)")>(
+        this, data, &DataManager::uploadProgress);
+    Relay<RelayOf(Pane::MiddleArea, "DestroyAvPlayer()")>(
+        this, data, &DataManager::DestroyAvPlayer);
+    Relay<RelayOf(Pane::MenuBar, "HidePopUpWidget()")>(
+        this, data, &DataManager::HidePopUpWidget);
+    Relay<RelayOf(Pane::MenuBar, "ButtonWithCmdPress()")>(
+        this, data, &DataManager::ButtonWithCmdPress);
+    Relay<RelayOf(Pane::MenuBar, "SetTalkMode(int)")>(this, data, &DataManager::TalkModeChanged);
+    Relay<RelayOf(Pane::PaletteWidget, "ShowPalette()")>(this, data, &DataManager::ShowPalette);
+    Relay<RelayOf(Pane::ChatWidget, "DirectShowChatMsg(QString,QString,int)")>(
+        this, data, &DataManager::DirectShowChatMsg);
+    Relay<RelayOf(Pane::ChatWidget, "ShowChatMsg(QString,QString,int)")>(
+        this, data, &DataManager::ShowChatMsg);
+    Relay<RelayOf(Pane::ChatWidget, "ShowChatImageMsg(QVariant)")>(
+        this, data, &DataManager::ShowChatImageMsg);
+    Relay<RelayOf(Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)")>(
+        this, data, &DataManager::ShowChatSystemMsg);
+    Relay<RelayOf(Pane::ChatWidget, "OnRenderMarkList()")>(
+        this, data, &DataManager::RendMarkList);
+    Relay<RelayOf(Pane::ChatWidget, "OnAddNewMarkItem(QString)")>(
+        this, data, &DataManager::AddNewMarkItem);
+    Relay<RelayOf(Pane::ChatWidget, "OnDelMarkItem(QString)")>(
+        this, data, &DataManager::DeleteMarkItem);
+    Relay<RelayOf(Pane::ChatWidget, "OnMarkEditRefused(QString)")>(
+        this, data, &DataManager::MarkEditRefused);
 }
 
 Nexus::~Nexus()
@@ -216,14 +271,51 @@ Profile* Nexus::GetProfile()
     return Instance()->m_pProfile.data();
 }
 
+ProfileSettings* Nexus::GetSettings()
+{
+    return GetProfile();
+}
+
 void Nexus::SetPane(Pane pane, QObject* object)
 {
     Instance()->m_panes[int(pane)] = object;
+    if (!object)
+        return;
+    for (const QString& fault : MissingRelays(pane, object))
+        ReportRelayFault(fault);
 }
 
 QObject* Nexus::GetPane(Pane pane)
 {
     return Instance()->m_panes[int(pane)].data();
+}
+
+QStringList Nexus::MissingRelays(Pane pane, const QObject* object)
+{
+    QStringList faults;
+    const QMetaObject* meta = object->metaObject();
+    for (const PaneRelay& relay : kPaneRelays) {
+        if (relay.pane != pane || meta->indexOfMethod(relay.signature) >= 0)
+            continue;
+        const QByteArray signature(relay.signature);
+        const QByteArray name = signature.left(signature.indexOf('('));
+        bool sameName = false;
+        for (int i = 0; i < meta->methodCount() && !sameName; ++i)
+            sameName = meta->method(i).name() == name;
+        faults << QStringLiteral("pane %1 (%2) %3 %4")
+                      .arg(QString::fromLatin1(PaneName(pane)),
+                          QString::fromLatin1(meta->className()),
+                          sameName ? QStringLiteral("takes other argument types than")
+                                   : QStringLiteral("has no"),
+                          QString::fromLatin1(relay.signature));
+    }
+    return faults;
+}
+
+const char* Nexus::PaneName(Pane pane)
+{
+    const int index = int(pane);
+    return index >= 0 && index < int(Pane::Count) ? kPaneNames[index] : "?";
 }
 
 bool Nexus::PaneHidden(Pane pane)
@@ -232,12 +324,13 @@ bool Nexus::PaneHidden(Pane pane)
     return !widget || widget->isHidden();
 }
 
-void Nexus::SetMainWindow(MainWindow* window)
+void Nexus::SetMainWindow(QWidget* window)
 {
     Instance()->m_pMainWindow = window;
+    SetPane(Pane::MainWindow, window);
 }
 
-MainWindow* Nexus::GetMainWindow()
+QWidget* Nexus::GetMainWindow()
 {
     return Instance()->m_pMainWindow;
 }
@@ -245,6 +338,18 @@ MainWindow* Nexus::GetMainWindow()
 WhiteboardModel* Nexus::GetWhiteboardModel()
 {
     return &Instance()->m_whiteboard;
+}
+
+void Nexus::RestartCore()
+{
+    if (Profile* profile = GetProfile())
+        profile->RestartCore();
+}
+
+void Nexus::StartThreads()
+{
+    if (Profile* profile = GetProfile())
+        profile->StartThreads();
 }
 
 DataManager* Nexus::GetDataManager()
@@ -319,43 +424,64 @@ void Nexus::Starting()
     SetProfile(profile);
 }
 
+// Every type has one receiver; while its pane is not there (not built yet,
+// or not registered), the file is only logged.
 void Nexus::OnDownloadFinish(int type, const QString& key)
 {
     qDebug() << "\n into Nexus::OnDownloadFinish, type:" << type << ",key:" << key;
-    auto* lobby = qobject_cast<SchoolEntryWidget*>(GetPane(Pane::SchoolEntryWidget));
+    bool delivered = false;
     switch (type) {
+    case DownloadTypeUserAvatar:
+        delivered = callPane<RelayOf(Pane::UserList, "OnDownloadFinished(QString)")>(key);
+        break;
+    case DownloadTypeCourseware:
+        delivered = callPane<RelayOf(Pane::PresentationList, "OnDownloadFinished(QString)")>(key);
+        break;
     case DownloadTypeOwnAvatar:
-        if (lobby)
-            lobby->OnAvatarDownloadFinished(key);
+        delivered
+            = callPane<RelayOf(Pane::SchoolEntryWidget, "OnAvatarDownloadFinished(QString)")>(key);
         break;
     case DownloadTypeLessonImage:
-        if (lobby)
-            lobby->UpcomingList().OnImageDownloadFinished(key);
+        delivered = callPane<RelayOf(Pane::SchoolList, "OnImageDownloadFinished(QString)")>(key);
         break;
     case DownloadTypeHistoryLessonImage:
-        if (auto* past = qobject_cast<HisSchoolList*>(GetPane(Pane::HisSchoolList)))
-            past->OnImageDownloadFinished(key);
+        delivered
+            = callPane<RelayOf(Pane::HisSchoolList, "OnImageDownloadFinished(QString)")>(key);
+        break;
+    case DownloadTypeChatThumbnail:
+    case DownloadTypeChatImage:
+        delivered
+            = callPane<RelayOf(Pane::ChatWidget, "OnDownloadImageSuccess(int,QString)")>(type, key);
         break;
     case DownloadTypeServerConfig:
         if (DataManager* dataManager = GetDataManager()) {
             dataManager->OnDownloadServConfigSuccess();
+            delivered = true;
         }
         break;
+    case DownloadTypeTeacherAvatar:
+        delivered = callPane<RelayOf(Pane::Player, "OnTeacherAvatarDownloaded()")>();
+        break;
     default:
+        qDebug() << "Nexus::OnDownloadFinish, no download has type" << type;
         break;
     }
+    if (!delivered)
+        qDebug() << "Nexus::OnDownloadFinish, nobody takes type" << type << "now; key:" << key;
     qDebug() << "exit Nexus::OnDownloadFinish";
 }
 
 void Nexus::OnDownloadFailed(int type, const QString& key)
 {
     qDebug() << "\n into Nexus::OnDownloadFailed, type:" << type << ",key:" << key;
+    if (type == DownloadTypeCourseware
+        && !callPane<RelayOf(Pane::PresentationList, "OnDownloadFailed(QString)")>(key))
+        qDebug() << "Nexus::OnDownloadFailed, no page list takes the failure of" << key;
 }
 
 void Nexus::OnDownloadCfgFinished()
 {
-    if (m_pMainWindow)
-        m_pMainWindow->LoginWidget().OnDownloadCfgFinished();
+    callPane<RelayOf(Pane::MainWindow, "OnDownloadCfgFinished()")>();
 }
 
 void Nexus::CleanUp()
@@ -387,8 +513,7 @@ void Nexus::RunReadySteps()
     qDebug() << "Nexus::OnDataPrepPhase ok.";
     OnCourseWareGet();
     OnUserlistGet();
-    if (m_pMainWindow)
-        m_pMainWindow->OnLoginProgress(LoginPhaseInClassroom);
+    callPane<RelayOf(Pane::MainWindow, "OnLoginProgress(int)")>(int(LoginPhaseInClassroom));
     DataManager* dataManager = GetDataManager();
     if (!dataManager)
         return;
@@ -397,11 +522,11 @@ void Nexus::RunReadySteps()
     if (const UserInfoPtr self
         = dataManager->GetUserInfoByUid(QString::number(dataManager->m_dwUserId)))
         emit SelfLogin(self);
-    callPane(Pane::Player, "JoinRtcChannel");
+    callPane<RelayOf(Pane::Player, "JoinRtcChannel()")>();
     emit dataManager->Request4GetChatHistoryMsg();
     emit dataManager->Request4GetWhiteBdHistory();
     emit dataManager->UserMarkListRequest();
-    callPane(Pane::MenuBar, "UpdateVolumInfo");
+    callPane<RelayOf(Pane::MenuBar, "UpdateVolumInfo()")>();
     emit dataManager->DownloadAllAvatar();
     emit dataManager->DownloadAllCourseWare();
 }
@@ -411,7 +536,7 @@ void Nexus::OnUserlistGet()
     qDebug() << "\n into Nexus::OnUserlistGet";
     if (DataManager* dataManager = GetDataManager()) {
         for (const UserInfoPtr& user : dataManager->Users())
-            callPane(Pane::UserList, "OnUserLogin", user);
+            callPane<RelayOf(Pane::UserList, "OnUserLogin(UserInfoPtr)")>(user);
     }
 }
 
@@ -426,23 +551,24 @@ void Nexus::OnCourseWareGet()
         return;
     const QString current = dataManager->m_strCurPresentationId;
     for (int i = 0; i < pages.size(); ++i) {
-        callPane(Pane::PresentationList, "AddPage", pages[i], i + 1,
-            pages[i]->m_strPresentationId == current);
+        const bool shown = pages[i]->m_strPresentationId == current;
+        callPane<RelayOf(Pane::PresentationList, "AddPage(CourseWareInfoPtr,int,bool)")>(
+            pages[i], i + 1, shown);
     }
-    callPane(Pane::PresentationList, "OnSelfLogin");
+    callPane<RelayOf(Pane::PresentationList, "OnSelfLogin()")>();
     qDebug() << "--- exit Nexus::OnCourseWareGet\n";
 }
 
 void Nexus::OnRendLoadingMsg(const QString& text)
 {
     if (!PaneHidden(Pane::LoadingUI))
-        callPane(Pane::LoadingUI, "OnRendLoadingMsg", text);
+        callPane<RelayOf(Pane::LoadingUI, "OnRendLoadingMsg(QString)")>(text);
 }
 
 void Nexus::UpdateLoadingValue(int percent)
 {
     if (!PaneHidden(Pane::LoadingUI))
-        callPane(Pane::LoadingUI, "ValueChanged", percent);
+        callPane<RelayOf(Pane::LoadingUI, "ValueChanged(int)")>(percent);
 }
 
 void Nexus::UpdateLoadingFailValue(const QString& reason)
@@ -450,22 +576,21 @@ void Nexus::UpdateLoadingFailValue(const QString& reason)
     // The reason goes to the page before the phase change shows it: once it
     // is up, later reasons are not passed on.
     if (PaneHidden(Pane::LoadingFailUI))
-        callPane(Pane::LoadingFailUI, "ValueChanged", reason);
+        callPane<RelayOf(Pane::LoadingFailUI, "ValueChanged(QString)")>(reason);
     OnUpdateLoginProgress(LoginPhaseEnterFailed);
 }
 
 void Nexus::OnUpdateLoginProgress(int phase)
 {
     qDebug() << "nexus thread:" << QThread::currentThreadId() << "phase:" << phase;
-    if (m_pMainWindow)
-        emit m_pMainWindow->UpdateLoginProgress(phase);
+    callPane<RelayOf(Pane::MainWindow, "UpdateLoginProgress(int)")>(phase);
 }
 
 void Nexus::OnActionStatusChanged(int status)
 {
     qDebug() << "\n Nexus::OnActionStatusChanged value:" << status;
-    callPane(Pane::MenuBar, "UpdateUIByStates", status);
-    callPane(Pane::ChatWidget, "OnUserLogin");
+    callPane<RelayOf(Pane::MenuBar, "UpdateUIByStates(int)")>(status);
+    callPane<RelayOf(Pane::ChatWidget, "OnUserLogin()")>();
 }
 
 void Nexus::PermissionChanged(int permission)
@@ -476,16 +601,16 @@ void Nexus::PermissionChanged(int permission)
     DataManager* dataManager = GetDataManager();
     if (!dataManager)
         return;
-    callPane(Pane::MenuBar, "UpdateUIByPermission", permission);
+    callPane<RelayOf(Pane::MenuBar, "UpdateUIByPermission(int)")>(permission);
     if (m_pMainWindow)
-        callPane(Pane::MenuBar, "SetupLayout", static_cast<QWidget*>(m_pMainWindow));
+        callPane<RelayOf(Pane::MenuBar, "SetupLayout(QWidget*)")>(m_pMainWindow);
     if (!(permission & PermissionWhiteboard) && !PaneHidden(Pane::PaletteWidget))
-        callPane(Pane::WhiteBoardWidget, "StopLasterPointTimer");
+        callPane<RelayOf(Pane::WhiteBoardWidget, "StopLasterPointTimer()")>();
     if (!(permission & PermissionCamera))
         emit dataManager->LocalCameraStatusNofity(2);
     if (!(permission & PermissionMicrophone) && (dataManager->ActionStatus() & ActionMicOn))
         emit dataManager->LocalMicropStatusNofity(2);
-    callPane(Pane::ChatWidget, "UpdateUIByPermission", permission);
+    callPane<RelayOf(Pane::ChatWidget, "UpdateUIByPermission(int)")>(permission);
 }
 
 void Nexus::OnGetAllUserCameraStatus()
@@ -497,98 +622,48 @@ void Nexus::OnGetAllUserCameraStatus()
     int cameras = 0;
     for (const UserInfoPtr& user : dataManager->Users()) {
         if (user->m_dwActionStatus & ActionCameraOn) {
-            callPane(Pane::Player, "CameraStatusChanged", user, user->m_bScreenShareStatus);
+            const bool screenShare = user->m_bScreenShareStatus;
+            callPane<RelayOf(Pane::Player, "CameraStatusChanged(UserInfoPtr,bool)")>(
+                user, screenShare);
             ++cameras;
         }
     }
     if (cameras == 0)
-        callPane(Pane::Player, "ShowTeacherInfo");
+        callPane<RelayOf(Pane::Player, "ShowTeacherInfo()")>();
 }
 
 void Nexus::OnShowNotice(int code)
 {
-    callPane(Pane::MiddleArea, "ShowMsgNotifyWidget", code);
+    callPane<RelayOf(Pane::MiddleArea, "ShowMsgNotifyWidget(int)")>(code);
 }
 
 void Nexus::OnSchoolsGet()
 {
-    callPane(Pane::SchoolEntryWidget, "UpdateSchoolItems");
+    callPane<RelayOf(Pane::SchoolEntryWidget, "UpdateSchoolItems()")>();
 }
 
+// The lobby page builds the rows: it knows which list it shows and owns
+// both lists.
 void Nexus::OnSchoolListGet()
 {
     qDebug() << "into Nexus::OnSchoolListGet";
-    auto* lobby = qobject_cast<SchoolEntryWidget*>(GetPane(Pane::SchoolEntryWidget));
-    DataManager* dataManager = GetDataManager();
-    if (!lobby || !dataManager)
-        return;
-    if (lobby->SchoolListType() != SchoolEntryWidget::ListUpcoming) {
-        qDebug() << "into Nexus::OnSchoolListGet, and current schoolList type is history list";
-        return;
-    }
-    SchoolList& list = lobby->UpcomingList();
-    list.ClearItems();
-    const QDateTime now = QDateTime::currentDateTime();
-    const bool studentUrlEmpty = GetProfile()->m_strCourseStuCurrentUrl.get().isEmpty();
-    const QList<SchoolInfoPtr> lessons = dataManager->SchoolInfoList();
-    for (int i = 0; i < lessons.size(); ++i) {
-        auto* row = new SchoolItem;
-        row->hide();
-        row->Fill(LessonRow::Upcoming(
-            *lessons[i], dataManager->m_dwSchoolRole, studentUrlEmpty, i == 0, now));
-        list.AddItem(row);
-    }
-    list.OnUpdateUI(lobby->GetListContainer());
+    callPane<RelayOf(Pane::SchoolEntryWidget, "OnSchoolListGet()")>();
 }
-
-// ---- The past lessons ----
 
 void Nexus::OnHistorySchoolListGet()
 {
     qDebug() << "\n into Nexus::OnHistorySchoolListGet";
-    auto* lobby = qobject_cast<SchoolEntryWidget*>(GetPane(Pane::SchoolEntryWidget));
-    if (lobby && lobby->SchoolListType() != SchoolEntryWidget::ListPast) {
-        qDebug() << "into Nexus::OnSchoolListGet, and current schoolList type is normal list";
-        return;
-    }
-    auto* list = qobject_cast<HisSchoolList*>(GetPane(Pane::HisSchoolList));
-    DataManager* dataManager = GetDataManager();
-    if (!list || !dataManager) {
-        qDebug() << "into Nexus::OnHistorySchoolListGet, check failed";
-        return;
-    }
-    const QList<SchoolInfoPtr> lessons = dataManager->HisSchoolInfoList();
-    if (lessons.isEmpty()) {
-        qDebug() << "into Nexus::OnHistorySchoolListGet, pInfo count 0";
-        return;
-    }
-    list->ClearItems();
-    if (lobby) {
-        // A user who is neither teacher nor student has every past lesson
-        // in this one list: one page, whatever the count says.
-        const int role = dataManager->m_dwSchoolRole;
-        const bool paged
-            = role == LobbyReplies::LobbyRoleTeacher || role == LobbyReplies::LobbyRoleStudent;
-        lobby->CreateBtns4HistoryCourseList(paged ? GetHistoryTotalPage() : 1);
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const SchoolInfoPtr& lesson : lessons) {
-        auto* row = new HisSchoolItem;
-        row->hide();
-        row->Fill(LessonRow::Past(*lesson, now));
-        list->AddItem(row);
-    }
-    list->OnUpdateUI(lobby ? lobby->GetListContainer() : nullptr);
+    callPane<RelayOf(Pane::SchoolEntryWidget, "OnHistorySchoolListGet()")>();
 }
 
 void Nexus::OnSelfLogin(const UserInfoPtr& user)
 {
-    callPane(Pane::LeftArea, "UpdateUIByRole");
-    callPane(Pane::MenuBar, "InitUI");
-    callPane(Pane::UserList, "UserLogin", user);
-    callPane(Pane::MiddleArea, "UserRoleGet", user->m_dwRole);
-    if (m_pMainWindow)
-        m_pMainWindow->ForceLayout();
+    callPane<RelayOf(Pane::LeftArea, "UpdateUIByRole()")>();
+    callPane<RelayOf(Pane::MenuBar, "InitUI()")>();
+    callPane<RelayOf(Pane::UserList, "UserLogin(UserInfoPtr)")>(user);
+    const int role = user->m_dwRole;
+    callPane<RelayOf(Pane::MiddleArea, "UserRoleGet(int)")>(role);
+    callPane<RelayOf(Pane::MainWindow, "ForceLayout()")>();
 }
 
 void Nexus::quit()

@@ -6,12 +6,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class DataManager;
 class DeamonThreadMgr;
 class DownldManager;
-class MainWindow;
 class Profile;
+class ProfileSettings;
+class QWidget;
 
 // The process-wide registry and mediator. One instance, on the GUI thread,
 // reached through static accessors; code on every thread finds the Profile,
@@ -19,6 +21,10 @@ class Profile;
 //
 // Getters never fail: an object that was never registered, or has been
 // destroyed, reads as null, and every caller checks.
+//
+// The registry includes no pane: it reaches each one by the relay names
+// listed under the class (kPaneRelays), so every floor may include this
+// header while the panes stay above it.
 class Nexus : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,7 @@ public:
     // The panes of the main window that code on every thread may reach.
     enum class Pane
     {
+        MainWindow,
         LoadingUI,
         LoadingFailUI,
         SchoolEntryWidget,
@@ -52,11 +59,19 @@ public:
 
     static void SetProfile(Profile* profile);
     static Profile* GetProfile();
-    static void SetMainWindow(MainWindow* window);
-    static MainWindow* GetMainWindow();
-    // A pane as registered; null when never registered or destroyed.
+    // The Profile's settings, for the floors that do not see the Profile.
+    static ProfileSettings* GetSettings();
+    // The main window is also the pane MainWindow of the relays.
+    static void SetMainWindow(QWidget* window);
+    static QWidget* GetMainWindow();
+    // A pane as registered; null when never registered or destroyed. A pane
+    // that lacks a relay of its own in kPaneRelays is reported at once.
     static void SetPane(Pane pane, QObject* object);
     static QObject* GetPane(Pane pane);
+    // The relays of kPaneRelays for `pane` that `object` does not answer,
+    // each with what is wrong; empty when it answers them all.
+    static QStringList MissingRelays(Pane pane, const QObject* object);
+    static const char* PaneName(Pane pane);
 
     // Reached through the Profile; null whenever the Profile is.
     static DataManager* GetDataManager();
@@ -64,6 +79,9 @@ public:
     static DeamonThreadMgr* GetDeamonThreadMgr();
     // The lesson's whiteboards, kept on the GUI thread for the surface.
     static WhiteboardModel* GetWhiteboardModel();
+    // The Profile's thread operations, for the main window's entry steps.
+    static void RestartCore();
+    static void StartThreads();
 
     static int GetDataPrepPhase();
     static int GetHistoryCurPage();
@@ -142,7 +160,97 @@ private:
     int m_dwHisCurPage = 0;
     int m_dwHisTotalPage = 0;
     QPointer<Profile> m_pProfile;
-    MainWindow* m_pMainWindow = nullptr;
+    QWidget* m_pMainWindow = nullptr;
     WhiteboardModel m_whiteboard;
     QPointer<QObject> m_panes[int(Pane::Count)];
+};
+
+// Every member the registry calls on a pane, as the pane must declare it
+// (a slot, a signal or an invokable, in Qt's normalised signature). A pane
+// that registers is checked against its own lines; a relay the registry
+// makes is checked against this list when the registry is compiled. A new
+// pane adds its lines here; tests/app/tst_panerelays checks every pane the
+// main window registers.
+struct PaneRelay
+{
+    Nexus::Pane pane;
+    const char* signature;
+};
+
+inline constexpr PaneRelay kPaneRelays[] = {
+    // Entering a lesson, leaving it, and the login window's configuration
+    { Nexus::Pane::MainWindow, "UpdateLoginProgress(int)" },
+    { Nexus::Pane::MainWindow, "OnLoginProgress(int)" },
+    { Nexus::Pane::MainWindow, "Exit()" },
+    { Nexus::Pane::MainWindow, "ForceLayout()" },
+    { Nexus::Pane::MainWindow, "OnDownloadCfgFinished()" },
+    { Nexus::Pane::LoadingUI, "OnRendLoadingMsg(QString)" },
+    { Nexus::Pane::LoadingUI, "ValueChanged(int)" },
+    { Nexus::Pane::LoadingFailUI, "ValueChanged(QString)" },
+    // The lobby
+    { Nexus::Pane::SchoolEntryWidget, "UpdateSchoolItems()" },
+    { Nexus::Pane::SchoolEntryWidget, "OnSchoolListGet()" },
+    { Nexus::Pane::SchoolEntryWidget, "OnHistorySchoolListGet()" },
+    { Nexus::Pane::SchoolEntryWidget, "RequestBegin()" },
+    { Nexus::Pane::SchoolEntryWidget, "RequestFinished()" },
+    { Nexus::Pane::SchoolEntryWidget, "RequestFailed(bool)" },
+    { Nexus::Pane::SchoolEntryWidget, "OnAvatarDownloadFinished(QString)" },
+    { Nexus::Pane::SchoolList, "OnImageDownloadFinished(QString)" },
+    { Nexus::Pane::HisSchoolList, "OnImageDownloadFinished(QString)" },
+    // The classroom's areas
+    { Nexus::Pane::LeftArea, "UpdateUIByRole()" },
+    { Nexus::Pane::MiddleArea, "ShowMsgNotifyWidget(int)" },
+    { Nexus::Pane::MiddleArea, "UserRoleGet(int)" },
+    { Nexus::Pane::MiddleArea, "DestroyAvPlayer()" },
+    // Courseware pages
+    { Nexus::Pane::PresentationList, "AddPage(CourseWareInfoPtr,int,bool)" },
+    { Nexus::Pane::PresentationList, "OnSelfLogin()" },
+    { Nexus::Pane::PresentationList, "RemoteTrunPage(CourseWareInfoPtr)" },
+    { Nexus::Pane::PresentationList, "AddNewPage(CourseWareInfoPtr)" },
+    { Nexus::Pane::PresentationList, "DelCoursePage(QString)" },
+    { Nexus::Pane::PresentationList, "uploadProgress(qlonglong,qlonglong,QString)" },
+    { Nexus::Pane::PresentationList, "OnDownloadFinished(QString)" },
+    { Nexus::Pane::PresentationList, "OnDownloadFailed(QString)" },
+    // The whiteboard
+    { Nexus::Pane::WhiteBoardWidget, "RemoteUpdate()" },
+    { Nexus::Pane::WhiteBoardWidget, "RemoteLaserPoint(QPoint,QString)" },
+    { Nexus::Pane::WhiteBoardWidget, "StopLasterPointTimer()" },
+    { Nexus::Pane::PaletteWidget, "ShowPalette()" },
+    // Media
+    { Nexus::Pane::Player, "JoinRtcChannel()" },
+    { Nexus::Pane::Player, "CameraStatusChanged(UserInfoPtr,bool)" },
+    { Nexus::Pane::Player, "ShowTeacherInfo()" },
+    { Nexus::Pane::Player, "MuteLocalAudio(int)" },
+    { Nexus::Pane::Player, "SetClientRole2Broadcaster(bool)" },
+    { Nexus::Pane::Player, "UpdateLikeCnt()" },
+    { Nexus::Pane::Player, "OnTeacherAvatarDownloaded()" },
+    // Chat and marks
+    { Nexus::Pane::ChatWidget, "OnUserLogin()" },
+    { Nexus::Pane::ChatWidget, "UpdateUIByPermission(int)" },
+    { Nexus::Pane::ChatWidget, "DirectShowChatMsg(QString,QString,int)" },
+    { Nexus::Pane::ChatWidget, "ShowChatMsg(QString,QString,int)" },
+    { Nexus::Pane::ChatWidget, "ShowChatImageMsg(QVariant)" },
+    { Nexus::Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)" },
+    { Nexus::Pane::ChatWidget, "OnDownloadImageSuccess(int,QString)" },
+    { Nexus::Pane::ChatWidget, "OnRenderMarkList()" },
+    { Nexus::Pane::ChatWidget, "OnAddNewMarkItem(QString)" },
+    { Nexus::Pane::ChatWidget, "OnDelMarkItem(QString)" },
+    { Nexus::Pane::ChatWidget, "OnMarkEditRefused(QString)" },
+    // The tool bar
+    { Nexus::Pane::MenuBar, "InitUI()" },
+    { Nexus::Pane::MenuBar, "SetupLayout(QWidget*)" },
+    { Nexus::Pane::MenuBar, "UpdateUIByStates(int)" },
+    { Nexus::Pane::MenuBar, "UpdateUIByPermission(int)" },
+    { Nexus::Pane::MenuBar, "UpdateVolumInfo()" },
+    { Nexus::Pane::MenuBar, "HidePopUpWidget()" },
+    { Nexus::Pane::MenuBar, "ButtonWithCmdPress()" },
+    { Nexus::Pane::MenuBar, "SetTalkMode(int)" },
+    // Participants
+    { Nexus::Pane::UserList, "OnUserLogin(UserInfoPtr)" },
+    { Nexus::Pane::UserList, "UserLogin(UserInfoPtr)" },
+    { Nexus::Pane::UserList, "UserLogout(UserInfoPtr)" },
+    { Nexus::Pane::UserList, "AuthStateChanged(UserInfoPtr)" },
+    { Nexus::Pane::UserList, "UserStateChanged(int,int)" },
+    { Nexus::Pane::UserList, "DeviceInfoUpdate(UserInfoPtr)" },
+    { Nexus::Pane::UserList, "OnDownloadFinished(QString)" },
 };

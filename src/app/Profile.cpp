@@ -36,11 +36,12 @@ Profile::Profile(const QString& name, bool flag)
     m_pDownloadThread = makeThread("Download Manager");
     m_pDaemonThread = makeThread("Daemon Manager");
 
-    m_pDataManager = new DataManager(m_pCoreThread, this);
-    m_pDataManager->moveToThread(m_pCoreThread);
+    // The download manager first: the DataManager queues its downloads there.
     m_pDownldManager = new DownldManager(m_pDownloadThread, this);
     m_pDownldManager->moveToThread(m_pDownloadThread);
-    m_pDeamonThreadMgr = new DeamonThreadMgr(m_pDaemonThread, this);
+    m_pDataManager = new DataManager(m_pCoreThread, this, m_pDownldManager);
+    m_pDataManager->moveToThread(m_pCoreThread);
+    m_pDeamonThreadMgr = new DeamonThreadMgr(m_pDaemonThread);
     m_pDeamonThreadMgr->moveToThread(m_pDaemonThread);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/AppNativeProperty.h"
-#include "core/ClassServerProperty.h"
+#include "core/ProfileSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -12,9 +11,10 @@ class DownldManager;
 class QThread;
 
 // The root of the process state: the server configuration and the native
-// settings (its two plain bases), the three worker threads and the worker
-// object on each. Lives on the GUI thread; made and deleted by the Nexus.
-class Profile : public QObject, public ClassServerProperty, public AppNativeProperty
+// settings (its plain bases, which the floors beneath see as
+// ProfileSettings), the three worker threads and the worker object on each.
+// Lives on the GUI thread; made and deleted by the Nexus.
+class Profile : public QObject, public ProfileSettings
 {
     Q_OBJECT
 

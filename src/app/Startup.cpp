@@ -70,6 +70,12 @@ void OnCourseReportSendCallBack(const char* path)
         g_mainWindow->OnCourseReportSend(text);
 }
 
+void ConnectUpdater(downLoadExeFile& updater, MainWindow& window)
+{
+    QObject::connect(&updater, &downLoadExeFile::Declined, &window,
+        [&window] { window.LoginWidget().show(); });
+}
+
 int RunClient(int argc, char** argv)
 {
     RegisterResources();
@@ -113,6 +119,7 @@ int RunClient(int argc, char** argv)
 
     downLoadExeFile updater;
     updater.hide();
+    ConnectUpdater(updater, window);
     showUpdateOrLogin(dataManager, updater, window);
     return app.exec();
 }

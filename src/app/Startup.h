@@ -4,6 +4,11 @@
 // the top-level objects down again. Returns the event loop's exit code.
 int RunClient(int argc, char** argv);
 
+class MainWindow;
+class downLoadExeFile;
+// An update the user declines leaves the login window to the user.
+void ConnectUpdater(downLoadExeFile& updater, MainWindow& window);
+
 // Callbacks of the screenshot tool: the path of a finished capture.
 void OnScreenShotSendCallBack(const char* path);
 void OnCourseReportSendCallBack(const char* path);

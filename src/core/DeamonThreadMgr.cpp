@@ -2,9 +2,8 @@
 
 #include <QThread>
 
-DeamonThreadMgr::DeamonThreadMgr(QThread* thread, Profile* owner)
-    : m_pProfile(owner)
-    , m_pThread(thread)
+DeamonThreadMgr::DeamonThreadMgr(QThread* thread)
+    : m_pThread(thread)
 {
     connect(this, &DeamonThreadMgr::DeviceInfoGet, this, &DeamonThreadMgr::OnDeviceInfoGet);
     connect(this, &DeamonThreadMgr::Cleanup, this, &DeamonThreadMgr::OnCleanup);

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-class Profile;
 class QThread;
 
 // The idle worker of the "Daemon Manager" thread. The main window asks it to
@@ -12,7 +11,7 @@ class DeamonThreadMgr : public QObject
     Q_OBJECT
 
 public:
-    DeamonThreadMgr(QThread* thread, Profile* owner);
+    explicit DeamonThreadMgr(QThread* thread);
     ~DeamonThreadMgr() override;
 
 signals:
@@ -24,6 +23,5 @@ public slots:
     void OnCleanup();
 
 private:
-    Profile* m_pProfile;
     QThread* m_pThread;
 };

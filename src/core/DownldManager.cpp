@@ -1,12 +1,11 @@
 #include "core/DownldManager.h"
 
-#include "data/DataManager.h"
 #include "core/ChatImageUpload.h"
 #include "core/ClassroomTypes.h"
 #include "core/DeviceReport.h"
 #include "core/HttpClient.h"
 #include "core/IspLookup.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/ServiceHosts.h"
 #include "core/Timings.h"
@@ -25,9 +24,9 @@ bool isChatImage(int type)
 
 } // namespace
 
-DownldManager::DownldManager(QThread* thread, Profile* profile)
+DownldManager::DownldManager(QThread* thread, ProfileSettings* settings)
     : m_pThread(thread)
-    , m_pProfile(profile)
+    , m_pSettings(settings)
 {
     qRegisterMetaType<DownloadElem>("DownloadElem");
     connect(this, &DownldManager::download, this, &DownldManager::OnDownLoad);
@@ -219,12 +218,11 @@ void DownldManager::OnCleanUp()
     qDebug() << "aft call DownldManager::OnCleanUp, queue list size:" << m_queue.size();
 }
 
-void DownldManager::OnChatImageUpload(const QString& path)
+void DownldManager::OnChatImageUpload(const QString& path, const QString& roomId, int userId)
 {
     qDebug() << "into DownldManager::OnChatImageUpload,path:" << path;
-    DataManager* dataManager = m_pProfile->GetDataManager();
-    const ChatImageUpload::Result result = ChatImageUpload::Upload(
-        m_pProfile->m_strChatMultiURL, path, dataManager->m_strRoomId, dataManager->m_dwUserId);
+    const ChatImageUpload::Result result
+        = ChatImageUpload::Upload(m_pSettings->m_strChatMultiURL, path, roomId, userId);
     if (result.ok)
         emit UploadImageSuccess(result.fileName, result.imageId);
     else
@@ -232,23 +230,22 @@ void DownldManager::OnChatImageUpload(const QString& path)
     qDebug() << "exit DownldManager::OnChatImageUpload,path:" << path;
 }
 
-void DownldManager::OnDeviceInfoReport()
+void DownldManager::OnDeviceInfoReport(const QString& roomId, int userId)
 {
     qDebug() << "into DownldManager::OnDeviceInfoReport";
-    DataManager* dataManager = m_pProfile->GetDataManager();
     DeviceReport report;
-    report.userId = QString::number(dataManager->m_dwUserId);
-    report.roomId = dataManager->m_strRoomId;
-    report.soundCount = m_pProfile->m_dwSoundDeviceCount;
-    report.micCount = m_pProfile->m_dwMicDeviceCount;
-    report.userIp = m_pProfile->m_strUserIp;
-    report.serverIp = m_pProfile->m_strServerIp;
-    report.supplier = m_pProfile->m_strNetSupplier;
-    report.location = m_pProfile->m_strLocation;
+    report.userId = QString::number(userId);
+    report.roomId = roomId;
+    report.soundCount = m_pSettings->m_dwSoundDeviceCount;
+    report.micCount = m_pSettings->m_dwMicDeviceCount;
+    report.userIp = m_pSettings->m_strUserIp;
+    report.serverIp = m_pSettings->m_strServerIp;
+    report.supplier = m_pSettings->m_strNetSupplier;
+    report.location = m_pSettings->m_strLocation;
     const QByteArray json = report.ToJson();
     qDebug() << "OnDeviceInfoReport strJson:" << json;
     HttpClient client;
-    client.PostJson(QUrl(m_pProfile->m_strLoginStatisticsUrl.get()), QString::fromUtf8(json));
+    client.PostJson(QUrl(m_pSettings->m_strLoginStatisticsUrl.get()), QString::fromUtf8(json));
     QNetworkReply* reply = client.Reply();
     if (!reply || reply->error() != QNetworkReply::NoError)
         qDebug() << "OnDeviceInfoReport error:"
@@ -273,9 +270,9 @@ void DownldManager::OnGetUserISPInfo()
     }
     const IspLookup::Result result = IspLookup::ParseReply(reply->readAll());
     if (result.hasCity)
-        m_pProfile->m_strLocation = result.city;
+        m_pSettings->m_strLocation = result.city;
     if (result.hasIsp)
-        m_pProfile->m_strNetSupplier = result.isp;
+        m_pSettings->m_strNetSupplier = result.isp;
     if (result.hasIp)
-        m_pProfile->m_strUserIp = result.ip;
+        m_pSettings->m_strUserIp = result.ip;
 }

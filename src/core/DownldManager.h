@@ -7,7 +7,7 @@
 #include <QString>
 
 class HttpClient;
-class Profile;
+class ProfileSettings;
 class QThread;
 
 // The one download manager, on the "Download Manager" thread. Callers reach
@@ -22,7 +22,7 @@ class DownldManager : public QObject
     Q_OBJECT
 
 public:
-    DownldManager(QThread* thread, Profile* profile);
+    DownldManager(QThread* thread, ProfileSettings* settings);
     ~DownldManager() override;
 
     int GetDownloadingSize() const;
@@ -36,8 +36,10 @@ signals:
     void retryDownload(int type, const QString& key);
     void refreshDownload(int type, const QString& key);
     void CleanUp();
-    void ChatImageUpload(const QString& path);
-    void DeviceInfoReport();
+    // The lesson's room and the own user id travel with the request: the
+    // upload and the report name them.
+    void ChatImageUpload(const QString& path, const QString& roomId, int userId);
+    void DeviceInfoReport(const QString& roomId, int userId);
     void GetUserISPInfo();
 
     // Results.
@@ -51,11 +53,11 @@ public slots:
     void OnDownLoad(const DownloadElem& elem);
     void OnRetryDownload(int type, const QString& key);
     void OnRefreshDownload(int type, const QString& key);
-    void OnChatImageUpload(const QString& path);
+    void OnChatImageUpload(const QString& path, const QString& roomId, int userId);
     void OnDownloadFinished(int type, const QString& key);
     void OnDownloadFailed(int type, const QString& key);
     void OnCleanUp();
-    void OnDeviceInfoReport();
+    void OnDeviceInfoReport(const QString& roomId, int userId);
     void OnGetUserISPInfo();
 
 private:
@@ -68,6 +70,6 @@ private:
     void ClearQueue();
 
     QThread* m_pThread;
-    Profile* m_pProfile;
+    ProfileSettings* m_pSettings;
     QList<HttpClient*> m_queue; // owned; finished jobs stay until clean-up
 };

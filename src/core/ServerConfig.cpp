@@ -2,7 +2,7 @@
 
 #include "core/AppNativeProperty.h"
 #include "core/IniFile.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -87,7 +87,7 @@ bool IsValid(QSettings& settings)
     return !text(settings, "reg.server.join.url").isEmpty();
 }
 
-void Read(QSettings& settings, Profile& profile)
+void Read(QSettings& settings, ProfileSettings& profile)
 {
     ClassServerProperty& server = profile;
     for (const KeyMember& entry : kKeys)

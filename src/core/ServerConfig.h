@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class Profile;
+class ProfileSettings;
 class QSettings;
 
 // The server configuration file "narvi-servers.properties": INI-style
@@ -18,6 +18,6 @@ bool IsValid(QSettings& settings);
 // Reads every key into the Profile, replacing what was there. The server
 // lists hold one entry per operator, so an operator without a server keeps
 // its place as an empty entry.
-void Read(QSettings& settings, Profile& profile);
+void Read(QSettings& settings, ProfileSettings& profile);
 
 } // namespace ServerConfig

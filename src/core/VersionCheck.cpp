@@ -2,7 +2,7 @@
 
 #include "core/ClientVersion.h"
 #include "core/IniFile.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -34,7 +34,7 @@ Version OwnVersion()
     return { 2, 0, 3 };
 }
 
-int Evaluate(const QString& descriptionFile, Profile& profile)
+int Evaluate(const QString& descriptionFile, ProfileSettings& profile)
 {
     const auto settings = OpenIniFile(descriptionFile);
     const QString available = IniText(*settings, QStringLiteral("update.version"));

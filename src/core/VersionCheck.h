@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class Profile;
+class ProfileSettings;
 
 // The start-up question whether the service publishes a newer client, from
 // the update description file "narvi-mac.properties".
@@ -28,6 +28,6 @@ Version OwnVersion();
 // Reads the downloaded description file into the Profile (installer URL,
 // release notes, compulsory flag) and answers 1 when a newer version is
 // published, else 0.
-int Evaluate(const QString& descriptionFile, Profile& profile);
+int Evaluate(const QString& descriptionFile, ProfileSettings& profile);
 
 } // namespace VersionCheck

@@ -11,7 +11,7 @@
 #include "core/IniFile.h"
 #include "core/LogCategories.h"
 #include "core/LogRedaction.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
 #include "core/ServerConfig.h"
@@ -113,11 +113,12 @@ const char* logoutReasonText(int reason)
 
 } // namespace
 
-DataManager::DataManager(QThread* thread, Profile* profile)
+DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManager* downloads)
     : m_pThread(thread)
-    , m_pProfile(profile)
+    , m_pSettings(settings)
+    , m_pDownloads(downloads)
     , m_courseWareTimer(this) // a child, so it moves to the worker thread with this object
-    , m_pNetworkTest(new NetworkTest(profile, this, this))
+    , m_pNetworkTest(new NetworkTest(settings, this, this))
 {
     qRegisterMetaType<UserInfoPtr>("UserInfoPtr");
     qRegisterMetaType<CourseWareInfoPtr>("CourseWareInfoPtr");
@@ -263,11 +264,11 @@ QString DataManager::DataFolder() const
 void DataManager::DownloadServConfig()
 {
     DownloadElem elem;
-    elem.url = m_pProfile->m_strServConfigUrl;
+    elem.url = m_pSettings->m_strServConfigUrl;
     elem.relatePath = DataFolder();
     elem.key = QStringLiteral("1");
     elem.type = DownloadTypeServerConfig;
-    emit m_pProfile->GetDownldManager()->download(elem);
+    emit m_pDownloads->download(elem);
 }
 
 void DataManager::OnDownloadServConfigSuccess()
@@ -287,7 +288,7 @@ void DataManager::OnDownloadServConfigSuccess()
 void DataManager::ServConfigRead(QSettings* settings)
 {
     if (settings)
-        ServerConfig::Read(*settings, *m_pProfile);
+        ServerConfig::Read(*settings, *m_pSettings);
 }
 
 void DataManager::ReadServConfigBackup()
@@ -312,18 +313,18 @@ bool DataManager::copyFileToPath(const QString& source, const QString& target, b
 int DataManager::VersionCheck()
 {
     HttpClient client;
-    const QUrl url(m_pProfile->m_strVersionConfigUrl.get());
+    const QUrl url(m_pSettings->m_strVersionConfigUrl.get());
     client.downloadFile(url.toString(), DataFolder(), false);
     const QString description = client.TargetPath().isEmpty()
         ? DataFolder() + QStringLiteral("narvi-mac.properties")
         : client.TargetPath();
-    return VersionCheck::Evaluate(description, *m_pProfile);
+    return VersionCheck::Evaluate(description, *m_pSettings);
 }
 
 int DataManager::DownloadOwnAvatar()
 {
     const QString url = m_strAvatarUrl;
-    const QString folder = m_pProfile->m_strCachePath.get() + QStringLiteral("avatar/");
+    const QString folder = m_pSettings->m_strCachePath.get() + QStringLiteral("avatar/");
     const QString path = folder + url.section(QLatin1Char('/'), -1);
     if (QFileInfo::exists(path)) {
         emit FileReady(DownloadTypeOwnAvatar, path);
@@ -334,7 +335,7 @@ int DataManager::DownloadOwnAvatar()
     elem.relatePath = folder;
     elem.key = path;
     elem.type = DownloadTypeOwnAvatar;
-    emit m_pProfile->GetDownldManager()->download(elem);
+    emit m_pDownloads->download(elem);
     return 0;
 }
 
@@ -360,7 +361,7 @@ bool DataManager::CheckIfNeedUserFeedback()
 
 bool DataManager::CheckCourseCommentExitOrNotByUid()
 {
-    QString url = m_pProfile->m_strCommentCheckUrl;
+    QString url = m_pSettings->m_strCommentCheckUrl;
     url.replace(QLatin1String("{userId}"), QString::number(m_dwUserId))
         .replace(QLatin1String("{schoolId}"), m_strSchoolId.get())
         .replace(QLatin1String("{sessionId}"), m_strLessonId.get());
@@ -403,7 +404,7 @@ void DataManager::OnCleanUp()
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
     OnDestroyWebSocket();
-    m_pProfile->m_bRecording = false;
+    m_pSettings->m_bRecording = false;
     m_dwLogoutStatus = 0;
     ReleaseResource();
     qDebug() << "exit  DataManager::OnCleanUp \n";
@@ -430,7 +431,7 @@ bool DataManager::EntryStillCurrent(quint64 entry) const
 
 QString DataManager::CachePath() const
 {
-    return m_pProfile->m_strCachePath;
+    return m_pSettings->m_strCachePath;
 }
 
 // ---- Room entry --------------------------------------------------------
@@ -456,14 +457,14 @@ void DataManager::OnRoomEntry(const QString& sessionId)
 
 QUrl DataManager::CurrentJoinUrl() const
 {
-    return RoomService::JoinUrl(m_pProfile->m_strRegServerUrl, m_dwUserId, m_strUsrNickName,
+    return RoomService::JoinUrl(m_pSettings->m_strRegServerUrl, m_dwUserId, m_strUsrNickName,
         m_strRoomPwd, m_strRoomId, m_strAvatarUrl);
 }
 
 QUrl DataManager::CurrentSocketUrl() const
 {
     return RoomService::ClassroomSocketUrl(
-        m_pProfile->m_strAppServerUrl, m_strUserName, m_dwUserId, m_strRoomId, m_strToken);
+        m_pSettings->m_strAppServerUrl, m_strUserName, m_dwUserId, m_strRoomId, m_strToken);
 }
 
 void DataManager::OnEnterRoom()
@@ -471,7 +472,7 @@ void DataManager::OnEnterRoom()
     qDebug() << "into DataManager::Start";
     emit HidePopUpWidget();
     OnCleanUp();
-    emit m_pProfile->GetDownldManager()->CleanUp();
+    emit m_pDownloads->CleanUp();
     if (m_dwNetworkTested == 0) {
         emit LoadingMessage(QStringLiteral("提示:网络测试中"));
         qDebug() << "DataManager::Start network testing.";
@@ -495,7 +496,7 @@ void DataManager::OnEnterRoom()
     }
     qDebug() << "UserJoin success.";
     GetAlgoraTokenByRoomId(
-        RoomService::MediaKeyUrl(m_pProfile->m_strAgoraDynamicKeyURL, m_strRoomId, m_dwUserId));
+        RoomService::MediaKeyUrl(m_pSettings->m_strAgoraDynamicKeyURL, m_strRoomId, m_dwUserId));
     if (!EntryStillCurrent(entry))
         return;
     if (m_strChannelKey.get().isEmpty() || m_strAppId.get().isEmpty()) {
@@ -508,7 +509,7 @@ void DataManager::OnEnterRoom()
     qDebug() << "CreateWebSocket success, _wsUrl:" << RedactedUrl(CurrentSocketUrl());
     m_pKeepAliveTimer = new QTimer;
     connect(m_pKeepAliveTimer, &QTimer::timeout, this, &DataManager::CheckKeepAlive);
-    m_pKeepAliveTimer->start(m_pProfile->m_dwKeepAliveTimeout);
+    m_pKeepAliveTimer->start(m_pSettings->m_dwKeepAliveTimeout);
 }
 
 void DataManager::FailEntry(const QString& reason)
@@ -536,7 +537,7 @@ int DataManager::UserJoin(const QUrl& url, QString& reason)
     if (join.hasFullName)
         m_strUserName = join.fullName;
     if (join.roomType != 0)
-        m_pProfile->m_dwRoomType = join.roomType;
+        m_pSettings->m_dwRoomType = join.roomType;
     if (join.hasUserId)
         m_dwUserId = join.userId;
     if (join.hasRoomId)
@@ -658,7 +659,7 @@ void DataManager::OnSendLoginReq()
     emit Request4GetLikeCount();
     emit LoadingValue(50);
     GetTeacherInfo(
-        RoomService::TeacherInfoUrl(m_pProfile->m_strLessonTeacherInfoUrl, m_strTeacherId));
+        RoomService::TeacherInfoUrl(m_pSettings->m_strLessonTeacherInfoUrl, m_strTeacherId));
     if (EntryStillCurrent(entry))
         qDebug() << "exit DataManager::OnSendLoginReq \n";
 }
@@ -690,7 +691,7 @@ int DataManager::GetTeacherInfo(const QUrl& url)
         elem.key = m_strTeacherId;
         elem.type = DownloadTypeTeacherAvatar;
         m_strTeacherAvatar = QDir(elem.relatePath).filePath(FileNameFromUrl(QUrl(elem.url)));
-        DownldManager* downloads = m_pProfile->GetDownldManager();
+        DownldManager* downloads = m_pDownloads;
         if (QFileInfo::exists(m_strTeacherAvatar))
             emit downloads->AddToFinishQueue(elem);
         else
@@ -720,7 +721,7 @@ void DataManager::CheckKeepAlive()
     // The timer keeps running for the whole lesson: a channel that went
     // silent is noticed even when the lists came late.
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const qint64 threshold = m_pProfile->m_dwKeepAliveTimeout / 1000;
+    const qint64 threshold = m_pSettings->m_dwKeepAliveTimeout / 1000;
     if (now - m_dwLastKeepAliveTime > threshold) {
         qDebug() << "App recv keepalive timeout, and secondsLocal:" << now
                  << ",m_dwLastKeepAliveTime" << m_dwLastKeepAliveTime.load();

@@ -20,7 +20,8 @@
 
 class NetworkTest;
 class WhiteboardModel;
-class Profile;
+class DownldManager;
+class ProfileSettings;
 class QSettings;
 class QThread;
 // Tables of the lobby's requests (DataManagerLobby.cpp).
@@ -44,7 +45,7 @@ class DataManager : public QObject, public DataManagerPrivate
     Q_PROPERTY(int m_dwPermission READ Permission WRITE SetPermission)
 
 public:
-    DataManager(QThread* thread, Profile* profile);
+    DataManager(QThread* thread, ProfileSettings* settings, DownldManager* downloads);
     ~DataManager() override;
 
     // Server configuration, called on the GUI thread: queue its download,
@@ -289,7 +290,8 @@ private:
     void ApplyOwnUser(const UserInfoPtr& user, const QString& roleText);
 
     QThread* m_pThread;
-    Profile* m_pProfile;
+    ProfileSettings* m_pSettings;
+    DownldManager* m_pDownloads;
     int m_dwPermission = 0;
     int m_dwActionStatus = 0;
     QPointer<WebSockClient> m_pWebSocket;

@@ -8,7 +8,7 @@
 #include "data/chatImageStruct.h"
 #include "core/ClassroomTypes.h"
 #include "core/LogCategories.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/Utilities.h"
 
 #include <QDateTime>
@@ -225,13 +225,13 @@ void DataManager::OnUserMakeLike()
 void DataManager::OnUserMakeMarkRequest()
 {
     const int count = Marks().size();
-    if (count >= m_pProfile->m_dwMaxMarks) {
+    if (count >= m_pSettings->m_dwMaxMarks) {
         qDebug() << "mark num has reach to the threshold: m_vMarkInfo.count()" << count;
         emit ShowNotice(kNoticeMarksFull);
         return;
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    if (count > 0 && now - m_dwLastMarkTime <= m_pProfile->m_dwMarkInterval) {
+    if (count > 0 && now - m_dwLastMarkTime <= m_pSettings->m_dwMarkInterval) {
         qDebug() << "mark time has reach to the threshold: _currentTime" << now
                  << ",m_dwLastMarkTime:" << m_dwLastMarkTime.load();
         emit ShowNotice(kNoticeMarksTooOften);

@@ -7,7 +7,7 @@
 #include "data/LobbyLogWords.h"
 #include "core/HttpClient.h"
 #include "core/LogRedaction.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "data/LobbyUrl.h"
 
 #include <QDebug>
@@ -120,7 +120,7 @@ void DataManager::SubmitLobbyJob(LobbyRequestQueue::Kind kind, const std::functi
         if (entry != m_dwEntry) {
             qDebug() << "lobby request from before the lesson entry, dropped";
             if (kind == LobbyRequestQueue::Load)
-                m_pProfile->m_bRefreshStatus = false;
+                m_pSettings->m_bRefreshStatus = false;
             return;
         }
         m_dwLobbyEntry = entry;
@@ -164,7 +164,7 @@ void DataManager::RunLobbyLoad(const QString& schoolId)
     }
     m_dwLobbyListsUser = m_dwUserId;
     // Cleared on every way out: the lobby refuses refreshes while it is set.
-    m_pProfile->m_bRefreshStatus = false;
+    m_pSettings->m_bRefreshStatus = false;
     emit LobbyRequestFinished();
     qDebug() << "exit DataManager::OnParallelShoolInfoRequest,schoolId:" << schoolId << "\n";
 }
@@ -174,7 +174,7 @@ void DataManager::LoadLessonsByRole()
     const QString schoolId = m_strSchoolId;
     switch (m_dwSchoolRole.load()) {
     case LobbyRoleStudent:
-        if (m_pProfile->m_strCourseStuCurrentUrl.get().isEmpty()) {
+        if (m_pSettings->m_strCourseStuCurrentUrl.get().isEmpty()) {
             qDebug() << "OnParallelShoolInfoRequest, no lesson list address for students";
             return;
         }
@@ -285,7 +285,7 @@ int DataManager::GetSchoolList()
         QStringLiteral("GetSchoolList content"),
         QStringLiteral("DataManager::GetSchoolList error,code:") };
     const ServiceReply reply
-        = LobbyGet(address(m_pProfile->m_strSchoolsUrl), ServiceReply::Envelope, words);
+        = LobbyGet(address(m_pSettings->m_strSchoolsUrl), ServiceReply::Envelope, words);
     if (reply.usable())
         PutSchools(ReadSchools(reply.data()));
     if (tellsTheLobby(reply))
@@ -296,7 +296,7 @@ int DataManager::GetSchoolList()
 
 int DataManager::GetNewUidBySchoolId()
 {
-    const QString url = LobbyUrl::Fill(m_pProfile->m_strSchoolUserIdUrl,
+    const QString url = LobbyUrl::Fill(m_pSettings->m_strSchoolUserIdUrl,
         { { QStringLiteral("{oldUserId}"), QString::number(m_dwUserId) },
             { kSchoolIdPlaceholder, m_strSchoolId } });
     qDebug() << "into DataManager::GetNewUidBySchoolId, and url:" << RedactedUrl(url);
@@ -322,7 +322,7 @@ int DataManager::GetNewUidBySchoolId()
 
 int DataManager::OnGetUsrInfo()
 {
-    const QString urlTemplate = m_pProfile->m_strUserInfoUrl;
+    const QString urlTemplate = m_pSettings->m_strUserInfoUrl;
     qDebug() << "into DataManager::GetUserInfo, _url:" << urlTemplate;
     const QString url = LobbyUrl::Fill(
         urlTemplate, { { QStringLiteral("{userId}"), QString::number(m_dwUserId) } });
@@ -354,7 +354,7 @@ void DataManager::ApplyUserProfile(const UserProfile& profile)
 
 int DataManager::GetUserRoles()
 {
-    const QString url = LobbyUrl::Fill(m_pProfile->m_strUserRolesUrl,
+    const QString url = LobbyUrl::Fill(m_pSettings->m_strUserRolesUrl,
         { { QStringLiteral("{userId}"), QString::number(m_dwUserId) } });
     qDebug() << "into DataManager::GetUserRoles, _url:" << RedactedUrl(url);
     LobbyLogWords words = namedWords(
@@ -394,11 +394,11 @@ void DataManager::ApplyRoles(const Roles& roles)
 
 LessonReader DataManager::LobbyLessonReader() const
 {
-    QString pictureHost = m_pProfile->m_strFileClassroomHost;
+    QString pictureHost = m_pSettings->m_strFileClassroomHost;
     while (pictureHost.endsWith(QLatin1Char('/')))
         pictureHost.chop(1);
     return LessonReader(
-        m_pProfile->m_strCachePath, pictureHost + LessonReader::DefaultPicturePath());
+        m_pSettings->m_strCachePath, pictureHost + LessonReader::DefaultPicturePath());
 }
 
 int DataManager::GetSchoolSessionByTeaIdV2(const QString& teacherId, const QString& schoolId)
@@ -422,7 +422,7 @@ int DataManager::RequestUpcomingLessons(
     const QString name = latin(request.name);
     qDebug().noquote() << "into DataManager::" + name + ", stuId:" << id
                        << ",schoolId:" << schoolId;
-    const ClassServerProperty& server = *m_pProfile;
+    const ClassServerProperty& server = *m_pSettings;
     const QString url = LobbyUrl::Fill((server.*request.urlTemplate).get(),
         { { latin(request.placeholder), id }, { kSchoolIdPlaceholder, schoolId } });
     qDebug().noquote() << "into DataManager::" + name + ", _url:" << RedactedUrl(url);
@@ -461,7 +461,7 @@ int DataManager::RequestHistoryPage(
     const QString name = latin(request.name);
     qDebug().noquote() << "into DataManager::" + name + ", " + latin(request.idLabel) << id
                        << ",schoolId:" << schoolId;
-    const ClassServerProperty& server = *m_pProfile;
+    const ClassServerProperty& server = *m_pSettings;
     const QString url = LobbyUrl::Fill((server.*request.urlTemplate).get(),
         { { latin(request.placeholder), id }, { kSchoolIdPlaceholder, schoolId } });
     qDebug().noquote() << "into DataManager::" + name + ", _url:" << RedactedUrl(url);
@@ -486,7 +486,7 @@ int DataManager::GetHistorySessionByUid(const QString& userId, const QString& sc
 {
     qDebug() << "into DataManager::GetHistorySessionByUid, stuId:" << userId
              << ",schoolId:" << schoolId;
-    const QString url = LobbyUrl::Fill(m_pProfile->m_strCourseUserHistoryUrl,
+    const QString url = LobbyUrl::Fill(m_pSettings->m_strCourseUserHistoryUrl,
         { { QStringLiteral("{userId}"), userId }, { kSchoolIdPlaceholder, schoolId } });
     qDebug() << "into DataManager::GetHistorySessionByUid, _url:" << RedactedUrl(url);
     const ServiceReply reply = LobbyGet(
@@ -495,7 +495,7 @@ int DataManager::GetHistorySessionByUid(const QString& userId, const QString& sc
         const QJsonArray lessons = reply.data().toArray();
         const int count = lessons.size();
         qDebug() << "into GetHistorySessionByUid, and array size:" << count;
-        const int pageSize = m_pProfile->m_dwHistoryPageSize;
+        const int pageSize = m_pSettings->m_dwHistoryPageSize;
         if (count > 0) {
             SetHistoryPages(
                 1, pageSize != 0 ? PageCount(count, pageSize) : m_dwHisTotalPage.load());
@@ -513,7 +513,7 @@ int DataManager::GetHistorySessionByUid(const QString& userId, const QString& sc
 
 int DataManager::GetHistorySessionCntByStuId(const QString& studentId, const QString& schoolId)
 {
-    const QString url = LobbyUrl::Fill(m_pProfile->m_strCourseStuHistoryCountUrl,
+    const QString url = LobbyUrl::Fill(m_pSettings->m_strCourseStuHistoryCountUrl,
         { { QStringLiteral("{studentId}"), studentId }, { kSchoolIdPlaceholder, schoolId } });
     return RequestHistoryCount(kStudentCount, studentId, schoolId, url);
 }
@@ -521,7 +521,7 @@ int DataManager::GetHistorySessionCntByStuId(const QString& studentId, const QSt
 int DataManager::GetHistorySessionCntByTeaId(const QString& teacherId, const QString& schoolId)
 {
     const QString url = LobbyUrl::TeacherHistoryCount(
-        m_pProfile->m_strCourseTeacherHistoryUrl, schoolId, teacherId);
+        m_pSettings->m_strCourseTeacherHistoryUrl, schoolId, teacherId);
     return RequestHistoryCount(kTeacherCount, teacherId, schoolId, url);
 }
 

@@ -8,7 +8,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/Utilities.h"
 
@@ -74,7 +74,7 @@ void DataManager::GetCourseWare(const QJsonObject& message)
 
 int DataManager::OnDownloadAllCourseWare()
 {
-    DownldManager* downloads = m_pProfile->GetDownldManager();
+    DownldManager* downloads = m_pDownloads;
     for (const CourseWareInfoPtr& page : CourseWare()) {
         if (page->m_strHeadPath.endsWith(QLatin1String("/blank.png"))
             || page->m_strHeadPath == QLatin1String("blank.png"))

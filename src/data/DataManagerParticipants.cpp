@@ -8,7 +8,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
 #include "core/Utilities.h"
@@ -305,7 +305,7 @@ void DataManager::OnUserRelogin(const QJsonObject&)
 
 int DataManager::OnDownloadAllAvatar()
 {
-    DownldManager* downloads = m_pProfile->GetDownldManager();
+    DownldManager* downloads = m_pDownloads;
     for (const UserInfoPtr& user : Users()) {
         DownloadElem elem;
         elem.url = user->m_strHeadUrl;

@@ -9,7 +9,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogRedaction.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "data/LobbyUrl.h"
 #include "data/SchoolLookupReply.h"
@@ -82,7 +82,7 @@ void DataManager::FetchLessonPicture(const SchoolInfo& lesson, int type, const Q
     // Where the download client stores the picture, by the rule the
     // lesson's headPath was made with.
     const QString path = LobbyLessonReader().HeadPath(lesson.sessionId, lesson.snapShotUrl);
-    const QString root = m_pProfile->m_strCachePath.get() + QStringLiteral("avatar/");
+    const QString root = m_pSettings->m_strCachePath.get() + QStringLiteral("avatar/");
     if (SafePathComponent(lesson.sessionId).isEmpty()
         || FileNameFromUrl(QUrl(lesson.snapShotUrl)).isEmpty() || QDir::isRelativePath(root)
         || !IsInsideFolder(root, path)) {
@@ -96,7 +96,7 @@ void DataManager::FetchLessonPicture(const SchoolInfo& lesson, int type, const Q
         emit FileReady(type, lesson.sessionId);
         return;
     }
-    DownldManager* downloads = m_pProfile->GetDownldManager();
+    DownldManager* downloads = m_pDownloads;
     if (!downloads)
         return;
     qDebug().noquote() << missingLine << path;
@@ -209,7 +209,7 @@ int DataManager::GetSchoolRoleByUid(const QString& userId, const QString& school
     qDebug() << "into DataManager::GetSchoolRoleByUid, uid:" << userId << ",schoolId:" << schoolId;
     // The template is the one of the user's id in a school, whose user
     // placeholder is "{oldUserId}": either name takes the given id.
-    const QString url = LobbyUrl::Fill(m_pProfile->m_strSchoolUserIdUrl,
+    const QString url = LobbyUrl::Fill(m_pSettings->m_strSchoolUserIdUrl,
         { { QStringLiteral("{userId}"), userId }, { QStringLiteral("{oldUserId}"), userId },
             { QStringLiteral("{schoolId}"), schoolId } });
     qDebug() << "into DataManager::GetSchoolRoleByUid, _url:" << RedactedUrl(url);
@@ -236,7 +236,7 @@ int DataManager::GetSchoolRoleByUid(const QString& userId, const QString& school
 int DataManager::GetDefaultSchoolAndRole()
 {
     qDebug() << "into DataManager::GetDefaultSchoolAndRole";
-    const QString url = LobbyUrl::Fill(m_pProfile->m_strUserDefaultSchoolUrl,
+    const QString url = LobbyUrl::Fill(m_pSettings->m_strUserDefaultSchoolUrl,
         { { QStringLiteral("{userId}"), QString::number(m_dwUserId) } });
     qDebug() << "into DataManager::GetDefaultSchoolAndRole, _url:" << RedactedUrl(url);
     static const LobbyLogWords words { QStringLiteral("OnGetUsrInfo netrequest error:"),

@@ -2,7 +2,7 @@
 
 #include "data/ClassroomMessage.h"
 #include "data/DataManagerPrivate.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/ServiceHosts.h"
 #include "core/Timings.h"
 #include "core/WebSockClient.h"
@@ -40,9 +40,9 @@ QString NetworkTest::RepointedToNode(const QString& url, const QString& address)
     return parsed.toString();
 }
 
-NetworkTest::NetworkTest(Profile* profile, DataManagerPrivate* lesson, QObject* parent)
+NetworkTest::NetworkTest(ProfileSettings* settings, DataManagerPrivate* lesson, QObject* parent)
     : QObject(parent)
-    , m_pProfile(profile)
+    , m_pSettings(settings)
     , m_pLesson(lesson)
     , m_dfTimer(this) // a child, so it moves to the worker thread with this object
 {
@@ -57,7 +57,7 @@ QString NetworkTest::ClassroomHost()
 
 QStringList NetworkTest::ServerList() const
 {
-    return m_pProfile->m_strClassroomServers.get().split(QLatin1Char('|'));
+    return m_pSettings->m_strClassroomServers.get().split(QLatin1Char('|'));
 }
 
 void NetworkTest::CloseProbe()
@@ -80,7 +80,7 @@ void NetworkTest::OnSocketDfCalReq()
         Finish();
         return;
     }
-    const QString defaultIp = m_pProfile->m_strDefaultAppIp;
+    const QString defaultIp = m_pSettings->m_strDefaultAppIp;
     if (defaultIp.isEmpty()) {
         if (!m_bLookingUp) {
             m_bLookingUp = true;
@@ -106,14 +106,14 @@ void NetworkTest::GetDefaultAppIp(const QHostInfo& info)
     // A look-up that finds no address is no better than one that fails.
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
         qDebug() << "GetDefaultAppIp Lookup failed:" << info.errorString();
-        m_pProfile->m_strDefaultAppIp = QStringLiteral("unsolve");
+        m_pSettings->m_strDefaultAppIp = QStringLiteral("unsolve");
         OnSocketDfCalReq();
         return;
     }
     const QString address = info.addresses().first().toString();
     qDebug() << "GetDefaultAppIp Found address:" << address;
-    m_pProfile->m_strDefaultAppIp = address;
-    m_pProfile->m_strServerIp = address;
+    m_pSettings->m_strDefaultAppIp = address;
+    m_pSettings->m_strServerIp = address;
     const int position = ServerList().indexOf(address);
     if (position >= 0)
         m_dwDfWindowCurIndex = position;
@@ -125,7 +125,7 @@ void NetworkTest::GetDefaultAppIp(const QHostInfo& info)
 void NetworkTest::CreateDfWebSocket(const QString& address)
 {
     m_strLocation = address;
-    const QString echo = m_pProfile->m_strEchoServerHost;
+    const QString echo = m_pSettings->m_strEchoServerHost;
     const QString url = RepointedToNode(echo, address);
     CloseProbe();
     m_pProbe = new WebSockClient(QUrl(url), this);
@@ -147,7 +147,7 @@ void NetworkTest::OnSendDfRequest()
     const QString self = QString::number(m_pLesson->m_dwUserId);
     const QJsonObject data {
         { QStringLiteral("userId"), self },
-        { QStringLiteral("ip"), m_pProfile->m_strUserIp.get() },
+        { QStringLiteral("ip"), m_pSettings->m_strUserIp.get() },
         { QStringLiteral("location"), m_strLocation },
         { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() },
     };
@@ -173,7 +173,7 @@ void NetworkTest::OnSocketDfCalRes(const QJsonObject& message)
             qDebug() << "_lastTmStamp:" << sent << ",delay:" << window.delay;
         }
     }
-    const QString defaultIp = m_pProfile->m_strDefaultAppIp;
+    const QString defaultIp = m_pSettings->m_strDefaultAppIp;
     if (location == defaultIp && m_dwDfWindowCurIndex < m_dfWindows.size()
         && m_dfWindows[m_dwDfWindowCurIndex].tryTimes > 0
         && m_dfWindows[m_dwDfWindowCurIndex].delay <= Timings::Instance().goodDelayMs) {
@@ -221,13 +221,13 @@ void NetworkTest::ChooseBestNetwork()
     }
     const QString address = servers[best];
     qDebug() << "the best network delay:" << bestDelay << ",and ip:" << address;
-    m_pProfile->m_strServerIp = address;
-    if (!isPlainScheme(QUrl(m_pProfile->m_strAppServerUrl.get()))) {
+    m_pSettings->m_strServerIp = address;
+    if (!isPlainScheme(QUrl(m_pSettings->m_strAppServerUrl.get()))) {
         qDebug() << "ChooseBestNetwork, secure addresses keep their host name";
         return;
     }
-    m_pProfile->m_strAppServerUrl = RepointedToNode(m_pProfile->m_strAppServerUrl, address);
-    m_pProfile->m_strAgoraDynamicKeyURL
-        = RepointedToNode(m_pProfile->m_strAgoraDynamicKeyURL, address);
-    m_pProfile->m_strRegServerUrl = RepointedToNode(m_pProfile->m_strRegServerUrl, address);
+    m_pSettings->m_strAppServerUrl = RepointedToNode(m_pSettings->m_strAppServerUrl, address);
+    m_pSettings->m_strAgoraDynamicKeyURL
+        = RepointedToNode(m_pSettings->m_strAgoraDynamicKeyURL, address);
+    m_pSettings->m_strRegServerUrl = RepointedToNode(m_pSettings->m_strRegServerUrl, address);
 }

@@ -9,7 +9,7 @@
 #include <QVector>
 
 class DataManagerPrivate;
-class Profile;
+class ProfileSettings;
 class WebSockClient;
 
 // The network test before the first room entry: it measures the delay of
@@ -34,7 +34,7 @@ public:
         int tryTimes = 0; // answered probes
     };
 
-    NetworkTest(Profile* profile, DataManagerPrivate* lesson, QObject* parent = nullptr);
+    NetworkTest(ProfileSettings* settings, DataManagerPrivate* lesson, QObject* parent = nullptr);
 
     // One step of the test (the next address, or the end).
     void OnSocketDfCalReq();
@@ -63,7 +63,7 @@ private:
     void CloseProbe();
     QStringList ServerList() const;
 
-    Profile* m_pProfile;
+    ProfileSettings* m_pSettings;
     DataManagerPrivate* m_pLesson;
     QVector<DfWindow> m_dfWindows; // one per listed address
     int m_dwDfWindowCurIndex = 0;

@@ -1,7 +1,7 @@
 #include "lobby/HisSchoolList.h"
 
 #include "app/Nexus.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "lobby/HisSchoolItem.h"
 #include "lobby/SchoolEntryWidget.h"
 
@@ -40,9 +40,9 @@ HisSchoolItem* HisSchoolList::Row(int index) const
 int HisSchoolList::ListHeight(const QWidget& container) const
 {
     // At most a page of the size the other users' whole list is counted in.
-    Profile* profile = Nexus::GetProfile();
+    ProfileSettings* settings = Nexus::GetSettings();
     const int rowPitch = LessonItem::kHeight + 2 * kSpacing;
-    const int largest = profile ? profile->m_dwHistoryPageSize * rowPitch : INT_MAX;
+    const int largest = settings ? settings->m_dwHistoryPageSize * rowPitch : INT_MAX;
     return qMax(0, qMin(container.height() - kPagerStrip, largest));
 }
 

@@ -18,11 +18,11 @@ public:
     void AddItem(LessonItem* row);
     // Forgets the rows; the view disposes of them.
     void ClearItems();
-    // Hands an arrived lesson picture to the first row of that lesson.
-    void OnImageDownloadFinished(const QString& key);
     int RowCount() const { return m_vItems.size(); }
 
 public slots:
+    // Hands an arrived lesson picture to the first row of that lesson.
+    void OnImageDownloadFinished(const QString& key);
     // Places the list in `container` and lays out every row.
     virtual void OnUpdateUI(QWidget* container);
 

@@ -3,7 +3,6 @@
 #include "core/ClassroomTypes.h"
 #include "app/Nexus.h"
 #include "widgets/FormPlacement.h"
-#include "window/MainWindow.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -71,8 +70,7 @@ void LoadingFailUI::OnValueChanged(const QString& reason)
 
 void LoadingFailUI::OnUserReturn()
 {
-    if (MainWindow* window = Nexus::GetMainWindow())
-        emit window->UpdateLoginProgress(LoginPhaseBackAfterFailure);
+    emit Nexus::Instance()->UpdateLoginProgress(LoginPhaseBackAfterFailure);
 }
 
 int LoadingFailUI::SetupLayout(QWidget* container, int top)

@@ -1,7 +1,7 @@
 #include "lobby/LoadingUI.h"
 
 #include "app/Nexus.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "widgets/FormPlacement.h"
 
 #include <QDebug>
@@ -111,10 +111,10 @@ int LoadingUI::SetupLayout(QWidget* container, int top)
     m_pContainer = container;
     setParent(container);
     setGeometry(0, top, container->width(), container->height() - top);
-    Profile* profile = Nexus::GetProfile();
+    ProfileSettings* settings = Nexus::GetSettings();
     ui->label4Image->setStyleSheet(
         QStringLiteral("QPushButton{image: url(:resource/loadingui/%1/loading.png);border:0px;}")
-            .arg(profile ? profile->m_strScaleLabel.get() : QStringLiteral("x1.5")));
+            .arg(settings ? settings->m_strScaleLabel.get() : QStringLiteral("x1.5")));
     PlaceCentred(ui->label4Image, height() / 2 - ui->label4Image->height());
     PlaceCentred(ui->progressBar, ui->label4Image->y() + ui->label4Image->height() + 40);
     PlaceCentred(ui->progressValue, ui->progressBar->y() + ui->progressBar->height() + 15);

@@ -7,7 +7,7 @@
 #include "core/LogRedaction.h"
 #include "core/MultipartBody.h"
 #include "app/Nexus.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/ServiceHosts.h"
 #include "lobby/ProxyDialog.h"
 #include "platform/SecretStore.h"
@@ -251,8 +251,8 @@ void NewLoginWidget::ConnectForm()
 
 QString NewLoginWidget::ScaleLabel() const
 {
-    Profile* profile = Nexus::GetProfile();
-    const QString label = profile ? profile->m_strScaleLabel.get() : QString();
+    ProfileSettings* settings = Nexus::GetSettings();
+    const QString label = settings ? settings->m_strScaleLabel.get() : QString();
     return label.isEmpty() ? QStringLiteral("x1.5") : label;
 }
 
@@ -314,8 +314,8 @@ void NewLoginWidget::ShowLoginWindow()
             UpdateCSS4LoginBtn();
         });
     if (userName.isEmpty()) {
-        if (Profile* profile = Nexus::GetProfile())
-            profile->m_bFirstRun = true;
+        if (ProfileSettings* settings = Nexus::GetSettings())
+            settings->m_bFirstRun = true;
     } else {
         ui->usrNameEdit->setText(userName);
         SetUsrInfoInitFlag(FieldInput);
@@ -403,10 +403,10 @@ void NewLoginWidget::UpdateCSS4LoginBtn(const QString&)
 // that just arrived decides the addresses again.
 void NewLoginWidget::OnDownloadCfgFinished()
 {
-    Profile* profile = Nexus::GetProfile();
-    if (!profile)
+    ProfileSettings* settings = Nexus::GetSettings();
+    if (!settings)
         return;
-    const QString operators = profile->m_strIspList;
+    const QString operators = settings->m_strIspList;
     const QIcon icon(QStringLiteral(":resource/login/x1/best_network_icon.png"));
     ui->comboBox->clear();
     ui->comboBox->addItem(icon, QStringLiteral("Auto"));
@@ -420,14 +420,14 @@ void NewLoginWidget::OnIspNodeChanged(int index)
     if (index == m_dwIspNodeIndex)
         return;
     m_dwIspNodeIndex = index;
-    Profile* profile = Nexus::GetProfile();
+    ProfileSettings* settings = Nexus::GetSettings();
     DataManager* dataManager = Nexus::GetDataManager();
-    if (!profile || !dataManager)
+    if (!settings || !dataManager)
         return;
     if (index == 0) {
-        profile->m_strAppServerUrl = profile->m_strDefaultAppServerUrl.get();
-        profile->m_strAgoraDynamicKeyURL = profile->m_strDefaultAgoraDynamicKeyURL.get();
-        profile->m_strRegServerUrl = profile->m_strDefaultRegServerUrl.get();
+        settings->m_strAppServerUrl = settings->m_strDefaultAppServerUrl.get();
+        settings->m_strAgoraDynamicKeyURL = settings->m_strDefaultAgoraDynamicKeyURL.get();
+        settings->m_strRegServerUrl = settings->m_strDefaultRegServerUrl.get();
         dataManager->m_dwNetworkTested = 0;
         qDebug() << "into NewLoginWidget::OnIspNodeChanged, index:" << 0
                  << ", and change to default host";
@@ -440,19 +440,19 @@ void NewLoginWidget::OnIspNodeChanged(int index)
 // an index without a node changes nothing.
 void NewLoginWidget::PinIspNode(int index)
 {
-    Profile* profile = Nexus::GetProfile();
-    const QStringList nodes = profile->m_strClassroomServers.get().split(QLatin1Char('|'));
+    ProfileSettings* settings = Nexus::GetSettings();
+    const QStringList nodes = settings->m_strClassroomServers.get().split(QLatin1Char('|'));
     if (index < 1 || index > nodes.size())
         return;
     const QString node = nodes[index - 1];
     qDebug() << "into NewLoginWidget::OnIspNodeChanged, index:" << index << ", ispNode:" << node;
-    profile->m_strAppServerUrl
-        = NetworkTest::RepointedToNode(profile->m_strDefaultAppServerUrl, node);
-    profile->m_strAgoraDynamicKeyURL
-        = NetworkTest::RepointedToNode(profile->m_strDefaultAgoraDynamicKeyURL, node);
-    profile->m_strRegServerUrl
-        = NetworkTest::RepointedToNode(profile->m_strDefaultRegServerUrl, node);
-    profile->m_strServerIp = node;
+    settings->m_strAppServerUrl
+        = NetworkTest::RepointedToNode(settings->m_strDefaultAppServerUrl, node);
+    settings->m_strAgoraDynamicKeyURL
+        = NetworkTest::RepointedToNode(settings->m_strDefaultAgoraDynamicKeyURL, node);
+    settings->m_strRegServerUrl
+        = NetworkTest::RepointedToNode(settings->m_strDefaultRegServerUrl, node);
+    settings->m_strServerIp = node;
     // The next room entry keeps the chosen node instead of testing the network.
     Nexus::GetDataManager()->m_dwNetworkTested = 1;
 }
@@ -503,8 +503,8 @@ void NewLoginWidget::SetLoginBusy(bool busy)
 
 QString NewLoginWidget::LoginUrl() const
 {
-    Profile* profile = Nexus::GetProfile();
-    return profile ? profile->m_strUserLoginUrl.get() : QString();
+    ProfileSettings* settings = Nexus::GetSettings();
+    return settings ? settings->m_strUserLoginUrl.get() : QString();
 }
 
 void NewLoginWidget::OnUsrLogin()

@@ -4,12 +4,11 @@
 #include "core/ClassroomTypes.h"
 #include "core/HttpClient.h"
 #include "app/Nexus.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "data/LobbyUrl.h"
 #include "data/ServiceReply.h"
 #include "platform/SecretStore.h"
 #include "widgets/FormPlacement.h"
-#include "window/MainWindow.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -149,7 +148,7 @@ void RoomEntryWidget::ShowOrHide()
         hide();
         return;
     }
-    if (MainWindow* window = Nexus::GetMainWindow()) {
+    if (QWidget* window = Nexus::GetMainWindow()) {
         setParent(window);
         move((window->width() - width()) / 2, (window->height() - height()) / 2);
     }
@@ -238,8 +237,8 @@ int RoomEntryWidget::OnUsrLogin()
 // address nor the password, only the configured template.
 int RoomEntryWidget::RequestRoom(const QString& password)
 {
-    Profile* profile = Nexus::GetProfile();
-    const QString urlTemplate = profile ? profile->m_strUserRoomInfoUrl.get() : QString();
+    ProfileSettings* settings = Nexus::GetSettings();
+    const QString urlTemplate = settings ? settings->m_strUserRoomInfoUrl.get() : QString();
     qDebug() << "in RoomEntryWidget::OnUsrLogin, and url template:" << urlTemplate;
     const QString url = LobbyUrl::Fill(urlTemplate, { { QStringLiteral("{password}"), password } });
     HttpClient client;
@@ -302,8 +301,7 @@ void RoomEntryWidget::JudgeAnswer(const QJsonObject& answer)
 void RoomEntryWidget::EnterRoom(const QJsonObject& fields)
 {
     DataManager* dataManager = Nexus::GetDataManager();
-    MainWindow* window = Nexus::GetMainWindow();
-    if (!dataManager || !window)
+    if (!dataManager || !Nexus::GetMainWindow())
         return;
     const QJsonObject room = fields.value(QStringLiteral("room")).toObject();
     dataManager->m_strRoomId = room.value(QStringLiteral("roomNo")).toString();
@@ -319,7 +317,7 @@ void RoomEntryWidget::EnterRoom(const QJsonObject& fields)
     if (!schoolId.isEmpty() && schoolId != dataManager->m_strSchoolId.get())
         dataManager->GetUserInfoBySchoolId(schoolId);
     SecretStore::Instance().Write(QString::fromLatin1(kRoomPasswordKey), ui->roomPwdEdit->text());
-    emit window->UpdateLoginProgress(LoginPhaseEnterByRoomPassword);
+    emit Nexus::Instance()->UpdateLoginProgress(LoginPhaseEnterByRoomPassword);
 }
 
 // A soft shadow in the margin: rings from dark and opaque next to the card to

@@ -2,7 +2,9 @@
 
 #include "data/DataManager.h"
 #include "app/Nexus.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
+#include "lobby/LessonRow.h"
+#include "lobby/SchoolItem.h"
 #include "lobby/SchoolWebLink.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/DPIWidget4RoundPixmap.h"
@@ -10,6 +12,7 @@
 #include "widgets/QtMaterialProgress.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -327,8 +330,8 @@ void SchoolEntryWidget::ConnectForm()
 
 QString SchoolEntryWidget::ScaleLabel() const
 {
-    Profile* profile = Nexus::GetProfile();
-    const QString label = profile ? profile->m_strScaleLabel.get() : QString();
+    ProfileSettings* settings = Nexus::GetSettings();
+    const QString label = settings ? settings->m_strScaleLabel.get() : QString();
     return label.isEmpty() ? QStringLiteral("x1.5") : label;
 }
 
@@ -391,16 +394,16 @@ void SchoolEntryWidget::OnSchoolChanged(int index)
 
 void SchoolEntryWidget::OnRefresh()
 {
-    Profile* profile = Nexus::GetProfile();
+    ProfileSettings* settings = Nexus::GetSettings();
     DataManager* data = Data();
-    if (!profile || !data || profile->m_bRefreshStatus) {
+    if (!settings || !data || settings->m_bRefreshStatus) {
         qDebug() << "into SchoolEntryWidget OnRefresh, and refresh status is true";
         return;
     }
     ClearBtnList4HistoryCourse();
     m_hisSchoolList.ClearItems();
     m_schoolList.ClearItems();
-    profile->m_bRefreshStatus = true; // the load clears it
+    settings->m_bRefreshStatus = true; // the load clears it
     emit data->ParallelShoolInfoRequest(data->m_strSchoolId);
 }
 
@@ -443,7 +446,7 @@ void SchoolEntryWidget::OnShowGoingClass()
         ui->groupBox4NoBook->show();
         return;
     }
-    Nexus::Instance()->OnSchoolListGet();
+    OnSchoolListGet();
     emit data->DownloadSchoolListAvatar();
     ui->groupBox4NoBook->hide();
 }
@@ -465,7 +468,7 @@ void SchoolEntryWidget::OnShowHistoryClass()
         }
         return;
     }
-    Nexus::Instance()->OnHistorySchoolListGet();
+    OnHistorySchoolListGet();
     emit data->HistoryCourseDownloadById(Nexus::GetHistoryCurPage());
     ui->groupBox4NoBook->hide();
 }
@@ -653,4 +656,28 @@ void SchoolEntryWidget::OnQuestionsLinkJump()
 void SchoolEntryWidget::OnPrice1LinkJump()
 {
     OpenSchoolPage("/price/1");
+}
+
+void SchoolEntryWidget::OnSchoolListGet()
+{
+    DataManager* dataManager = Nexus::GetDataManager();
+    ProfileSettings* settings = Nexus::GetSettings();
+    if (!dataManager || !settings)
+        return;
+    if (SchoolListType() != ListUpcoming) {
+        qDebug() << "into Nexus::OnSchoolListGet, and current schoolList type is history list";
+        return;
+    }
+    m_schoolList.ClearItems();
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool studentUrlEmpty = settings->m_strCourseStuCurrentUrl.get().isEmpty();
+    const QList<SchoolInfoPtr> lessons = dataManager->SchoolInfoList();
+    for (int i = 0; i < lessons.size(); ++i) {
+        auto* row = new SchoolItem;
+        row->hide();
+        row->Fill(LessonRow::Upcoming(
+            *lessons[i], dataManager->m_dwSchoolRole, studentUrlEmpty, i == 0, now));
+        m_schoolList.AddItem(row);
+    }
+    m_schoolList.OnUpdateUI(GetListContainer());
 }

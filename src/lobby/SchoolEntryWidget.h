@@ -63,6 +63,11 @@ public slots:
     void OnRefresh();
     void OnSchoolChanged(int index);
     void OnAvatarDownloadFinished(const QString& imagePath);
+    // The data layer's lesson lists became rows: the upcoming lessons, or
+    // the past lessons with the pager under them. A list that is not shown
+    // is left alone.
+    void OnSchoolListGet();
+    void OnHistorySchoolListGet();
     void OnShowGoingClass();
     void OnShowHistoryClass();
     void OnSchoolListTypeChanged(int type);

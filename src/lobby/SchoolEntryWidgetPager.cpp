@@ -7,8 +7,11 @@
 #include "data/DataManager.h"
 #include "app/Nexus.h"
 #include "data/LobbyReplies.h"
+#include "lobby/HisSchoolItem.h"
+#include "lobby/LessonRow.h"
 #include "lobby/PageButton.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 namespace {
@@ -216,4 +219,37 @@ void SchoolEntryWidget::RequestHistoryPage()
         // student id that a page could be asked for with.
         qDebug() << "into PageButton::mousePressEvent, the whole past list is shown already";
     }
+}
+
+void SchoolEntryWidget::OnHistorySchoolListGet()
+{
+    if (SchoolListType() != ListPast) {
+        qDebug() << "into Nexus::OnSchoolListGet, and current schoolList type is normal list";
+        return;
+    }
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!dataManager) {
+        qDebug() << "into Nexus::OnHistorySchoolListGet, check failed";
+        return;
+    }
+    const QList<SchoolInfoPtr> lessons = dataManager->HisSchoolInfoList();
+    if (lessons.isEmpty()) {
+        qDebug() << "into Nexus::OnHistorySchoolListGet, pInfo count 0";
+        return;
+    }
+    m_hisSchoolList.ClearItems();
+    // A user who is neither teacher nor student has every past lesson in
+    // this one list: one page, whatever the count says.
+    const int role = dataManager->m_dwSchoolRole;
+    const bool paged
+        = role == LobbyReplies::LobbyRoleTeacher || role == LobbyReplies::LobbyRoleStudent;
+    CreateBtns4HistoryCourseList(paged ? Nexus::GetHistoryTotalPage() : 1);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const SchoolInfoPtr& lesson : lessons) {
+        auto* row = new HisSchoolItem;
+        row->hide();
+        row->Fill(LessonRow::Past(*lesson, now));
+        m_hisSchoolList.AddItem(row);
+    }
+    m_hisSchoolList.OnUpdateUI(GetListContainer());
 }

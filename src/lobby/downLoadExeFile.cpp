@@ -1,11 +1,10 @@
 #include "lobby/downLoadExeFile.h"
 
 #include "app/Nexus.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "lobby/InstallerCheck.h"
 #include "widgets/WindowDragHelper.h"
-#include "window/MainWindow.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -157,9 +156,9 @@ void downLoadExeFile::ShowUpdateInfo()
         QPixmap(QStringLiteral(":resource/update/background.png"))
             .scaled(m_pDownloadFrame->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_pLabelDesc->hide();
-    Profile* profile = Nexus::GetProfile();
+    ProfileSettings* settings = Nexus::GetSettings();
     m_pLabelDownload->setText(
-        notesAsLines(profile ? profile->m_strUpdateMessage.get() : QString()));
+        notesAsLines(settings ? settings->m_strUpdateMessage.get() : QString()));
     m_pLabelDownload->setStyleSheet(
         QStringLiteral("qproperty-alignment: 'AlignTop | AlignLeft';border:0px;color:#ffffff; "
                        "font:16px Microsoft YaHei"));
@@ -309,13 +308,12 @@ void downLoadExeFile::OfferAgain(const QString& reason)
 
 void downLoadExeFile::OnClose()
 {
-    Profile* profile = Nexus::GetProfile();
-    if (profile && profile->m_bForceUpdate) {
+    ProfileSettings* settings = Nexus::GetSettings();
+    if (settings && settings->m_bForceUpdate) {
         qDebug() << "downLoadExeFile, curr version need force update, or cannot enter room";
         return;
     }
-    if (MainWindow* window = Nexus::GetMainWindow())
-        window->LoginWidget().show();
+    emit Declined();
     if (m_pReply) {
         m_bCancel = true;
         m_pReply->abort(); // its end deletes the partly written file

@@ -33,6 +33,10 @@ public:
     QString TargetPath() const { return m_strTargetPath; }
     void startDownloadRequest(const QUrl& url);
 
+signals:
+    // The user declined the update: the login window takes over.
+    void Declined();
+
 public slots:
     void httpFinished();
     void httpReadyRead();

@@ -7,7 +7,7 @@
 #include "core/DownldManager.h"
 #include "core/FileRemoval.h"
 #include "app/Nexus.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -118,8 +118,8 @@ void MainWindow::OnRoomEntryToggle()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     qDebug() << "into MainWindow::closeEvent";
-    if (Profile* profile = Nexus::GetProfile())
-        removeDirPath(profile->m_strCachePath);
+    if (ProfileSettings* settings = Nexus::GetSettings())
+        removeDirPath(settings->m_strCachePath);
     if (!m_bQuitFromTray) {
         m_pTrayIcon->hide();
         if (DataManager* dataManager = Nexus::GetDataManager())
@@ -133,19 +133,23 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::OnCleanUp()
 {
     qDebug() << "into MainWindow::OnCleanUp";
-    Profile* profile = Nexus::GetProfile();
     DataManager* dataManager = Nexus::GetDataManager();
-    if (!profile || !dataManager)
+    if (!dataManager)
         return;
     emit dataManager->SendUserLogoutMsg(1);
     Nexus::Instance()->CleanUp();
-    emit profile->GetDownldManager()->CleanUp();
+    emit Nexus::GetDownldManager()->CleanUp();
     emit Nexus::Instance()->LocalRefresh();
     emit dataManager->CleanUp();
-    emit profile->GetDeamonThreadMgr()->Cleanup();
+    emit Nexus::GetDeamonThreadMgr()->Cleanup();
     emit dataManager->EnterRoom();
     QPixmapCache::clear();
     RegisterNexusObjects();
+}
+
+void MainWindow::OnDownloadCfgFinished()
+{
+    m_loginWidget.OnDownloadCfgFinished();
 }
 
 void MainWindow::ForceLayout()
@@ -195,12 +199,12 @@ void MainWindow::ShowLobby()
     m_schoolEntryWidget.SetupLayout(this, TopArea::kHeight);
 }
 
-void MainWindow::EnterLesson(Profile* profile, DataManager* dataManager)
+void MainWindow::EnterLesson(ProfileSettings* settings, DataManager* dataManager)
 {
     m_schoolEntryWidget.setParent(nullptr);
     m_schoolEntryWidget.hide();
-    if (profile->m_bReEnterPending.exchange(false))
-        profile->RestartCore();
+    if (settings->m_bReEnterPending.exchange(false))
+        Nexus::RestartCore();
     else
         emit dataManager->EnterRoom();
     m_loadingUI.SetupLayout(this, TopArea::kHeight);
@@ -209,11 +213,11 @@ void MainWindow::EnterLesson(Profile* profile, DataManager* dataManager)
 void MainWindow::OnLoginProgress(int phase)
 {
     qDebug() << "into MainWindow::OnLoginProgress, and phase:" << phase;
-    Profile* profile = Nexus::GetProfile();
+    ProfileSettings* settings = Nexus::GetSettings();
     DataManager* dataManager = Nexus::GetDataManager();
-    if (!profile || !dataManager)
+    if (!settings || !dataManager)
         return;
-    profile->m_dwLoginPhase = phase;
+    settings->m_dwLoginPhase = phase;
     m_topArea.SetupLayout(this);
     switch (phase) {
     case LoginPhaseLoggedIn: {
@@ -228,10 +232,10 @@ void MainWindow::OnLoginProgress(int phase)
     }
     case LoginPhaseEnterByRoomPassword:
         m_roomEntryWidget.hide();
-        EnterLesson(profile, dataManager);
+        EnterLesson(settings, dataManager);
         break;
     case LoginPhaseEnterFromLobby:
-        EnterLesson(profile, dataManager);
+        EnterLesson(settings, dataManager);
         break;
     case LoginPhaseInClassroom:
         ResetLoadingPage();
@@ -239,14 +243,14 @@ void MainWindow::OnLoginProgress(int phase)
         break;
     case LoginPhaseEnterFailed:
         ResetLoadingPage();
-        if (profile->m_bReEnterPending.exchange(false))
-            profile->RestartCore();
+        if (settings->m_bReEnterPending.exchange(false))
+            Nexus::RestartCore();
         else
-            profile->StartThreads();
+            Nexus::StartThreads();
         m_loadingFailUI.SetupLayout(this, TopArea::kHeight);
         break;
     case LoginPhaseBackAfterFailure:
-        profile->m_bReEnterPending = true;
+        settings->m_bReEnterPending = true;
         m_loadingFailUI.setParent(nullptr);
         m_loadingFailUI.hide();
         ShowLobby();
@@ -262,18 +266,18 @@ void MainWindow::OnLoginProgress(int phase)
 void MainWindow::OnExit()
 {
     qDebug() << "into MainWindow::OnExit";
-    Profile* profile = Nexus::GetProfile();
+    ProfileSettings* settings = Nexus::GetSettings();
     DataManager* dataManager = Nexus::GetDataManager();
-    if (!profile || !dataManager)
+    if (!settings || !dataManager)
         return;
     emit dataManager->SendUserLogoutMsg(1);
     Nexus::Instance()->CleanUp();
-    emit profile->GetDownldManager()->CleanUp();
-    emit profile->GetDeamonThreadMgr()->Cleanup();
-    profile->m_bReEnterPending = true;
+    emit Nexus::GetDownldManager()->CleanUp();
+    emit Nexus::GetDeamonThreadMgr()->Cleanup();
+    settings->m_bReEnterPending = true;
     emit Nexus::Instance()->LocalRefresh();
     emit dataManager->CleanUp();
-    removeDirPath(profile->m_strCachePath);
+    removeDirPath(settings->m_strCachePath);
     if (m_schoolEntryWidget.isHidden())
         OnLoginProgress(LoginPhaseBackToLobby);
 }

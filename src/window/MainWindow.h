@@ -11,7 +11,7 @@
 #include <QWidget>
 
 class DataManager;
-class Profile;
+class ProfileSettings;
 class QAction;
 class QMenu;
 
@@ -34,8 +34,6 @@ public:
     TopArea& Top() { return m_topArea; }
     SchoolEntryWidget& Lobby() { return m_schoolEntryWidget; }
     RoomEntryWidget& RoomEntry() { return m_roomEntryWidget; }
-    // Lays the window out on the next occasion even at the same size.
-    void ForceLayout();
 
 signals:
     void UpdateLoginProgress(int phase);
@@ -44,6 +42,10 @@ signals:
     void CleanUp();
 
 public slots:
+    // Lays the window out on the next occasion even at the same size.
+    void ForceLayout();
+    // A new server configuration: the login window's node choice is refilled.
+    void OnDownloadCfgFinished();
     // The login and room-entry state machine.
     void OnLoginProgress(int phase);
     // Leaves the lesson for the lobby.
@@ -70,7 +72,7 @@ private:
     void BuildTray();
     void ResetLoadingPage();
     void ShowLobby();
-    void EnterLesson(Profile* profile, DataManager* dataManager);
+    void EnterLesson(ProfileSettings* settings, DataManager* dataManager);
 
     // Every page is a member, built with the window and re-parented into it
     // when it is shown.

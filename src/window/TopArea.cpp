@@ -3,7 +3,7 @@
 #include "data/DataManager.h"
 #include "core/ClassroomTypes.h"
 #include "app/Nexus.h"
-#include "app/Profile.h"
+#include "core/ProfileSettings.h"
 
 #include <QLabel>
 
@@ -24,9 +24,9 @@ int TopArea::SetupLayout(QWidget* window)
     setParent(window);
     setGeometry(0, 0, window->width(), kHeight);
     m_pTitle->setGeometry(rect());
-    Profile* profile = Nexus::GetProfile();
+    ProfileSettings* settings = Nexus::GetSettings();
     DataManager* dataManager = Nexus::GetDataManager();
-    const bool inClassroom = profile && profile->m_dwLoginPhase == LoginPhaseInClassroom;
+    const bool inClassroom = settings && settings->m_dwLoginPhase == LoginPhaseInClassroom;
     m_pTitle->setText(inClassroom && dataManager ? dataManager->m_strLessonName.get()
                                                  : QStringLiteral("纳维课堂"));
     show();

@@ -35,7 +35,7 @@ private slots:
     {
         SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/requests.ini"));
         m_profile = new Profile(QString(), true);
-        m_data = new DataManager(&m_unstarted, m_profile);
+        m_data = new DataManager(&m_unstarted, m_profile, m_profile->GetDownldManager());
         m_data->m_dwUserId = 2102;
         m_data->m_strRoomId = QStringLiteral("r10001");
         m_data->m_strTeacherId = QStringLiteral("3101");

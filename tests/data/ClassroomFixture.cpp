@@ -11,7 +11,8 @@ ClassroomFixture::ClassroomFixture()
     SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/classroom.ini"));
     m_profile = std::make_unique<Profile>(QString(), true);
     m_profile->m_strCachePath = nvclass::test::TestHome() + QStringLiteral("/NvClass/courlist/");
-    m_data = std::make_unique<DataManager>(&m_unstarted, m_profile.get());
+    m_data = std::make_unique<DataManager>(
+        &m_unstarted, m_profile.get(), m_profile->GetDownldManager());
     m_data->m_dwUserId = kSelf;
     m_data->m_dwUserRole = RoleStudent;
     m_data->m_strRoomId = QStringLiteral("r10001");

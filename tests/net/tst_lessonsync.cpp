@@ -180,7 +180,8 @@ private slots:
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         QVERIFY(image.save(path));
-        emit teacher->profile().GetDownldManager()->ChatImageUpload(path);
+        emit teacher->profile().GetDownldManager()->ChatImageUpload(
+            path, teacher->data().m_strRoomId, teacher->userId());
         // The service tells the uploader the picture is ready, the uploader
         // announces it to the room.
         QVERIFY(serviceGot(teacher->userId(), 386));

@@ -204,19 +204,17 @@ private slots:
         Profile* profile = Nexus::GetProfile();
         profile->StartThreads();
         profile->m_strChatMultiURL = m_service->urls().http(QStringLiteral("/api/upload/chat"));
-        profile->GetDataManager()->m_strRoomId = QStringLiteral("r10001");
-        profile->GetDataManager()->m_dwUserId = 2102;
         DownldManager* downloads = profile->GetDownldManager();
         QSignalSpy uploaded(downloads, &DownldManager::UploadImageSuccess);
         QSignalSpy refused(downloads, &DownldManager::UploadImageFailed);
         const QString path = picture(QStringLiteral("board.png"));
-        emit downloads->ChatImageUpload(path);
+        emit downloads->ChatImageUpload(path, QStringLiteral("r10001"), 2102);
         QVERIFY(uploaded.wait(10000));
         QCOMPARE(uploaded.first().at(0).toString(), QStringLiteral("board.png"));
         QVERIFY(!uploaded.first().at(1).toString().isEmpty());
 
         profile->m_strChatMultiURL = m_service->urls().http(QStringLiteral("/no/such/upload"));
-        emit downloads->ChatImageUpload(path);
+        emit downloads->ChatImageUpload(path, QStringLiteral("r10001"), 2102);
         QVERIFY(refused.wait(10000)); // the chat pane learns that it failed
         QCOMPARE(refused.first().first().toString(), path);
     }
@@ -257,8 +255,6 @@ private slots:
         profile->StartThreads();
         profile->m_strLoginStatisticsUrl
             = m_service->urls().http(QStringLiteral("/api/statistics/login"));
-        profile->GetDataManager()->m_strRoomId = QStringLiteral("r10001");
-        profile->GetDataManager()->m_dwUserId = 2102;
         DownldManager* downloads = profile->GetDownldManager();
         emit downloads->GetUserISPInfo();
         QTRY_VERIFY_WITH_TIMEOUT(!profile->m_strUserIp.get().isEmpty(), 10000);
@@ -266,7 +262,7 @@ private slots:
         QVERIFY(!profile->m_strNetSupplier.get().isEmpty());
 
         m_service->requestLog().clear();
-        emit downloads->DeviceInfoReport();
+        emit downloads->DeviceInfoReport(QStringLiteral("r10001"), 2102);
         QTRY_VERIFY_WITH_TIMEOUT(!m_service->requestLog().entries().isEmpty(), 10000);
         const auto sent = m_service->requestLog().entries().first();
         QCOMPARE(sent.path, QStringLiteral("/api/statistics/login"));

@@ -2,6 +2,7 @@
 
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "app/Startup.h"
 #include "core/Resources.h"
 #include "lobby/NewLoginWidget.h"
 #include "lobby/downLoadExeFile.h"
@@ -144,6 +145,7 @@ private slots:
         window.RegisterNexusObjects();
         Nexus::GetProfile()->m_bForceUpdate = forced;
         downLoadExeFile updater;
+        ConnectUpdater(updater, window);
         updater.ShowUpdateInfo();
         updater.OnClose();
         QCOMPARE(updater.isVisible(), forced);

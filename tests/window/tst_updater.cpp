@@ -4,6 +4,7 @@
 #include "data/DataManager.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "app/Startup.h"
 #include "core/Resources.h"
 #include "lobby/InstallerCheck.h"
 #include "lobby/downLoadExeFile.h"
@@ -101,6 +102,7 @@ private slots:
         QCOMPARE(Nexus::GetDataManager()->VersionCheck(), 1);
         const QUrl url(Nexus::GetProfile()->m_strUpdateServerUrl.get());
         m_updater = std::make_unique<downLoadExeFile>();
+        ConnectUpdater(*m_updater, *m_window);
         m_updater->hide();
         QVERIFY(m_updater->isFileNameEmpty(url));
         m_updater->SetUrl(url);

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "data/DataManager.h"
@@ -12,7 +13,8 @@
 namespace {
 
 // Stand-ins of the classroom panes: each records what the registry asked of
-// it, by the names the panes answer to.
+// it, by the names the panes answer to. Each answers every relay of its pane
+// (the members a test does not watch are bare signals), as a real pane must.
 class Recorder : public QWidget
 {
 public:
@@ -40,7 +42,11 @@ class FakeUserList : public Recorder
     Q_OBJECT
 signals:
     void UserLogin(const UserInfoPtr& user);
+    void UserLogout(const UserInfoPtr& user);
     void AuthStateChanged(const UserInfoPtr& user);
+    void UserStateChanged(int uid, int userStatus);
+    void DeviceInfoUpdate(const UserInfoPtr& user);
+    void OnDownloadFinished(const QString& userId);
 public slots:
     void OnUserLogin(const UserInfoPtr& user)
     {
@@ -55,6 +61,9 @@ signals:
     void CameraStatusChanged(const UserInfoPtr& user, bool screenShare);
     void ShowTeacherInfo();
     void UpdateLikeCnt();
+    void MuteLocalAudio(int mute);
+    void SetClientRole2Broadcaster(bool broadcaster);
+    void OnTeacherAvatarDownloaded();
 public slots:
     void JoinRtcChannel() { calls << QStringLiteral("join"); }
 };
@@ -65,11 +74,12 @@ class FakeMenuBar : public Recorder
 signals:
     void UpdateUIByPermission(int permission);
     void UpdateVolumInfo();
+    void HidePopUpWidget();
+    void ButtonWithCmdPress();
 public slots:
     void UpdateUIByStates(int status) { calls << QStringLiteral("states %1").arg(status); }
     void SetupLayout(QWidget*) { calls << QStringLiteral("layout"); }
-    // Deliberately of another type than the data layer's report.
-    void SetTalkMode(const QString& mode) { calls << QStringLiteral("talk ") + mode; }
+    void SetTalkMode(int mode) { calls << QStringLiteral("talk %1").arg(mode); }
     void InitUI() { calls << QStringLiteral("init"); }
 };
 
@@ -78,6 +88,14 @@ class FakeChatWidget : public Recorder
     Q_OBJECT
 signals:
     void ShowChatImageMsg(const QVariant& image);
+    void DirectShowChatMsg(const QString& name, const QString& content, int time);
+    void ShowChatMsg(const QString& name, const QString& content, int time);
+    void ShowChatSystemMsg(const QString& name, const QString& content, int time);
+    void OnDownloadImageSuccess(int type, const QString& imageId);
+    void OnRenderMarkList();
+    void OnAddNewMarkItem(const QString& uuid);
+    void OnDelMarkItem(const QString& uuid);
+    void OnMarkEditRefused(const QString& uuid);
 public slots:
     void OnUserLogin() { calls << QStringLiteral("login"); }
     void UpdateUIByPermission(int permission)
@@ -91,11 +109,20 @@ class FakePresentationList : public Recorder
     Q_OBJECT
 signals:
     void uploadProgress(qlonglong done, qlonglong total, const QString& presentationId);
+    void AddPage(const CourseWareInfoPtr& page, int number, bool shown);
+    void OnSelfLogin();
+    void RemoteTrunPage(const CourseWareInfoPtr& page);
+    void AddNewPage(const CourseWareInfoPtr& page);
+    void DelCoursePage(const QString& presentationId);
+    void OnDownloadFinished(const QString& presentationId);
+    void OnDownloadFailed(const QString& presentationId);
 };
 
 class FakeWhiteBoardWidget : public Recorder
 {
     Q_OBJECT
+signals:
+    void StopLasterPointTimer();
 public slots:
     void RemoteUpdate() { calls << QStringLiteral("repaint"); }
     void RemoteLaserPoint(const QPoint& pos, const QString& presentationId)
@@ -129,6 +156,7 @@ class TestReadiness : public QObject
     FakeLeftArea* m_left = nullptr;
     QList<int> m_values;
     QStringList m_reasons;
+    std::unique_ptr<nvclass::test::LogCapture> m_log;
 
     DataManager* data() { return Nexus::GetDataManager(); }
 
@@ -136,6 +164,7 @@ private slots:
     void init()
     {
         SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/readiness.ini"));
+        m_log = std::make_unique<nvclass::test::LogCapture>();
         Nexus::ReleaseInstance();
         Nexus::Instance()->Starting();
         m_window = new MainWindow;
@@ -176,6 +205,9 @@ private slots:
                  m_loading, m_failure, m_users, m_player, m_menu, m_chat, m_left })
             delete fake;
         delete m_window; // releases the registry too
+        // Every relay the registry made found its member.
+        QVERIFY(!m_log->contains(QStringLiteral("relay fault")));
+        m_log.reset();
     }
 
     void readinessNeedsBothListsInEitherOrder_data()
@@ -305,7 +337,7 @@ private slots:
         emit data()->UpdateLikeCnt();
         emit data()->ShowChatImageMsg(QVariant(QStringLiteral("picture")));
         emit data()->uploadProgress(45, 100, QStringLiteral("p1"));
-        emit data()->TalkModeChanged(2); // the pane takes a text: not called
+        emit data()->TalkModeChanged(2);
         emit data()->DestroyAvPlayer(); // no centre area registered: skipped
         emit data()->Exit();
 
@@ -314,7 +346,7 @@ private slots:
         QCOMPARE(likes.size(), 1);
         QCOMPARE(images.first().first().value<QVariant>().toString(), QStringLiteral("picture"));
         QCOMPARE(progress.first(), (QList<QVariant> { qlonglong(45), qlonglong(100), "p1" }));
-        QVERIFY(!m_menu->calls.contains(QStringLiteral("talk 2")));
+        QVERIFY(m_menu->calls.contains(QStringLiteral("talk 2")));
         QCOMPARE(exits.size(), 1);
 
         // The peers' whiteboard actions land on the registry's boards, and

@@ -1,0 +1,58 @@
+# Fails when an include of src/ points up a floor. Run as:
+#   cmake -DSOURCE_DIR=<repo>/src -P CheckFloors.cmake
+#
+# Floors, bottom up: foundation (core, platform, widgets, the whiteboard
+# model in whiteboard/ itself), data, panes (lobby, window, media, ui, the
+# whiteboard's subfolders), app. A file may include its own floor and the
+# floors beneath; every floor may include the registry, app/Nexus.h. A lobby
+# page never includes the main window's folder.
+
+function(floor_of path out)
+    if(path MATCHES "^(core|platform|widgets)/" OR path MATCHES "^whiteboard/[^/]+$")
+        set(${out} 0 PARENT_SCOPE)
+    elseif(path MATCHES "^data/")
+        set(${out} 1 PARENT_SCOPE)
+    elseif(path MATCHES "^(lobby|window|media|ui|whiteboard)/")
+        set(${out} 2 PARENT_SCOPE)
+    elseif(path MATCHES "^app/")
+        set(${out} 3 PARENT_SCOPE)
+    else()
+        set(${out} -1 PARENT_SCOPE)
+    endif()
+endfunction()
+
+set(floor_names foundation data panes app)
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+set(faults 0)
+foreach(source IN LISTS sources)
+    floor_of("${source}" own)
+    if(own EQUAL -1)
+        message(SEND_ERROR "${source}: in no floor; place it in one of the floors' folders")
+        math(EXPR faults "${faults} + 1")
+        continue()
+    endif()
+    file(STRINGS "${SOURCE_DIR}/${source}" lines REGEX "^#include \"")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" target "${line}")
+        if(target STREQUAL "app/Nexus.h" OR NOT target MATCHES "/")
+            continue()
+        endif()
+        floor_of("${target}" theirs)
+        set(why "")
+        if(theirs GREATER own)
+            list(GET floor_names ${own} from)
+            list(GET floor_names ${theirs} to)
+            set(why "points up from ${from} to ${to}")
+        elseif(source MATCHES "^lobby/" AND target MATCHES "^window/")
+            set(why "a lobby page reaches the main window through the registry or a signal")
+        endif()
+        if(why)
+            message(SEND_ERROR "${source}: #include \"${target}\" ${why}")
+            math(EXPR faults "${faults} + 1")
+        endif()
+    endforeach()
+endforeach()
+if(faults GREATER 0)
+    message(FATAL_ERROR "${faults} include(s) break the floors")
+endif()
+message(STATUS "every include of ${SOURCE_DIR} keeps to the floors")
