@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 MultipartBody::MultipartBody()
 {
@@ -28,11 +29,8 @@ void MultipartBody::AddFile(const QString& path)
     else
         qWarning() << "MultipartBody: cannot read" << path << "- sending an empty file part";
     const QByteArray headers = "Content-Type: " + FileContentType(info.suffix()).toUtf8()
-        + "\r\nContent-Disposition: "
-        + QStringLiteral(" form-data; name=\"file\"; filename=\"%1\" ")
-              .arg(info.fileName())
-              .toUtf8()
-        + "\r\n";
+        + "\r\nContent-Disposition:  form-data; name=\"file\"; filename=\""
+        + QuotedFileName(info.fileName()) + "\" \r\n";
     m_parts.append({ headers, contents });
 }
 
@@ -50,8 +48,22 @@ QByteArray MultipartBody::Bytes() const
     return bytes;
 }
 
+QByteArray MultipartBody::QuotedFileName(const QString& fileName)
+{
+    // As browsers write it: a quote or a line break would end the quoted
+    // name, or the header, early.
+    QByteArray name = fileName.toUtf8();
+    name.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return name;
+}
+
 QString MultipartBody::FileContentType(const QString& suffix)
 {
+    // A suffix is part of a header line: one with anything but letters,
+    // digits and "+-." has no type of its own.
+    static const QRegularExpression token(QStringLiteral("^[A-Za-z0-9+.-]*$"));
+    if (!token.match(suffix).hasMatch())
+        return QStringLiteral("application/octet-stream");
     const QString lower = suffix.toLower();
     if (lower == QLatin1String("png"))
         return QStringLiteral("image/png");

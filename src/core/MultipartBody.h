@@ -23,8 +23,11 @@ public:
     QByteArray Bytes() const;
 
     // The content type of an uploaded file by its suffix (any letter case):
-    // image/png, image/jpeg, else application/<suffix>.
+    // image/png, image/jpeg, else application/<suffix>; a suffix that is no
+    // plain word gives application/octet-stream.
     static QString FileContentType(const QString& suffix);
+    // A file name as it stands between the quotes of a part header.
+    static QByteArray QuotedFileName(const QString& fileName);
 
 private:
     struct Part

@@ -165,6 +165,9 @@ void DataManager::ConnectRequests()
     connect(this, &DataManager::DownloadAllAvatar, this, &DataManager::OnDownloadAllAvatar);
     connect(this, &DataManager::DownloadAllCourseWare, this, &DataManager::OnDownloadAllCourseWare);
     connect(this, &DataManager::SendLoginReq, this, &DataManager::OnSendLoginReq);
+    connect(this, &DataManager::CreateWebSocket, this, &DataManager::OnCreateWebSocket);
+    connect(this, &DataManager::GetUsrInfo, this, &DataManager::OnGetUsrInfo);
+    connect(this, &DataManager::SendDfRequest, m_pNetworkTest, &NetworkTest::OnSendDfRequest);
     connect(this, &DataManager::SendUserLoginMsg, this,
         [this] { WebSocketRequestById(MsgUserLogin, false); });
     connect(this, &DataManager::Request4GetUserList, this, [this] {
@@ -184,8 +187,12 @@ void DataManager::ConnectRequests()
         if (m_dwUserRole > RoleTeacher)
             WebSocketRequestById(MsgMarkList, true);
     });
-    connect(this, &DataManager::DeviceInfoRequestByRoomId, this,
-        [this] { WebSocketRequestById(MsgDeviceInfoAll, true); });
+    connect(this, &DataManager::DeviceInfoRequestByRoomId, this, [this] {
+        // One request at a time: the rows ask on every hover until it is
+        // answered.
+        if (!m_bDevInfoRequested.exchange(true))
+            WebSocketRequestById(MsgDeviceInfoAll, true);
+    });
     connect(this, &DataManager::DeviceInfoRequestByUid, this,
         [this](const QString& userId) { WebSocketRequestById(MsgDeviceInfoOne, true, userId); });
     connect(this, &DataManager::AgeroQosReport, this, [this](int rx, int tx) {
@@ -746,10 +753,13 @@ void DataManager::OnNetworkTestFinished()
 
 void DataManager::RequestCourseWare(bool debounce)
 {
-    if (debounce)
+    if (debounce) {
         m_courseWareTimer.start(Timings::Instance().courseWareDebounceMs);
-    else
-        WebSocketRequestById(MsgCourseWareList, true);
+        return;
+    }
+    // The request goes now, so a pending one would only repeat it.
+    m_courseWareTimer.stop();
+    WebSocketRequestById(MsgCourseWareList, true);
 }
 
 void DataManager::WebSocketRequestById(int type, bool toSelf, const QString& arg, int value)

@@ -88,6 +88,8 @@ public:
     void SetPermission(int permission);
     WebSockClient* Channel() const { return m_pWebSocket; }
     NetworkTest* GetNetworkTest() const { return m_pNetworkTest; }
+    // A debounced courseware-list request waits to go out.
+    bool CourseWareRequestPending() const { return m_courseWareTimer.isActive(); }
 
 signals:
     // Requests of the interface.
@@ -96,6 +98,9 @@ signals:
     void CleanUp();
     void DestroyWebSocket();
     void SocketDfCalRequest();
+    void SendDfRequest(); // a probe of the network test on its socket
+    void CreateWebSocket(const QString& url);
+    void GetUsrInfo(); // the own user's information in the current school
     void SendUserLogoutMsg(int reason);
     void DownloadAllAvatar();
     void DownloadAllCourseWare();
@@ -292,8 +297,10 @@ private:
     QThread* m_pThread;
     ProfileSettings* m_pSettings;
     DownldManager* m_pDownloads;
-    int m_dwPermission = 0;
-    int m_dwActionStatus = 0;
+    // Written on the "Profile Manager" thread, read by the GUI thread's
+    // relays and panes.
+    std::atomic<int> m_dwPermission { 0 };
+    std::atomic<int> m_dwActionStatus { 0 };
     QPointer<WebSockClient> m_pWebSocket;
     QPointer<QTimer> m_pKeepAliveTimer;
     QTimer m_courseWareTimer; // debounce of the courseware list request

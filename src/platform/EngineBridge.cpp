@@ -26,9 +26,9 @@ DeviceRecord toRecord(const RtcEngineDevice& device)
 
 } // namespace
 
-void MacStartAudioRecording(const std::string& path, int quality)
+int MacStartAudioRecording(const std::string& path, int quality)
 {
-    engine().StartAudioRecording(fromUtf8(path), quality);
+    return engine().StartAudioRecording(fromUtf8(path), quality);
 }
 
 void MacStopAudioRecording()

@@ -10,7 +10,9 @@
 // They keep no state. GUI thread only.
 
 // `quality` 2 is the engine's high quality, which the recording dialogs use.
-void MacStartAudioRecording(const std::string& path, int quality);
+// The engine's result code: 0 when the recording started, so the dialogs
+// can say when it did not.
+int MacStartAudioRecording(const std::string& path, int quality);
 void MacStopAudioRecording();
 
 // Beware: true means the engine refused to start (its result code was not

@@ -19,9 +19,9 @@ void RecordingRtcEngine::SetDeviceInUse(int type, const QString& id)
     m_mapDeviceInUse.insert(type, id);
 }
 
-void RecordingRtcEngine::StartAudioRecording(const QString& path, int quality)
+int RecordingRtcEngine::StartAudioRecording(const QString& path, int quality)
 {
-    record(QStringLiteral("StartAudioRecording"), { path, quality });
+    return answer(QStringLiteral("StartAudioRecording"), { path, quality });
 }
 
 void RecordingRtcEngine::StopAudioRecording()

@@ -36,7 +36,7 @@ public:
     void SetDevices(int type, const QList<RtcEngineDevice>& devices);
     void SetDeviceInUse(int type, const QString& id);
 
-    void StartAudioRecording(const QString& path, int quality) override;
+    int StartAudioRecording(const QString& path, int quality) override;
     void StopAudioRecording() override;
     int StartAudioMixing(const QString& path, bool loopback, bool replace, int cycle) override;
     int StopAudioMixing() override;

@@ -21,7 +21,7 @@ public:
     static void SetInstance(RtcEngine* engine);
 
     // Records the channel's audio into the file at `path`.
-    virtual void StartAudioRecording(const QString& path, int quality) = 0;
+    virtual int StartAudioRecording(const QString& path, int quality) = 0;
     virtual void StopAudioRecording() = 0;
 
     // Plays the file at `path` into the channel, `cycle` times; `loopback`

@@ -46,8 +46,8 @@ signals:
     void AuthStateChanged(const UserInfoPtr& user);
     void UserStateChanged(int uid, int userStatus);
     void DeviceInfoUpdate(const UserInfoPtr& user);
-    void OnDownloadFinished(const QString& userId);
 public slots:
+    void OnDownloadFinished(const QString& userId) { calls << QStringLiteral("avatar ") + userId; }
     void OnUserLogin(const UserInfoPtr& user)
     {
         calls << QStringLiteral("row %1").arg(user->m_dwUid);
@@ -63,8 +63,8 @@ signals:
     void UpdateLikeCnt();
     void MuteLocalAudio(int mute);
     void SetClientRole2Broadcaster(bool broadcaster);
-    void OnTeacherAvatarDownloaded();
 public slots:
+    void OnTeacherAvatarDownloaded() { calls << QStringLiteral("teacher avatar"); }
     void JoinRtcChannel() { calls << QStringLiteral("join"); }
 };
 
@@ -91,13 +91,16 @@ signals:
     void DirectShowChatMsg(const QString& name, const QString& content, int time);
     void ShowChatMsg(const QString& name, const QString& content, int time);
     void ShowChatSystemMsg(const QString& name, const QString& content, int time);
-    void OnDownloadImageSuccess(int type, const QString& imageId);
     void OnRenderMarkList();
     void OnAddNewMarkItem(const QString& uuid);
     void OnDelMarkItem(const QString& uuid);
     void OnMarkEditRefused(const QString& uuid);
 public slots:
     void OnUserLogin() { calls << QStringLiteral("login"); }
+    void OnDownloadImageSuccess(int type, const QString& imageId)
+    {
+        calls << QStringLiteral("image %1 %2").arg(type).arg(imageId);
+    }
     void UpdateUIByPermission(int permission)
     {
         calls << QStringLiteral("permission %1").arg(permission);
@@ -114,8 +117,9 @@ signals:
     void RemoteTrunPage(const CourseWareInfoPtr& page);
     void AddNewPage(const CourseWareInfoPtr& page);
     void DelCoursePage(const QString& presentationId);
-    void OnDownloadFinished(const QString& presentationId);
-    void OnDownloadFailed(const QString& presentationId);
+public slots:
+    void OnDownloadFinished(const QString& id) { calls << QStringLiteral("page ") + id; }
+    void OnDownloadFailed(const QString& id) { calls << QStringLiteral("page failed ") + id; }
 };
 
 class FakeWhiteBoardWidget : public Recorder
@@ -364,6 +368,46 @@ private slots:
         QCOMPARE(data()->m_strCurWhiteboardId.get(), QStringLiteral("w1"));
         Nexus::Instance()->CleanUp();
         QVERIFY(!Nexus::GetWhiteboardModel()->GetUndoStack(QStringLiteral("w1"), false));
+    }
+
+    // Every downloaded file reaches the one pane that waits for its type.
+    void downloadsReachTheirReceivers_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("participant avatar") << 1 << false << "avatar k";
+        QTest::newRow("courseware page") << 2 << false << "page k";
+        QTest::newRow("courseware page failed") << 2 << true << "page failed k";
+        QTest::newRow("chat thumbnail") << 32 << false << "image 32 k";
+        QTest::newRow("chat image") << 64 << false << "image 64 k";
+        QTest::newRow("teacher avatar") << 256 << false << "teacher avatar";
+    }
+
+    void downloadsReachTheirReceivers()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, failed);
+        QFETCH(QString, call);
+        FakePresentationList pages;
+        Nexus::SetPane(Nexus::Pane::PresentationList, &pages);
+        if (failed)
+            emit Nexus::Instance()->DownloadFailed(type, QStringLiteral("k"));
+        else
+            emit Nexus::Instance()->DownloadFinish(type, QStringLiteral("k"));
+        const QStringList calls = m_users->calls + pages.calls + m_chat->calls + m_player->calls;
+        QCOMPARE(calls, QStringList { call });
+    }
+
+    void aDownloadNobodyTakesIsLogged()
+    {
+        Nexus::SetPane(Nexus::Pane::UserList, nullptr);
+        emit Nexus::Instance()->DownloadFinish(1, QStringLiteral("2102"));
+        QVERIFY(m_log->contains(QStringLiteral("nobody takes type 1 now")));
+        emit Nexus::Instance()->DownloadFinish(3, QStringLiteral("x"));
+        QVERIFY(m_log->contains(QStringLiteral("no download has type 3")));
+        emit Nexus::Instance()->DownloadFailed(2, QStringLiteral("p9"));
+        QVERIFY(m_log->contains(QStringLiteral("no page list takes the failure of \"p9\"")));
     }
 
     void withoutCamerasTheTeacherPanelShows()

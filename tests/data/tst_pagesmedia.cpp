@@ -156,6 +156,15 @@ private slots:
         QCOMPARE(held->m_strPresentationId, QStringLiteral("p2")); // still readable by a pane
     }
 
+    // A list asked for at once makes a pending, debounced request needless.
+    void anImmediateCourseWareRequestCancelsThePendingOne()
+    {
+        emit data().Request4GetCourseWare(true);
+        QVERIFY(data().CourseWareRequestPending());
+        emit data().Request4GetCourseWare(false);
+        QVERIFY(!data().CourseWareRequestPending());
+    }
+
     void mediaList_data()
     {
         QTest::addColumn<QString>("status");

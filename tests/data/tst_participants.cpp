@@ -318,6 +318,18 @@ private slots:
         QCOMPARE(data().GetUserInfo(2102)->m_strAgoraRxQos, QStringLiteral("优"));
     }
 
+    // The rows ask on every hover; one room-wide request is out at a time.
+    void deviceInformationIsAskedOnceUntilAnswered()
+    {
+        m_fixture->SeatParticipants(RoleTeacher, 0, 0);
+        QVERIFY(!data().m_bDevInfoRequested);
+        emit data().DeviceInfoRequestByRoomId();
+        QVERIFY(data().m_bDevInfoRequested);
+        data().OnDeviceInfoGetByRoomId(ClassroomFixture::Wire(
+            QStringLiteral(R"({"type":165,"data":[{"userId":"2103","deviceSystem":"Linux"}]})")));
+        QVERIFY(!data().m_bDevInfoRequested);
+    }
+
     void qualityWords_data()
     {
         QTest::addColumn<int>("grade");

@@ -155,6 +155,44 @@ private slots:
                               << "image/jpeg";
         QTest::newRow("gif") << "gif"
                              << "application/gif";
+        QTest::newRow("a line break in the suffix") << "png\r\nX-Injected: 1"
+                                                    << "application/octet-stream";
+        QTest::newRow("a blank in the suffix") << "tar gz"
+                                               << "application/octet-stream";
+    }
+
+    // A name with a quote or a line break stays inside its quotes, and the
+    // part's headers stay two lines.
+    void fileNamesStayQuoted_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("quoted");
+        QTest::newRow("plain") << "板书 1.png" << QByteArray("板书 1.png");
+        QTest::newRow("quote") << "a\"b.png" << QByteArray("a%22b.png");
+        QTest::newRow("header injection")
+            << "x.png\" \r\nX-Injected: 1\r\n\r\n" << QByteArray("x.png%22 %0D%0AX-Injected: 1%0D%0A%0D%0A");
+    }
+
+    void fileNamesStayQuoted()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, quoted);
+        QCOMPARE(MultipartBody::QuotedFileName(fileName), quoted);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PNG");
+        file.close();
+        MultipartBody body;
+        body.AddFile(path);
+        const QByteArray bytes = body.Bytes();
+        const QByteArray partHeaders = bytes.mid(bytes.indexOf("\r\n") + 2);
+        const QList<QByteArray> lines = partHeaders.left(partHeaders.indexOf("\r\n\r\n")).split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith("filename=\"" + quoted + "\" "));
+        QVERIFY(!bytes.contains("\r\nX-Injected"));
     }
 
     void fileContentTypes()

@@ -130,6 +130,11 @@ private slots:
         QTest::newRow("mixing refused gives true") << "StartAudioMixing" << -1 << mixing << 1;
         QTest::newRow("any non-zero code gives true") << "StartAudioMixing" << 7 << mixing << 1;
 
+        const WrapperResult recording = [] { return MacStartAudioRecording("/tmp/l.wav", 2); };
+        QTest::newRow("recording started") << "StartAudioRecording" << 0 << recording << 0;
+        QTest::newRow("recording refused, code kept")
+            << "StartAudioRecording" << -3 << recording << -3;
+
         const WrapperResult select = [] { return MacSetDevice(1, "spk"); };
         QTest::newRow("device selected") << "SelectDevice" << 0 << select << 0;
         QTest::newRow("device refused, code kept") << "SelectDevice" << -2 << select << -2;
