@@ -5,10 +5,10 @@
 //   nvclass-bench-download [files] [bytes]
 
 #include "ClassroomService.h"
-#include "core/ClassroomTypes.h"
-#include "core/DownldManager.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

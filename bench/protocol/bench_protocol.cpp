@@ -6,9 +6,9 @@
 //
 //   nvclass-bench-protocol [frames]
 
-#include "data/DataManager.h"
 #include "app/Profile.h"
 #include "core/WebSockClient.h"
+#include "data/DataManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -90,8 +90,8 @@ template <int relay, typename... Args> bool callPane(const Args&... args)
                                  QString::fromLatin1(entry.signature)));
         return false;
     }
-    return InvokeMember(object, object->metaObject()->method(index),
-        std::index_sequence_for<Args...>(), args...);
+    return InvokeMember(
+        object, object->metaObject()->method(index), std::index_sequence_for<Args...>(), args...);
 }
 
 // Forwards a report of the data layer to the pane that shows it. Connected
@@ -190,8 +190,7 @@ void Nexus::ConnectWhiteboard(DataManager* data)
 
 void Nexus::ConnectPaneRelays(DataManager* data)
 {
-    Relay<RelayOf(Pane::UserList, "UserLogout(UserInfoPtr)")>(
-        this, data, &DataManager::UserLogout);
+    Relay<RelayOf(Pane::UserList, "UserLogout(UserInfoPtr)")>(this, data, &DataManager::UserLogout);
     Relay<RelayOf(Pane::UserList, "AuthStateChanged(UserInfoPtr)")>(
         this, data, &DataManager::AuthStateChanged);
     Relay<RelayOf(Pane::UserList, "UserStateChanged(int,int)")>(
@@ -200,8 +199,7 @@ void Nexus::ConnectPaneRelays(DataManager* data)
         this, data, &DataManager::DeviceInfoUpdate);
     Relay<RelayOf(Pane::Player, "CameraStatusChanged(UserInfoPtr,bool)")>(
         this, data, &DataManager::CameraStatusChanged);
-    Relay<RelayOf(Pane::Player, "MuteLocalAudio(int)")>(
-        this, data, &DataManager::MuteLocalAudio);
+    Relay<RelayOf(Pane::Player, "MuteLocalAudio(int)")>(this, data, &DataManager::MuteLocalAudio);
     Relay<RelayOf(Pane::Player, "SetClientRole2Broadcaster(bool)")>(
         this, data, &DataManager::SetClientRole2Broadcaster);
     Relay<RelayOf(Pane::Player, "UpdateLikeCnt()")>(this, data, &DataManager::UpdateLikeCnt);
@@ -215,8 +213,7 @@ void Nexus::ConnectPaneRelays(DataManager* data)
         this, data, &DataManager::uploadProgress);
     Relay<RelayOf(Pane::MiddleArea, "DestroyAvPlayer()")>(
         this, data, &DataManager::DestroyAvPlayer);
-    Relay<RelayOf(Pane::MenuBar, "HidePopUpWidget()")>(
-        this, data, &DataManager::HidePopUpWidget);
+    Relay<RelayOf(Pane::MenuBar, "HidePopUpWidget()")>(this, data, &DataManager::HidePopUpWidget);
     Relay<RelayOf(Pane::MenuBar, "ButtonWithCmdPress()")>(
         this, data, &DataManager::ButtonWithCmdPress);
     Relay<RelayOf(Pane::MenuBar, "SetTalkMode(int)")>(this, data, &DataManager::TalkModeChanged);
@@ -229,8 +226,7 @@ void Nexus::ConnectPaneRelays(DataManager* data)
         this, data, &DataManager::ShowChatImageMsg);
     Relay<RelayOf(Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)")>(
         this, data, &DataManager::ShowChatSystemMsg);
-    Relay<RelayOf(Pane::ChatWidget, "OnRenderMarkList()")>(
-        this, data, &DataManager::RendMarkList);
+    Relay<RelayOf(Pane::ChatWidget, "OnRenderMarkList()")>(this, data, &DataManager::RendMarkList);
     Relay<RelayOf(Pane::ChatWidget, "OnAddNewMarkItem(QString)")>(
         this, data, &DataManager::AddNewMarkItem);
     Relay<RelayOf(Pane::ChatWidget, "OnDelMarkItem(QString)")>(
@@ -445,8 +441,7 @@ void Nexus::OnDownloadFinish(int type, const QString& key)
         delivered = callPane<RelayOf(Pane::SchoolList, "OnImageDownloadFinished(QString)")>(key);
         break;
     case DownloadTypeHistoryLessonImage:
-        delivered
-            = callPane<RelayOf(Pane::HisSchoolList, "OnImageDownloadFinished(QString)")>(key);
+        delivered = callPane<RelayOf(Pane::HisSchoolList, "OnImageDownloadFinished(QString)")>(key);
         break;
     case DownloadTypeChatThumbnail:
     case DownloadTypeChatImage:

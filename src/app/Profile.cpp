@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "data/DataManager.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DownldManager.h"
 #include "core/ServiceHosts.h"
+#include "data/DataManager.h"
 
 #include <QDebug>
 #include <QEventLoop>

@@ -2,13 +2,13 @@
 
 #include "core/TrustedCertificates.h"
 
-#include "data/DataManager.h"
-#include "core/DebugLog.h"
-#include "core/DownldManager.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "core/DebugLog.h"
+#include "core/DownldManager.h"
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
+#include "data/DataManager.h"
 #include "lobby/downLoadExeFile.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/ScreenShot.h"
@@ -72,8 +72,8 @@ void OnCourseReportSendCallBack(const char* path)
 
 void ConnectUpdater(downLoadExeFile& updater, MainWindow& window)
 {
-    QObject::connect(&updater, &downLoadExeFile::Declined, &window,
-        [&window] { window.LoginWidget().show(); });
+    QObject::connect(
+        &updater, &downLoadExeFile::Declined, &window, [&window] { window.LoginWidget().show(); });
 }
 
 int RunClient(int argc, char** argv)

@@ -1,9 +1,5 @@
 #include "data/DataManager.h"
 
-#include "data/ClassroomMessage.h"
-#include "data/NetworkTest.h"
-#include "data/RoomService.h"
-#include "data/chatImageStruct.h"
 #include "core/AppNativeProperty.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
@@ -19,6 +15,10 @@
 #include "core/Utilities.h"
 #include "core/VersionCheck.h"
 #include "core/WebSockClient.h"
+#include "data/ClassroomMessage.h"
+#include "data/NetworkTest.h"
+#include "data/RoomService.h"
+#include "data/chatImageStruct.h"
 
 #include <QDateTime>
 #include <QDebug>

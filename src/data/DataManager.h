@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/DataManagerPrivate.h"
 #include "core/CourseWareInfo.h"
 #include "core/UserInfo.h"
 #include "core/WebSockClient.h"
+#include "data/DataManagerPrivate.h"
 #include "data/LessonReader.h"
 #include "data/LobbyReplies.h"
 #include "data/LobbyRequestQueue.h"

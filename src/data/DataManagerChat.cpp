@@ -4,12 +4,12 @@
 
 #include "data/DataManager.h"
 
-#include "data/ClassroomMessage.h"
-#include "data/chatImageStruct.h"
 #include "core/ClassroomTypes.h"
 #include "core/LogCategories.h"
 #include "core/ProfileSettings.h"
 #include "core/Utilities.h"
+#include "data/ClassroomMessage.h"
+#include "data/chatImageStruct.h"
 
 #include <QDateTime>
 #include <QDebug>

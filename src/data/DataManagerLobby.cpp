@@ -4,10 +4,10 @@
 
 #include "data/DataManager.h"
 
-#include "data/LobbyLogWords.h"
 #include "core/HttpClient.h"
 #include "core/LogRedaction.h"
 #include "core/ProfileSettings.h"
+#include "data/LobbyLogWords.h"
 #include "data/LobbyUrl.h"
 
 #include <QDebug>

@@ -4,13 +4,13 @@
 
 #include "data/DataManager.h"
 
-#include "data/ClassroomMessage.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/Utilities.h"
+#include "data/ClassroomMessage.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -4,7 +4,6 @@
 
 #include "data/DataManager.h"
 
-#include "data/ClassroomMessage.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
@@ -12,6 +11,7 @@
 #include "core/Roles.h"
 #include "core/SafePaths.h"
 #include "core/Utilities.h"
+#include "data/ClassroomMessage.h"
 
 #include <QDebug>
 #include <QFileInfo>

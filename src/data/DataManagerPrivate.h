@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/MarkInfo.h"
-#include "data/MediaInfo.h"
 #include "core/CourseWareInfo.h"
 #include "core/Guarded.h"
 #include "core/UserInfo.h"
+#include "data/MarkInfo.h"
+#include "data/MediaInfo.h"
 #include "data/SchoolInfo.h"
 #include "data/SchoolListInfo.h"
 

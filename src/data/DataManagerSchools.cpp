@@ -5,12 +5,12 @@
 
 #include "data/DataManager.h"
 
-#include "data/LobbyLogWords.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogRedaction.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
+#include "data/LobbyLogWords.h"
 #include "data/LobbyUrl.h"
 #include "data/SchoolLookupReply.h"
 

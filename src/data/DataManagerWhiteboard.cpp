@@ -5,9 +5,9 @@
 
 #include "data/DataManager.h"
 
+#include "core/LogCategories.h"
 #include "data/ClassroomMessage.h"
 #include "data/WhiteboardMessages.h"
-#include "core/LogCategories.h"
 #include "whiteboard/WhiteboardModel.h"
 
 #include <QDebug>

@@ -1,11 +1,11 @@
 #include "data/NetworkTest.h"
 
-#include "data/ClassroomMessage.h"
-#include "data/DataManagerPrivate.h"
 #include "core/ProfileSettings.h"
 #include "core/ServiceHosts.h"
 #include "core/Timings.h"
 #include "core/WebSockClient.h"
+#include "data/ClassroomMessage.h"
+#include "data/DataManagerPrivate.h"
 
 #include <QDateTime>
 #include <QDebug>

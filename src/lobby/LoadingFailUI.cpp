@@ -1,7 +1,7 @@
 #include "lobby/LoadingFailUI.h"
 
-#include "core/ClassroomTypes.h"
 #include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
 #include "widgets/FormPlacement.h"
 
 #include <QDebug>

@@ -1,10 +1,10 @@
 #include "lobby/RoomEntryWidget.h"
 
-#include "data/DataManager.h"
+#include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/HttpClient.h"
-#include "app/Nexus.h"
 #include "core/ProfileSettings.h"
+#include "data/DataManager.h"
 #include "data/LobbyUrl.h"
 #include "data/ServiceReply.h"
 #include "platform/SecretStore.h"

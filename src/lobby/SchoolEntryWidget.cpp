@@ -1,8 +1,8 @@
 #include "lobby/SchoolEntryWidget.h"
 
-#include "data/DataManager.h"
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"
+#include "data/DataManager.h"
 #include "lobby/LessonRow.h"
 #include "lobby/SchoolItem.h"
 #include "lobby/SchoolWebLink.h"

@@ -4,8 +4,8 @@
 
 #include "lobby/SchoolEntryWidget.h"
 
-#include "data/DataManager.h"
 #include "app/Nexus.h"
+#include "data/DataManager.h"
 #include "data/LobbyReplies.h"
 #include "lobby/HisSchoolItem.h"
 #include "lobby/LessonRow.h"

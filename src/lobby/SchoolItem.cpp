@@ -1,7 +1,7 @@
 #include "lobby/SchoolItem.h"
 
-#include "data/DataManager.h"
 #include "app/Nexus.h"
+#include "data/DataManager.h"
 #include "lobby/SchoolEntryWidget.h"
 #include "lobby/SchoolList.h"
 #include "lobby/SchoolWebLink.h"

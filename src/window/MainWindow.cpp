@@ -1,13 +1,13 @@
 #include "window/MainWindow.h"
 
-#include "data/DataManager.h"
+#include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DebugLog.h"
 #include "core/DownldManager.h"
 #include "core/FileRemoval.h"
-#include "app/Nexus.h"
 #include "core/ProfileSettings.h"
+#include "data/DataManager.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "window/TopArea.h"
 
-#include "data/DataManager.h"
-#include "core/ClassroomTypes.h"
 #include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
 #include "core/ProfileSettings.h"
+#include "data/DataManager.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 #include "TestEnv.h"
 
-#include "core/ClassroomTypes.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "core/ClassroomTypes.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
 

@@ -75,11 +75,13 @@ private slots:
         MisspeltLoadingUI pane;
         pane.show();
         Nexus::SetPane(Nexus::Pane::LoadingUI, &pane);
-        QVERIFY(log.contains(kFault + QStringLiteral(": pane LoadingUI (MisspeltLoadingUI) has no "
-                                                     "OnRendLoadingMsg(QString)")));
+        QVERIFY(log.contains(kFault
+            + QStringLiteral(": pane LoadingUI (MisspeltLoadingUI) has no "
+                             "OnRendLoadingMsg(QString)")));
         Nexus::Instance()->OnRendLoadingMsg(QStringLiteral("提示"));
-        QVERIFY(log.contains(kFault + QStringLiteral(": pane LoadingUI has no "
-                                                     "OnRendLoadingMsg(QString); not called")));
+        QVERIFY(log.contains(kFault
+            + QStringLiteral(": pane LoadingUI has no "
+                             "OnRendLoadingMsg(QString); not called")));
     }
 #endif
 

@@ -1,9 +1,9 @@
 #include "TestEnv.h"
 
-#include "data/DataManager.h"
+#include "app/Profile.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DownldManager.h"
-#include "app/Profile.h"
+#include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 
 #include <QMutex>

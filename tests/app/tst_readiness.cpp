@@ -1,10 +1,10 @@
 #include "LogCapture.h"
 #include "TestEnv.h"
 
-#include "data/DataManager.h"
-#include "core/ClassroomTypes.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "core/ClassroomTypes.h"
+#include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
 

@@ -1,8 +1,8 @@
 #include "TestEnv.h"
 
+#include "app/Profile.h"
 #include "data/ClassroomMessage.h"
 #include "data/DataManager.h"
-#include "app/Profile.h"
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>

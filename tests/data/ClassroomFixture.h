@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/DataManager.h"
 #include "app/Profile.h"
+#include "data/DataManager.h"
 
 #include <QJsonObject>
 #include <QThread>

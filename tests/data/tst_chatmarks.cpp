@@ -1,8 +1,8 @@
 #include "ClassroomFixture.h"
 #include "TestEnv.h"
 
-#include "data/chatImageStruct.h"
 #include "core/ClassroomTypes.h"
+#include "data/chatImageStruct.h"
 
 #include <QDateTime>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "TestEnv.h"
 #include "UrlRecorder.h"
 
-#include "data/DataManager.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
 #include "core/Resources.h"
+#include "data/DataManager.h"
 #include "lobby/LoadingFailUI.h"
 #include "lobby/LoadingUI.h"
 #include "lobby/SchoolEntryWidget.h"

@@ -2,8 +2,8 @@
 
 #include "ClassroomService.h"
 #include "QueuedSpy.h"
-#include "data/DataManager.h"
 #include "app/Profile.h"
+#include "data/DataManager.h"
 #include "whiteboard/WhiteboardModel.h"
 
 #include <QTemporaryDir>

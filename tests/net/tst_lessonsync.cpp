@@ -2,9 +2,9 @@
 
 #include "ClientHarness.h"
 #include "ServiceLog.h"
-#include "data/chatImageStruct.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
+#include "data/chatImageStruct.h"
 #include "platform/UserDefaults.h"
 #include "whiteboard/Shape.h"
 

@@ -1,8 +1,8 @@
 #include "TestEnv.h"
 
 #include "ClientHarness.h"
-#include "data/NetworkTest.h"
 #include "core/Timings.h"
+#include "data/NetworkTest.h"
 #include "platform/UserDefaults.h"
 
 using nvclass::service::ClassroomService;

@@ -1,14 +1,14 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "data/DataManager.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/ChatImageUpload.h"
 #include "core/DeviceReport.h"
 #include "core/DownldManager.h"
 #include "core/IspLookup.h"
 #include "core/MultipartBody.h"
-#include "app/Nexus.h"
-#include "app/Profile.h"
+#include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 
 #include <QImage>
@@ -169,8 +169,8 @@ private slots:
         QTest::addColumn<QByteArray>("quoted");
         QTest::newRow("plain") << "板书 1.png" << QByteArray("板书 1.png");
         QTest::newRow("quote") << "a\"b.png" << QByteArray("a%22b.png");
-        QTest::newRow("header injection")
-            << "x.png\" \r\nX-Injected: 1\r\n\r\n" << QByteArray("x.png%22 %0D%0AX-Injected: 1%0D%0A%0D%0A");
+        QTest::newRow("header injection") << "x.png\" \r\nX-Injected: 1\r\n\r\n"
+                                          << QByteArray("x.png%22 %0D%0AX-Injected: 1%0D%0A%0D%0A");
     }
 
     void fileNamesStayQuoted()
@@ -189,7 +189,8 @@ private slots:
         body.AddFile(path);
         const QByteArray bytes = body.Bytes();
         const QByteArray partHeaders = bytes.mid(bytes.indexOf("\r\n") + 2);
-        const QList<QByteArray> lines = partHeaders.left(partHeaders.indexOf("\r\n\r\n")).split('\n');
+        const QList<QByteArray> lines
+            = partHeaders.left(partHeaders.indexOf("\r\n\r\n")).split('\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.last().endsWith("filename=\"" + quoted + "\" "));
         QVERIFY(!bytes.contains("\r\nX-Injected"));

@@ -2,9 +2,9 @@
 
 #include "ClientHarness.h"
 #include "ServiceLog.h"
+#include "core/Timings.h"
 #include "data/ClassroomMessage.h"
 #include "data/NetworkTest.h"
-#include "core/Timings.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "data/DataManager.h"
+#include "app/Nexus.h"
+#include "app/Profile.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/HttpClient.h"
-#include "app/Nexus.h"
-#include "app/Profile.h"
 #include "core/ServerConfig.h"
+#include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>

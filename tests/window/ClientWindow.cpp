@@ -1,9 +1,9 @@
 #include "ClientWindow.h"
 
-#include "data/DataManager.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
 #include "core/ScaleTable.h"
+#include "data/DataManager.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "data/DataManager.h"
-#include "core/ClassroomTypes.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "core/ClassroomTypes.h"
 #include "core/Resources.h"
+#include "data/DataManager.h"
 #include "lobby/NewLoginWidget.h"
 #include "lobby/ProxyDialog.h"
 #include "platform/UserDefaults.h"

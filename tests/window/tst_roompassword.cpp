@@ -3,11 +3,11 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "data/DataManager.h"
-#include "core/ClassroomTypes.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "core/ClassroomTypes.h"
 #include "core/Resources.h"
+#include "data/DataManager.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"

@@ -1,11 +1,11 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
-#include "data/DataManager.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
 #include "app/Startup.h"
 #include "core/Resources.h"
+#include "data/DataManager.h"
 #include "lobby/InstallerCheck.h"
 #include "lobby/downLoadExeFile.h"
 #include "window/MainWindow.h"
