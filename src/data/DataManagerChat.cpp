@@ -5,6 +5,7 @@
 #include "data/DataManager.h"
 
 #include "core/ClassroomTypes.h"
+#include "core/JsonNumber.h"
 #include "core/LogCategories.h"
 #include "core/ProfileSettings.h"
 #include "core/Utilities.h"
@@ -30,11 +31,21 @@ QString Text(const QJsonObject& object, const char* key)
     return object.value(QLatin1String(key)).toString();
 }
 
-// A millisecond time stamp (a JSON number or a numeric text) in whole seconds.
+// A millisecond time stamp: a JSON number (its fraction dropped) or a
+// numeric text.
+std::optional<qint64> Milliseconds(const QJsonValue& value)
+{
+    if (!value.isString())
+        return JsonNumber::ToInt64(value, JsonNumber::Fraction::Dropped);
+    bool number = false;
+    const qint64 ms = value.toString().toLongLong(&number);
+    return number ? std::optional<qint64>(ms) : std::nullopt;
+}
+
+// The time stamp in whole seconds; 0 when it is missing or out of range.
 int Seconds(const QJsonValue& value)
 {
-    const qint64 ms = value.isString() ? value.toString().toLongLong() : qint64(value.toDouble());
-    return int(ms / 1000);
+    return JsonNumber::WholeSeconds(Milliseconds(value)).value_or(0);
 }
 
 int Seconds(const QJsonObject& object, const char* key)
@@ -91,8 +102,9 @@ void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
             return;
         }
     }
-    content.insert(
-        QStringLiteral("timestamp"), qint64(data.value(QStringLiteral("timestamp")).toDouble()));
+    content.insert(QStringLiteral("timestamp"),
+        JsonNumber::ToInt64(data.value(QStringLiteral("timestamp")), JsonNumber::Fraction::Dropped)
+            .value_or(0));
     content.insert(QStringLiteral("roomId"), m_strRoomId.get());
     const QString self = QString::number(m_dwUserId);
     const QString text = ClassroomMessage::Compose(MsgChatImage, self, m_strRoomId,
