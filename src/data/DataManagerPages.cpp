@@ -7,6 +7,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
+#include "core/PrivateFiles.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/Utilities.h"
@@ -28,7 +29,7 @@ void DataManager::GetCourseWare(const QJsonObject& message)
     qDebug() << "DataManager::GetCourseWare enter";
     const QString cache = CachePath();
     if (!cache.isEmpty() && !QDir(cache).exists())
-        qDebug() << "GetCourseWare mkpath result:" << QDir().mkpath(cache)
+        qDebug() << "GetCourseWare mkpath result:" << PrivateFiles::MakeFolder(cache)
                  << "relatePath:" << cache;
     const QJsonObject data = message.value(QStringLiteral("data")).toObject();
     const QJsonValue pages = data.value(QStringLiteral("presentations"));

@@ -145,7 +145,11 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("INFO: 2020-01-01 00:00:00  from an earlier run\n");
         }
+        // Readable by all, as an older client left it.
+        QVERIFY(QFile::setPermissions(DebugLogPath(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(startLogging());
+        QCOMPARE(nvclass::test::ModeOf(DebugLogPath()), 0600); // the owner's only from now on
         const QStringList lines = fileLines();
         QVERIFY(lines.size() >= 2);
         QCOMPARE(lines.first(), QStringLiteral("INFO: 2020-01-01 00:00:00  from an earlier run"));

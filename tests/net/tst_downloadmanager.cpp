@@ -173,6 +173,21 @@ private slots:
         QCOMPARE(requestedPaths().count(path), 2);
     }
 
+    void downloadsAreTheOwnersOnly()
+    {
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        DownloadElem avatar = elem(QStringLiteral("/static/avatar/avatar-2102.png"),
+            QStringLiteral("2102"), DownloadTypeUserAvatar);
+        avatar.relatePath = m_dir.filePath(QStringLiteral("private/courlist/avatar/2102"));
+        emit m_manager->download(avatar);
+        QTRY_COMPARE(ready.size(), 1);
+        for (const char* folder : { "private", "private/courlist", "private/courlist/avatar",
+                 "private/courlist/avatar/2102" })
+            QCOMPARE(nvclass::test::ModeOf(m_dir.filePath(QLatin1String(folder))), 0700);
+        QCOMPARE(
+            nvclass::test::ModeOf(avatar.relatePath + QStringLiteral("/avatar-2102.png")), 0600);
+    }
+
     void aPresentFileIsFinishedAtOnceAndKnownUntilCleanUp()
     {
         QSignalSpy ready(m_manager, &DownldManager::FileReady);
