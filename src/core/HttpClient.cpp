@@ -371,7 +371,7 @@ bool HttpClient::execJsonRequest(
     loop.setTimeOut(Timings::Instance().jsonInactivityCheckSec);
     loop.exec();
     if (loop.error() != 0) {
-        qDebug() << "Failed to exec json request" << loop.errorString();
+        qDebug() << "Failed to exec json request" << Redacted(loop.errorString(), QUrl(url));
         return false;
     }
     response = loop.m_body;

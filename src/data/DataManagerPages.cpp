@@ -7,6 +7,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
+#include "core/LogRedaction.h"
 #include "core/PrivateFiles.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
@@ -216,8 +217,8 @@ QString DataManager::AddMedia(const QJsonObject& entry)
     media->slidePath = entry.value(QStringLiteral("slide")).toString();
     media->duration = WholeNumber(entry.value(QStringLiteral("duration")));
     media->mediaType = MediaTypeFromText(entry.value(QStringLiteral("type")).toString());
-    qCDebug(lcChannel) << "buddy urlPath:" << media->urlPath << "mediaId:" << mediaId << "slidePath"
-                       << media->slidePath;
+    qCDebug(lcChannel) << "buddy urlPath:" << Redacted(media->urlPath) << "mediaId:" << mediaId
+                       << "slidePath" << media->slidePath;
     AppendMedia(media);
     return mediaId;
 }

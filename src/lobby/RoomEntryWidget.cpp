@@ -4,6 +4,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/HttpClient.h"
 #include "core/JsonNumber.h"
+#include "core/LogRedaction.h"
 #include "core/ProfileSettings.h"
 #include "data/DataManager.h"
 #include "data/LobbyUrl.h"
@@ -235,7 +236,7 @@ int RoomEntryWidget::RequestRoom(const QString& password)
 {
     ProfileSettings* settings = Nexus::GetSettings();
     const QString urlTemplate = settings ? settings->m_strUserRoomInfoUrl.get() : QString();
-    qDebug() << "in RoomEntryWidget::OnUsrLogin, and url template:" << urlTemplate;
+    qDebug() << "in RoomEntryWidget::OnUsrLogin, and url template:" << Redacted(urlTemplate);
     const QString url = LobbyUrl::Fill(urlTemplate, { { QStringLiteral("{password}"), password } });
     HttpClient client;
     client.m_dwResultMode = HttpClient::ResultInReply;

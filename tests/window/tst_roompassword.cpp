@@ -204,6 +204,24 @@ private slots:
         verifyPasswordKeptSecret(lesson->roomPassword);
     }
 
+    // Qt's error text of a failed join quotes the whole join address, the
+    // room password in it.
+    void aJoinRefusedWithAnHttpErrorKeepsThePasswordOutOfTheLog()
+    {
+        logIn(QStringLiteral("student1"), QStringLiteral("study123"));
+        HttpFault broken;
+        broken.kind = HttpFault::Kind::Status;
+        broken.status = 500;
+        m_service->httpFaults().set(QStringLiteral("/api/room/join"), broken);
+        openDialog();
+        QTest::keyClicks(field(), QStringLiteral("pw10001"));
+        QTest::mouseClick(enterButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogCapture::contains(QStringLiteral("DataManager::UserJoin error:")), 20000);
+        QVERIFY(LogCapture::contains(QStringLiteral("password=***")));
+        verifyPasswordKeptSecret(QStringLiteral("pw10001"));
+    }
+
     void aRememberedPasswordIsOfferedAndEntersWithReturn()
     {
         m_secrets->Write(kRoomPasswordKey, QStringLiteral("pw10001"));
