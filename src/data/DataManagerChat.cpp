@@ -12,7 +12,6 @@
 #include "data/ClassroomMessage.h"
 #include "data/chatImageStruct.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -242,7 +241,7 @@ void DataManager::OnUserMakeMarkRequest()
         emit ShowNotice(kNoticeMarksFull);
         return;
     }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = m_fnSecondsNow();
     if (count > 0 && now - m_dwLastMarkTime <= m_pSettings->m_dwMarkInterval) {
         qDebug() << "mark time has reach to the threshold: _currentTime" << now
                  << ",m_dwLastMarkTime:" << m_dwLastMarkTime.load();
@@ -365,7 +364,7 @@ QJsonObject DataManager::MarkFields(const QString& markId, bool* send)
             { QStringLiteral("presentationUrl"), mark->m_strPresentationUrl },
             { QStringLiteral("uuid"), mark->m_strUuid } };
     }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = m_fnSecondsNow();
     m_dwLastMarkTime = now;
     const int offset = int(qMax<qint64>(0, now - m_startTm));
     const CourseWareInfoPtr page = GetCourseWareById(m_strCurPresentationId);

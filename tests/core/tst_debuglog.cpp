@@ -110,8 +110,9 @@ private slots:
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("exactly the limit is kept") << kMaxLogFileSize << true;
-        QTest::newRow("one byte more is deleted") << kMaxLogFileSize + 1 << false;
+        // The figures themselves, not the constant: a wrong constant must fail.
+        QTest::newRow("exactly 200 MiB is kept") << qint64(209715200) << true;
+        QTest::newRow("one byte more is deleted") << qint64(209715201) << false;
         QTest::newRow("small file is kept") << qint64(10) << true;
     }
 

@@ -313,7 +313,9 @@ private slots:
         QTest::addColumn<int>("notice");
         QTest::addColumn<bool>("created");
         QTest::newRow("first mark") << int(RoleStudent) << 0 << 0 << "p1" << 0 << true;
-        QTest::newRow("four seconds later") << int(RoleStudent) << 1 << 5 << "p1" << 0 << true;
+        QTest::newRow("four seconds later") << int(RoleStudent) << 1 << 4 << "p1" << 0 << true;
+        QTest::newRow("exactly three seconds later")
+            << int(RoleStudent) << 1 << 3 << "p1" << 67108864 << false;
         QTest::newRow("two seconds later")
             << int(RoleStudent) << 1 << 2 << "p1" << 67108864 << false;
         QTest::newRow("fifty marks, even a teacher")
@@ -340,7 +342,11 @@ private slots:
             mark->m_strUuid = QString::number(i);
             data().AppendMark(mark);
         }
-        data().m_dwLastMarkTime = QDateTime::currentSecsSinceEpoch() - secondsSinceLast;
+        // A fixed clock: the rule is judged at the exact second, not at
+        // whatever second the machine reaches meanwhile.
+        constexpr qint64 kNow = 1800000000;
+        data().m_fnSecondsNow = [] { return kNow; };
+        data().m_dwLastMarkTime = kNow - secondsSinceLast;
         QSignalSpy notices(&data(), &DataManager::ShowNotice);
         data().OnUserMakeMarkRequest();
         QCOMPARE(notices.isEmpty() ? 0 : notices.first().at(0).toInt(), notice);
