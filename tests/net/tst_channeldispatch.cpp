@@ -103,6 +103,21 @@ private slots:
         Timings::Instance().Reset();
     }
 
+    // The whiteboard handler logs the envelope's fields; the token is a
+    // credential and shows only as "***".
+    void theWhiteboardTokenStaysOutOfTheLog()
+    {
+        LogCapture log;
+        EmissionCounter shapes(&m_teacher->data(), "RemoteNewShape(ShapeRecord)");
+        QVERIFY(m_service->injectToUser(self(),
+            QStringLiteral(
+                R"({"type":321,"source":"2103","dest":"r10001","authtoken":"tok-s3cret",)"
+                R"("data":{"type":"line","shapeId":"l8","whiteboardId":"w1"}})")));
+        QTRY_VERIFY(shapes.count() > 0);
+        QVERIFY(LogCapture::contains(QStringLiteral("authtoken :  ***")));
+        QVERIFY(!LogCapture::contains(QStringLiteral("tok-s3cret")));
+    }
+
     void eachTypeReachesItsHandler_data()
     {
         QTest::addColumn<int>("type");
