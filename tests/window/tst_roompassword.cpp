@@ -216,8 +216,8 @@ private slots:
         openDialog();
         QTest::keyClicks(field(), QStringLiteral("pw10001"));
         QTest::mouseClick(enterButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            LogCapture::contains(QStringLiteral("DataManager::UserJoin error:")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->LoadingFailure().isVisible(), 20000);
+        QVERIFY(LogCapture::contains(QStringLiteral("DataManager::UserJoin error:")));
         QVERIFY(LogCapture::contains(QStringLiteral("password=***")));
         verifyPasswordKeptSecret(QStringLiteral("pw10001"));
     }
@@ -233,6 +233,9 @@ private slots:
         QTest::keyClick(field(), Qt::Key_Return);
         QCOMPARE(loginPhase(), int(LoginPhaseEnterByRoomPassword));
         QCOMPARE(data()->m_strLessonId.get(), QStringLiteral("10001"));
+        // The entry runs to its end before the window goes: quitting while
+        // a blocking request of the entry waits is another test's matter.
+        QTRY_COMPARE_WITH_TIMEOUT(loginPhase(), int(LoginPhaseInClassroom), 20000);
     }
 
     void aRefusedEntryShowsWhy_data()
