@@ -42,11 +42,6 @@ std::optional<qint64> ToInt64(const QJsonValue& value, Fraction fraction)
     return qint64(number);
 }
 
-std::optional<int> ToInt(const QJsonValue& value, Fraction fraction)
-{
-    return narrowed<int>(ToInt64(value, fraction));
-}
-
 std::optional<int> WholeSeconds(std::optional<qint64> milliseconds)
 {
     if (!milliseconds)

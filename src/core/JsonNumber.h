@@ -19,7 +19,6 @@ enum class Fraction
 };
 
 std::optional<qint64> ToInt64(const QJsonValue& value, Fraction fraction = Fraction::Refused);
-std::optional<int> ToInt(const QJsonValue& value, Fraction fraction = Fraction::Refused);
 
 // Milliseconds as whole seconds (remainder dropped); missing when the
 // milliseconds are, or when the seconds do not fit an int.

@@ -86,30 +86,6 @@ private slots:
             QCOMPARE(*number, expected);
     }
 
-    void toInt_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<bool>("present");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("largest int") << QByteArray("2147483647") << true << 2147483647;
-        QTest::newRow("smallest int") << QByteArray("-2147483648") << true << int(-2147483648LL);
-        QTest::newRow("one above") << QByteArray("2147483648") << false << 0;
-        QTest::newRow("one below") << QByteArray("-2147483649") << false << 0;
-        QTest::newRow("time stamp in ms") << QByteArray("1700000002999") << false << 0;
-        QTest::newRow("huge") << QByteArray("1e300") << false << 0;
-    }
-
-    void toInt()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(bool, present);
-        QFETCH(int, expected);
-        const std::optional<int> number = JsonNumber::ToInt(parsed(text));
-        QCOMPARE(bool(number), present);
-        if (present)
-            QCOMPARE(*number, expected);
-    }
-
     void wholeSeconds_data()
     {
         QTest::addColumn<QByteArray>("milliseconds");
