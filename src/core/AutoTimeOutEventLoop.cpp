@@ -83,14 +83,15 @@ void AutoTimeOutEventLoop::on_timeOut()
              << "downloaded bytes : " << m_dwBytesReceived
              << "  last time : " << m_dwLastBytesReceived << " uploaded bytes : " << m_dwBytesSent
              << " last time : " << m_dwLastBytesSent;
-    if (m_dwBytesReceived != m_dwLastBytesReceived) {
-        m_dwLastBytesReceived = m_dwBytesReceived;
+    // Both counts are taken at every check: remembering only the one that
+    // moved would let the first check's "progress" of the other count (from
+    // -1 to 0) buy a silent reply a third period.
+    const bool moved
+        = m_dwBytesReceived != m_dwLastBytesReceived || m_dwBytesSent != m_dwLastBytesSent;
+    m_dwLastBytesReceived = m_dwBytesReceived;
+    m_dwLastBytesSent = m_dwBytesSent;
+    if (moved)
         return;
-    }
-    if (m_dwBytesSent != m_dwLastBytesSent) {
-        m_dwLastBytesSent = m_dwBytesSent;
-        return;
-    }
     m_bTimedOut = true;
     setError(QNetworkReply::TimeoutError);
     m_strErrString = QStringLiteral("Event loop time out, can not get response from network reply");

@@ -55,8 +55,9 @@ Result Upload(const QString& url, const QString& path, const QString& roomId, in
     AutoTimeOutEventLoop loop(manager.post(request, body.Bytes()));
     loop.exec();
     if (loop.error() != 0 || loop.m_body.isEmpty()) {
-        qDebug() << "ChatImageUpload failed! err:" << loop.error() << loop.errorString()
-                 << loop.m_body << "url:" << RedactedUrl(url);
+        qDebug() << "ChatImageUpload failed! err:" << loop.error()
+                 << Redacted(loop.errorString(), QUrl(url)) << loop.m_body
+                 << "url:" << RedactedUrl(url);
         return Result();
     }
     return ParseReply(loop.m_body);

@@ -1,5 +1,7 @@
 #include "core/ClassLogger.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -103,7 +105,7 @@ void ClassLogger::WriteToFile(const QString& message)
 {
     QMutexLocker lock(&m_mutex);
     QFile file(LogFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!PrivateFiles::OpenForWriting(file, QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write(FormatLine(message).toUtf8());
     file.write("\n");

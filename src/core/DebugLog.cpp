@@ -1,5 +1,7 @@
 #include "core/DebugLog.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -126,7 +128,7 @@ void WriteLogLine(QtMsgType type, const QMessageLogContext& context, const QStri
                                  QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")),
                                  QString::number(context.line), message);
     QFile file(QString::fromLatin1(kLogFileName));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+    if (!PrivateFiles::OpenForWriting(file, QIODevice::ReadWrite | QIODevice::Append))
         return;
     file.write(line.toUtf8());
     file.write("\r\n");
@@ -149,7 +151,7 @@ bool StartFileLogging(const std::function<void(const QString&)>& cleanup)
     const QString path = DebugLogPath();
     {
         QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!PrivateFiles::OpenForWriting(probe, QIODevice::WriteOnly | QIODevice::Append))
             qDebug() << "executable dir is not writable. log to " << path;
     }
     cleanup(path);
@@ -159,7 +161,7 @@ bool StartFileLogging(const std::function<void(const QString&)>& cleanup)
     if (file) {
         QMutexLocker lock(&logMutex());
         file->setFileName(path);
-        opened = file->open(QIODevice::WriteOnly | QIODevice::Append);
+        opened = PrivateFiles::OpenForWriting(*file, QIODevice::WriteOnly | QIODevice::Append);
     }
     if (opened)
         qInstallMessageHandler(LogMessageHandler);

@@ -5,6 +5,7 @@
 #include "core/DeviceReport.h"
 #include "core/HttpClient.h"
 #include "core/IspLookup.h"
+#include "core/LogRedaction.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/ServiceHosts.h"
@@ -61,14 +62,47 @@ bool DownldManager::CanStartAnother() const
 
 bool DownldManager::IsDuplicate(const DownloadElem& elem) const
 {
-    // Chat pictures are fetched again whenever a row asks for them.
-    return !isChatImage(elem.type) && FindJob(elem.type, elem.key);
+    // Chat pictures are fetched again whenever a row asks for them; a file
+    // whose transfer failed may be asked for again too.
+    if (isChatImage(elem.type))
+        return false;
+    const HttpClient* job = FindJob(elem.type, elem.key);
+    return job && job->m_dwJobState != HttpClient::JobFailed;
+}
+
+// A new request for a file whose transfer failed replaces the failed job,
+// so the queue keeps one job per file.
+void DownldManager::DropFailedJob(const DownloadElem& elem)
+{
+    HttpClient* job = FindJob(elem.type, elem.key);
+    if (!job || job->m_dwJobState != HttpClient::JobFailed)
+        return;
+    m_queue.removeOne(job);
+    job->disconnect(this);
+    job->deleteLater(); // a caller may still be inside its failure report
 }
 
 HttpClient* DownldManager::FindJob(int type, const QString& key) const
 {
     for (HttpClient* job : m_queue) {
         if (job->m_strKey == key && job->m_downloadType == type)
+            return job;
+    }
+    return nullptr;
+}
+
+// The job whose signal is being handled. Several jobs may carry the same
+// type and key (chat pictures): the first match would be the wrong one
+// for all but the first, which would never leave "running". A direct call
+// without a sending job takes the first running match.
+HttpClient* DownldManager::ReportingJob(int type, const QString& key) const
+{
+    auto* sending = qobject_cast<HttpClient*>(sender());
+    if (sending && m_queue.contains(sending))
+        return sending;
+    for (HttpClient* job : m_queue) {
+        if (job->m_strKey == key && job->m_downloadType == type
+            && job->m_dwJobState == HttpClient::JobRunning)
             return job;
     }
     return nullptr;
@@ -98,6 +132,7 @@ void DownldManager::OnDownLoad(const DownloadElem& elem)
     qDebug() << "OnDownLoad thread:" << QThread::currentThreadId() << ",key:" << elem.key;
     if (IsDuplicate(elem))
         return;
+    DropFailedJob(elem);
     const bool start = CanStartAnother();
     HttpClient* job = MakeJob(elem);
     if (start)
@@ -127,7 +162,8 @@ void DownldManager::OnDownloadFinished(int type, const QString& key)
 {
     qDebug() << "info DownldManager::OnDownloadFinished, queue list:" << m_queue.size()
              << ",key:" << key;
-    if (HttpClient* job = FindJob(type, key); job && job->m_dwJobState == HttpClient::JobRunning)
+    if (HttpClient* job = ReportingJob(type, key);
+        job && job->m_dwJobState == HttpClient::JobRunning)
         job->m_dwJobState = HttpClient::JobFinished;
     ActiveDownloadQueue();
     emit FileReady(type, key);
@@ -138,8 +174,8 @@ void DownldManager::OnDownloadFailed(int type, const QString& key)
     // A job that failed for good frees its place, so a broken link can never
     // hold up the files behind it.
     qDebug() << "into DownldManager::OnDownloadFailed, type:" << type << ",key:" << key;
-    if (HttpClient* job = FindJob(type, key))
-        job->m_dwJobState = HttpClient::JobStopped;
+    if (HttpClient* job = ReportingJob(type, key))
+        job->m_dwJobState = HttpClient::JobFailed;
     ActiveDownloadQueue();
     emit FileFailed(type, key);
 }
@@ -149,6 +185,7 @@ void DownldManager::OnAddToFinishQueue(const DownloadElem& elem)
     qDebug() << "into DownldManager::OnAddToFinishQueue";
     if (IsDuplicate(elem))
         return;
+    DropFailedJob(elem);
     MakeJob(elem)->m_dwJobState = HttpClient::JobFinished;
     emit FileReady(elem.type, elem.key);
     qDebug() << "into  OnAddToFinishQueue, key:" << elem.key
@@ -248,8 +285,7 @@ void DownldManager::OnDeviceInfoReport(const QString& roomId, int userId)
     client.PostJson(QUrl(m_pSettings->m_strLoginStatisticsUrl.get()), QString::fromUtf8(json));
     QNetworkReply* reply = client.Reply();
     if (!reply || reply->error() != QNetworkReply::NoError)
-        qDebug() << "OnDeviceInfoReport error:"
-                 << (reply ? reply->errorString() : QStringLiteral("no reply"));
+        qDebug() << "OnDeviceInfoReport error:" << ReplyErrorText(reply);
     else
         qDebug() << "OnDeviceInfoReport replay msg:" << reply->readAll();
 }
@@ -265,7 +301,7 @@ void DownldManager::OnGetUserISPInfo()
     if (!reply)
         return;
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "GetUserISPInfo netrequest error:" << reply->errorString();
+        qDebug() << "GetUserISPInfo netrequest error:" << ReplyErrorText(reply);
         return;
     }
     const IspLookup::Result result = IspLookup::ParseReply(reply->readAll());

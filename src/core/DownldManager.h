@@ -62,8 +62,10 @@ public slots:
 
 private:
     bool IsDuplicate(const DownloadElem& elem) const;
+    void DropFailedJob(const DownloadElem& elem);
     HttpClient* MakeJob(const DownloadElem& elem);
     HttpClient* FindJob(int type, const QString& key) const;
+    HttpClient* ReportingJob(int type, const QString& key) const;
     void StartJob(HttpClient* job);
     void ActiveDownloadQueue();
     bool CanStartAnother() const;

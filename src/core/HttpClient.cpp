@@ -2,6 +2,7 @@
 
 #include "core/AutoTimeOutEventLoop.h"
 #include "core/LogRedaction.h"
+#include "core/PrivateFiles.h"
 #include "core/SafePaths.h"
 #include "core/Timings.h"
 
@@ -267,7 +268,7 @@ bool HttpClient::OpenTargetFile()
 {
     CloseTargetFile(false);
     m_pFile = new QFile(m_strTargetPath);
-    if (!m_pFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!PrivateFiles::OpenForWriting(*m_pFile, QIODevice::WriteOnly | QIODevice::Truncate)) {
         qWarning() << "HttpClient cannot write" << m_strTargetPath << m_pFile->errorString();
         delete m_pFile;
         m_pFile = nullptr;
@@ -312,7 +313,7 @@ void HttpClient::downloadFile(const QString& url, const QString& folder, bool sy
     }
     // A relative folder would land in whatever the current directory is
     // (an unset cache path gives one): refuse it rather than litter there.
-    if (QDir::isRelativePath(folder) || !QDir().mkpath(folder)) {
+    if (QDir::isRelativePath(folder) || !PrivateFiles::MakeFolder(folder)) {
         qWarning() << "HttpClient::downloadFile cannot make the folder" << folder;
         Fail();
         return;
@@ -370,7 +371,7 @@ bool HttpClient::execJsonRequest(
     loop.setTimeOut(Timings::Instance().jsonInactivityCheckSec);
     loop.exec();
     if (loop.error() != 0) {
-        qDebug() << "Failed to exec json request" << loop.errorString();
+        qDebug() << "Failed to exec json request" << Redacted(loop.errorString(), QUrl(url));
         return false;
     }
     response = loop.m_body;

@@ -37,7 +37,8 @@ public:
         JobWaiting = 0,
         JobRunning = 1,
         JobFinished = 2,
-        JobStopped = 3
+        JobStopped = 3,
+        JobFailed = 4 // its transfer failed for good; the file may be asked for again
     };
     enum RequestKind
     {

@@ -2,6 +2,7 @@
 
 #include "core/AppNativeProperty.h"
 #include "core/IniFile.h"
+#include "core/LogRedaction.h"
 #include "core/ProfileSettings.h"
 
 #include <QDebug>
@@ -103,8 +104,9 @@ void Read(QSettings& settings, ProfileSettings& profile)
     profile.m_strDataPath = AppNativeProperty::GetDocumentsPath() + QStringLiteral("/NvClass/");
     qDebug() << "writableLocation path:" << profile.m_strDataPath.get();
     profile.m_strCachePath = profile.m_strDataPath.get() + QStringLiteral("courlist/");
-    qDebug() << "finish ServConfigRead, and m_strRegServerUrl:" << profile.m_strRegServerUrl.get()
-             << "m_strPresentationURL:" << profile.m_strPresentationURL.get();
+    qDebug() << "finish ServConfigRead, and m_strRegServerUrl:"
+             << Redacted(profile.m_strRegServerUrl)
+             << "m_strPresentationURL:" << Redacted(profile.m_strPresentationURL);
 }
 
 } // namespace ServerConfig

@@ -2,6 +2,7 @@
 
 #include "core/ClientVersion.h"
 #include "core/IniFile.h"
+#include "core/LogRedaction.h"
 #include "core/ProfileSettings.h"
 
 #include <QDebug>
@@ -45,7 +46,7 @@ int Evaluate(const QString& descriptionFile, ProfileSettings& profile)
         == 0)
         profile.m_bForceUpdate = true;
     qDebug() << "_strAvailabelVersion" << available
-             << ",_strAvailabelDownURL:" << profile.m_strUpdateServerUrl.get();
+             << ",_strAvailabelDownURL:" << Redacted(profile.m_strUpdateServerUrl);
 
     Version published;
     if (!ParseVersion(available, &published))

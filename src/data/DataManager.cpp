@@ -284,7 +284,7 @@ void DataManager::OnDownloadServConfigSuccess()
     const auto settings = OpenIniFile(file);
     if (!ServerConfig::IsValid(*settings)) {
         qDebug() << "OnDownloadServConfigSuccess file is empty ?, and strRegUrl:"
-                 << IniText(*settings, QStringLiteral("reg.server.join.url"));
+                 << Redacted(IniText(*settings, QStringLiteral("reg.server.join.url")));
         return;
     }
     copyFileToPath(file, DataFolder() + ServerConfig::BackupFileName(), true);
@@ -372,7 +372,7 @@ bool DataManager::CheckCourseCommentExitOrNotByUid()
     url.replace(QLatin1String("{userId}"), QString::number(m_dwUserId))
         .replace(QLatin1String("{schoolId}"), m_strSchoolId.get())
         .replace(QLatin1String("{sessionId}"), m_strLessonId.get());
-    qDebug() << "into CheckCourseCommentExitOrNotByUid, and url:" << url;
+    qDebug() << "into CheckCourseCommentExitOrNotByUid, and url:" << RedactedUrl(url);
     HttpClient client(1, Timings::Instance().feedbackCheckTimeoutMs);
     client.m_dwResultMode = HttpClient::ResultInReply;
     client.Request(QUrl(url), HttpClient::KindGet, nullptr);
@@ -380,7 +380,7 @@ bool DataManager::CheckCourseCommentExitOrNotByUid()
     if (!reply)
         return false;
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "[DataManager]CheckCourseCommentExitOrNotByUid error:" << reply->errorString();
+        qDebug() << "[DataManager]CheckCourseCommentExitOrNotByUid error:" << ReplyErrorText(reply);
         return false;
     }
     QJsonParseError parseError;
@@ -532,8 +532,7 @@ int DataManager::UserJoin(const QUrl& url, QString& reason)
     client.Request(url, HttpClient::KindGet, nullptr);
     QNetworkReply* reply = client.Reply();
     if (!reply || reply->error() != QNetworkReply::NoError) {
-        qWarning() << "DataManager::UserJoin error:"
-                   << (reply ? reply->errorString() : QStringLiteral("no reply"));
+        qWarning() << "DataManager::UserJoin error:" << ReplyErrorText(reply);
         return RoomService::NetworkFailure;
     }
     const RoomService::JoinReply join = RoomService::ParseJoinReply(reply->readAll());
@@ -561,14 +560,13 @@ int DataManager::UserJoin(const QUrl& url, QString& reason)
 
 int DataManager::GetAlgoraTokenByRoomId(const QUrl& url)
 {
-    qDebug() << "into DataManager::GetAlgoraTokenByRoomId, and url:" << url;
+    qDebug() << "into DataManager::GetAlgoraTokenByRoomId, and url:" << RedactedUrl(url);
     HttpClient client;
     client.m_dwResultMode = HttpClient::ResultInReply;
     client.Request(url, HttpClient::KindGet, nullptr);
     QNetworkReply* reply = client.Reply();
     if (!reply || reply->error() != QNetworkReply::NoError) {
-        qWarning() << "[DataManager]GetAlgoraTokenByRoomId error:"
-                   << (reply ? reply->errorString() : QStringLiteral("no reply"));
+        qWarning() << "[DataManager]GetAlgoraTokenByRoomId error:" << ReplyErrorText(reply);
         return 0;
     }
     const RoomService::MediaKey key = RoomService::ParseMediaKeyReply(reply->readAll());
@@ -673,15 +671,14 @@ void DataManager::OnSendLoginReq()
 
 int DataManager::GetTeacherInfo(const QUrl& url)
 {
-    qDebug() << "into DataManager::GetTeacherInfo, url:" << url;
+    qDebug() << "into DataManager::GetTeacherInfo, url:" << RedactedUrl(url);
     const quint64 entry = m_dwEntry;
     HttpClient client;
     client.m_dwResultMode = HttpClient::ResultInReply;
     client.Request(url, HttpClient::KindGet, nullptr);
     QNetworkReply* reply = client.Reply();
     if (!reply || reply->error() != QNetworkReply::NoError) {
-        qWarning() << "[DataManager]GetTeacherInfo failed! error:"
-                   << (reply ? reply->errorString() : QStringLiteral("no reply"));
+        qWarning() << "[DataManager]GetTeacherInfo failed! error:" << ReplyErrorText(reply);
         return 0;
     }
     const RoomService::TeacherInfo info = RoomService::ParseTeacherInfoReply(reply->readAll());

@@ -5,13 +5,13 @@
 #include "data/DataManager.h"
 
 #include "core/ClassroomTypes.h"
+#include "core/JsonNumber.h"
 #include "core/LogCategories.h"
 #include "core/ProfileSettings.h"
 #include "core/Utilities.h"
 #include "data/ClassroomMessage.h"
 #include "data/chatImageStruct.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,11 +30,21 @@ QString Text(const QJsonObject& object, const char* key)
     return object.value(QLatin1String(key)).toString();
 }
 
-// A millisecond time stamp (a JSON number or a numeric text) in whole seconds.
+// A millisecond time stamp: a JSON number (its fraction dropped) or a
+// numeric text.
+std::optional<qint64> Milliseconds(const QJsonValue& value)
+{
+    if (!value.isString())
+        return JsonNumber::ToInt64(value, JsonNumber::Fraction::Dropped);
+    bool number = false;
+    const qint64 ms = value.toString().toLongLong(&number);
+    return number ? std::optional<qint64>(ms) : std::nullopt;
+}
+
+// The time stamp in whole seconds; 0 when it is missing or out of range.
 int Seconds(const QJsonValue& value)
 {
-    const qint64 ms = value.isString() ? value.toString().toLongLong() : qint64(value.toDouble());
-    return int(ms / 1000);
+    return JsonNumber::WholeSeconds(Milliseconds(value)).value_or(0);
 }
 
 int Seconds(const QJsonObject& object, const char* key)
@@ -91,8 +101,9 @@ void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
             return;
         }
     }
-    content.insert(
-        QStringLiteral("timestamp"), qint64(data.value(QStringLiteral("timestamp")).toDouble()));
+    content.insert(QStringLiteral("timestamp"),
+        JsonNumber::ToInt64(data.value(QStringLiteral("timestamp")), JsonNumber::Fraction::Dropped)
+            .value_or(0));
     content.insert(QStringLiteral("roomId"), m_strRoomId.get());
     const QString self = QString::number(m_dwUserId);
     const QString text = ClassroomMessage::Compose(MsgChatImage, self, m_strRoomId,
@@ -230,7 +241,7 @@ void DataManager::OnUserMakeMarkRequest()
         emit ShowNotice(kNoticeMarksFull);
         return;
     }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = m_fnSecondsNow();
     if (count > 0 && now - m_dwLastMarkTime <= m_pSettings->m_dwMarkInterval) {
         qDebug() << "mark time has reach to the threshold: _currentTime" << now
                  << ",m_dwLastMarkTime:" << m_dwLastMarkTime.load();
@@ -353,7 +364,7 @@ QJsonObject DataManager::MarkFields(const QString& markId, bool* send)
             { QStringLiteral("presentationUrl"), mark->m_strPresentationUrl },
             { QStringLiteral("uuid"), mark->m_strUuid } };
     }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = m_fnSecondsNow();
     m_dwLastMarkTime = now;
     const int offset = int(qMax<qint64>(0, now - m_startTm));
     const CourseWareInfoPtr page = GetCourseWareById(m_strCurPresentationId);

@@ -323,7 +323,7 @@ int DataManager::GetNewUidBySchoolId()
 int DataManager::OnGetUsrInfo()
 {
     const QString urlTemplate = m_pSettings->m_strUserInfoUrl;
-    qDebug() << "into DataManager::GetUserInfo, _url:" << urlTemplate;
+    qDebug() << "into DataManager::GetUserInfo, _url:" << Redacted(urlTemplate);
     const QString url = LobbyUrl::Fill(
         urlTemplate, { { QStringLiteral("{userId}"), QString::number(m_dwUserId) } });
     static const LobbyLogWords words { QStringLiteral("[DataManager]OnGetUsrInfo error:"),
@@ -345,7 +345,7 @@ void DataManager::ApplyUserProfile(const UserProfile& profile)
     }
     if (!profile.avatarUrl)
         return;
-    qDebug() << "DataManager::OnGetUserInfo, avatarUrl:" << *profile.avatarUrl;
+    qDebug() << "DataManager::OnGetUserInfo, avatarUrl:" << Redacted(*profile.avatarUrl);
     m_strAvatarUrl = *profile.avatarUrl;
     // The download client would refuse an empty address and hold a place.
     if (!profile.avatarUrl->isEmpty())

@@ -7,6 +7,8 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
+#include "core/LogRedaction.h"
+#include "core/PrivateFiles.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/Utilities.h"
@@ -28,7 +30,7 @@ void DataManager::GetCourseWare(const QJsonObject& message)
     qDebug() << "DataManager::GetCourseWare enter";
     const QString cache = CachePath();
     if (!cache.isEmpty() && !QDir(cache).exists())
-        qDebug() << "GetCourseWare mkpath result:" << QDir().mkpath(cache)
+        qDebug() << "GetCourseWare mkpath result:" << PrivateFiles::MakeFolder(cache)
                  << "relatePath:" << cache;
     const QJsonObject data = message.value(QStringLiteral("data")).toObject();
     const QJsonValue pages = data.value(QStringLiteral("presentations"));
@@ -215,8 +217,8 @@ QString DataManager::AddMedia(const QJsonObject& entry)
     media->slidePath = entry.value(QStringLiteral("slide")).toString();
     media->duration = WholeNumber(entry.value(QStringLiteral("duration")));
     media->mediaType = MediaTypeFromText(entry.value(QStringLiteral("type")).toString());
-    qCDebug(lcChannel) << "buddy urlPath:" << media->urlPath << "mediaId:" << mediaId << "slidePath"
-                       << media->slidePath;
+    qCDebug(lcChannel) << "buddy urlPath:" << Redacted(media->urlPath) << "mediaId:" << mediaId
+                       << "slidePath" << media->slidePath;
     AppendMedia(media);
     return mediaId;
 }

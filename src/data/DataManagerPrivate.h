@@ -8,6 +8,7 @@
 #include "data/SchoolInfo.h"
 #include "data/SchoolListInfo.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -100,6 +101,9 @@ public:
     std::atomic<qint64> m_dwLastKeepAliveTime { 0 }; // seconds since 1970 UTC
     std::atomic<int> m_dwLikeCount { 0 };
     std::atomic<qint64> m_dwLastMarkTime { 0 };
+    // The clock of the mark rules, seconds since 1970 UTC. Set once before
+    // the lesson (tests fix it); read on the "Profile Manager" thread.
+    std::function<qint64()> m_fnSecondsNow = [] { return QDateTime::currentSecsSinceEpoch(); };
 
     Guarded<QString> m_strUserName; // own full name from the join reply
     Guarded<QString> m_strUsrNickName; // own nickname from the lobby

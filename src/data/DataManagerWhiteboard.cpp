@@ -17,7 +17,9 @@
 void DataManager::GetWhiteboardMsg(const QJsonObject& message)
 {
     const int type = message.value(QStringLiteral("type")).toInt();
-    qCDebug(lcChannel) << "authtoken : " << message.value(QStringLiteral("authtoken")).toString()
+    // The token is a credential: the log only tells whether one came.
+    const bool hasToken = !message.value(QStringLiteral("authtoken")).toString().isEmpty();
+    qCDebug(lcChannel) << "authtoken : " << (hasToken ? "***" : "")
                        << ",教室名信息dest : " << message.value(QStringLiteral("dest")).toString()
                        << ",source : " << message.value(QStringLiteral("source")).toString()
                        << ",timestamp : " << message.value(QStringLiteral("timestamp")).toDouble();

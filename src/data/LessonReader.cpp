@@ -1,12 +1,12 @@
 #include "data/LessonReader.h"
 
+#include "core/JsonNumber.h"
 #include "core/SafePaths.h"
 
 #include <QJsonObject>
 #include <QUrl>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -22,11 +22,9 @@ void readText(const QJsonObject& lesson, const char* key, QString* field)
 void readTime(const QJsonObject& lesson, const char* key, int* field)
 {
     const QJsonValue value = lesson.value(QLatin1String(key));
-    if (!value.isDouble())
-        return;
-    const double seconds = std::trunc(value.toDouble() / 1000.0);
-    if (seconds >= std::numeric_limits<int>::min() && seconds <= std::numeric_limits<int>::max())
-        *field = int(seconds);
+    if (const auto seconds
+        = JsonNumber::WholeSeconds(JsonNumber::ToInt64(value, JsonNumber::Fraction::Dropped)))
+        *field = *seconds;
 }
 
 // {"value": <number>}: true when the number is not 0.

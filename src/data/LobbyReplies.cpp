@@ -1,5 +1,7 @@
 #include "data/LobbyReplies.h"
 
+#include "core/JsonNumber.h"
+
 #include <QJsonArray>
 
 #include <cmath>
@@ -23,8 +25,8 @@ QString idText(const QJsonValue& value)
 {
     if (value.isString())
         return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toVariant().toLongLong());
+    if (const std::optional<qint64> number = JsonNumber::ToInt64(value))
+        return QString::number(*number);
     return QString();
 }
 

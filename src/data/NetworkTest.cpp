@@ -1,5 +1,6 @@
 #include "data/NetworkTest.h"
 
+#include "core/JsonNumber.h"
 #include "core/ProfileSettings.h"
 #include "core/ServiceHosts.h"
 #include "core/Timings.h"
@@ -18,6 +19,18 @@ namespace {
 bool isPlainScheme(const QUrl& url)
 {
     return url.scheme() == QLatin1String("ws") || url.scheme() == QLatin1String("http");
+}
+
+// The milliseconds since the echoed probe was sent. An echo carries the
+// time stamp the probe was sent with; one that is missing, no number, in the
+// future or too long ago to be a delay measures nothing.
+std::optional<int> RoundTripMs(const QJsonValue& stamp)
+{
+    const std::optional<qint64> sent = JsonNumber::ToInt64(stamp, JsonNumber::Fraction::Dropped);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!sent || *sent > now || *sent < now - INT_MAX)
+        return std::nullopt;
+    return int(now - *sent);
 }
 
 // `url` on `address` ("host" or "host:port") instead of the classroom host.
@@ -165,12 +178,13 @@ void NetworkTest::OnSocketDfCalRes(const QJsonObject& message)
     if (data.isObject() && m_dwDfWindowCurIndex < m_dfWindows.size()) {
         const QJsonObject fields = data.toObject();
         location = fields.value(QStringLiteral("location")).toString();
-        if (fields.contains(QStringLiteral("timestamp"))) {
-            const qint64 sent = qint64(fields.value(QStringLiteral("timestamp")).toDouble());
+        if (const std::optional<int> delay
+            = RoundTripMs(fields.value(QStringLiteral("timestamp")))) {
             DfWindow& window = m_dfWindows[m_dwDfWindowCurIndex];
-            window.delay = int(QDateTime::currentMSecsSinceEpoch() - sent);
+            window.delay = *delay;
             ++window.tryTimes;
-            qDebug() << "_lastTmStamp:" << sent << ",delay:" << window.delay;
+            qDebug() << "_lastTmStamp:" << fields.value(QStringLiteral("timestamp"))
+                     << ",delay:" << window.delay;
         }
     }
     const QString defaultIp = m_pSettings->m_strDefaultAppIp;

@@ -1,5 +1,7 @@
 #include "data/ServiceReply.h"
 
+#include "core/LogRedaction.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -57,7 +59,7 @@ ServiceReply ServiceReply::FromReply(Form form, QNetworkReply* reply)
     if (!reply)
         return NetworkFailed(QStringLiteral("no reply"));
     if (reply->error() != QNetworkReply::NoError)
-        return NetworkFailed(reply->errorString());
+        return NetworkFailed(ReplyErrorText(reply));
     return Judge(form, reply->readAll());
 }
 

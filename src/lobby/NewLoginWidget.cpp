@@ -552,7 +552,7 @@ void NewLoginWidget::OnLoginReply(QNetworkReply* reply)
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "OnUserLogin error:" << reply->errorString();
+        qWarning() << "OnUserLogin error:" << ReplyErrorText(reply);
         OnLoginFailMsg(QString::fromUtf8(kNetworkError));
         return;
     }

@@ -3,6 +3,8 @@
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/HttpClient.h"
+#include "core/JsonNumber.h"
+#include "core/LogRedaction.h"
 #include "core/ProfileSettings.h"
 #include "data/DataManager.h"
 #include "data/LobbyUrl.h"
@@ -20,8 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include <cmath>
-
 namespace {
 
 // Kept in the keyring (SecretStore), never in the settings file.
@@ -38,10 +38,7 @@ const char kEditHintStyle[]
 // The service answers with milliseconds; the lesson keeps whole seconds.
 qint64 secondsOf(const QJsonValue& milliseconds)
 {
-    const double value = std::trunc(milliseconds.toDouble());
-    if (!std::isfinite(value) || std::fabs(value) > 9.0e18)
-        return 0;
-    return qint64(value) / 1000;
+    return JsonNumber::ToInt64(milliseconds, JsonNumber::Fraction::Dropped).value_or(0) / 1000;
 }
 
 } // namespace
@@ -239,7 +236,7 @@ int RoomEntryWidget::RequestRoom(const QString& password)
 {
     ProfileSettings* settings = Nexus::GetSettings();
     const QString urlTemplate = settings ? settings->m_strUserRoomInfoUrl.get() : QString();
-    qDebug() << "in RoomEntryWidget::OnUsrLogin, and url template:" << urlTemplate;
+    qDebug() << "in RoomEntryWidget::OnUsrLogin, and url template:" << Redacted(urlTemplate);
     const QString url = LobbyUrl::Fill(urlTemplate, { { QStringLiteral("{password}"), password } });
     HttpClient client;
     client.m_dwResultMode = HttpClient::ResultInReply;

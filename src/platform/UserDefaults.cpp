@@ -1,7 +1,9 @@
 #include "platform/UserDefaults.h"
 
 #include "core/IniFile.h"
+#include "core/PrivateFiles.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
@@ -40,6 +42,17 @@ std::unique_ptr<QSettings> openStore()
     return OpenIniFile(UserDefaultsFile());
 }
 
+// The store is only its owner's to read. QSettings writes a new file on each
+// sync and gives it the old file's rights, so the file is made private before
+// the first write.
+std::unique_ptr<QSettings> openStoreForWriting()
+{
+    const QString path = UserDefaultsFile();
+    PrivateFiles::MakeFolder(QFileInfo(path).path());
+    PrivateFiles::MakeFile(path);
+    return OpenIniFile(path);
+}
+
 } // namespace
 
 QString UserDefaultsFile()
@@ -61,7 +74,7 @@ QString UserDefaultsText(const QString& key)
 
 void SetUserDefaultsText(const QString& key, const QString& value)
 {
-    const auto store = openStore();
+    const auto store = openStoreForWriting();
     store->setValue(key, value);
     store->sync();
 }
@@ -73,14 +86,14 @@ int UserDefaultsInt(const QString& key)
 
 void SetUserDefaultsInt(const QString& key, int value)
 {
-    const auto store = openStore();
+    const auto store = openStoreForWriting();
     store->setValue(key, value);
     store->sync();
 }
 
 void RemoveUserDefaultsKey(const QString& key)
 {
-    const auto store = openStore();
+    const auto store = openStoreForWriting();
     store->remove(key);
     store->sync();
 }

@@ -35,6 +35,15 @@ public:
         return false;
     }
 
+    static int count(const QString& text)
+    {
+        QMutexLocker lock(&s_mutex);
+        int lines = 0;
+        for (const QString& line : qAsConst(s_lines))
+            lines += line.contains(text);
+        return lines;
+    }
+
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {

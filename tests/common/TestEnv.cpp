@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace nvclass::test {
 
 namespace {
@@ -44,6 +46,14 @@ QString TestsDir()
 {
     const QString fromEnv = qEnvironmentVariable("NVCLASS_TESTS_DIR");
     return fromEnv.isEmpty() ? QStringLiteral(NVCLASS_TESTS_DIR_FALLBACK) : fromEnv;
+}
+
+int ModeOf(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 } // namespace nvclass::test

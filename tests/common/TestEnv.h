@@ -19,6 +19,10 @@ QString TestHome();
 // (for example service/data).
 QString TestsDir();
 
+// The permission bits of a file or folder (0600, 0755, ...); -1 when it
+// does not exist.
+int ModeOf(const QString& path);
+
 } // namespace nvclass::test
 
 #define NVCLASS_TEST_MAIN_IMPL(AppType, TestObject)                                                \

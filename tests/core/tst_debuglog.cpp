@@ -110,8 +110,9 @@ private slots:
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("exactly the limit is kept") << kMaxLogFileSize << true;
-        QTest::newRow("one byte more is deleted") << kMaxLogFileSize + 1 << false;
+        // The figures themselves, not the constant: a wrong constant must fail.
+        QTest::newRow("exactly 200 MiB is kept") << qint64(209715200) << true;
+        QTest::newRow("one byte more is deleted") << qint64(209715201) << false;
         QTest::newRow("small file is kept") << qint64(10) << true;
     }
 
@@ -145,7 +146,11 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("INFO: 2020-01-01 00:00:00  from an earlier run\n");
         }
+        // Readable by all, as an older client left it.
+        QVERIFY(QFile::setPermissions(DebugLogPath(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(startLogging());
+        QCOMPARE(nvclass::test::ModeOf(DebugLogPath()), 0600); // the owner's only from now on
         const QStringList lines = fileLines();
         QVERIFY(lines.size() >= 2);
         QCOMPARE(lines.first(), QStringLiteral("INFO: 2020-01-01 00:00:00  from an earlier run"));

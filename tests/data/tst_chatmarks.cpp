@@ -1,4 +1,5 @@
 #include "ClassroomFixture.h"
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "core/ClassroomTypes.h"
@@ -48,6 +49,14 @@ private slots:
         QTest::newRow("no sourceId") << R"({"type":385,"data":{"content":"x"}})" << false << 0;
         QTest::newRow("another type") << R"({"type":386,"data":{"sourceId":"2101"}})" << false << 0;
         QTest::newRow("data not an object") << R"({"type":385,"data":"x"})" << false << 0;
+        QTest::newRow("time stamp beyond any integer reads as none")
+            << R"({"type":385,"data":{"sourceId":"2103","timestamp":1e300}})" << true << 0;
+        QTest::newRow("time stamp whose seconds pass an int reads as none")
+            << R"({"type":385,"data":{"sourceId":"2103","timestamp":9000000000000000}})" << true
+            << 0;
+        QTest::newRow("numeric text beyond any integer reads as none")
+            << R"({"type":385,"data":{"sourceId":"2103","timestamp":"99999999999999999999"}})"
+            << true << 0;
     }
 
     void chatTexts()
@@ -71,6 +80,8 @@ private slots:
         QTest::newRow("complete") << full.arg("img1").arg(1700000000000LL) << true;
         QTest::newRow("no image id is still shown") << full.arg("").arg(1700000000000LL) << true;
         QTest::newRow("no time") << full.arg("img1").arg(0) << false;
+        QTest::newRow("time beyond any integer is no time")
+            << full.arg("img1").arg("-1e300") << false;
         QTest::newRow("own echo")
             << QString(full.arg("img1").arg(1700000000000LL)).replace("\"2103\"", "\"2102\"")
             << false;
@@ -112,6 +123,60 @@ private slots:
         QCOMPARE(images.size(), 1);
         QCOMPARE(Image(images, 0).m_dwTimestamp, 5); // but a picture takes it
         QVERIFY(Image(images, 0).m_strSlideUrl.isEmpty());
+    }
+
+    // Time stamps too large for any integer type read as missing in every
+    // reader of the chat and the marks.
+    void hugeTimeStampsReadAsMissing()
+    {
+        QSignalSpy texts(&data(), &DataManager::ShowChatMsg);
+        QSignalSpy images(&data(), &DataManager::ShowChatImageMsg);
+        QSignalSpy likes(&data(), &DataManager::ShowChatSystemMsg);
+        data().OnChatHistoryMsgRecv(ClassroomFixture::Wire(
+            QStringLiteral(R"({"type":417,"data":{"chatHistory":[)"
+                           R"({"messageType":385,"content":"早","timestamp":1e300},)"
+                           R"({"messageType":386,"timestamp":-1e300,"sourceId":"2101"}]}})")));
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.at(0).at(2).toInt(), 0);
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(Image(images, 0).m_dwTimestamp, 0);
+
+        data().OnChatLikeSend(ClassroomFixture::Wire(
+            QStringLiteral(R"({"type":387,"data":{"operatorUserName":"x","timestamp":1e300}})")));
+        QCOMPARE(likes.size(), 1);
+        QCOMPARE(likes.at(0).at(2).toInt(), 0);
+
+        data().m_startTm = 1700000000;
+        data().OnUserMarkListResponse(ClassroomFixture::Wire(QStringLiteral(
+            R"({"type":167,"data":{"markList":[{"uuid":"m1","markTimestamp":-1e300}]}})")));
+        QCOMPARE(data().Marks().size(), 1);
+        QCOMPARE(data().Marks().first()->m_dwTimeOffset, 0);
+    }
+
+    // The own transcoded picture is announced with the service's time stamp
+    // as a whole number; one beyond any integer goes out as 0.
+    void transcodedPictureTimeStamps_data()
+    {
+        QTest::addColumn<QString>("timestamp");
+        QTest::addColumn<QString>("sent");
+        // As the log line quotes it: the last key of "content".
+        QTest::newRow("fraction dropped") << "123.9"
+                                          << R"(\"timestamp\":123})";
+        QTest::newRow("beyond any integer") << "1e300"
+                                            << R"(\"timestamp\":0})";
+        QTest::newRow("not a number") << "null"
+                                      << R"(\"timestamp\":0})";
+    }
+
+    void transcodedPictureTimeStamps()
+    {
+        QFETCH(QString, timestamp);
+        QFETCH(QString, sent);
+        nvclass::test::LogCapture log;
+        data().OnChatImageTransResultRecv(ClassroomFixture::Wire(QStringLiteral(
+            R"({"type":421,"data":{"imageId":"i","slideUrl":"s","mediumUrl":"m","normalUrl":"n","timestamp":%1}})")
+                                                                     .arg(timestamp)));
+        QVERIFY2(nvclass::test::LogCapture::contains(sent), qPrintable(sent));
     }
 
     void emptyHistoriesShowNothing_data()
@@ -248,7 +313,9 @@ private slots:
         QTest::addColumn<int>("notice");
         QTest::addColumn<bool>("created");
         QTest::newRow("first mark") << int(RoleStudent) << 0 << 0 << "p1" << 0 << true;
-        QTest::newRow("four seconds later") << int(RoleStudent) << 1 << 5 << "p1" << 0 << true;
+        QTest::newRow("four seconds later") << int(RoleStudent) << 1 << 4 << "p1" << 0 << true;
+        QTest::newRow("exactly three seconds later")
+            << int(RoleStudent) << 1 << 3 << "p1" << 67108864 << false;
         QTest::newRow("two seconds later")
             << int(RoleStudent) << 1 << 2 << "p1" << 67108864 << false;
         QTest::newRow("fifty marks, even a teacher")
@@ -275,7 +342,11 @@ private slots:
             mark->m_strUuid = QString::number(i);
             data().AppendMark(mark);
         }
-        data().m_dwLastMarkTime = QDateTime::currentSecsSinceEpoch() - secondsSinceLast;
+        // A fixed clock: the rule is judged at the exact second, not at
+        // whatever second the machine reaches meanwhile.
+        constexpr qint64 kNow = 1800000000;
+        data().m_fnSecondsNow = [] { return kNow; };
+        data().m_dwLastMarkTime = kNow - secondsSinceLast;
         QSignalSpy notices(&data(), &DataManager::ShowNotice);
         data().OnUserMakeMarkRequest();
         QCOMPARE(notices.isEmpty() ? 0 : notices.first().at(0).toInt(), notice);

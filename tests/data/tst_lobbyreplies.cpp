@@ -50,6 +50,16 @@ private slots:
             << QByteArray(R"([{"role":"STUDENT"}])") << true << 5 << QString();
         QTest::newRow("elements not objects")
             << QByteArray(R"([1,"TEACHER",null])") << true << 7 << QString();
+        QTest::newRow("id beyond any integer reads as none")
+            << QByteArray(R"([{"role":"STUDENT","userRoleId":1e300}])") << true << 5 << QString();
+        QTest::newRow("id one past the largest integer reads as none")
+            << QByteArray(R"([{"role":"STUDENT","userRoleId":9223372036854775808}])") << true << 5
+            << QString();
+        QTest::newRow("id with a fraction reads as none")
+            << QByteArray(R"([{"role":"STUDENT","userRoleId":41.5}])") << true << 5 << QString();
+        QTest::newRow("largest id, exact")
+            << QByteArray(R"([{"role":"STUDENT","userRoleId":9223372036854775807}])") << true << 5
+            << QStringLiteral("9223372036854775807");
         QTest::newRow("empty array") << QByteArray("[]") << false << 0 << QString();
         QTest::newRow("object") << QByteArray(R"({"role":"TEACHER"})") << false << 0 << QString();
     }

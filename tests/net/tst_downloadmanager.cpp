@@ -133,6 +133,61 @@ private slots:
         QCOMPARE(requestedPaths().count(QStringLiteral("/static/chat/chat-c1-slide.png")), 2);
     }
 
+    // Each job that reports is the one marked done, even when several carry
+    // the same picture: otherwise the later ones stay "running" for good and,
+    // once four of them do, nothing starts any more.
+    void duplicateChatPicturesNeverStallTheQueue()
+    {
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        const QString picture = QStringLiteral("/static/chat/chat-c2-slide.png");
+        fault(picture, HttpFault::Kind::Delay, 200);
+        for (int i = 0; i < 6; ++i)
+            emit m_manager->download(
+                elem(picture, QStringLiteral("c2"), DownloadTypeChatThumbnail));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 6, 10000);
+        QCOMPARE(m_manager->GetDownloadingSize(), 0);
+        emit m_manager->download(elem(QStringLiteral("/static/avatar/avatar-2101.png"),
+            QStringLiteral("2101"), DownloadTypeUserAvatar));
+        QCOMPARE(m_manager->GetDownloadingSize(), 1);
+        QTRY_COMPARE(ready.size(), 7);
+        QCOMPARE(m_manager->GetDownloadingSize(), 0);
+    }
+
+    void aFailedFileCanBeAskedForAgain()
+    {
+        Timings::Instance().httpAttempts = 1;
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        QSignalSpy failed(m_manager, &DownldManager::FileFailed);
+        const QString path = QStringLiteral("/static/lesson/lesson-10001.png");
+        fault(path, HttpFault::Kind::Status, 0, 503);
+        const DownloadElem picture = elem(path, QStringLiteral("10001"), DownloadTypeLessonImage);
+        emit m_manager->download(picture);
+        QTRY_COMPARE(failed.size(), 1);
+        m_service->httpFaults().clearAll();
+        emit m_manager->download(picture);
+        QTRY_COMPARE(ready.size(), 1);
+        QCOMPARE(requestedPaths().count(path), 2);
+        QCOMPARE(m_manager->GetQueueSize(), 1); // the failed job made way
+        emit m_manager->download(picture); // known again now that it arrived
+        QCOMPARE(m_manager->GetQueueSize(), 1);
+        QCOMPARE(requestedPaths().count(path), 2);
+    }
+
+    void downloadsAreTheOwnersOnly()
+    {
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        DownloadElem avatar = elem(QStringLiteral("/static/avatar/avatar-2102.png"),
+            QStringLiteral("2102"), DownloadTypeUserAvatar);
+        avatar.relatePath = m_dir.filePath(QStringLiteral("private/courlist/avatar/2102"));
+        emit m_manager->download(avatar);
+        QTRY_COMPARE(ready.size(), 1);
+        for (const char* folder : { "private", "private/courlist", "private/courlist/avatar",
+                 "private/courlist/avatar/2102" })
+            QCOMPARE(nvclass::test::ModeOf(m_dir.filePath(QLatin1String(folder))), 0700);
+        QCOMPARE(
+            nvclass::test::ModeOf(avatar.relatePath + QStringLiteral("/avatar-2102.png")), 0600);
+    }
+
     void aPresentFileIsFinishedAtOnceAndKnownUntilCleanUp()
     {
         QSignalSpy ready(m_manager, &DownldManager::FileReady);

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
@@ -65,6 +66,8 @@ private slots:
 
     void init()
     {
+        Timings::Instance().Reset();
+        Timings::Instance().httpTimeoutMs = 3000;
         m_service->httpFaults().clearAll();
         m_service->requestLog().clear();
     }
@@ -337,20 +340,47 @@ private slots:
         QCOMPARE(ok, sent && method.toUpper() == QLatin1String("GET"));
     }
 
-    void inactivityLoopGivesUpAfterTwoSilentPeriods()
+    // A silent reply is given up at the second check of its period, not
+    // before and not later: the first check always counts as progress. The
+    // checks are counted by their log lines, so the bound holds however late
+    // a loaded machine fires the timer.
+    void inactivityLoopGivesUpAtTheSecondSilentCheck_data()
     {
+        QTest::addColumn<QString>("waiter");
+        QTest::newRow("a loop with its own period") << "own";
+        QTest::newRow("a loop with the default period") << "default";
+        QTest::newRow("the JSON GET request") << "GET";
+        QTest::newRow("the JSON POST request, its body sent at once") << "POST";
+    }
+
+    void inactivityLoopGivesUpAtTheSecondSilentCheck()
+    {
+        QFETCH(QString, waiter);
         const QString path = QStringLiteral("/api/schools");
         setFault(path, HttpFault::Kind::Silence);
-        QNetworkAccessManager manager;
-        AutoTimeOutEventLoop loop(manager.get(QNetworkRequest(QUrl(url(path)))));
-        loop.setTimeOut(1);
+        const bool ownPeriod = waiter == QLatin1String("own");
+        Timings::Instance().inactivityCheckSec = ownPeriod ? 30 : 1;
+        Timings::Instance().jsonInactivityCheckSec = 1;
+        nvclass::test::LogCapture log;
         QElapsedTimer clock;
         clock.start();
-        loop.exec();
-        QCOMPARE(loop.error(), int(QNetworkReply::TimeoutError));
-        QCOMPARE(loop.errorString(),
-            QStringLiteral("Event loop time out, can not get response from network reply"));
-        QVERIFY(clock.elapsed() >= 1900);
+        if (ownPeriod || waiter == QLatin1String("default")) {
+            QNetworkAccessManager manager;
+            AutoTimeOutEventLoop loop(manager.get(QNetworkRequest(QUrl(url(path)))));
+            if (ownPeriod)
+                loop.setTimeOut(1);
+            loop.exec();
+            QCOMPARE(loop.error(), int(QNetworkReply::TimeoutError));
+            QCOMPARE(loop.errorString(),
+                QStringLiteral("Event loop time out, can not get response from network reply"));
+        } else {
+            QByteArray response;
+            QVERIFY(!HttpClient::execJsonRequest(url(path), waiter, "{\"a\":1}", response));
+        }
+        QCOMPARE(nvclass::test::LogCapture::count(QStringLiteral("network status check")), 2);
+        QVERIFY(nvclass::test::LogCapture::contains(
+            QStringLiteral("[sync]Xml rpc event loop time out")));
+        QVERIFY(clock.elapsed() >= 1900); // two periods, less the coarse timer's slack
     }
 
     void inactivityLoopWaitsForATrickle()

@@ -5,6 +5,8 @@
 #include "data/NetworkTest.h"
 #include "platform/UserDefaults.h"
 
+#include <QJsonDocument>
+
 using nvclass::service::ClassroomService;
 
 // The network test against the service's echo server: when the classroom
@@ -99,6 +101,38 @@ private slots:
         QVERIFY(run());
         QCOMPARE(test()->Windows().size(), 12);
         QCOMPARE(measuredWindows(), 12);
+    }
+
+    // An echo whose time stamp is no usable number measures nothing: the
+    // window keeps what the real probe measured.
+    void anEchoWithAHugeTimeStampMeasuresNothing_data()
+    {
+        QTest::addColumn<QString>("timestamp");
+        QTest::newRow("beyond any integer") << "1e300";
+        QTest::newRow("far in the past") << "-1e300";
+        QTest::newRow("smallest integer") << "-9223372036854775808";
+        QTest::newRow("in the future") << "9223372036854775807";
+        QTest::newRow("a text") << "\"1\"";
+    }
+
+    void anEchoWithAHugeTimeStampMeasuresNothing()
+    {
+        QFETCH(QString, timestamp);
+        QVERIFY(run());
+        const int index = test()->CurrentIndex();
+        const NetworkTest::DfWindow measured = test()->Windows().at(index);
+        QCOMPARE(measured.tryTimes, 1);
+        const QByteArray echo
+            = QStringLiteral(R"({"type":97,"data":{"location":"%1","timestamp":%2}})")
+                  .arg(m_client->profile().m_strDefaultAppIp.get(), timestamp)
+                  .toUtf8();
+        NetworkTest::DfWindow after;
+        m_client->onDataThread([&] {
+            test()->OnSocketDfCalRes(QJsonDocument::fromJson(echo).object());
+            after = test()->Windows().at(index);
+        });
+        QCOMPARE(after.tryTimes, measured.tryTimes);
+        QCOMPARE(after.delay, measured.delay);
     }
 
     void secureAddressesKeepTheirHostName()

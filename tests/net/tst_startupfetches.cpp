@@ -66,6 +66,10 @@ private slots:
         QVERIFY(accepted.wait(10000));
         Profile* profile = Nexus::GetProfile();
         QVERIFY(QFile::exists(dataFolder() + ServerConfig::BackupFileName()));
+        // The data folder and both files are the owner's only.
+        QCOMPARE(nvclass::test::ModeOf(dataFolder()), 0700);
+        QCOMPARE(nvclass::test::ModeOf(dataFolder() + ServerConfig::FileName()), 0600);
+        QCOMPARE(nvclass::test::ModeOf(dataFolder() + ServerConfig::BackupFileName()), 0600);
         QVERIFY(profile->m_strUserLoginUrl.get().startsWith(m_service->urls().httpBase()));
         QVERIFY(profile->m_strRegServerUrl.get().startsWith(m_service->urls().httpBase()));
         QVERIFY(!profile->m_strAppServerUrl.get().isEmpty());

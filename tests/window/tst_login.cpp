@@ -150,8 +150,9 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<int>(
-            "fault"); // 0 none, 1 service stopped, 2 malformed, 3 lower-case success
+        // 0 none, 1 service stopped, 2 malformed, 3 HTTP error with the
+        // service's JSON body (its "message" is not shown)
+        QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("shown");
         QTest::newRow("wrong password") << "teacher"
                                         << "wrong-password" << 0 << "密码错误";
@@ -161,6 +162,8 @@ private slots:
                                          << "teach123" << 1 << "网络连接异常";
         QTest::newRow("broken answer") << "teacher"
                                        << "teach123" << 2 << "网络连接异常";
+        QTest::newRow("HTTP error with a JSON body") << "teacher"
+                                                     << "teach123" << 3 << "网络连接异常";
         QTest::newRow("no user name") << ""
                                       << "teach123" << 0 << "用户名为空";
         QTest::newRow("no password") << "teacher"
@@ -175,9 +178,10 @@ private slots:
         QFETCH(QString, shown);
         if (fault == 1)
             m_service.reset();
-        if (fault == 2) {
+        if (fault == 2 || fault == 3) {
             HttpFault broken;
-            broken.kind = HttpFault::Kind::Malformed;
+            broken.kind = fault == 2 ? HttpFault::Kind::Malformed : HttpFault::Kind::Status;
+            broken.status = 500;
             m_service->httpFaults().set(QStringLiteral("/api/login"), broken);
         }
         NewLoginWidget login;

@@ -204,6 +204,24 @@ private slots:
         verifyPasswordKeptSecret(lesson->roomPassword);
     }
 
+    // Qt's error text of a failed join quotes the whole join address, the
+    // room password in it.
+    void aJoinRefusedWithAnHttpErrorKeepsThePasswordOutOfTheLog()
+    {
+        logIn(QStringLiteral("student1"), QStringLiteral("study123"));
+        HttpFault broken;
+        broken.kind = HttpFault::Kind::Status;
+        broken.status = 500;
+        m_service->httpFaults().set(QStringLiteral("/api/room/join"), broken);
+        openDialog();
+        QTest::keyClicks(field(), QStringLiteral("pw10001"));
+        QTest::mouseClick(enterButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->LoadingFailure().isVisible(), 20000);
+        QVERIFY(LogCapture::contains(QStringLiteral("DataManager::UserJoin error:")));
+        QVERIFY(LogCapture::contains(QStringLiteral("password=***")));
+        verifyPasswordKeptSecret(QStringLiteral("pw10001"));
+    }
+
     void aRememberedPasswordIsOfferedAndEntersWithReturn()
     {
         m_secrets->Write(kRoomPasswordKey, QStringLiteral("pw10001"));
@@ -215,6 +233,9 @@ private slots:
         QTest::keyClick(field(), Qt::Key_Return);
         QCOMPARE(loginPhase(), int(LoginPhaseEnterByRoomPassword));
         QCOMPARE(data()->m_strLessonId.get(), QStringLiteral("10001"));
+        // The entry runs to its end before the window goes: quitting while
+        // a blocking request of the entry waits is another test's matter.
+        QTRY_COMPARE_WITH_TIMEOUT(loginPhase(), int(LoginPhaseInClassroom), 20000);
     }
 
     void aRefusedEntryShowsWhy_data()
