@@ -29,6 +29,8 @@ WebSockClient::WebSockClient(const QUrl& url, QObject* parent)
     qDebug() << "WebSocket server:" << RedactedUrl(url) << ",thread" << QThread::currentThread();
     connect(&m_webSocket, &QWebSocket::connected, this, &WebSockClient::onConnected);
     connect(&m_webSocket, &QWebSocket::disconnected, this, &WebSockClient::OnDisConnect);
+    connect(&m_webSocket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+        &WebSockClient::OnSocketError);
     connect(&m_webSocket, &QWebSocket::textMessageReceived, this, &WebSockClient::ProcessFrame);
     m_webSocket.open(m_url);
     onCreated();
@@ -111,6 +113,17 @@ void WebSockClient::OnDisConnect()
         return;
     }
     RetryOpening();
+}
+
+void WebSockClient::OnSocketError(QAbstractSocket::SocketError error)
+{
+    qWarning() << "WebSockClient, socket error:" << error << m_webSocket.errorString();
+    // A handshake answered with an HTTP error leaves the connection open
+    // until the server drops it, which can take minutes: the opening ends
+    // here, and disconnected() takes its failure path.
+    if ((m_socketConnectFlag & FlagOpening)
+        && m_webSocket.state() != QAbstractSocket::UnconnectedState)
+        m_webSocket.abort();
 }
 
 void WebSockClient::RetryOpening()

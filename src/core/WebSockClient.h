@@ -14,6 +14,8 @@
 // each is a JSON object with a numeric "type", and hands it on; it sends
 // text messages, and it watches the connection:
 //
+// - an opening that fails (refused, unreachable, handshake answered with an
+//   error) ends at once: the first one is reported (OpenFailed);
 // - an established connection that drops is announced (ConnectionLost) so
 //   the owner can renew its join before Reopen() opens it again;
 // - a re-opening that fails is tried again a few times with growing pauses,
@@ -81,6 +83,7 @@ signals:
 private slots:
     void onConnected();
     void OnDisConnect();
+    void OnSocketError(QAbstractSocket::SocketError error);
 
 private:
     void onCreated();

@@ -144,14 +144,19 @@ private slots:
     void failuresEndOnTheFailurePage_data()
     {
         QTest::addColumn<QString>("broken");
-        QTest::newRow("join unanswered") << "join";
-        QTest::newRow("media key missing") << "key";
-        QTest::newRow("classroom socket unreachable") << "socket";
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("join unanswered") << "join" << 10000;
+        QTest::newRow("media key missing") << "key" << 10000;
+        QTest::newRow("classroom socket unreachable") << "socket" << 10000;
+        // The refusing side keeps the connection open: only the handshake's
+        // error ends the opening.
+        QTest::newRow("classroom handshake refused") << "handshake" << 3000;
     }
 
     void failuresEndOnTheFailurePage()
     {
         QFETCH(QString, broken);
+        QFETCH(int, withinMs);
         Timings::Instance().httpTimeoutMs = 500;
         Timings::Instance().httpAttempts = 1;
         ClientHarness student(*m_service, QStringLiteral("student1"));
@@ -166,6 +171,8 @@ private slots:
             fault.status = 503;
             m_service->httpFaults().set(
                 QStringLiteral("/api/media/key/room/r10001/%1/token").arg(student.userId()), fault);
+        } else if (broken == QLatin1String("handshake")) {
+            QVERIFY(m_service->refuseWebSocketHandshakes(403));
         } else {
             QTcpServer closed;
             closed.listen(QHostAddress::LocalHost, 0);
@@ -174,7 +181,7 @@ private slots:
             student.profile().m_strAppServerUrl = QStringLiteral("ws://127.0.0.1:%1/ws").arg(port);
         }
         student.enter(QStringLiteral("10001"));
-        QVERIFY(student.loadingFailures.wait(10000));
+        QVERIFY(student.loadingFailures.wait(withinMs));
         QVERIFY(!student.loadingFailures.first().first().toString().isEmpty());
         QVERIFY(!values(student.loadingValues).contains(30));
     }

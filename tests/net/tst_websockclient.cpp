@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "HandshakeRefusal.h"
 #include "core/Timings.h"
 #include "core/WebSockClient.h"
 
@@ -52,13 +53,16 @@ private:
     QWebSocketServer m_server;
 };
 
-QString closedPortUrl()
+quint16 freePort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("ws://127.0.0.1:%1/ws").arg(port);
+    return probe.serverPort();
+}
+
+QString closedPortUrl()
+{
+    return QStringLiteral("ws://127.0.0.1:%1/ws").arg(freePort());
 }
 
 } // namespace
@@ -170,6 +174,19 @@ private slots:
         delete server; // the service goes away
         QVERIFY(notices.wait(5000));
         QCOMPARE(notices.first().first().toInt(), int(WebSockClient::NoticeConnectionBroken));
+    }
+
+    // A service that answers the upgrade with an HTTP error and keeps the
+    // connection open must not hold the opening until it drops it.
+    void aRefusedHandshakeEndsTheOpeningAtOnce()
+    {
+        const quint16 port = freePort();
+        nvclass::service::HandshakeRefusal refusal(403);
+        QVERIFY(refusal.listen(QHostAddress::LocalHost, port));
+        WebSockClient client { QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)) };
+        QSignalSpy failed(&client, &WebSockClient::OpenFailed);
+        QVERIFY(failed.wait(3000));
+        QVERIFY(!client.IsConnected());
     }
 
     void sendFailuresTellTheUserOncePerPeriod()
