@@ -226,6 +226,8 @@ void Nexus::ConnectPaneRelays(DataManager* data)
         this, data, &DataManager::ShowChatImageMsg);
     Relay<RelayOf(Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)")>(
         this, data, &DataManager::ShowChatSystemMsg);
+    connect(data, &DataManager::ChatCleared, this,
+        [] { callPane<RelayOf(Pane::ChatWidget, "clearChatArea(bool)")>(false); });
     Relay<RelayOf(Pane::ChatWidget, "OnRenderMarkList()")>(this, data, &DataManager::RendMarkList);
     Relay<RelayOf(Pane::ChatWidget, "OnAddNewMarkItem(QString)")>(
         this, data, &DataManager::AddNewMarkItem);

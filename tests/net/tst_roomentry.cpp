@@ -186,7 +186,7 @@ private slots:
         QVERIFY(!values(student.loadingValues).contains(30));
     }
 
-    void aLostChannelRejoinsAndOnlyAnnouncesAgain()
+    void aLostChannelRejoinsAnnouncesAndCatchesUp()
     {
         ClientHarness teacher(*m_service, QStringLiteral("teacher"));
         teacher.skipNetworkTest();
@@ -196,13 +196,16 @@ private slots:
         const QString firstToken = teacher.data().m_strToken;
         m_service->requestLog().clear();
         QVERIFY(m_service->closeConnection(QString::number(teacher.userId())));
-        QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacher.userId()).contains(129), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacher.userId()).contains(352), 10000);
         QCOMPARE(joinRequests(), 1);
-        QTest::qWait(200);
+        // The user is announced once, then what the room did meanwhile comes
+        // again; a teacher keeps no marks, and the like count stays.
         const QList<int> types = SentTypes(*m_service, teacher.userId());
+        QCOMPARE(types.mid(0, 4), QList<int>({ 129, 161, 288, 484 }));
         QCOMPARE(types.count(129), 1);
-        for (int listType : { 161, 288, 484, 98 })
-            QVERIFY(!types.contains(listType));
+        QVERIFY(types.contains(417));
+        QVERIFY(!types.contains(167));
+        QVERIFY(!types.contains(98));
         QVERIFY(teacher.data().m_strToken.get() != firstToken);
     }
 
