@@ -299,6 +299,43 @@ private slots:
         QVERIFY(student.data().Channel() && student.data().Channel()->IsConnected());
     }
 
+    // An echo of the network test that turns up in a lesson finishes no
+    // test: the lesson is not entered anew.
+    void aStrayProbeEchoLeavesTheLessonAlone_data()
+    {
+        QTest::addColumn<QString>("echo");
+        QTest::newRow("with data")
+            << R"({"type":97,"data":{"location":"127.0.0.1","timestamp":1}})";
+        QTest::newRow("without data") << R"({"type":97})";
+    }
+
+    void aStrayProbeEchoLeavesTheLessonAlone()
+    {
+        QFETCH(QString, echo);
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        // The classroom host is the last listed server, as a finished test
+        // leaves it: a step of the test would end it at once.
+        student.profile().m_strDefaultAppIp
+            = student.profile().m_strClassroomServers.get().split('|').last();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        const WebSockClient* channel = student.data().Channel();
+        const int joins = joinRequests();
+        QueuedSpy texts(&student.data(), &DataManager::LoadingMessage);
+        const QString user = QString::number(student.userId());
+        QVERIFY(m_service->injectToUser(user, echo));
+        QVERIFY(m_service->injectToUser(user,
+            QStringLiteral(R"({"type":385,"source":"2101","data":{"sourceId":"2101",)"
+                           R"("operatorUserName":"王老师","content":"still here"}})")));
+        QTRY_VERIFY(student.chat.contains(QStringLiteral("王老师: still here")));
+        QVERIFY(student.data().Channel() == channel);
+        QVERIFY(channel->IsConnected());
+        QCOMPARE(joinRequests(), joins);
+        QVERIFY(texts.isEmpty());
+        QVERIFY(student.data().GetUserInfo(student.userId()));
+    }
+
     void enteringRunsTheNetworkTestFirst()
     {
         ClientHarness student(*m_service, QStringLiteral("student1"));
