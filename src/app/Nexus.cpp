@@ -60,7 +60,7 @@ bool InvokeMember(
 {
     // The ids first: asking for one registers a type that only has its name
     // in the pane's signature so far.
-    const int given[] = { qMetaTypeId<Args>()..., 0 };
+    [[maybe_unused]] const int given[] = { qMetaTypeId<Args>()..., 0 }; // unread for no arguments
     const QList<QByteArray> types = method.parameterTypes();
     const bool typesMatch = types.size() == int(sizeof...(Args))
         && ((QMetaType::type(types[int(I)]) == given[I]) && ...);
