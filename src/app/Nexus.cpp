@@ -60,7 +60,7 @@ bool InvokeMember(
 {
     // The ids first: asking for one registers a type that only has its name
     // in the pane's signature so far.
-    const int given[] = { qMetaTypeId<Args>()..., 0 };
+    [[maybe_unused]] const int given[] = { qMetaTypeId<Args>()..., 0 }; // unread for no arguments
     const QList<QByteArray> types = method.parameterTypes();
     const bool typesMatch = types.size() == int(sizeof...(Args))
         && ((QMetaType::type(types[int(I)]) == given[I]) && ...);
@@ -226,6 +226,8 @@ void Nexus::ConnectPaneRelays(DataManager* data)
         this, data, &DataManager::ShowChatImageMsg);
     Relay<RelayOf(Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)")>(
         this, data, &DataManager::ShowChatSystemMsg);
+    connect(data, &DataManager::ChatCleared, this,
+        [] { callPane<RelayOf(Pane::ChatWidget, "clearChatArea(bool)")>(false); });
     Relay<RelayOf(Pane::ChatWidget, "OnRenderMarkList()")>(this, data, &DataManager::RendMarkList);
     Relay<RelayOf(Pane::ChatWidget, "OnAddNewMarkItem(QString)")>(
         this, data, &DataManager::AddNewMarkItem);

@@ -231,6 +231,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::ChatWidget, "ShowChatMsg(QString,QString,int)" },
     { Nexus::Pane::ChatWidget, "ShowChatImageMsg(QVariant)" },
     { Nexus::Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)" },
+    { Nexus::Pane::ChatWidget, "clearChatArea(bool)" },
     { Nexus::Pane::ChatWidget, "OnDownloadImageSuccess(int,QString)" },
     { Nexus::Pane::ChatWidget, "OnRenderMarkList()" },
     { Nexus::Pane::ChatWidget, "OnAddNewMarkItem(QString)" },

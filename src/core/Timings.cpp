@@ -19,8 +19,9 @@ void Timings::Reset()
     stormWindowMs = defaults.stormWindowMs.load();
     stormThreshold = defaults.stormThreshold.load();
     sendErrorNoticeMs = defaults.sendErrorNoticeMs.load();
-    reopenAttempts = defaults.reopenAttempts.load();
     reopenBackoffMs = defaults.reopenBackoffMs.load();
+    reopenBackoffMaxMs = defaults.reopenBackoffMaxMs.load();
+    reconnectLimitMs = defaults.reconnectLimitMs.load();
     lessonClosingSecondNoticeMs = defaults.lessonClosingSecondNoticeMs.load();
     courseWareDebounceMs = defaults.courseWareDebounceMs.load();
     probeTimeoutMs = defaults.probeTimeoutMs.load();

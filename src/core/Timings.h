@@ -23,10 +23,12 @@ struct Timings
     std::atomic<int> stormWindowMs { 2000 }; // openings this recent count for the storm guard
     std::atomic<int> stormThreshold { 3 }; // that many recent openings trip it
     std::atomic<int> sendErrorNoticeMs { 30000 }; // one send-failure notice per period
-    std::atomic<int> reopenAttempts { 3 }; // re-openings of a lost connection that failed to open
-    std::atomic<int> reopenBackoffMs {
-        1000
-    }; // first pause before such a re-opening, doubled each time
+    // A lost connection is renewed (join, then re-open) at once and, while
+    // that fails, again after pauses that double up to a ceiling, for a
+    // bounded time; then the user is told.
+    std::atomic<int> reopenBackoffMs { 1000 }; // the first pause
+    std::atomic<int> reopenBackoffMaxMs { 8000 }; // the longest pause
+    std::atomic<int> reconnectLimitMs { 120000 }; // how long it keeps trying
     std::atomic<int> lessonClosingSecondNoticeMs { 30000 };
     std::atomic<int> courseWareDebounceMs { 2000 };
 

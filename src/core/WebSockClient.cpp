@@ -22,13 +22,18 @@ WebSockClient::WebSockClient(const QUrl& url, QObject* parent)
     , m_webSocket(QString(), QWebSocketProtocol::Version13)
     , m_url(url)
     , m_reopenTimer(this)
+    , m_reconnectLimitTimer(this)
 {
     m_clock.start();
     m_reopenTimer.setSingleShot(true);
-    connect(&m_reopenTimer, &QTimer::timeout, this, &WebSockClient::Reopen);
+    connect(&m_reopenTimer, &QTimer::timeout, this, &WebSockClient::Reconnect);
+    m_reconnectLimitTimer.setSingleShot(true);
+    connect(&m_reconnectLimitTimer, &QTimer::timeout, this, &WebSockClient::GiveUp);
     qDebug() << "WebSocket server:" << RedactedUrl(url) << ",thread" << QThread::currentThread();
     connect(&m_webSocket, &QWebSocket::connected, this, &WebSockClient::onConnected);
     connect(&m_webSocket, &QWebSocket::disconnected, this, &WebSockClient::OnDisConnect);
+    connect(&m_webSocket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+        &WebSockClient::OnSocketError);
     connect(&m_webSocket, &QWebSocket::textMessageReceived, this, &WebSockClient::ProcessFrame);
     m_webSocket.open(m_url);
     onCreated();
@@ -68,6 +73,7 @@ void WebSockClient::DisConnect()
     qDebug() << "into WebSockClient::DisConnect, and prestate webstate:" << m_webSocket.state()
              << ",m_socketConnectFlag:" << m_socketConnectFlag;
     m_reopenTimer.stop();
+    m_reconnectLimitTimer.stop();
     m_socketConnectFlag = FlagClosedByUs;
     m_webSocket.close(QWebSocketProtocol::CloseCodeNormal, QString());
 }
@@ -76,7 +82,8 @@ void WebSockClient::onConnected()
 {
     qDebug() << "enter WebSockClient::onConnected";
     m_bEverConnected = true;
-    m_dwFailedReopens = 0;
+    m_dwReconnectAttempts = 0;
+    m_reconnectLimitTimer.stop();
     if (m_socketConnectFlag & FlagOpening)
         m_socketConnectFlag = FlagConnected | (m_socketConnectFlag & FlagProbe);
     emit Connected();
@@ -94,14 +101,7 @@ void WebSockClient::OnDisConnect()
         return;
     }
     if (m_socketConnectFlag & FlagConnected) {
-        m_socketConnectFlag = FlagReopening;
-        m_webSocket.abort();
-        // The owner renews the join here, waiting for the service; its
-        // clean-up may even delete this client meanwhile.
-        QPointer<WebSockClient> self(this);
-        emit ConnectionLost();
-        if (self && m_socketConnectFlag == FlagReopening && !m_bLoggedOut)
-            Reopen();
+        BeginReconnect();
         return;
     }
     // An opening that failed.
@@ -110,29 +110,75 @@ void WebSockClient::OnDisConnect()
         emit OpenFailed();
         return;
     }
-    RetryOpening();
+    ScheduleReconnect();
 }
 
-void WebSockClient::RetryOpening()
+void WebSockClient::OnSocketError(QAbstractSocket::SocketError error)
 {
-    if (++m_dwFailedReopens > Timings::Instance().reopenAttempts) {
-        qWarning() << "WebSockClient, the connection could not be opened again";
-        m_socketConnectFlag = FlagClosedByUs;
-        emit ShowNotice(NoticeConnectionBroken);
-        return;
-    }
+    qWarning() << "WebSockClient, socket error:" << error << m_webSocket.errorString();
+    // A handshake answered with an HTTP error leaves the connection open
+    // until the server drops it, which can take minutes: the opening ends
+    // here, and disconnected() takes its failure path.
+    if ((m_socketConnectFlag & FlagOpening)
+        && m_webSocket.state() != QAbstractSocket::UnconnectedState)
+        m_webSocket.abort();
+}
+
+void WebSockClient::BeginReconnect()
+{
     m_socketConnectFlag = FlagReopening;
-    m_reopenTimer.start(Timings::Instance().reopenBackoffMs << (m_dwFailedReopens - 1));
+    m_webSocket.abort();
+    m_dwReconnectAttempts = 0;
+    m_reconnectLimitTimer.start(Timings::Instance().reconnectLimitMs);
+    QPointer<WebSockClient> self(this);
+    emit ConnectionLost();
+    if (self)
+        Reconnect();
+}
+
+// One renewal: the join first, so that the re-opening carries the token of
+// the latest successful join.
+void WebSockClient::Reconnect()
+{
+    if (m_bLoggedOut || m_socketConnectFlag != FlagReopening)
+        return;
+    bool joined = true;
+    // The owner renews the join here, waiting for the service; its clean-up
+    // may even delete this client meanwhile, or the time may run out.
+    QPointer<WebSockClient> self(this);
+    emit RejoinNeeded(&joined);
+    if (!self || m_bLoggedOut || m_socketConnectFlag != FlagReopening)
+        return;
+    if (joined)
+        Reopen();
+    else
+        ScheduleReconnect();
+}
+
+void WebSockClient::ScheduleReconnect()
+{
+    m_socketConnectFlag = FlagReopening;
+    const Timings& timings = Timings::Instance();
+    const int doublings = qMin(m_dwReconnectAttempts++, 16);
+    const qint64 pause
+        = qMin<qint64>(qint64(timings.reopenBackoffMs) << doublings, timings.reopenBackoffMaxMs);
+    qDebug() << "WebSockClient, renewing the connection again in" << pause << "ms";
+    m_reopenTimer.start(int(pause));
 }
 
 void WebSockClient::Reopen()
 {
-    if (m_bLoggedOut || m_socketConnectFlag & FlagClosedByUs)
-        return;
     m_webSocket.open(m_url);
     qDebug() << "into WebSockClient::OnDisConnect, has make socket re init operation,and url:"
              << RedactedUrl(m_url);
     onCreated();
+}
+
+void WebSockClient::GiveUp()
+{
+    qWarning() << "WebSockClient, the connection could not be renewed in time";
+    DisConnect();
+    emit ShowNotice(NoticeConnectionBroken);
 }
 
 int WebSockClient::onTextMessageSend(const QString& message)

@@ -14,10 +14,13 @@
 // each is a JSON object with a numeric "type", and hands it on; it sends
 // text messages, and it watches the connection:
 //
-// - an established connection that drops is announced (ConnectionLost) so
-//   the owner can renew its join before Reopen() opens it again;
-// - a re-opening that fails is tried again a few times with growing pauses,
-//   then the user is told (notice 512);
+// - an opening that fails (refused, unreachable, handshake answered with an
+//   error) ends at once: the first one is reported (OpenFailed);
+// - an established connection that drops is announced (ConnectionLost) and
+//   renewed: before each re-opening the owner renews its join
+//   (RejoinNeeded); while the join or the re-opening fails, both are tried
+//   again after pauses that double up to a ceiling, for a bounded time, then
+//   the connection closes for good and the user is told (notice 512);
 // - three openings within two seconds trip the storm guard: the socket
 //   closes for good and the user is told (notice 512);
 // - a failed send tells the user at most every 30 seconds (notice 1025) and
@@ -54,8 +57,6 @@ public:
     // Sends one text message; the number of bytes handed to the socket, 0
     // when nothing was sent.
     int onTextMessageSend(const QString& message);
-    // Opens the (possibly renewed) URL again after a lost connection.
-    void Reopen();
     // Splits one incoming text frame and hands on each message in it.
     void ProcessFrame(const QString& frame);
 
@@ -71,7 +72,14 @@ public:
 
 signals:
     void Connected();
+    // The established connection dropped; renewing it begins.
     void ConnectionLost();
+    // Before each re-opening of a lost connection. The owner renews its join
+    // here (connect directly: the renewal may wait for the service), gives
+    // the renewed address to SetUrl and reports a failed renewal by setting
+    // `*joined` to false (it starts true); then the renewal is tried again
+    // after the next pause instead of opening with an outdated address.
+    void RejoinNeeded(bool* joined);
     // The first opening failed: the socket never connected.
     void OpenFailed();
     // One incoming message, already parsed: the whole envelope.
@@ -81,12 +89,17 @@ signals:
 private slots:
     void onConnected();
     void OnDisConnect();
+    void OnSocketError(QAbstractSocket::SocketError error);
 
 private:
     void onCreated();
     void OnSendError();
     void HandlePart(const QStringRef& part);
-    void RetryOpening();
+    void BeginReconnect();
+    void Reconnect();
+    void ScheduleReconnect();
+    void Reopen();
+    void GiveUp();
 
     QWebSocket m_webSocket;
     int m_socketConnectFlag = 0;
@@ -96,6 +109,7 @@ private:
     QUrl m_url;
     bool m_bLoggedOut = false;
     bool m_bEverConnected = false;
-    int m_dwFailedReopens = 0;
-    QTimer m_reopenTimer;
+    int m_dwReconnectAttempts = 0; // failed renewals of the lost connection
+    QTimer m_reopenTimer; // the pause before the next renewal
+    QTimer m_reconnectLimitTimer; // the time a lost connection is renewed for
 };

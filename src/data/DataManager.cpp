@@ -184,7 +184,7 @@ void DataManager::ConnectRequests()
     connect(this, &DataManager::Request4GetWhiteBdHistory, this,
         [this] { WebSocketRequestById(MsgWhiteboardHistory, true); });
     connect(this, &DataManager::UserMarkListRequest, this, [this] {
-        if (m_dwUserRole > RoleTeacher)
+        if (KeepsMarks())
             WebSocketRequestById(MsgMarkList, true);
     });
     connect(this, &DataManager::DeviceInfoRequestByRoomId, this, [this] {
@@ -237,16 +237,6 @@ void DataManager::ConnectRequests()
                 [=] { GetHistorySessionByStuId(studentId, schoolId, page); });
         });
     ConnectSchools(); // lesson pictures and school switch (DataManagerSchools.cpp)
-    // Runs on the thread that emits it (the channel's), so the join is
-    // renewed before the channel re-opens.
-    connect(
-        this, &DataManager::UserJoinReq, this,
-        [this] {
-            QString reason;
-            UserJoin(CurrentJoinUrl(), reason);
-            qDebug() << "after websocket reconnect, make register user join";
-        },
-        Qt::DirectConnection);
 }
 
 void DataManager::SetActionStatus(int status)
@@ -407,6 +397,7 @@ void DataManager::OnCleanUp()
     qDebug() << "\n into  DataManager::OnCleanUp";
     ++m_dwEntry;
     m_dwListsReceived = 0;
+    m_dwCatchUp = 0;
     m_bDevInfoRequested = false;
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
@@ -587,6 +578,9 @@ int DataManager::OnCreateWebSocket(const QString& url)
     connect(m_pWebSocket, &WebSockClient::MessageReceived, this, &DataManager::OnChannelMessage);
     connect(m_pWebSocket, &WebSockClient::Connected, this, &DataManager::OnChannelConnected);
     connect(m_pWebSocket, &WebSockClient::ConnectionLost, this, &DataManager::OnChannelLost);
+    // Direct: the channel reads the outcome when the signal returns.
+    connect(m_pWebSocket, &WebSockClient::RejoinNeeded, this, &DataManager::OnChannelRejoin,
+        Qt::DirectConnection);
     connect(m_pWebSocket, &WebSockClient::OpenFailed, this, &DataManager::OnChannelOpenFailed);
     connect(m_pWebSocket, &WebSockClient::ShowNotice, this, &DataManager::ShowNotice);
     return 0;
@@ -604,7 +598,15 @@ void DataManager::OnChannelConnected()
 void DataManager::OnChannelLost()
 {
     m_bReconnect = true;
-    emit UserJoinReq();
+}
+
+// Runs on the channel's thread, which waits for it: the join is renewed
+// before the channel re-opens, and a failed one is tried again later.
+void DataManager::OnChannelRejoin(bool* joined)
+{
+    QString reason;
+    *joined = UserJoin(CurrentJoinUrl(), reason) == RoomService::Success;
+    qDebug() << "after websocket reconnect, make register user join, joined:" << *joined;
 }
 
 void DataManager::OnChannelOpenFailed()
@@ -653,6 +655,7 @@ void DataManager::OnSendLoginReq()
     if (m_bReconnect) {
         m_bReconnect = false;
         WebSocketRequestById(MsgUserLogin, false);
+        CatchUp();
         return;
     }
     const quint64 entry = m_dwEntry;
@@ -667,6 +670,36 @@ void DataManager::OnSendLoginReq()
         RoomService::TeacherInfoUrl(m_pSettings->m_strLessonTeacherInfoUrl, m_strTeacherId));
     if (EntryStillCurrent(entry))
         qDebug() << "exit DataManager::OnSendLoginReq \n";
+}
+
+// While the channel was down the room went on (or a restarted service lost
+// what it had): the lists come again, as for a fresh joiner, and each reply
+// replaces what is held. The like count is left alone: the list request of
+// the entry would reset it, and likes are not taken back.
+void DataManager::CatchUp()
+{
+    m_dwCatchUp = CatchUpUsers | CatchUpPages;
+    WebSocketRequestById(MsgUserList, true);
+    RequestCourseWare(false);
+    emit Request4GetMediaList();
+    if (m_dwListsReceived != DataPrepReady)
+        return; // the classroom's readiness asks for the rest
+    m_dwCatchUp |= CatchUpBoards | CatchUpChat | (KeepsMarks() ? CatchUpMarks : 0);
+    emit Request4GetChatHistoryMsg();
+    emit Request4GetWhiteBdHistory();
+    emit UserMarkListRequest();
+}
+
+bool DataManager::TakeCatchUp(int list)
+{
+    const bool pending = m_dwCatchUp & list;
+    m_dwCatchUp &= ~list;
+    return pending;
+}
+
+bool DataManager::KeepsMarks() const
+{
+    return m_dwUserRole > RoleTeacher;
 }
 
 int DataManager::GetTeacherInfo(const QUrl& url)

@@ -16,12 +16,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 class NetworkTest;
 class WhiteboardModel;
 class DownldManager;
 class ProfileSettings;
+class QJsonArray;
 class QSettings;
 class QThread;
 // Tables of the lobby's requests (DataManagerLobby.cpp).
@@ -120,7 +122,6 @@ signals:
     void LocalCameraStatusNofity(int status);
     void LocalMicropStatusNofity(int status);
     void SendLoginReq();
-    void UserJoinReq();
     void LocalUsrPermChange(int msgType, int op, int privilege, int userId);
     void OpenVideo(bool isVideo = true);
     void LocalTrunPage(const QString& presentationId);
@@ -180,6 +181,8 @@ signals:
     void ShowChatMsg(const QString& name, const QString& content, int time);
     void ShowChatImageMsg(const QVariant& image); // a chatImageStruct
     void ShowChatSystemMsg(const QString& name, const QString& content, int time);
+    // The chat shown so far goes: the history that follows replaces it.
+    void ChatCleared();
     void UpdateLikeCnt();
     // Marks.
     void RendMarkList();
@@ -195,6 +198,8 @@ signals:
     void RemoteShapeMove(const TextMove& move);
     void RemoteLaserPoint(const LaserPoint& point);
     void WhiteboardHistoryArrived(const QVector<BoardHistory>& boards);
+    // The whole history in place of every board's shapes.
+    void WhiteboardHistoryReplaced(const QVector<BoardHistory>& boards);
 
 public slots:
     void OnRoomEntry(const QString& sessionId);
@@ -267,6 +272,13 @@ private:
     void OnChannelMessage(int type, const QJsonObject& message);
     void OnChannelConnected();
     void OnChannelLost();
+    void OnChannelRejoin(bool* joined);
+    void CatchUp();
+    bool TakeCatchUp(int list);
+    bool KeepsMarks() const;
+    void SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed);
+    void DropPagesMissingFrom(const QJsonArray& pages);
+    void DropMarks();
     void OnChannelOpenFailed();
     void CheckKeepAlive();
     void OnNetworkTestFinished();
@@ -307,6 +319,17 @@ private:
     NetworkTest* m_pNetworkTest;
     quint64 m_dwEntry = 0; // counts lessons entered and left: a wait can outlive its lesson
     int m_dwListsReceived = 0; // DataPrepPhase bits seen in this lesson
+    // The lists a renewed connection asked for again: their next reply
+    // replaces what is held instead of adding to it.
+    enum CatchUpList
+    {
+        CatchUpUsers = 1,
+        CatchUpPages = 2,
+        CatchUpBoards = 4,
+        CatchUpChat = 8,
+        CatchUpMarks = 16,
+    };
+    int m_dwCatchUp = 0;
 
     // ==== The lobby: schools, the user in a school, lesson lists ==========
     // (DataManagerLobby.cpp). The requests run as jobs of one queue on this

@@ -158,6 +158,7 @@ void DataManager::OnChatLikeSend(const QJsonObject& message)
 void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnChatHistoryMsgRecv, Message received:" << message;
+    const bool replacing = TakeCatchUp(CatchUpChat);
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data))
         return;
@@ -166,6 +167,10 @@ void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
         qCDebug(lcChannel) << "has none chat history";
         return;
     }
+    // Asked for again after a renewed connection: the history is the whole
+    // chat, and what is shown would otherwise come twice.
+    if (replacing)
+        emit ChatCleared();
     if (history.toArray().isEmpty()) {
         qCDebug(lcChannel) << "GetHistoryMsg, data is empty.";
         return;
@@ -274,10 +279,13 @@ void DataManager::OnUserDelMarkRequest(const QString& uuid)
 void DataManager::OnUserMarkListResponse(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "OnUserMarkListResponse get json data :" << message;
+    const bool replacing = TakeCatchUp(CatchUpMarks);
     const QJsonValue list
         = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("markList"));
     if (!list.isArray())
         return;
+    if (replacing)
+        DropMarks();
     for (const QJsonValue& element : list.toArray()) {
         if (!element.isObject())
             continue;
@@ -296,6 +304,13 @@ void DataManager::OnUserMarkListResponse(const QJsonObject& message)
         return;
     qCDebug(lcChannel) << "OnUserMarkListResponse, list count:" << Marks().size();
     emit RendMarkList();
+}
+
+// The list asked for again replaces the marks held, in the mark pane too.
+void DataManager::DropMarks()
+{
+    for (const MarkInfoPtr& mark : TakeMarks())
+        emit DeleteMarkItem(mark->m_strUuid);
 }
 
 void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)

@@ -36,6 +36,8 @@ void DataManager::GetCourseWare(const QJsonObject& message)
     const QJsonValue pages = data.value(QStringLiteral("presentations"));
     CourseWareInfoPtr newest;
     const QJsonArray list = pages.toArray();
+    if (TakeCatchUp(CatchUpPages) && pages.isArray())
+        DropPagesMissingFrom(list);
     for (int i = 0; i < list.size(); ++i) {
         if (!list[i].isObject())
             continue;
@@ -72,6 +74,24 @@ void DataManager::GetCourseWare(const QJsonObject& message)
         OnDownloadAllCourseWare();
     }
     MarkListReceived(DataPrepCourseWare);
+}
+
+// A list asked for again replaces the one held: pages it no longer has
+// were deleted while the channel was down.
+void DataManager::DropPagesMissingFrom(const QJsonArray& pages)
+{
+    QSet<QString> listed;
+    for (const QJsonValue& entry : pages)
+        listed.insert(entry.toObject().value(QStringLiteral("presentationId")).toString());
+    for (const CourseWareInfoPtr& page : CourseWare()) {
+        const QString presentationId = page->m_strPresentationId;
+        if (listed.contains(presentationId) || !TakeCourseWare(presentationId))
+            continue;
+        if (presentationId == m_strCurPresentationId.get())
+            m_strCurPresentationId = QString();
+        if (m_dwListsReceived == DataPrepReady)
+            emit DelCoursePage(presentationId);
+    }
 }
 
 int DataManager::OnDownloadAllCourseWare()

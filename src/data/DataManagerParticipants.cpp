@@ -164,6 +164,9 @@ void DataManager::GetUserList(const QJsonObject& message)
         qDebug() << "exit DataManager::GetUserListV2 (no userList)";
         return;
     }
+    const bool catchingUp = TakeCatchUp(CatchUpUsers);
+    const QList<UserInfoPtr> before = catchingUp ? Users() : QList<UserInfoPtr>();
+    QSet<int> listed;
     for (const QJsonValue& element : list.toArray()) {
         if (!element.isObject())
             continue;
@@ -180,11 +183,37 @@ void DataManager::GetUserList(const QJsonObject& message)
                  << "role :" << user->m_dwRole << "permission :" << user->m_dwPermission
                  << ",ActionStatus" << user->m_dwActionStatus;
         PutUser(user);
+        listed.insert(user->m_dwUid);
         if (user->m_dwUid == m_dwUserId)
             ApplyOwnUser(user, entry.value(QStringLiteral("role")).toString());
     }
+    if (catchingUp)
+        SettleCaughtUpUsers(before, listed);
     MarkListReceived(DataPrepUserList);
     qDebug() << "exit DataManager::GetUserListV2";
+}
+
+// A list asked for again replaces the one held: who is no longer listed
+// left while the channel was down. On show, the panes learn of every
+// change as from the room's own messages.
+void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed)
+{
+    const bool shown = m_dwListsReceived == DataPrepReady;
+    for (const UserInfoPtr& held : before) {
+        if (listed.contains(held->m_dwUid))
+            continue;
+        const UserInfoPtr gone = TakeUser(held->m_dwUid);
+        if (gone && shown)
+            emit UserLogout(gone);
+    }
+    if (!shown)
+        return;
+    for (int uid : listed) {
+        const UserInfoPtr user = GetUserInfo(uid);
+        if (user && uid != m_dwUserId)
+            emit NewUserLogin(user);
+    }
+    OnDownloadAllAvatar();
 }
 
 void DataManager::OnNewUserLogin(const QJsonObject& message)

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace {
 
 // The lists are searched in order and the first match counts: ids may repeat.
@@ -189,6 +191,12 @@ void DataManagerPrivate::AppendMark(const MarkInfoPtr& mark)
 {
     QMutexLocker lock(&m_lock);
     m_vMarkInfo.append(mark);
+}
+
+QList<MarkInfoPtr> DataManagerPrivate::TakeMarks()
+{
+    QMutexLocker lock(&m_lock);
+    return std::exchange(m_vMarkInfo, {});
 }
 
 MarkInfoPtr DataManagerPrivate::GetMarkItemById(const QString& id) const

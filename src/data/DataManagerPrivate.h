@@ -64,6 +64,8 @@ public:
     // Marks of the own user.
     QList<MarkInfoPtr> Marks() const;
     void AppendMark(const MarkInfoPtr& mark);
+    // Empties the mark list; the marks it held.
+    QList<MarkInfoPtr> TakeMarks();
     MarkInfoPtr GetMarkItemById(const QString& id) const;
     // Takes the first mark with that id out of the list; null when none.
     MarkInfoPtr RemoveMarkItemById(const QString& id);

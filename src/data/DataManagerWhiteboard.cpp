@@ -65,7 +65,13 @@ void DataManager::OnRecvWhiteboardMoveMsg(const QJsonObject& message)
 void DataManager::GetWhiteBoardHistoryMsg(const QJsonObject& message)
 {
     // A history can be tens of megabytes: its size is logged by the reader.
-    if (const auto boards = WhiteboardMessages::ParseHistory(message))
+    const bool replacing = TakeCatchUp(CatchUpBoards);
+    const auto boards = WhiteboardMessages::ParseHistory(message);
+    if (!boards)
+        return;
+    if (replacing)
+        emit WhiteboardHistoryReplaced(*boards);
+    else
         emit WhiteboardHistoryArrived(*boards);
 }
 
@@ -78,6 +84,7 @@ void DataManager::ConnectWhiteboard(WhiteboardModel* model)
     connect(this, &DataManager::RemoteEraser, model, &WhiteboardModel::OnRemoteEraser);
     connect(this, &DataManager::RemoteShapeMove, model, &WhiteboardModel::OnRemoteTextMove);
     connect(this, &DataManager::WhiteboardHistoryArrived, model, &WhiteboardModel::ApplyHistory);
+    connect(this, &DataManager::WhiteboardHistoryReplaced, model, &WhiteboardModel::ReplaceHistory);
     // Emitted and handled on the GUI thread; the guarded copy is what this
     // thread's senders read.
     connect(model, &WhiteboardModel::CurrentWhiteboardChanged, model,

@@ -84,6 +84,7 @@ void NetworkTest::CloseProbe()
 
 void NetworkTest::OnSocketDfCalReq()
 {
+    m_bRunning = true;
     CloseProbe();
     m_dfTimer.stop();
     const QStringList servers = ServerList();
@@ -172,6 +173,12 @@ void NetworkTest::OnSendDfRequest()
 void NetworkTest::OnSocketDfCalRes(const QJsonObject& message)
 {
     qDebug() << "into OnSocketDfCalRes, and msg:" << message;
+    // An echo outside a test (a stray 97 on the classroom channel) must not
+    // finish a test, which would enter the room anew.
+    if (!m_bRunning) {
+        qDebug() << "OnSocketDfCalRes, no network test runs; ignored";
+        return;
+    }
     m_dfTimer.stop();
     const QJsonValue data = message.value(QStringLiteral("data"));
     QString location;
@@ -208,6 +215,7 @@ void NetworkTest::OnDfCalTimeout()
 void NetworkTest::Finish()
 {
     qDebug() << "has finish all socket df calcu, and m_dwDfWindowCurIndex:" << m_dwDfWindowCurIndex;
+    m_bRunning = false;
     CloseProbe();
     ChooseBestNetwork();
     emit Finished();

@@ -38,7 +38,7 @@ public:
 
     // One step of the test (the next address, or the end).
     void OnSocketDfCalReq();
-    // The echo of a probe (message 97).
+    // The echo of a probe (message 97); ignored unless a test runs.
     void OnSocketDfCalRes(const QJsonObject& message);
     // Sends the probe on the probe socket.
     void OnSendDfRequest();
@@ -71,4 +71,5 @@ private:
     QTimer m_dfTimer;
     QPointer<WebSockClient> m_pProbe;
     bool m_bLookingUp = false;
+    bool m_bRunning = false; // from the first step to Finished()
 };

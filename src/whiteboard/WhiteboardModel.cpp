@@ -6,6 +6,7 @@
 #include "whiteboard/Text.h"
 
 #include <QDebug>
+#include <QStringList>
 
 namespace {
 
@@ -132,6 +133,22 @@ void WhiteboardModel::ApplyHistory(const QVector<BoardHistory>& history)
             Rewind(board.whiteboardId, board.currentShapeId);
         emit Changed(board.whiteboardId);
     }
+}
+
+void WhiteboardModel::ReplaceHistory(const QVector<BoardHistory>& history)
+{
+    QStringList emptied;
+    for (const StackMap* stacks : { &m_UndoStacks, &m_RedoStacks }) {
+        for (const auto& board : *stacks)
+            emptied << board.first;
+    }
+    m_UndoStacks.clear();
+    m_RedoStacks.clear();
+    m_Curves.clear();
+    emptied.removeDuplicates();
+    for (const QString& whiteboardId : qAsConst(emptied))
+        emit Changed(whiteboardId);
+    ApplyHistory(history);
 }
 
 bool WhiteboardModel::PushShape(const ShapeRecord& record, const QString& whiteboardId)

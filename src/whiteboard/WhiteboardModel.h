@@ -75,6 +75,9 @@ public slots:
     // The service's whiteboard history, on top of what the stacks hold; each
     // board is then rewound so that its current shape is on top.
     void ApplyHistory(const QVector<BoardHistory>& history);
+    // The service's history in place of every board's shapes (asked for
+    // again after the connection was renewed); the board on show stays.
+    void ReplaceHistory(const QVector<BoardHistory>& history);
     void OnRemoteUndo(const BoardAction& action);
     void OnRemoteRedo(const BoardAction& action);
     void OnRemoteReset(const BoardAction& action);

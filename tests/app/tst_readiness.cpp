@@ -95,6 +95,7 @@ signals:
     void OnAddNewMarkItem(const QString& uuid);
     void OnDelMarkItem(const QString& uuid);
     void OnMarkEditRefused(const QString& uuid);
+    void clearChatArea(bool);
 public slots:
     void OnUserLogin() { calls << QStringLiteral("login"); }
     void OnDownloadImageSuccess(int type, const QString& imageId)
@@ -334,12 +335,14 @@ private slots:
         QSignalSpy rights(m_users, &FakeUserList::AuthStateChanged);
         QSignalSpy likes(m_player, &FakePlayer::UpdateLikeCnt);
         QSignalSpy images(m_chat, &FakeChatWidget::ShowChatImageMsg);
+        QSignalSpy chatCleared(m_chat, &FakeChatWidget::clearChatArea);
         QSignalSpy progress(&pages, &FakePresentationList::uploadProgress);
         QSignalSpy exits(m_window, &MainWindow::Exit);
 
         emit data()->AuthStateChanged(data()->GetUserInfo(2102));
         emit data()->UpdateLikeCnt();
         emit data()->ShowChatImageMsg(QVariant(QStringLiteral("picture")));
+        emit data()->ChatCleared();
         emit data()->uploadProgress(45, 100, QStringLiteral("p1"));
         emit data()->TalkModeChanged(2);
         emit data()->DestroyAvPlayer(); // no centre area registered: skipped
@@ -349,6 +352,7 @@ private slots:
         QCOMPARE(rights.first().first().value<UserInfoPtr>()->m_dwUid, 2102);
         QCOMPARE(likes.size(), 1);
         QCOMPARE(images.first().first().value<QVariant>().toString(), QStringLiteral("picture"));
+        QCOMPARE(chatCleared.size(), 1);
         QCOMPARE(progress.first(), (QList<QVariant> { qlonglong(45), qlonglong(100), "p1" }));
         QVERIFY(m_menu->calls.contains(QStringLiteral("talk 2")));
         QCOMPARE(exits.size(), 1);

@@ -21,6 +21,7 @@ ClientHarness::ClientHarness(
     , selfLogins(m_profile->GetDataManager(), &DataManager::SelfLogin)
     , logouts(m_profile->GetDataManager(), &DataManager::UserLogout)
     , notices(m_profile->GetDataManager(), &DataManager::ShowNotice)
+    , chat(m_profile->GetDataManager())
 {
     data().ConnectWhiteboard(&board);
     ReadConfiguration(service);

@@ -2,6 +2,7 @@
 
 #include "ClassroomService.h"
 #include "QueuedSpy.h"
+#include "ShownChat.h"
 #include "app/Profile.h"
 #include "data/DataManager.h"
 #include "whiteboard/WhiteboardModel.h"
@@ -46,6 +47,7 @@ public:
     QueuedSpy selfLogins;
     QueuedSpy logouts;
     QueuedSpy notices;
+    ShownChat chat;
     // The client's whiteboards, on the test's thread as on the GUI thread.
     WhiteboardModel board;
 

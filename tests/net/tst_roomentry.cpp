@@ -144,14 +144,19 @@ private slots:
     void failuresEndOnTheFailurePage_data()
     {
         QTest::addColumn<QString>("broken");
-        QTest::newRow("join unanswered") << "join";
-        QTest::newRow("media key missing") << "key";
-        QTest::newRow("classroom socket unreachable") << "socket";
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("join unanswered") << "join" << 10000;
+        QTest::newRow("media key missing") << "key" << 10000;
+        QTest::newRow("classroom socket unreachable") << "socket" << 10000;
+        // The refusing side keeps the connection open: only the handshake's
+        // error ends the opening.
+        QTest::newRow("classroom handshake refused") << "handshake" << 3000;
     }
 
     void failuresEndOnTheFailurePage()
     {
         QFETCH(QString, broken);
+        QFETCH(int, withinMs);
         Timings::Instance().httpTimeoutMs = 500;
         Timings::Instance().httpAttempts = 1;
         ClientHarness student(*m_service, QStringLiteral("student1"));
@@ -166,6 +171,8 @@ private slots:
             fault.status = 503;
             m_service->httpFaults().set(
                 QStringLiteral("/api/media/key/room/r10001/%1/token").arg(student.userId()), fault);
+        } else if (broken == QLatin1String("handshake")) {
+            QVERIFY(m_service->refuseWebSocketHandshakes(403));
         } else {
             QTcpServer closed;
             closed.listen(QHostAddress::LocalHost, 0);
@@ -174,12 +181,12 @@ private slots:
             student.profile().m_strAppServerUrl = QStringLiteral("ws://127.0.0.1:%1/ws").arg(port);
         }
         student.enter(QStringLiteral("10001"));
-        QVERIFY(student.loadingFailures.wait(10000));
+        QVERIFY(student.loadingFailures.wait(withinMs));
         QVERIFY(!student.loadingFailures.first().first().toString().isEmpty());
         QVERIFY(!values(student.loadingValues).contains(30));
     }
 
-    void aLostChannelRejoinsAndOnlyAnnouncesAgain()
+    void aLostChannelRejoinsAnnouncesAndCatchesUp()
     {
         ClientHarness teacher(*m_service, QStringLiteral("teacher"));
         teacher.skipNetworkTest();
@@ -189,13 +196,16 @@ private slots:
         const QString firstToken = teacher.data().m_strToken;
         m_service->requestLog().clear();
         QVERIFY(m_service->closeConnection(QString::number(teacher.userId())));
-        QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacher.userId()).contains(129), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacher.userId()).contains(352), 10000);
         QCOMPARE(joinRequests(), 1);
-        QTest::qWait(200);
+        // The user is announced once, then what the room did meanwhile comes
+        // again; a teacher keeps no marks, and the like count stays.
         const QList<int> types = SentTypes(*m_service, teacher.userId());
+        QCOMPARE(types.mid(0, 4), QList<int>({ 129, 161, 288, 484 }));
         QCOMPARE(types.count(129), 1);
-        for (int listType : { 161, 288, 484, 98 })
-            QVERIFY(!types.contains(listType));
+        QVERIFY(types.contains(417));
+        QVERIFY(!types.contains(167));
+        QVERIFY(!types.contains(98));
         QVERIFY(teacher.data().m_strToken.get() != firstToken);
     }
 
@@ -287,6 +297,43 @@ private slots:
         QCOMPARE(student.data().Users().size(), users);
         QCOMPARE(student.data().CourseWare().size(), pages);
         QVERIFY(student.data().Channel() && student.data().Channel()->IsConnected());
+    }
+
+    // An echo of the network test that turns up in a lesson finishes no
+    // test: the lesson is not entered anew.
+    void aStrayProbeEchoLeavesTheLessonAlone_data()
+    {
+        QTest::addColumn<QString>("echo");
+        QTest::newRow("with data")
+            << R"({"type":97,"data":{"location":"127.0.0.1","timestamp":1}})";
+        QTest::newRow("without data") << R"({"type":97})";
+    }
+
+    void aStrayProbeEchoLeavesTheLessonAlone()
+    {
+        QFETCH(QString, echo);
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        // The classroom host is the last listed server, as a finished test
+        // leaves it: a step of the test would end it at once.
+        student.profile().m_strDefaultAppIp
+            = student.profile().m_strClassroomServers.get().split('|').last();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        const WebSockClient* channel = student.data().Channel();
+        const int joins = joinRequests();
+        QueuedSpy texts(&student.data(), &DataManager::LoadingMessage);
+        const QString user = QString::number(student.userId());
+        QVERIFY(m_service->injectToUser(user, echo));
+        QVERIFY(m_service->injectToUser(user,
+            QStringLiteral(R"({"type":385,"source":"2101","data":{"sourceId":"2101",)"
+                           R"("operatorUserName":"王老师","content":"still here"}})")));
+        QTRY_VERIFY(student.chat.contains(QStringLiteral("王老师: still here")));
+        QVERIFY(student.data().Channel() == channel);
+        QVERIFY(channel->IsConnected());
+        QCOMPARE(joinRequests(), joins);
+        QVERIFY(texts.isEmpty());
+        QVERIFY(student.data().GetUserInfo(student.userId()));
     }
 
     void enteringRunsTheNetworkTestFirst()

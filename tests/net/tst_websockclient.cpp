@@ -1,7 +1,10 @@
 #include "TestEnv.h"
 
+#include "HandshakeRefusal.h"
 #include "core/Timings.h"
 #include "core/WebSockClient.h"
+
+#include <QElapsedTimer>
 
 #include <QTcpServer>
 #include <QWebSocket>
@@ -52,13 +55,16 @@ private:
     QWebSocketServer m_server;
 };
 
-QString closedPortUrl()
+quint16 freePort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("ws://127.0.0.1:%1/ws").arg(port);
+    return probe.serverPort();
+}
+
+QString closedPortUrl()
+{
+    return QStringLiteral("ws://127.0.0.1:%1/ws").arg(freePort());
 }
 
 } // namespace
@@ -161,15 +167,69 @@ private slots:
     void aReopeningThatFailsIsRetriedThenReported()
     {
         Timings::Instance().reopenBackoffMs = 50;
-        Timings::Instance().reopenAttempts = 2;
+        Timings::Instance().reconnectLimitMs = 600;
+        Timings::Instance().stormWindowMs = 20; // the pauses keep these openings apart
         auto* server = new FrameServer;
         WebSockClient client(server->url());
         QSignalSpy connected(&client, &WebSockClient::Connected);
         QVERIFY(connected.wait(5000));
         QSignalSpy notices(&client, &WebSockClient::ShowNotice);
+        QSignalSpy rejoins(&client, &WebSockClient::RejoinNeeded);
+        QElapsedTimer lost;
+        lost.start();
         delete server; // the service goes away
         QVERIFY(notices.wait(5000));
         QCOMPARE(notices.first().first().toInt(), int(WebSockClient::NoticeConnectionBroken));
+        QVERIFY(lost.elapsed() >= 500); // not before the time was spent
+        QVERIFY(rejoins.size() > 2);
+        QVERIFY(client.ConnectFlags() & WebSockClient::FlagClosedByUs); // for good
+    }
+
+    // A join that fails is tried again after pauses that double up to their
+    // ceiling; the channel opens only after a join succeeded, on the
+    // address that join gave.
+    void aLostConnectionIsRenewedWithGrowingPauses()
+    {
+        Timings::Instance().reopenBackoffMs = 100;
+        Timings::Instance().reopenBackoffMaxMs = 400;
+        FrameServer server;
+        WebSockClient client(server.url());
+        QSignalSpy connected(&client, &WebSockClient::Connected);
+        QVERIFY(connected.wait(5000));
+        QElapsedTimer clock;
+        QList<qint64> attempts;
+        connect(&client, &WebSockClient::RejoinNeeded, this, [&](bool* joined) {
+            attempts << clock.elapsed();
+            *joined = attempts.size() == 5;
+            if (*joined)
+                client.SetUrl(QUrl(server.url().toString() + QStringLiteral("?token=fifth")));
+        });
+        QTRY_VERIFY(server.current);
+        clock.start();
+        server.drop();
+        QVERIFY(connected.wait(10000));
+        QCOMPARE(attempts.size(), 5);
+        QCOMPARE(server.connections, 2); // no opening while the join failed
+        const QList<qint64> pauses { 100, 200, 400, 400 };
+        for (int i = 0; i < pauses.size(); ++i)
+            QVERIFY2(attempts[i + 1] - attempts[i] >= pauses[i] * 9 / 10,
+                qPrintable(
+                    QStringLiteral("pause %1: %2 ms").arg(i).arg(attempts[i + 1] - attempts[i])));
+        QVERIFY(attempts.first() < 100); // the first renewal at once
+        QVERIFY(client.Url().toString().endsWith(QStringLiteral("token=fifth")));
+    }
+
+    // A service that answers the upgrade with an HTTP error and keeps the
+    // connection open must not hold the opening until it drops it.
+    void aRefusedHandshakeEndsTheOpeningAtOnce()
+    {
+        const quint16 port = freePort();
+        nvclass::service::HandshakeRefusal refusal(403);
+        QVERIFY(refusal.listen(QHostAddress::LocalHost, port));
+        WebSockClient client { QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)) };
+        QSignalSpy failed(&client, &WebSockClient::OpenFailed);
+        QVERIFY(failed.wait(3000));
+        QVERIFY(!client.IsConnected());
     }
 
     void sendFailuresTellTheUserOncePerPeriod()

@@ -113,6 +113,7 @@ private slots:
     void history_data();
     void history();
     void historyAppliedTwicePushesTwice();
+    void replacedHistoryIsAllTheBoardsHold();
     void clearFreesEverything();
     void valuesArriveQueuedFromAnotherThread();
 };
@@ -519,6 +520,36 @@ void TestWhiteboardModel::historyAppliedTwicePushesTwice()
     QCOMPARE(Layout(model.GetRedoStack(QStringLiteral("w1"), false)),
         QStringList { "R:r2" } + Reversed(Stroke("p1", 2)) + QStringList { "R:r2" }
             + Reversed(Stroke("p1", 2)));
+}
+
+// Asked for again after the connection was renewed: the history is the
+// whole truth, whatever the boards held, and the board on show stays.
+void TestWhiteboardModel::replacedHistoryIsAllTheBoardsHold()
+{
+    WhiteboardModel model;
+    model.SetSmoothing(true);
+    model.SetCurrentWhiteboardId(QStringLiteral("w1"));
+    model.ApplyShape(Rect(QStringLiteral("r1")));
+    model.ApplyShape(Pencil(QStringLiteral("gone"), 3));
+    model.ApplyShape(Rect(QStringLiteral("undone")));
+    model.RemoteUndo(QStringLiteral("w1"));
+    model.ApplyShape(Rect(QStringLiteral("x"), QStringLiteral("w3")));
+    QSignalSpy changed(&model, &WhiteboardModel::Changed);
+
+    model.ReplaceHistory({ Board("w1", "r1", { Rect("r1") }), Board("w2", "", { Rect("new") }) });
+
+    QCOMPARE(Layout(model.GetUndoStack(QStringLiteral("w1"), false)), QStringList { "R:r1" });
+    QCOMPARE(Layout(model.GetRedoStack(QStringLiteral("w1"), false)), QStringList());
+    QCOMPARE(Layout(model.GetUndoStack(QStringLiteral("w2"), false)), QStringList { "R:new" });
+    QCOMPARE(model.GetUndoStack(QStringLiteral("w3"), false), nullptr);
+    QVERIFY(model.GetCurveGenerate().points(QStringLiteral("gone")).isEmpty());
+    QCOMPARE(model.CurrentWhiteboardId(), QStringLiteral("w1"));
+    QStringList repainted;
+    for (const QList<QVariant>& arguments : changed)
+        repainted << arguments.at(0).toString();
+    repainted.removeDuplicates();
+    repainted.sort();
+    QCOMPARE(repainted, (QStringList { "w1", "w2", "w3" }));
 }
 
 void TestWhiteboardModel::clearFreesEverything()

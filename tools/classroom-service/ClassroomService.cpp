@@ -97,6 +97,11 @@ bool ClassroomService::closeConnection(const QString& userId, bool abrupt)
     return m_hub->closeConnection(userId, abrupt);
 }
 
+bool ClassroomService::refuseWebSocketHandshakes(int status)
+{
+    return m_gate->refuseHandshakes(status);
+}
+
 Room* ClassroomService::room(const QString& roomId)
 {
     return m_hub->room(roomId);

@@ -55,6 +55,9 @@ public:
     bool injectToRoom(const QString& roomId, const QString& text);
     bool injectToUser(const QString& userId, const QString& text);
     bool closeConnection(const QString& userId, bool abrupt = false);
+    // Answers every WebSocket upgrade with the HTTP `status`, keeping its
+    // connection open; 0 accepts upgrades again.
+    bool refuseWebSocketHandshakes(int status);
     // The room of a seeded lesson (made on first use); null for unknown rooms.
     Room* room(const QString& roomId);
 

@@ -2,6 +2,7 @@
 
 #include "ClassroomHub.h"
 #include "EchoServer.h"
+#include "HandshakeRefusal.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -32,6 +33,8 @@ WebSocketGate::WebSocketGate(
     });
 }
 
+WebSocketGate::~WebSocketGate() = default;
+
 bool WebSocketGate::start(QString* error)
 {
     if (m_settings.usesTls() && !configureTls(error))
@@ -43,12 +46,25 @@ bool WebSocketGate::start(QString* error)
                      .arg(m_server.errorString());
         return false;
     }
+    m_port = m_server.serverPort();
     return true;
 }
 
 void WebSocketGate::stop()
 {
+    m_refusal.reset();
     m_server.close();
+}
+
+bool WebSocketGate::refuseHandshakes(int status)
+{
+    m_refusal.reset();
+    m_server.close();
+    const QHostAddress host(m_settings.host);
+    if (status == 0)
+        return m_server.listen(host, m_port);
+    m_refusal = std::make_unique<HandshakeRefusal>(status);
+    return m_refusal->listen(host, m_port);
 }
 
 bool WebSocketGate::configureTls(QString* error)

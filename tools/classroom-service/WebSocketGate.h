@@ -5,10 +5,13 @@
 #include <QObject>
 #include <QWebSocketServer>
 
+#include <memory>
+
 namespace nvclass::service {
 
 class ClassroomHub;
 class EchoServer;
+class HandshakeRefusal;
 
 // The one WebSocket port of the service: "/ws" leads to the classroom,
 // "/echo" to the echo server of the network test. Caps the size of incoming
@@ -20,10 +23,15 @@ class WebSocketGate : public QObject
 public:
     WebSocketGate(
         const ServiceSettings& settings, ClassroomHub& hub, EchoServer& echo, QObject* parent);
+    ~WebSocketGate() override;
 
     bool start(QString* error);
     void stop();
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_port; }
+    // Test control: from now on every upgrade is answered with the HTTP
+    // `status` and its connection kept open; 0 accepts upgrades again.
+    // Connections already open stay. Plain WebSockets only.
+    bool refuseHandshakes(int status);
 
 private:
     bool configureTls(QString* error);
@@ -33,6 +41,8 @@ private:
     ClassroomHub& m_hub;
     EchoServer& m_echo;
     QWebSocketServer m_server;
+    quint16 m_port = 0;
+    std::unique_ptr<HandshakeRefusal> m_refusal;
 };
 
 } // namespace nvclass::service

@@ -1,0 +1,233 @@
+#include "TestEnv.h"
+
+#include "ClientHarness.h"
+#include "ServiceLog.h"
+#include "core/Timings.h"
+#include "platform/UserDefaults.h"
+#include "whiteboard/Shape.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::ServiceSettings;
+
+namespace {
+
+constexpr int kNoticeConnectionBroken = 512;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// What a participant holds of the lesson: who is in it, the pages and the
+// page on show, the shapes on every page's board, and the chat shown.
+QStringList lessonView(ClientHarness& client)
+{
+    QStringList view;
+    for (const UserInfoPtr& user : client.data().Users()) {
+        view << QStringLiteral("user %1 %2 %3 rights %4")
+                    .arg(user->m_dwUid)
+                    .arg(user->m_strUserName)
+                    .arg(user->m_dwRole)
+                    .arg(user->m_dwPermission);
+    }
+    for (const CourseWareInfoPtr& page : client.data().CourseWare()) {
+        QStringList shapes;
+        if (const ShapeStack* stack = client.board.GetUndoStack(page->m_strWhiteboardId, false)) {
+            for (const auto& shape : *stack)
+                shapes << shape->GetShapeId();
+        }
+        view << QStringLiteral("page %1 board %2: %3")
+                    .arg(page->m_strPresentationId, page->m_strWhiteboardId, shapes.join(' '));
+    }
+    view << QStringLiteral("on show: ") + client.data().m_strCurPresentationId.get();
+    for (const QString& line : client.chat)
+        view << QStringLiteral("chat ") + line;
+    return view;
+}
+
+} // namespace
+
+// A lesson outlives the loss of its classroom channel: the client joins
+// again and re-opens it, for as long as the service takes to come back
+// (within a bound), and then holds what a client joining fresh holds.
+class TestChannelRecovery : public QObject
+{
+    Q_OBJECT
+
+    ServiceSettings m_settings;
+    std::unique_ptr<ClassroomService> m_service;
+
+    // The service on the same ports each time, as a restarted one comes
+    // back: with its seed and nothing of the lessons held before.
+    bool startService()
+    {
+        m_service = std::make_unique<ClassroomService>(m_settings);
+        if (!m_service->start())
+            return false;
+        qputenv("NVCLASS_CLASSROOM_URL", m_service->urls().httpBase().toUtf8());
+        return true;
+    }
+
+    // Enters as the lobby does, and asks for what the classroom asks for
+    // once it is on show.
+    std::unique_ptr<ClientHarness> enter(const char* login)
+    {
+        auto client = std::make_unique<ClientHarness>(*m_service, QLatin1String(login));
+        client->skipNetworkTest();
+        client->enter(QStringLiteral("10001"));
+        if (!client->waitUntilReady())
+            qWarning() << login << "did not get into the lesson";
+        emit client->data().Request4GetChatHistoryMsg();
+        emit client->data().Request4GetWhiteBdHistory();
+        emit client->data().UserMarkListRequest();
+        return client;
+    }
+
+    int joinRequests(int userId) const
+    {
+        int count = 0;
+        for (const auto& entry : m_service->requestLog().entries())
+            count += entry.path == QLatin1String("/api/room/join")
+                && entry.query.contains(QStringLiteral("userId=%1&").arg(userId));
+        return count;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/recovery.ini"));
+    }
+
+    void init()
+    {
+        Timings::Instance().Reset();
+        // Short pauses, so a test does not wait long once the service is
+        // back; the time a lost connection is renewed for keeps its value.
+        Timings::Instance().reopenBackoffMs = 200;
+        Timings::Instance().reopenBackoffMaxMs = 1000;
+        m_settings.httpPort = freePort();
+        m_settings.wsPort = freePort();
+        QVERIFY(startService());
+    }
+
+    void cleanup() { m_service.reset(); }
+
+    void theLessonOutlivesARestartOfTheService_data()
+    {
+        QTest::addColumn<int>("outageMs");
+        QTest::newRow("back after 1 s") << 1000;
+        QTest::newRow("back after 20 s") << 20000;
+    }
+
+    void theLessonOutlivesARestartOfTheService()
+    {
+        QFETCH(int, outageMs);
+        auto teacher = enter("teacher");
+        auto student = enter("student1");
+        QTRY_VERIFY(student->data().GetUserInfo(teacher->userId()));
+        QTRY_COMPARE(student->chat.size(), 2); // the seeded history
+
+        // The lesson goes on: a page, a turn, a shape, a chat line and a
+        // mark, none of which the restarted service will know.
+        const QString firstBoard = student->data().CourseWare().first()->m_strWhiteboardId;
+        const QString secondPage = student->data().CourseWare().at(1)->m_strPresentationId;
+        emit teacher->data().AddWhiteBoard();
+        emit teacher->data().LocalTrunPage(secondPage);
+        ShapeRecord shape;
+        shape.kind = ShapeRecord::Kind::Rectangle;
+        shape.whiteboardId = firstBoard;
+        shape.shapeId = QStringLiteral("drawn-before");
+        shape.color = QStringLiteral("#EC2629");
+        shape.end = QPoint(50, 60);
+        emit teacher->data().LocalNewShape(shape);
+        emit teacher->data().SendChatMsg(QStringLiteral("before the restart"));
+        QTRY_COMPARE(student->data().m_strCurPresentationId.get(), secondPage);
+        emit student->data().UserMakeMark();
+        QTRY_COMPARE(student->data().CourseWare().size(), 4);
+        QTRY_VERIFY(student->board.FindShapeById(firstBoard, QStringLiteral("drawn-before")));
+        QTRY_COMPARE(student->chat.size(), 3);
+        QTRY_COMPARE(student->data().Marks().size(), 1);
+        const QString firstToken = student->data().m_strToken;
+
+        m_service.reset();
+        QTimer::singleShot(outageMs, this, [this] { startService(); });
+        QTRY_VERIFY_WITH_TIMEOUT(m_service, outageMs + 5000);
+        auto fresh = enter("student2");
+        QTRY_COMPARE_WITH_TIMEOUT(lessonView(*student), lessonView(*fresh), 15000);
+        QTRY_COMPARE(lessonView(*teacher), lessonView(*fresh));
+
+        // Back in through a new join, on a channel that works.
+        QVERIFY(student->data().m_strToken.get() != firstToken);
+        QVERIFY(student->data().Channel()->IsConnected());
+        QVERIFY(student->data().GetUserInfo(fresh->userId()));
+        QCOMPARE(student->data().CourseWare().size(), 3);
+        QVERIFY(!student->board.FindShapeById(firstBoard, QStringLiteral("drawn-before")));
+        QVERIFY(!student->chat.contains(QStringLiteral("王老师: before the restart")));
+        QVERIFY(student->data().Marks().isEmpty()); // the restarted service has none
+        QVERIFY(!student->notices.contains(QList<QVariant> { kNoticeConnectionBroken }));
+        emit teacher->data().SendChatMsg(QStringLiteral("after the restart"));
+        QTRY_VERIFY(student->chat.contains(QStringLiteral("王老师: after the restart")));
+    }
+
+    // Renewed with the service up: the lists come again, replacing and not
+    // adding to what is held.
+    void aRenewedChannelHoldsNothingTwice()
+    {
+        auto teacher = enter("teacher");
+        auto student = enter("student1");
+        QTRY_COMPARE(student->chat.size(), 2);
+        emit teacher->data().SendChatMsg(QStringLiteral("live"));
+        QTRY_COMPARE(student->chat.size(), 3);
+        const QStringList before = lessonView(*student);
+        m_service->requestLog().clear();
+
+        QVERIFY(m_service->closeConnection(QString::number(student->userId())));
+        QTRY_VERIFY(SentTypes(*m_service, student->userId()).contains(352));
+        QCOMPARE(joinRequests(student->userId()), 1);
+        const QList<int> types = SentTypes(*m_service, student->userId());
+        QCOMPARE(types.count(129), 1);
+        for (int listType : { 161, 288, 484, 417, 352, 167 })
+            QVERIFY2(types.contains(listType), qPrintable(QString::number(listType)));
+        QVERIFY(!types.contains(98)); // the like count is kept
+        QTRY_COMPARE(lessonView(*student), before);
+    }
+
+    void aRefusedReopeningIsTriedAgain()
+    {
+        // The first pause as shipped: the openings it spaces out never trip
+        // the storm guard, even this soon after the entry.
+        Timings::Instance().reopenBackoffMs = 1000;
+        auto student = enter("student1");
+        QVERIFY(m_service->refuseWebSocketHandshakes(403));
+        m_service->requestLog().clear();
+        QVERIFY(m_service->closeConnection(QString::number(student->userId())));
+        // Each renewal joins first, then its re-opening is refused.
+        QTRY_VERIFY_WITH_TIMEOUT(joinRequests(student->userId()) >= 3, 10000);
+        QVERIFY(!student->data().Channel()->IsConnected());
+        QVERIFY(m_service->refuseWebSocketHandshakes(0));
+        QTRY_VERIFY_WITH_TIMEOUT(student->data().Channel()->IsConnected(), 10000);
+        QTRY_VERIFY(SentTypes(*m_service, student->userId()).contains(161));
+        QVERIFY(!student->notices.contains(QList<QVariant> { kNoticeConnectionBroken }));
+    }
+
+    void aServiceGoneForGoodEndsInTheNoticeInTime()
+    {
+        Timings::Instance().reconnectLimitMs = 3000;
+        auto student = enter("student1");
+        QElapsedTimer gone;
+        gone.start();
+        m_service.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            student->notices.contains(QList<QVariant> { kNoticeConnectionBroken }), 8000);
+        QVERIFY(gone.elapsed() >= 2800); // not before the time was spent
+        QVERIFY(student->data().Channel()->ConnectFlags() & WebSockClient::FlagClosedByUs);
+    }
+};
+
+NVCLASS_TEST_MAIN(TestChannelRecovery)
+#include "tst_channelrecovery.moc"
