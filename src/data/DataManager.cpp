@@ -332,7 +332,9 @@ int DataManager::DownloadOwnAvatar()
 {
     const QString url = m_strAvatarUrl;
     const QString folder = m_pSettings->m_strCachePath.get() + QStringLiteral("avatar/");
-    const QString path = folder + url.section(QLatin1Char('/'), -1);
+    // The name the download client saves it under, so that it is found
+    // again whatever the address's query or encoding.
+    const QString path = folder + FileNameFromUrl(QUrl(url));
     if (QFileInfo::exists(path)) {
         emit FileReady(DownloadTypeOwnAvatar, path);
         return 0;
@@ -491,6 +493,13 @@ void DataManager::OnEnterRoom()
     // The media key of an earlier lesson must never be taken for this one.
     m_strAppId = QString();
     m_strChannelKey = QString();
+    if (m_strUsrNickName.get().isEmpty()) {
+        OnGetUsrInfo();
+        qDebug() << "into DataManager::Start, UsrNickName is empty and retry value:"
+                 << m_strUsrNickName.get();
+        if (!EntryStillCurrent(entry))
+            return;
+    }
     QString reason;
     const int joined = UserJoin(CurrentJoinUrl(), reason);
     if (!EntryStillCurrent(entry))
