@@ -6,7 +6,6 @@
 #include <QUrl>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -19,14 +18,16 @@ void readText(const QJsonObject& lesson, const char* key, QString* field)
 
 // Milliseconds since 1970 as whole seconds; the fraction is dropped. A time
 // beyond what the record holds is not a time.
-void readTime(const QJsonObject& lesson, const char* key, int* field)
+void readTime(const QJsonObject& lesson, const char* key, qint64* field)
 {
     const QJsonValue value = lesson.value(QLatin1String(key));
     if (!value.isDouble())
         return;
     const double seconds = std::trunc(value.toDouble() / 1000.0);
-    if (seconds >= std::numeric_limits<int>::min() && seconds <= std::numeric_limits<int>::max())
-        *field = int(seconds);
+    // 2^63 itself is not a qint64: the upper bound is exclusive.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (seconds >= -kLimit && seconds < kLimit)
+        *field = qint64(seconds);
 }
 
 // {"value": <number>}: true when the number is not 0.
