@@ -38,6 +38,9 @@ const char kReasonNetwork[] = "网络连接异常,请检查网络后重试";
 const char kReasonMediaKey[] = "获取音视频通道失败,请稍后重试";
 const char kReasonSocket[] = "连接教室失败,请检查网络后重试";
 
+// The download queue's key of the server configuration.
+const char kServConfigKey[] = "1";
+
 // Notices of the lesson's end and of a second login elsewhere.
 constexpr int kNoticeLessonEnding = 268435456;
 constexpr int kNoticeLessonClosing = 536870912;
@@ -273,9 +276,15 @@ void DataManager::DownloadServConfig()
     DownloadElem elem;
     elem.url = m_pSettings->m_strServConfigUrl;
     elem.relatePath = DataFolder();
-    elem.key = QStringLiteral("1");
+    elem.key = QString::fromLatin1(kServConfigKey);
     elem.type = DownloadTypeServerConfig;
     emit m_pDownloads->download(elem);
+}
+
+void DataManager::RefetchServConfig()
+{
+    emit m_pDownloads->refreshDownload(
+        DownloadTypeServerConfig, QString::fromLatin1(kServConfigKey));
 }
 
 void DataManager::OnDownloadServConfigSuccess()
