@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -105,8 +106,23 @@ private slots:
         QCOMPARE(reason->x(), (1200 - reason->width()) / 2);
     }
 
+    // Where the red text of a picture is.
+    static QRect redText(const QImage& picture)
+    {
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (pixel.red() - pixel.green() > 80)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        return drawn;
+    }
+
     // The page's only way back must read like the page's other texts (15
-    // pixels), not shrunk to a blur.
+    // pixels), drawn from the picture of the page's scale at the button's
+    // size, not shrunk to a blur.
     void theWayBackIsReadable()
     {
         QWidget window;
@@ -116,17 +132,18 @@ private slots:
         window.show();
         auto* back = find<QPushButton>(page, "btnReturn");
         QCOMPARE(back->geometry(), QRect(20, 33, 80, 30));
-        const QImage picture = back->grab().toImage();
-        QRect drawn; // where the red text is
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const QColor pixel = picture.pixelColor(x, y);
-                if (pixel.red() - pixel.green() > 80)
-                    drawn |= QRect(x, y, 1, 1);
-            }
-        }
-        QVERIFY2(drawn.height() >= 12 && drawn.width() >= 40,
+        const QRect drawn = redText(back->grab().toImage());
+        QVERIFY2(drawn.height() >= 12 && drawn.width() >= 36,
             qPrintable(QStringLiteral("%1 x %2").arg(drawn.width()).arg(drawn.height())));
+        QPixmap scaled(QStringLiteral(":/resource/schoollist/x1.5/return.png"));
+        scaled.setDevicePixelRatio(1.5);
+        QImage expected(back->size(), QImage::Format_ARGB32);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(QPoint(0, 0), back->size()), scaled);
+        painter.end();
+        QCOMPARE(drawn, redText(expected));
     }
 
     void lobbyLayoutFollowsTheWindow_data()
