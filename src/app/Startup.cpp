@@ -9,6 +9,7 @@
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
+#include "lobby/ProxySettings.h"
 #include "lobby/downLoadExeFile.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/ScreenShot.h"
@@ -84,7 +85,6 @@ int RunClient(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setAttribute(Qt::AA_PluginApplication, true);
     QApplication app(argc, argv);
-    AddTrustedCaFromEnvironment();
     QuitSignalWatcher quitWatcher;
     QObject::connect(
         &quitWatcher, &QuitSignalWatcher::QuitRequested, [] { Nexus::Instance()->quit(); });
@@ -110,6 +110,11 @@ int RunClient(int argc, char** argv)
     profile->StartThreads();
     if (profile->GetLogDebugFlag() == 1)
         StartFileLogging([&window](const QString& path) { window.OnLogFileCleanup(path); });
+    // Once the log file is open (so that both say so there) and before the
+    // first request: the configuration, the IP look-up and the version check
+    // go through the trusted CAs and the stored proxy too.
+    AddTrustedCaFromEnvironment();
+    ProxySettings::ApplyStored();
     DataManager* dataManager = Nexus::GetDataManager();
     dataManager->DownloadServConfig();
     window.RegisterNexusObjects();

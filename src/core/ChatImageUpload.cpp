@@ -3,6 +3,7 @@
 #include "core/AutoTimeOutEventLoop.h"
 #include "core/LogRedaction.h"
 #include "core/MultipartBody.h"
+#include "core/TrustedCertificates.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -50,6 +51,7 @@ Result Upload(const QString& url, const QString& path, const QString& roomId, in
     body.AddText(QStringLiteral("form-data; name=\"roomId\" "), roomId.toUtf8());
     body.AddText(QStringLiteral("form-data; name=\"userId\""), QByteArray::number(userId));
     QNetworkAccessManager manager;
+    WatchCertificateErrors(manager);
     QNetworkRequest request { QUrl(url) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, body.ContentType());
     AutoTimeOutEventLoop loop(manager.post(request, body.Bytes()));

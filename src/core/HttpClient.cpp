@@ -5,6 +5,7 @@
 #include "core/PrivateFiles.h"
 #include "core/SafePaths.h"
 #include "core/Timings.h"
+#include "core/TrustedCertificates.h"
 
 #include <QDebug>
 #include <QDir>
@@ -88,8 +89,10 @@ void HttpClient::Begin(const QUrl& url, int kind)
 
 void HttpClient::MakeNewRequest()
 {
-    if (!m_pManager)
+    if (!m_pManager) {
         m_pManager = new QNetworkAccessManager(this);
+        WatchCertificateErrors(*m_pManager);
+    }
     QNetworkRequest request = plainRequest(m_url);
     QNetworkReply* reply = nullptr;
     if (m_dwRequestKind == KindGet) {
@@ -352,6 +355,7 @@ bool HttpClient::execJsonRequest(
              << "reqBody:" << reqBody.size() << "bytes";
     method = method.toUpper();
     QNetworkAccessManager manager;
+    WatchCertificateErrors(manager);
     QNetworkRequest request = plainRequest(QUrl(url));
     QNetworkReply* reply = nullptr;
     if (method == QLatin1String("POST") || method == QLatin1String("PUT")) {

@@ -16,6 +16,7 @@ void Timings::Reset()
     jsonInactivityCheckSec = defaults.jsonInactivityCheckSec.load();
     feedbackCheckTimeoutMs = defaults.feedbackCheckTimeoutMs.load();
     downloadConcurrency = defaults.downloadConcurrency.load();
+    keyringWaitMs = defaults.keyringWaitMs.load();
     stormWindowMs = defaults.stormWindowMs.load();
     stormThreshold = defaults.stormThreshold.load();
     sendErrorNoticeMs = defaults.sendErrorNoticeMs.load();

@@ -18,6 +18,7 @@ struct Timings
     std::atomic<int> jsonInactivityCheckSec { 180 }; // the JSON request of the login window
     std::atomic<int> feedbackCheckTimeoutMs { 3000 }; // the exit's feedback question
     std::atomic<int> downloadConcurrency { 3 }; // running downloads checked before one more starts
+    std::atomic<int> keyringWaitMs { 10000 }; // start-up waits this long for the proxy password
 
     // The classroom channel.
     std::atomic<int> stormWindowMs { 2000 }; // openings this recent count for the storm guard

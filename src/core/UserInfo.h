@@ -40,6 +40,10 @@ public:
     // A new record with every value of `other`. Records handed to the
     // interface are never changed afterwards: a change makes a copy.
     static QSharedPointer<UserInfo> Copy(const UserInfo& other);
+    // Takes the device report of `other` (network, system, software,
+    // hardware and link quality): only the device information message
+    // tells it, so a record made anew from a login message keeps it.
+    void CopyDeviceInfo(const UserInfo& other);
 
     QString m_strHeadPath;
     QString m_strHeadUrl;

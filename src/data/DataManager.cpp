@@ -38,6 +38,9 @@ const char kReasonNetwork[] = "网络连接异常,请检查网络后重试";
 const char kReasonMediaKey[] = "获取音视频通道失败,请稍后重试";
 const char kReasonSocket[] = "连接教室失败,请检查网络后重试";
 
+// The download queue's key of the server configuration.
+const char kServConfigKey[] = "1";
+
 // Notices of the lesson's end and of a second login elsewhere.
 constexpr int kNoticeLessonEnding = 268435456;
 constexpr int kNoticeLessonClosing = 536870912;
@@ -263,9 +266,15 @@ void DataManager::DownloadServConfig()
     DownloadElem elem;
     elem.url = m_pSettings->m_strServConfigUrl;
     elem.relatePath = DataFolder();
-    elem.key = QStringLiteral("1");
+    elem.key = QString::fromLatin1(kServConfigKey);
     elem.type = DownloadTypeServerConfig;
     emit m_pDownloads->download(elem);
+}
+
+void DataManager::RefetchServConfig()
+{
+    emit m_pDownloads->refreshDownload(
+        DownloadTypeServerConfig, QString::fromLatin1(kServConfigKey));
 }
 
 void DataManager::OnDownloadServConfigSuccess()
@@ -322,7 +331,9 @@ int DataManager::DownloadOwnAvatar()
 {
     const QString url = m_strAvatarUrl;
     const QString folder = m_pSettings->m_strCachePath.get() + QStringLiteral("avatar/");
-    const QString path = folder + url.section(QLatin1Char('/'), -1);
+    // The name the download client saves it under, so that it is found
+    // again whatever the address's query or encoding.
+    const QString path = folder + FileNameFromUrl(QUrl(url));
     if (QFileInfo::exists(path)) {
         emit FileReady(DownloadTypeOwnAvatar, path);
         return 0;
@@ -482,6 +493,13 @@ void DataManager::OnEnterRoom()
     // The media key of an earlier lesson must never be taken for this one.
     m_strAppId = QString();
     m_strChannelKey = QString();
+    if (m_strUsrNickName.get().isEmpty()) {
+        OnGetUsrInfo();
+        qDebug() << "into DataManager::Start, UsrNickName is empty and retry value:"
+                 << m_strUsrNickName.get();
+        if (!EntryStillCurrent(entry))
+            return;
+    }
     QString reason;
     const int joined = UserJoin(CurrentJoinUrl(), reason);
     if (!EntryStillCurrent(entry))

@@ -53,6 +53,9 @@ public:
     // Server configuration, called on the GUI thread: queue its download,
     // check and read it when it arrives, or read the backup of an earlier run.
     void DownloadServConfig();
+    // Asks for the configuration once more (a failed attempt stays in the
+    // download queue, where a second request would be taken for it).
+    void RefetchServConfig();
     void OnDownloadServConfigSuccess();
     void ServConfigRead(QSettings* settings);
     void ReadServConfigBackup();

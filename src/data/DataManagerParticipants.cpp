@@ -227,6 +227,7 @@ void DataManager::OnNewUserLogin(const QJsonObject& message)
         if (const UserInfoPtr known = GetUserInfo(user->m_dwUid)) {
             // Keep what only other messages tell (device details, sharing).
             user->m_bScreenShareStatus = known->m_bScreenShareStatus;
+            user->CopyDeviceInfo(*known);
         }
         PutUser(user);
         if (user->m_dwUid == m_dwUserId) {

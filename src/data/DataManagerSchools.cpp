@@ -186,6 +186,8 @@ void DataManager::MoveToRoomSchool(const QString& schoolId)
     qDebug() << "into GetUserInfoBySchoolId, and schoolId:" << schoolId;
     SetSchoolInfoList({});
     m_strSchoolId = schoolId;
+    // The nickname was the old school's: room entry fetches the new one.
+    m_strUsrNickName = QString();
     GetNewUidBySchoolId();
 }
 

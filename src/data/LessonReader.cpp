@@ -19,12 +19,11 @@ void readText(const QJsonObject& lesson, const char* key, QString* field)
 
 // Milliseconds since 1970 as whole seconds; the fraction is dropped. A time
 // beyond what the record holds is not a time.
-void readTime(const QJsonObject& lesson, const char* key, int* field)
+void readTime(const QJsonObject& lesson, const char* key, qint64* field)
 {
     const QJsonValue value = lesson.value(QLatin1String(key));
-    if (const auto seconds
-        = JsonNumber::WholeSeconds(JsonNumber::ToInt64(value, JsonNumber::Fraction::Dropped)))
-        *field = *seconds;
+    if (const auto milliseconds = JsonNumber::ToInt64(value, JsonNumber::Fraction::Dropped))
+        *field = *milliseconds / 1000;
 }
 
 // {"value": <number>}: true when the number is not 0.

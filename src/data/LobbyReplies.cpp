@@ -80,21 +80,32 @@ std::optional<Roles> ResolveRoles(const QJsonValue& data)
     const QJsonArray elements = data.toArray();
     if (elements.isEmpty())
         return std::nullopt;
-    bool teacher = false;
-    bool student = false;
-    Roles roles;
+    // Each role keeps the id of its own element: a later element of another
+    // role must not hand the teacher the user's id (or the other way round).
+    std::optional<QString> teacherId;
+    std::optional<QString> studentId;
+    std::optional<QString> userId;
     for (const QJsonValue& element : elements) {
         const QJsonObject object = element.toObject();
         const QString role = object.value(QLatin1String("role")).toString();
+        const QString id = idText(object.value(QLatin1String("userRoleId")));
         if (role == QLatin1String("TEACHER"))
-            teacher = true;
+            teacherId = id;
         else if (role == QLatin1String("STUDENT"))
-            student = true;
-        else if (role != QLatin1String("USER"))
-            continue;
-        roles.roleId = idText(object.value(QLatin1String("userRoleId")));
+            studentId = id;
+        else if (role == QLatin1String("USER"))
+            userId = id;
     }
-    roles.role = teacher ? LobbyRoleTeacher : student ? LobbyRoleStudent : LobbyRoleOther;
+    Roles roles;
+    if (teacherId) {
+        roles.role = LobbyRoleTeacher;
+        roles.roleId = *teacherId;
+    } else if (studentId) {
+        roles.role = LobbyRoleStudent;
+        roles.roleId = *studentId;
+    } else {
+        roles.roleId = userId.value_or(QString());
+    }
     return roles;
 }
 

@@ -43,8 +43,8 @@ UserProfile ReadUserInfo(const QJsonValue& data);
 struct Roles
 {
     int role = LobbyRoleOther;
-    // The "userRoleId" of the last element with a known role, whatever
-    // that role was: the teacher or student id, or for any other user
+    // The "userRoleId" of the element of the chosen role (the last one when
+    // several have it): the teacher or student id, or for any other user
     // the user's own id.
     QString roleId;
 };

@@ -22,8 +22,8 @@ class SchoolInfo : public QObject
     Q_PROPERTY(QString snapShotUrl MEMBER snapShotUrl)
     Q_PROPERTY(QString headPath MEMBER headPath)
     Q_PROPERTY(QString recordUrl MEMBER recordUrl)
-    Q_PROPERTY(int startTm MEMBER startTm)
-    Q_PROPERTY(int endTm MEMBER endTm)
+    Q_PROPERTY(qint64 startTm MEMBER startTm)
+    Q_PROPERTY(qint64 endTm MEMBER endTm)
     Q_PROPERTY(int courseType MEMBER courseType)
     Q_PROPERTY(bool leaveStatus MEMBER leaveStatus)
     Q_PROPERTY(bool recordStatus MEMBER recordStatus)
@@ -33,8 +33,9 @@ public:
 
     bool leaveStatus = false;
     bool recordStatus = false;
-    int startTm = 0; // seconds since 1970 UTC
-    int endTm = 0;
+    // Seconds since 1970 UTC; 64 bits, so lessons after January 2038 fit.
+    qint64 startTm = 0;
+    qint64 endTm = 0;
     int courseType = 0;
     QString courseName;
     QString className;

@@ -75,9 +75,13 @@ LessonRow LessonRow::Upcoming(const SchoolInfo& lesson, int schoolRole, bool stu
     row.lessonName = lesson.sessionName;
     row.teacherText = QStringLiteral("老师: ") + lesson.teacherName;
     row.moreText = QStringLiteral("更多课程操作");
-    if (lesson.leaveStatus)
+    if (lesson.leaveStatus) {
         row.enterText = QStringLiteral("已请假");
-    else if (lesson.roomType == kRoomTypeClassroom)
+        // A state, not an action: flat grey, no hover colour.
+        row.enterStyle
+            = QStringLiteral("QPushButton{ background-color: #f2f2f2;border: 1px solid #e5e5e5;"
+                             "border-radius: 2px;color: #999999;font:18px Microsoft YaHei;}");
+    } else if (lesson.roomType == kRoomTypeClassroom)
         row.enterText = QStringLiteral("进入教室");
     row.onLeave = lesson.leaveStatus;
     row.headPath = lesson.headPath;

@@ -2,10 +2,12 @@
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
+#include "core/ProfileSettings.h"
 #include "widgets/FormPlacement.h"
 
 #include <QDebug>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
 struct LoadingFailUI::Form
@@ -43,8 +45,7 @@ struct LoadingFailUI::Form
         btnReturn = PlaceFormChild<QPushButton>(root, "btnReturn", { 20, 33, 80, 30 });
         btnReturn->setFixedSize(80, 30);
         btnReturn->setCursor(Qt::PointingHandCursor);
-        btnReturn->setStyleSheet(
-            QStringLiteral("border:0px;\nimage: url(:/resource/schoollist/x1.75/return.png);"));
+        btnReturn->setStyleSheet(QStringLiteral("border:0px;"));
     }
 };
 
@@ -88,7 +89,23 @@ int LoadingFailUI::SetupLayout(QWidget* container, int top)
     ui->label4Desc->show();
     ui->label4Error->show();
     ui->btnRefresh->hide();
+    ShowReturnPicture();
     ui->label4Image->show();
     show();
     return 0;
+}
+
+// The only way back is drawn at the button's own size from the picture of
+// the page's scale: fitted into the button by the style sheet, the larger
+// picture came out a third as high and blurred.
+void LoadingFailUI::ShowReturnPicture()
+{
+    ProfileSettings* settings = Nexus::GetSettings();
+    const QString scale = settings ? settings->m_strScaleLabel.get() : QString();
+    QPixmap picture(QStringLiteral(":/resource/schoollist/%1/return.png")
+                        .arg(scale.isEmpty() ? QStringLiteral("x1.5") : scale));
+    QPushButton* button = ui->btnReturn;
+    picture.setDevicePixelRatio(qreal(picture.width()) / button->width());
+    button->setIcon(QIcon(picture));
+    button->setIconSize(button->size());
 }

@@ -27,6 +27,8 @@ public slots:
 private:
     struct Form;
 
+    void ShowReturnPicture();
+
     Form* ui;
     QPointer<QWidget> m_pContainer;
 };

@@ -15,6 +15,7 @@
 #include "widgets/FormPlacement.h"
 #include "widgets/WindowDragHelper.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
@@ -52,10 +53,13 @@ const char kWindowButtonStyle[]
       "QPushButton::hover{image: url(:resource/login/%1/%2);background-color:#efefef;"
       "border:0px solid red;}";
 constexpr int kMinPasswordLength = 6;
+constexpr int kNodeChoiceMinWidth = 100;
+constexpr int kNodeChoiceMaxWidth = 136;
 const char kUserNameKey[] = "UserName";
 // Kept in the keyring (SecretStore), never in the settings file.
 const char kPasswordKey[] = "UserPwd";
 const char kNetworkError[] = "网络连接异常";
+const char kNoKeyring[] = "此桌面没有密钥环,无法记住密码";
 
 // The service does not accept blanks in either field.
 QByteArray WithoutWhitespace(const QString& text)
@@ -187,9 +191,7 @@ void NewLoginWidget::Form::setupUi(QFrame* root)
     btnSeperator->setStyleSheet(QStringLiteral("border:0px;color:#999999;font:16px;"));
     btnHelp
         = place<QPushButton>(bottomFrame, "btnHelp", { 373, 23, 35, 16 }, QStringLiteral("帮助"));
-    comboBox = place<QComboBox>(bottomFrame, "comboBox", { 87, 19, 100, 28 });
-    comboBox->setMinimumWidth(100);
-    comboBox->setMaximumWidth(136);
+    comboBox = place<QComboBox>(bottomFrame, "comboBox", { 87, 19, kNodeChoiceMinWidth, 28 });
     btnProxy = place<QPushButton>(
         bottomFrame, "btnProxy", { 255, 23, 70, 16 }, QStringLiteral("网络设置"));
     for (QPushButton* link : { btnRegister, btnHelp, btnProxy })
@@ -303,6 +305,7 @@ void NewLoginWidget::ShowLoginWindow()
     qDebug() << "into NewLoginWidget::ShowLoginWindow";
     setParent(nullptr, windowFlags() | Qt::Window | Qt::FramelessWindowHint);
     InitCSS();
+    FitNodeChoice(); // the list may have arrived before the style did
     const QString userName = UserDefaultsText(QString::fromLatin1(kUserNameKey));
     // The keyring answers when it can; a password typed meanwhile wins.
     SecretStore::Instance().Read(
@@ -313,6 +316,8 @@ void NewLoginWidget::ShowLoginWindow()
             SetPwdInfoInitFlag(FieldInput);
             UpdateCSS4LoginBtn();
         });
+    SecretStore::Instance().CheckAvailable(
+        this, [this](bool available) { OnKeyringChecked(available); });
     if (userName.isEmpty()) {
         if (ProfileSettings* settings = Nexus::GetSettings())
             settings->m_bFirstRun = true;
@@ -330,6 +335,22 @@ void NewLoginWidget::ShowLoginWindow()
     }
     UpdateCSS4LoginBtn();
     show();
+}
+
+// Without a keyring a checked "记住密码" would keep nothing, silently: the
+// box is left unchecked, and the user is told once.
+void NewLoginWidget::OnKeyringChecked(bool available)
+{
+    if (available)
+        return;
+    ui->checkBox->setChecked(false);
+    ui->checkBox->setEnabled(false);
+    ui->checkBox->setToolTip(QString::fromUtf8(kNoKeyring));
+    if (m_bKeyringNoticeShown)
+        return;
+    m_bKeyringNoticeShown = true;
+    qWarning() << "NewLoginWidget, no keyring on this desktop: the password is not remembered";
+    OnLoginFailMsg(QString::fromUtf8(kNoKeyring));
 }
 
 void NewLoginWidget::SetUsrInfoInitFlag(int state)
@@ -406,13 +427,28 @@ void NewLoginWidget::OnDownloadCfgFinished()
     ProfileSettings* settings = Nexus::GetSettings();
     if (!settings)
         return;
+    m_bConfigArrived = true;
     const QString operators = settings->m_strIspList;
     const QIcon icon(QStringLiteral(":resource/login/x1/best_network_icon.png"));
     ui->comboBox->clear();
     ui->comboBox->addItem(icon, QStringLiteral("Auto"));
     for (const QString& name : operators.split(QLatin1Char('|')))
         ui->comboBox->addItem(icon, name);
+    FitNodeChoice();
     qDebug() << "into NewLoginWidget::OnDownloadCfgFinished, and update isp list:" << operators;
+}
+
+// The operators' names are read in full: the field grows with its widest
+// item (from 100 up to 136 pixels, where the bar has room), and the open
+// list is as wide as its widest item.
+void NewLoginWidget::FitNodeChoice()
+{
+    QComboBox* choice = ui->comboBox;
+    choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    choice->setFixedWidth(
+        qBound(kNodeChoiceMinWidth, choice->sizeHint().width(), kNodeChoiceMaxWidth));
+    QAbstractItemView* list = choice->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
 }
 
 void NewLoginWidget::OnIspNodeChanged(int index)
@@ -457,10 +493,17 @@ void NewLoginWidget::PinIspNode(int index)
     Nexus::GetDataManager()->m_dwNetworkTested = 1;
 }
 
+// A configuration that could not be fetched is asked for again through the
+// settings just confirmed: without it nobody can log in.
 void NewLoginWidget::OpenProxyDialog()
 {
     ProxyDialog dialog;
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted || m_bConfigArrived)
+        return;
+    if (DataManager* dataManager = Nexus::GetDataManager()) {
+        qDebug() << "NewLoginWidget, no server configuration yet: fetched again";
+        dataManager->RefetchServConfig();
+    }
 }
 
 bool NewLoginWidget::eventFilter(QObject* watched, QEvent* event)
@@ -526,9 +569,10 @@ void NewLoginWidget::OnUsrLogin()
         url = LoginUrl();
     }
     if (url.isEmpty()) {
-        // The button stays busy: without a configuration there is nothing
-        // to log in to until the client is started again.
+        // The button is given back: once the network settings let the
+        // configuration through, the user logs in without a restart.
         OnLoginFailMsg(QStringLiteral("获取配置异常,关闭后重试"));
+        SetLoginBusy(false);
         return;
     }
     MultipartBody body;

@@ -92,6 +92,8 @@ private:
     // Logs in as the user the sign-on service named for a ticket.
     void AcceptTicketAnswer(const QByteArray& answer);
     void OpenProxyDialog();
+    void OnKeyringChecked(bool available);
+    void FitNodeChoice();
     void PinIspNode(int index);
 
     Form* ui;
@@ -100,4 +102,6 @@ private:
     int m_dwUsrInfoInitFlag = FieldHint;
     int m_dwPwdInfoInitFlag = FieldHint;
     int m_dwIspNodeIndex = 0; // the node choice handled last
+    bool m_bConfigArrived = false; // the server configuration was fetched in this run
+    bool m_bKeyringNoticeShown = false;
 };

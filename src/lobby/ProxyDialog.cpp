@@ -1,12 +1,13 @@
 #include "lobby/ProxyDialog.h"
 
+#include "lobby/ProxySettings.h"
 #include "platform/SecretStore.h"
-#include "platform/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,36 +17,13 @@
 
 namespace {
 
-const char kAddressKey[] = "ss5Address";
-const char kPortKey[] = "ss5Port";
-const char kUserKey[] = "ss5Id";
-// Kept in the keyring (SecretStore), never in the settings file.
-const char kPasswordKey[] = "ss5Pwd";
-const char kTypeKey[] = "proxyType";
-const char kStatusKey[] = "proxyStatus";
-
 const char kLabelStyle[] = "border:0px;\ncolor:#999999;\nfont:16px Microsoft YaHei;";
-const char kEditStyle[] = "border:1px solid #dddddd;border-radius:2px;color:#000000;"
-                          "font:16px Microsoft YaHei;background-color:#ffffff;";
-
-QString setting(const char* key)
-{
-    return UserDefaultsText(QString::fromLatin1(key));
-}
-
-void store(const char* key, const QString& value)
-{
-    SetUserDefaultsText(QString::fromLatin1(key), value);
-}
-
-// A port the network layer can use, else 0: a number out of range would
-// otherwise name some other port.
-quint16 portOf(const QString& text)
-{
-    bool number = false;
-    const uint port = text.toUInt(&number, 10);
-    return number && port <= 65535 ? quint16(port) : 0;
-}
+// A disabled field must not look like one waiting for input.
+const char kEditStyle[]
+    = "QLineEdit{border:1px solid #dddddd;border-radius:2px;color:#000000;"
+      "font:16px Microsoft YaHei;background-color:#ffffff;}"
+      "QLineEdit:disabled{border-color:#e8e8e8;color:#aaaaaa;background-color:#f5f5f5;}";
+const char kHintColour[] = "#aaaaaa";
 
 QLabel* label(const char* name, const QString& text, QWidget* buddy)
 {
@@ -65,6 +43,19 @@ QLineEdit* edit(const char* name, const QString& placeholder)
     return widget;
 }
 
+// The style sheet gives the hint the text's colour; a grey hint is not
+// taken for a typed value.
+void GreyHint(QLineEdit* edit)
+{
+    const QColor grey(QString::fromLatin1(kHintColour));
+    QPalette palette = edit->palette();
+    if (palette.color(QPalette::Active, QPalette::PlaceholderText) == grey)
+        return;
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::PlaceholderText, grey);
+    edit->setPalette(palette);
+}
+
 } // namespace
 
 struct ProxyDialog::Form
@@ -75,6 +66,7 @@ struct ProxyDialog::Form
     QLineEdit* editPort;
     QLineEdit* editUserName;
     QLineEdit* editPassword;
+    QLabel* labelPortError;
     QDialogButtonBox* buttonBox;
 
     void setupUi(QDialog* dialog);
@@ -129,6 +121,7 @@ void ProxyDialog::Form::setupProxyGrid(QVBoxLayout* layout)
         "QComboBox{border:1px solid #dddddd;border-radius:2px;color:#000000;"
         "font:16px Microsoft YaHei;background:#ffffff;}"
         "QComboBox:on{color:#999999;}"
+        "QComboBox:disabled{border-color:#e8e8e8;color:#aaaaaa;background:#f5f5f5;}"
         "QComboBox::drop-down{border:0px;background:#ffffff;}"
         "QComboBox::down-arrow{image:url(:resource/login/x1.5/arrow.png);width:11px;height:8px;}"
         "QComboBox QAbstractItemView{color:#999999;selection-background-color:#ffffff;"
@@ -145,6 +138,12 @@ void ProxyDialog::Form::setupProxyGrid(QVBoxLayout* layout)
     grid->addWidget(editAddress, 1, 1);
     grid->addWidget(port, 2, 0);
     grid->addWidget(editPort, 2, 1);
+    labelPortError = new QLabel(QStringLiteral("请输入1到65535之间的代理端口"));
+    labelPortError->setObjectName(QStringLiteral("labelPortError"));
+    labelPortError->setStyleSheet(
+        QStringLiteral("border:0px;color:#f74945;font:14px Microsoft YaHei;"));
+    labelPortError->hide();
+    grid->addWidget(labelPortError, 3, 1);
     layout->addLayout(grid);
 }
 
@@ -188,6 +187,19 @@ ProxyDialog::ProxyDialog(QWidget* parent)
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ProxyDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &ProxyDialog::reject);
     connect(ui->checkProxyStatus, &QCheckBox::stateChanged, this, &ProxyDialog::proxyStatusChanged);
+    for (QLineEdit* edit : { ui->editAddress, ui->editPort, ui->editUserName, ui->editPassword }) {
+        GreyHint(edit);
+        edit->installEventFilter(this);
+    }
+}
+
+// Polishing by the style sheet sets the palette anew; the hint's grey is put
+// back after it.
+bool ProxyDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        GreyHint(static_cast<QLineEdit*>(watched));
+    return QDialog::eventFilter(watched, event);
 }
 
 ProxyDialog::~ProxyDialog()
@@ -197,23 +209,21 @@ ProxyDialog::~ProxyDialog()
 
 void ProxyDialog::LoadSettings()
 {
-    ui->editAddress->setText(setting(kAddressKey));
-    ui->editPort->setText(setting(kPortKey));
-    ui->editUserName->setText(setting(kUserKey));
+    const ProxySettings stored = ProxySettings::Load();
+    ui->editAddress->setText(stored.address);
+    ui->editPort->setText(stored.port);
+    ui->editUserName->setText(stored.user);
     // The keyring answers when it can: what the user typed meanwhile wins.
     SecretStore::Instance().Read(
-        QString::fromLatin1(kPasswordKey), this, [this](const QString& password) {
+        ProxySettings::PasswordKey(), this, [this](const QString& password) {
             if (ui->editPassword->text().isEmpty())
                 ui->editPassword->setText(password);
         });
     // A stored mode that names no entry leaves the first one chosen.
-    bool number = false;
-    const int mode = setting(kTypeKey).toInt(&number, 10);
-    if (number && mode >= 0 && mode < ui->comboBox->count())
-        ui->comboBox->setCurrentIndex(mode);
-    const bool enabled = setting(kStatusKey).toInt() != 0;
-    ui->checkProxyStatus->setChecked(enabled);
-    EnableProxyInputs(enabled);
+    if (stored.mode >= 0 && stored.mode < ui->comboBox->count())
+        ui->comboBox->setCurrentIndex(stored.mode);
+    ui->checkProxyStatus->setChecked(stored.enabled);
+    EnableProxyInputs(stored.enabled);
 }
 
 void ProxyDialog::EnableProxyInputs(bool enabled)
@@ -228,47 +238,51 @@ void ProxyDialog::proxyStatusChanged(int state)
     EnableProxyInputs(state == Qt::Checked);
 }
 
+ProxySettings ProxyDialog::FormSettings() const
+{
+    ProxySettings form;
+    form.address = ui->editAddress->text();
+    form.port = ui->editPort->text();
+    form.user = ui->editUserName->text();
+    form.password = ui->editPassword->text();
+    form.mode = ui->comboBox->currentIndex();
+    form.enabled = ui->checkProxyStatus->checkState() == Qt::Checked;
+    return form;
+}
+
 QNetworkProxy::ProxyType ProxyDialog::ProxyTypeFromIndex() const
 {
-    switch (ui->comboBox->currentIndex()) {
-    case 1:
-        return QNetworkProxy::Socks5Proxy;
-    case 2:
-        return QNetworkProxy::HttpProxy;
-    default:
-        return QNetworkProxy::NoProxy;
-    }
+    return FormSettings().Type();
 }
 
 void ProxyDialog::StoreSettings()
 {
-    store(kUserKey, ui->editUserName->text());
-    store(kAddressKey, ui->editAddress->text());
-    store(kPortKey, ui->editPort->text());
-    SecretStore& secrets = SecretStore::Instance();
-    if (ui->editPassword->text().isEmpty())
-        secrets.Remove(QString::fromLatin1(kPasswordKey));
-    else
-        secrets.Write(QString::fromLatin1(kPasswordKey), ui->editPassword->text());
-    store(kTypeKey, QString::number(ui->comboBox->currentIndex()));
-    store(kStatusKey, QString::number(int(ui->checkProxyStatus->checkState())));
+    FormSettings().Store();
 }
 
 void ProxyDialog::ApplyProxy()
 {
-    QNetworkProxy proxy(QNetworkProxy::NoProxy);
-    if (ui->checkProxyStatus->checkState() == Qt::Checked) {
-        proxy = QNetworkProxy(ProxyTypeFromIndex(), ui->editAddress->text(),
-            portOf(ui->editPort->text()), ui->editUserName->text(), ui->editPassword->text());
+    FormSettings().Apply();
+}
+
+// A proxy without a usable port would be applied as port 0 and every
+// request would fail: the dialog stays open and says why.
+bool ProxyDialog::PortAccepted()
+{
+    const ProxySettings form = FormSettings();
+    const bool usable = !form.Routes() || ProxySettings::PortOf(form.port) != 0;
+    ui->labelPortError->setVisible(!usable);
+    if (!usable) {
+        qDebug() << "ProxyDialog, port refused:" << form.port;
+        ui->editPort->setFocus(Qt::OtherFocusReason);
     }
-    // The password stays out of the log.
-    qDebug() << "ProxyDialog::ApplyProxy, type:" << proxy.type() << "host:" << proxy.hostName()
-             << "port:" << proxy.port();
-    QNetworkProxy::setApplicationProxy(proxy);
+    return usable;
 }
 
 void ProxyDialog::accept()
 {
+    if (!PortAccepted())
+        return;
     StoreSettings();
     ApplyProxy();
     QDialog::accept();

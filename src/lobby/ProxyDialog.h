@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QNetworkProxy>
 
+class ProxySettings;
+
 // The connection settings: routes the client's web traffic through a SOCKS5
 // or HTTP proxy, with an optional user name and password. Opened modally
 // from the login window; confirming stores the settings and makes them the
@@ -27,11 +29,16 @@ public slots:
     // The proxy inputs follow the enable box (2: checked).
     void proxyStatusChanged(int state);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Form;
 
     void LoadSettings();
     void StoreSettings();
+    ProxySettings FormSettings() const;
+    bool PortAccepted();
 
     Form* ui;
 };

@@ -354,6 +354,9 @@ void SchoolEntryWidget::OnUpdateSchoolItems()
     if (ui->schoolChoose->count() > 0 || !data)
         return;
     const QString current = data->m_strSchoolId;
+    // A school the list does not name stays unchosen: showing the first
+    // school would claim lessons the page does not show.
+    m_dwCurSchoolIndex = -1;
     int n = 0;
     const QSignalBlocker quiet(ui->schoolChoose); // filling is not a choice
     for (const SchoolListInfoPtr& school : data->SchoolListMap()) {
@@ -442,6 +445,8 @@ void SchoolEntryWidget::OnShowGoingClass()
     if (m_dwSchoolListType == ListUpcoming || !data)
         return;
     OnSchoolListTypeChanged(ListUpcoming);
+    if (m_bLoadFailed)
+        return;
     if (data->SchoolInfoList().isEmpty()) {
         ui->groupBox4NoBook->show();
         return;
@@ -460,6 +465,8 @@ void SchoolEntryWidget::OnShowHistoryClass()
     if (m_dwSchoolListType == ListPast || !data)
         return;
     OnSchoolListTypeChanged(ListPast);
+    if (m_bLoadFailed)
+        return;
     if (data->HisSchoolInfoList().isEmpty()) {
         if (ui->groupBox4Loading->isHidden() && ui->label4Failure->isHidden()) {
             ui->groupBox4NoBook->move(
@@ -475,6 +482,7 @@ void SchoolEntryWidget::OnShowHistoryClass()
 
 void SchoolEntryWidget::OnRequestBegin()
 {
+    m_bLoadFailed = false;
     ui->groupBox4NoBook->hide();
     ui->label4Failure->hide();
     ui->groupBox4Loading->move(
@@ -499,8 +507,14 @@ void SchoolEntryWidget::OnRequestFinished()
     ui->shoolList->show();
 }
 
+// The rows built during the load came from lists it could not renew: the
+// failure text stands alone.
 void SchoolEntryWidget::OnRequestFailed(bool network)
 {
+    m_bLoadFailed = true;
+    ClearBtnList4HistoryCourse();
+    m_hisSchoolList.ClearItems();
+    m_schoolList.ClearItems();
     ui->groupBox4NoBook->hide();
     ui->label4Failure->setText(network ? QStringLiteral("网络连接异常,请点击“刷新课表”重试")
                                        : QStringLiteral("课表获取失败,请点击“刷新课表”重试"));
@@ -664,7 +678,7 @@ void SchoolEntryWidget::OnSchoolListGet()
     ProfileSettings* settings = Nexus::GetSettings();
     if (!dataManager || !settings)
         return;
-    if (SchoolListType() != ListUpcoming) {
+    if (SchoolListType() != ListUpcoming || m_bLoadFailed) {
         qDebug() << "into Nexus::OnSchoolListGet, and current schoolList type is history list";
         return;
     }

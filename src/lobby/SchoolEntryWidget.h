@@ -128,5 +128,8 @@ private:
     QString m_strSchoolProfile;
     int m_dwSchoolListType = ListUpcoming;
     int m_dwCurSchoolIndex = 0;
+    // The last load failed: its lists are not shown (they would be the rows
+    // of an earlier load), only the failure text, until the next load.
+    bool m_bLoadFailed = false;
     int m_dwGroupBoxType = BoxLessons;
 };

@@ -223,7 +223,7 @@ void SchoolEntryWidget::RequestHistoryPage()
 
 void SchoolEntryWidget::OnHistorySchoolListGet()
 {
-    if (SchoolListType() != ListPast) {
+    if (SchoolListType() != ListPast || m_bLoadFailed) {
         qDebug() << "into Nexus::OnSchoolListGet, and current schoolList type is normal list";
         return;
     }

@@ -43,6 +43,12 @@ void SchoolItem::Fill(const LessonRow& row)
     m_strDetailsUrl = row.pageTemplate;
     m_startTm = row.startTm;
     m_bLeave = row.onLeave;
+    if (m_bLeave) {
+        // Nothing to press: no hand, and no hover turning it red again.
+        m_pAction->setCursor(Qt::ArrowCursor);
+        m_pAction->setEnabled(false);
+        m_pAction->removeEventFilter(this);
+    }
 }
 
 bool SchoolItem::EntryOpen() const

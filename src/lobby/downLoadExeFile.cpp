@@ -3,6 +3,8 @@
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
+#include "core/Timings.h"
+#include "core/TrustedCertificates.h"
 #include "lobby/InstallerCheck.h"
 #include "widgets/WindowDragHelper.h"
 
@@ -10,6 +12,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QNetworkReply>
@@ -34,6 +37,21 @@ int httpStatus(QNetworkReply* reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// "name.pkg", else "name (1).pkg", "name (2).pkg", ...: a file the user
+// already has in the folder is never replaced.
+QString FreePath(const QString& folder, const QString& fileName)
+{
+    const QDir dir(folder);
+    const QFileInfo name(fileName);
+    const QString suffix = name.suffix();
+    const QString base = name.completeBaseName();
+    QString candidate = fileName;
+    for (int n = 1; QFileInfo::exists(dir.filePath(candidate)); ++n)
+        candidate = QStringLiteral("%1 (%2)").arg(base).arg(n)
+            + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    return dir.filePath(candidate);
+}
+
 // The release notes as lines: "|" separates them and empty pieces are dropped.
 QString notesAsLines(const QString& notes)
 {
@@ -46,6 +64,7 @@ downLoadExeFile::downLoadExeFile(QWidget* parent)
     : QFrame(parent)
 {
     new WindowDragHelper(this);
+    WatchCertificateErrors(m_manager);
     SetupForm();
     setObjectName(QStringLiteral("downLoadExeFile"));
     setStyleSheet(QStringLiteral("#downLoadExeFile{background:rgb(255,255,255);}"));
@@ -170,14 +189,13 @@ void downLoadExeFile::on_pushButtonOK_clicked()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     // A fresh account may have no Downloads folder yet.
     QDir().mkpath(folder);
-    m_strTargetPath = QStringLiteral("%1/%2").arg(folder, m_strFileName);
+    m_strTargetPath = FreePath(folder, m_strFileName);
     qDebug() << "create object filename in path:" << m_strTargetPath;
-    if (QFile::exists(m_strTargetPath))
-        QFile::remove(m_strTargetPath);
     m_pButtonOk->hide();
     m_pLabelDesc->show();
     m_pFile = new QFile(m_strTargetPath);
-    if (!m_pFile->open(QIODevice::WriteOnly)) {
+    // NewOnly: a file that appeared meanwhile is not overwritten either.
+    if (!m_pFile->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         qWarning() << "downLoadExeFile cannot write" << m_strTargetPath << m_pFile->errorString();
         delete m_pFile;
         m_pFile = nullptr;
@@ -192,7 +210,13 @@ void downLoadExeFile::startDownloadRequest(const QUrl& url)
 {
     m_bCancel = false;
     m_bProgressConnected = false;
-    m_pReply = m_manager.get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    // An installer host may send the client on to a mirror, but never from
+    // https down to plain http.
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(Timings::Instance().httpMaxRedirects);
+    m_pReply = m_manager.get(request);
     connect(m_pReply, &QNetworkReply::finished, this, &downLoadExeFile::httpFinished);
     connect(m_pReply, &QNetworkReply::readyRead, this, &downLoadExeFile::httpReadyRead);
 }
@@ -255,17 +279,22 @@ void downLoadExeFile::httpFinished()
     }
     if (m_pFile)
         m_pFile->write(reply->readAll());
-    OpenInstaller();
+    InstallerCheck::Transfer transfer;
+    transfer.secure = reply->url().scheme() == QLatin1String("https");
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        transfer.announcedLength = length.toLongLong();
+    OpenInstaller(transfer);
 }
 
-void downLoadExeFile::OpenInstaller()
+void downLoadExeFile::OpenInstaller(const InstallerCheck::Transfer& transfer)
 {
     if (m_pFile) {
         m_pFile->flush();
         m_pFile->close();
     }
-    const QString mismatch = InstallerCheck::Mismatch(
-        m_strTargetPath, InstallerCheck::ReadPublished(InstallerCheck::DescriptionFile()));
+    const QString mismatch = InstallerCheck::Mismatch(m_strTargetPath,
+        InstallerCheck::ReadPublished(InstallerCheck::DescriptionFile()), transfer);
     if (!mismatch.isEmpty()) {
         qWarning() << "downLoadExeFile, the installer is not the published one:" << mismatch;
         DiscardDownload();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lobby/InstallerCheck.h"
+
 #include <QFrame>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -13,8 +15,9 @@ class QProgressBar;
 class QPushButton;
 
 // The window that offers a newer client found by the start-up version check:
-// it downloads the installer into the Downloads folder, checks it against
-// the size and SHA-256 published beside it, and has the system open it.
+// it downloads the installer into the Downloads folder (under a name no
+// file there has yet), checks it (InstallerCheck), and has the system open
+// it.
 class downLoadExeFile : public QFrame
 {
     Q_OBJECT
@@ -29,7 +32,7 @@ public:
     // Fills in the release notes and shows the window.
     void ShowUpdateInfo();
     QString FileName() const { return m_strFileName; }
-    // Downloads folder + "/" + file name, once a download was started.
+    // The file in the Downloads folder, once a download was started.
     QString TargetPath() const { return m_strTargetPath; }
     void startDownloadRequest(const QUrl& url);
 
@@ -50,7 +53,7 @@ private:
     void ConnectProgress();
     void DiscardDownload();
     void OfferAgain(const QString& reason);
-    void OpenInstaller();
+    void OpenInstaller(const InstallerCheck::Transfer& transfer);
 
     QUrl m_downloadUrl;
     QString m_strFileName;

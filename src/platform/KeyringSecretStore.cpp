@@ -46,3 +46,14 @@ void KeyringSecretStore::Remove(const QString& key)
 {
     StartedJob<QKeychain::DeletePasswordJob>(key)->start();
 }
+
+// A read that finds the entry, or finds that there is none, reached a
+// keyring; any other answer (no Secret Service, access refused) did not.
+void KeyringSecretStore::CheckAvailable(QObject* context, const std::function<void(bool)>& done)
+{
+    auto* job = StartedJob<QKeychain::ReadPasswordJob>(QStringLiteral("KeyringCheck"));
+    QObject::connect(job, &QKeychain::Job::finished, context, [job, done] {
+        done(job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound);
+    });
+    job->start();
+}

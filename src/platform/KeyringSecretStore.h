@@ -12,4 +12,5 @@ public:
         const std::function<void(const QString&)>& done) override;
     void Write(const QString& key, const QString& secret) override;
     void Remove(const QString& key) override;
+    void CheckAvailable(QObject* context, const std::function<void(bool)>& done) override;
 };

@@ -30,4 +30,8 @@ public:
     // Keeps the secret if a safe place is available (failures are logged).
     virtual void Write(const QString& key, const QString& secret) = 0;
     virtual void Remove(const QString& key) = 0;
+    // Calls `done` on `context`'s thread with whether secrets can be kept
+    // at all (a desktop without a keyring cannot); not at all once
+    // `context` is gone.
+    virtual void CheckAvailable(QObject* context, const std::function<void(bool)>& done) = 0;
 };

@@ -72,6 +72,11 @@ private slots:
             << QByteArray(R"({"startTime":2999})") << QStringLiteral("startTm") << QVariant(2);
         QTest::newRow("time as text")
             << QByteArray(R"({"startTime":"2000"})") << QStringLiteral("startTm") << QVariant(0);
+        QTest::newRow("after January 2038")
+            << QByteArray(R"({"startTime":4102444800000})") << QStringLiteral("startTm")
+            << QVariant(qint64(4102444800));
+        QTest::newRow("before 1902") << QByteArray(R"({"endTime":-2208988800000})")
+                                     << QStringLiteral("endTm") << QVariant(qint64(-2208988800));
         QTest::newRow("time beyond the record")
             << QByteArray(R"({"endTime":1e300})") << QStringLiteral("endTm") << QVariant(0);
         QTest::newRow("room type text")

@@ -33,9 +33,20 @@ private slots:
         QTest::addColumn<QString>("roleId");
         QTest::newRow("user only") << QByteArray(R"([{"role":"USER","userRoleId":1234}])") << true
                                    << 7 << QStringLiteral("1234");
-        QTest::newRow("teacher, then user: the last id") << QByteArray(
+        QTest::newRow("teacher, then user: the teacher's id") << QByteArray(
             R"([{"role":"TEACHER","userRoleId":"t1"},{"role":"USER","userRoleId":"u9"}])")
-                                                         << true << 4 << QStringLiteral("u9");
+                                                              << true << 4 << QStringLiteral("t1");
+        QTest::newRow("student, then user: the student's id")
+            << QByteArray(
+                   R"([{"role":"STUDENT","userRoleId":4102},{"role":"USER","userRoleId":2102}])")
+            << true << 5 << QStringLiteral("4102");
+        QTest::newRow("teacher, then student: the teacher's id")
+            << QByteArray(
+                   R"([{"role":"TEACHER","userRoleId":3101},{"role":"STUDENT","userRoleId":4101}])")
+            << true << 4 << QStringLiteral("3101");
+        QTest::newRow("user, then an unknown role: the user's id")
+            << QByteArray(R"([{"role":"USER","userRoleId":2107},{"role":"ADMIN","userRoleId":9}])")
+            << true << 7 << QStringLiteral("2107");
         QTest::newRow("teacher and student") << QByteArray(
             R"([{"role":"STUDENT","userRoleId":41},{"role":"TEACHER","userRoleId":31}])")
                                              << true << 4 << QStringLiteral("31");

@@ -318,6 +318,25 @@ private slots:
         QCOMPARE(data().GetUserInfo(2102)->m_strAgoraRxQos, QStringLiteral("优"));
     }
 
+    // The device report comes once; a participant who logs in again (a
+    // dropped connection, a second device) must not lose it.
+    void aSecondLoginKeepsTheDeviceInformation()
+    {
+        m_fixture->SeatParticipants(RoleTeacher, 0, 0);
+        data().OnDeviceInfoGetByRoomId(ClassroomFixture::Wire(QStringLiteral(
+            R"({"type":165,"data":[{"userId":"2103","deviceSystem":"Linux",)"
+            R"("networkUserIp":"10.0.0.3","softwareVersion":"2.0.3","hardwareMicCount":2,"agoraRx":1}]})")));
+        data().OnNewUserLogin(ClassroomFixture::Wire(QStringLiteral(
+            R"({"type":129,"data":{"userId":"2103","userName":"学生二","role":"STUDENT"}})")));
+        const UserInfoPtr again = data().GetUserInfo(2103);
+        QCOMPARE(again->m_strUserName, QStringLiteral("学生二"));
+        QCOMPARE(again->m_strDeviceSystem, QStringLiteral("Linux"));
+        QCOMPARE(again->m_strNetworkUserIp, QStringLiteral("10.0.0.3"));
+        QCOMPARE(again->m_strSoftwareVersion, QStringLiteral("2.0.3"));
+        QCOMPARE(again->m_dwHardwareMicCount, 2);
+        QCOMPARE(again->m_strAgoraRxQos, QStringLiteral("优"));
+    }
+
     // The rows ask on every hover; one room-wide request is out at a time.
     void deviceInformationIsAskedOnceUntilAnswered()
     {

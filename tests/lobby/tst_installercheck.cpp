@@ -47,15 +47,18 @@ private slots:
         QTest::addColumn<QByteArray>("size");
         QTest::addColumn<QByteArray>("hash");
         QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("passes"); // fetched over plain http
         const QByteArray size = QByteArray::number(m_installer.size());
-        QTest::newRow("both") << size << sha256Hex() << true;
-        QTest::newRow("hash in capitals") << size << sha256Hex().toUpper() << true;
-        QTest::newRow("no size") << QByteArray() << sha256Hex() << false;
-        QTest::newRow("no hash") << size << QByteArray() << false;
-        QTest::newRow("size not a number") << QByteArray("big") << sha256Hex() << false;
-        QTest::newRow("negative size") << QByteArray("-1") << sha256Hex() << false;
-        QTest::newRow("short hash") << size << sha256Hex().left(40) << false;
-        QTest::newRow("hash not hex") << size << QByteArray(64, 'z') << false;
+        QTest::newRow("both") << size << sha256Hex() << true << true;
+        QTest::newRow("hash in capitals") << size << sha256Hex().toUpper() << true << true;
+        // The hash alone proves the bytes.
+        QTest::newRow("no size") << QByteArray() << sha256Hex() << false << true;
+        QTest::newRow("size not a number") << QByteArray("big") << sha256Hex() << false << true;
+        QTest::newRow("negative size") << QByteArray("-1") << sha256Hex() << false << true;
+        // Without a hash nothing proves what came over plain http.
+        QTest::newRow("no hash") << size << QByteArray() << false << false;
+        QTest::newRow("short hash") << size << sha256Hex().left(40) << false << false;
+        QTest::newRow("hash not hex") << size << QByteArray(64, 'z') << false << false;
     }
 
     void thePublishedValuesAreRead()
@@ -63,14 +66,48 @@ private slots:
         QFETCH(QByteArray, size);
         QFETCH(QByteArray, hash);
         QFETCH(bool, valid);
+        QFETCH(bool, passes);
         const QString path = write(QStringLiteral("narvi-mac.properties"), description(size, hash));
         const InstallerCheck::Published published = InstallerCheck::ReadPublished(path);
         QCOMPARE(published.valid(), valid);
-        if (!valid) {
-            // Nothing usable is published, so no installer can pass.
-            const QString installer = write(QStringLiteral("NvClass.pkg"), m_installer);
-            QVERIFY(!InstallerCheck::Mismatch(installer, published).isEmpty());
-        }
+        const QString installer = write(QStringLiteral("NvClass.pkg"), m_installer);
+        const QString verdict = InstallerCheck::Mismatch(installer, published);
+        QVERIFY2(verdict.isEmpty() == passes, qPrintable(verdict));
+    }
+
+    // Without a published hash the transfer vouches for the installer: over
+    // https (the network layer verified the certificate) with the whole
+    // length it announced, or the published size.
+    void withoutAHashTheTransferMustVouch_data()
+    {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<qint64>("publishedSize");
+        QTest::addColumn<QString>("mismatch"); // the start of the verdict; empty: passes
+        const qint64 length = m_installer.size();
+        QTest::newRow("https, announced length") << true << length << qint64(-1) << "";
+        QTest::newRow("https, published size") << true << qint64(-1) << length << "";
+        QTest::newRow("https, cut short") << true << length + 1 << qint64(-1) << "size";
+        QTest::newRow("https, other size published") << true << length << length + 1 << "size";
+        QTest::newRow("https, no length at all") << true << qint64(-1) << qint64(-1) << "no sha256";
+        QTest::newRow("plain http") << false << length << length << "no sha256";
+    }
+
+    void withoutAHashTheTransferMustVouch()
+    {
+        QFETCH(bool, secure);
+        QFETCH(qint64, announced);
+        QFETCH(qint64, publishedSize);
+        QFETCH(QString, mismatch);
+        InstallerCheck::Published published;
+        published.size = publishedSize;
+        InstallerCheck::Transfer transfer;
+        transfer.secure = secure;
+        transfer.announcedLength = announced;
+        const QString installer = write(QStringLiteral("NvClass.pkg"), m_installer);
+        const QString verdict = InstallerCheck::Mismatch(installer, published, transfer);
+        QVERIFY2(mismatch.isEmpty() ? verdict.isEmpty() : verdict.startsWith(mismatch),
+            qPrintable(verdict));
     }
 
     void aMissingDescriptionPublishesNothing()

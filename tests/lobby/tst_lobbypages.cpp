@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -105,6 +106,46 @@ private slots:
         QCOMPARE(reason->x(), (1200 - reason->width()) / 2);
     }
 
+    // Where the red text of a picture is.
+    static QRect redText(const QImage& picture)
+    {
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (pixel.red() - pixel.green() > 80)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        return drawn;
+    }
+
+    // The page's only way back must read like the page's other texts (15
+    // pixels), drawn from the picture of the page's scale at the button's
+    // size, not shrunk to a blur.
+    void theWayBackIsReadable()
+    {
+        QWidget window;
+        window.resize(1000, 640);
+        LoadingFailUI page;
+        page.SetupLayout(&window, 40);
+        window.show();
+        auto* back = find<QPushButton>(page, "btnReturn");
+        QCOMPARE(back->geometry(), QRect(20, 33, 80, 30));
+        const QRect drawn = redText(back->grab().toImage());
+        QVERIFY2(drawn.height() >= 12 && drawn.width() >= 36,
+            qPrintable(QStringLiteral("%1 x %2").arg(drawn.width()).arg(drawn.height())));
+        QPixmap scaled(QStringLiteral(":/resource/schoollist/x1.5/return.png"));
+        scaled.setDevicePixelRatio(1.5);
+        QImage expected(back->size(), QImage::Format_ARGB32);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(QPoint(0, 0), back->size()), scaled);
+        painter.end();
+        QCOMPARE(drawn, redText(expected));
+    }
+
     void lobbyLayoutFollowsTheWindow_data()
     {
         QTest::addColumn<int>("windowWidth");
@@ -180,6 +221,40 @@ private slots:
                     .startsWith(QStringLiteral("网络连接异常")));
     }
 
+    // The selector shows the school the lessons are of, or none at all.
+    void theSchoolChoiceShowsTheCurrentSchool_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("index");
+        QTest::newRow("first school") << "s1" << 0;
+        QTest::newRow("second school") << "s2" << 1;
+        QTest::newRow("a school the list does not name") << "s9" << -1;
+    }
+
+    void theSchoolChoiceShowsTheCurrentSchool()
+    {
+        QFETCH(QString, current);
+        QFETCH(int, index);
+        DataManager* data = Nexus::GetDataManager();
+        SchoolListInfoMap schools;
+        for (const char* id : { "s1", "s2" }) {
+            auto school = SchoolListInfoPtr::create();
+            school->schoolId = QLatin1String(id);
+            school->schoolName = QStringLiteral("学校") + QLatin1String(id);
+            schools.insert(school->schoolId, school);
+        }
+        data->PutSchools(schools);
+        data->m_strSchoolId = current;
+        SchoolEntryWidget lobby;
+        QSignalSpy loads(data, &DataManager::ParallelShoolInfoRequest);
+        lobby.OnUpdateSchoolItems();
+        auto* choice = find<QComboBox>(lobby, "schoolChoose");
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->currentIndex(), index);
+        QVERIFY(loads.isEmpty()); // filling is not a choice
+        data->m_strSchoolId = QString();
+    }
+
     void tabsSwitchTheLook()
     {
         SchoolEntryWidget lobby;
@@ -230,6 +305,36 @@ private slots:
         if (!enter->isHidden())
             QTest::mouseClick(enter, Qt::LeftButton); // a lesson on leave ignores it
         QCOMPARE(entries.size(), entered ? 1 : 0);
+    }
+
+    // "已请假" is a state: it must not look or feel like a button to press.
+    void aLeaveIsShownAsAState_data()
+    {
+        QTest::addColumn<bool>("onLeave");
+        QTest::newRow("on leave") << true;
+        QTest::newRow("to be entered") << false;
+    }
+
+    void aLeaveIsShownAsAState()
+    {
+        QFETCH(bool, onLeave);
+        QWidget area;
+        area.resize(805, 398);
+        SchoolList list;
+        list.resize(800, 400);
+        auto* row = new SchoolItem;
+        row->Fill(upcoming(-600, 128, onLeave));
+        list.AddItem(row);
+        list.OnUpdateUI(&area);
+        area.show();
+        QPushButton* enter = enterButton(*row);
+        QVERIFY(enter);
+        QEvent hover(QEvent::Enter); // the hover that restores the red look
+        QApplication::sendEvent(enter, &hover);
+        QCOMPARE(enter->cursor().shape(), onLeave ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        QCOMPARE(enter->styleSheet().contains(QStringLiteral("hover")), !onLeave);
+        QCOMPARE(enter->styleSheet().contains(QStringLiteral("#f74945")), !onLeave);
+        QCOMPARE(enter->isEnabled(), !onLeave);
     }
 
     void detailsOpenTheSchoolsPage()

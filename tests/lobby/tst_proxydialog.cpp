@@ -2,6 +2,7 @@
 
 #include "core/Resources.h"
 #include "lobby/ProxyDialog.h"
+#include "lobby/ProxySettings.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
 
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -84,6 +86,34 @@ private slots:
         }
     }
 
+    // A hint must not pass for a typed value, nor a disabled field for one
+    // waiting for input.
+    void hintsAndDisabledFieldsLookTheirPart()
+    {
+        ProxyDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* box = find<QCheckBox>(dialog, "checkProxyStatus");
+        const auto background = [](QLineEdit* edit) {
+            // Right of any text, inside the border.
+            return edit->grab().toImage().pixelColor(edit->width() - 6, edit->height() / 2);
+        };
+        for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+            QVERIFY(!edit->isEnabled());
+            QVERIFY2(background(edit) != QColor(Qt::white), qPrintable(edit->objectName()));
+        }
+        box->click();
+        for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+            QVERIFY(edit->isEnabled());
+            QCOMPARE(background(edit), QColor(Qt::white));
+            const QColor hint = edit->palette().color(QPalette::PlaceholderText);
+            QVERIFY2(qGray(hint.rgb()) >= 0x99 && hint.alpha() == 255,
+                qPrintable(edit->objectName() + QLatin1Char(' ') + hint.name()));
+            QCOMPARE(edit->palette().color(QPalette::Text), QColor(Qt::black));
+        }
+        QVERIFY(!find<QLineEdit>(dialog, "editAddress")->placeholderText().isEmpty());
+    }
+
     void theEnableBoxSwitchesTheInputsWithoutClearingThem()
     {
         ProxyDialog dialog;
@@ -111,10 +141,11 @@ private slots:
         QTest::newRow("enabled without a mode")
             << true << 0 << "1080" << int(QNetworkProxy::NoProxy) << 0;
         QTest::newRow("not enabled") << false << 1 << "1080" << int(QNetworkProxy::NoProxy) << 0;
-        QTest::newRow("port not a number")
-            << true << 1 << "socks" << int(QNetworkProxy::Socks5Proxy) << 0;
-        QTest::newRow("port out of range")
-            << true << 1 << "70000" << int(QNetworkProxy::Socks5Proxy) << 0;
+        // Not used, so not checked.
+        QTest::newRow("not enabled, port out of range")
+            << false << 1 << "70000" << int(QNetworkProxy::NoProxy) << 0;
+        QTest::newRow("no mode, port not a number")
+            << true << 0 << "socks" << int(QNetworkProxy::NoProxy) << 0;
     }
 
     void confirmingStoresAndAppliesTheProxy()
@@ -163,6 +194,47 @@ private slots:
             QCOMPARE(input->isEnabled(), enabled);
     }
 
+    // A port the network layer cannot use would be applied as 0 and every
+    // request would fail: the dialog says so and keeps everything as it was.
+    void aPortOutsideTheRangeIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("above 65535") << 1 << "70000";
+        QTest::newRow("65536, 0 in 16 bits") << 2 << "65536";
+        QTest::newRow("0") << 2 << "0";
+        QTest::newRow("negative") << 1 << "-1";
+        QTest::newRow("not a number") << 1 << "socks";
+        QTest::newRow("empty") << 2 << "";
+    }
+
+    void aPortOutsideTheRangeIsRefused()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, port);
+        const QNetworkProxy before(QNetworkProxy::HttpProxy, QStringLiteral("kept.local"), 8080);
+        QNetworkProxy::setApplicationProxy(before);
+        ProxyDialog dialog;
+        dialog.show();
+        auto* message = find<QLabel>(dialog, "labelPortError");
+        QVERIFY(message->isHidden());
+        find<QCheckBox>(dialog, "checkProxyStatus")->setChecked(true);
+        find<QComboBox>(dialog, "comboBox")->setCurrentIndex(mode);
+        fill(dialog, { QStringLiteral("proxy.local"), port });
+        press(dialog, QDialogButtonBox::Ok);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(message->isVisible());
+        QVERIFY(message->text().contains(QStringLiteral("65535")));
+        QCOMPARE(QNetworkProxy::applicationProxy(), before);
+        QVERIFY(UserDefaultsText(QStringLiteral("proxyStatus")).isEmpty());
+
+        // Mended, it is taken.
+        fill(dialog, { QStringLiteral("proxy.local"), QStringLiteral("3128") });
+        press(dialog, QDialogButtonBox::Ok);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(3128));
+    }
+
     void storedSettingsAreShownAsFarAsTheyMakeSense_data()
     {
         QTest::addColumn<QString>("key");
@@ -198,6 +270,53 @@ private slots:
         QCOMPARE(find<QLineEdit>(dialog, "editPort")->text(), port);
         QCOMPARE(find<QComboBox>(dialog, "comboBox")->currentIndex(), mode);
         QCOMPARE(find<QCheckBox>(dialog, "checkProxyStatus")->isChecked(), enabled);
+    }
+
+    // What start-up applies before its first request.
+    void theStoredProxyIsAppliedAtStart_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("type"); // QNetworkProxy::ProxyType applied
+        QTest::newRow("http") << "2"
+                              << "2"
+                              << "3128" << int(QNetworkProxy::HttpProxy);
+        QTest::newRow("socks5") << "2"
+                                << "1"
+                                << "1080" << int(QNetworkProxy::Socks5Proxy);
+        QTest::newRow("not enabled") << "0"
+                                     << "2"
+                                     << "3128" << int(QNetworkProxy::NoProxy);
+        QTest::newRow("enabled without a mode") << "2"
+                                                << "0"
+                                                << "3128" << int(QNetworkProxy::NoProxy);
+        QTest::newRow("no usable port") << "2"
+                                        << "2"
+                                        << "70000" << int(QNetworkProxy::NoProxy);
+    }
+
+    void theStoredProxyIsAppliedAtStart()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, mode);
+        QFETCH(QString, port);
+        QFETCH(int, type);
+        SetUserDefaultsText(QStringLiteral("ss5Address"), QStringLiteral("proxy.local"));
+        SetUserDefaultsText(QStringLiteral("ss5Port"), port);
+        SetUserDefaultsText(QStringLiteral("ss5Id"), QStringLiteral("alice"));
+        SetUserDefaultsText(QStringLiteral("proxyType"), mode);
+        SetUserDefaultsText(QStringLiteral("proxyStatus"), status);
+        m_secrets->Write(QStringLiteral("ss5Pwd"), QStringLiteral("s3cr3t-proxy"));
+        ProxySettings::ApplyStored();
+        const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+        QCOMPARE(int(applied.type()), type);
+        if (type == QNetworkProxy::NoProxy)
+            return;
+        QCOMPARE(applied.hostName(), QStringLiteral("proxy.local"));
+        QCOMPARE(applied.port(), quint16(port.toUInt()));
+        QCOMPARE(applied.user(), QStringLiteral("alice"));
+        QCOMPARE(applied.password(), QStringLiteral("s3cr3t-proxy"));
     }
 
     void cancelKeepsTheSettingsAndTheProxy()

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 using nvclass::service::ClassroomService;
@@ -274,15 +275,28 @@ private slots:
         QVERIFY(!dataManager->CheckIfNeedUserFeedback());
     }
 
+    // The file is found again under the name it was saved under, however
+    // the address spells it.
+    void ownAvatarIsReportedOrFetched_data()
+    {
+        QTest::addColumn<QString>("spelling"); // how the address ends
+        QTest::newRow("plain") << "avatar-2102.png";
+        QTest::newRow("with a query") << "avatar-2102.png?v=3";
+        QTest::newRow("encoded") << "avatar%2D2102.png";
+    }
+
     void ownAvatarIsReportedOrFetched()
     {
+        QFETCH(QString, spelling);
         QSignalSpy accepted(Nexus::Instance(), &Nexus::DownloadCfgFinished);
         Nexus::GetDataManager()->DownloadServConfig();
         QVERIFY(accepted.wait(10000));
         DataManager* dataManager = Nexus::GetDataManager();
-        dataManager->m_strAvatarUrl = m_service->urls().userAvatar(QStringLiteral("2102"));
+        dataManager->m_strAvatarUrl
+            = m_service->urls().http(QStringLiteral("/static/avatar/") + spelling);
         const QString expected
             = Nexus::GetProfile()->m_strCachePath.get() + QStringLiteral("avatar/avatar-2102.png");
+        QFile::remove(expected);
         QSignalSpy finished(Nexus::Instance(), &Nexus::DownloadFinish);
         dataManager->DownloadOwnAvatar(); // not cached yet: fetched
         QVERIFY(finished.wait(10000));

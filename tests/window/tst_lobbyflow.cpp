@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 
 using nvclass::service::ClassroomService;
+using nvclass::service::HttpFault;
 using nvclass::service::ServiceSettings;
 
 // The road from the login window to a lesson, on the client's real windows
@@ -151,19 +152,48 @@ private slots:
         QVERIFY(m_window->isHidden());
     }
 
+    // The failure text stands alone: no row of the list before comes back,
+    // neither at once nor at the next tab switch.
+    void aLobbyThatLosesTheServiceSaysSo_data()
+    {
+        QTest::addColumn<QString>("failing"); // a path that fails; empty: the service stops
+        QTest::addColumn<QString>("said");
+        QTest::newRow("service gone") << QString() << "网络连接异常";
+        QTest::newRow("upcoming list fails") << "/api/schools/s1/students/4102/current"
+                                             << "网络连接异常";
+    }
+
     void aLobbyThatLosesTheServiceSaysSo()
     {
+        QFETCH(QString, failing);
+        QFETCH(QString, said);
         logIn(QStringLiteral("student1"), QStringLiteral("study123"));
         SchoolEntryWidget& lobby = m_window->Lobby();
         QTRY_VERIFY_WITH_TIMEOUT(lobby.UpcomingList().RowCount() >= 1, 10000);
-        m_service.reset();
         QTRY_VERIFY(!Nexus::GetProfile()->m_bRefreshStatus);
+        if (failing.isEmpty()) {
+            m_service.reset();
+        } else {
+            HttpFault broken;
+            broken.kind = HttpFault::Kind::Status;
+            broken.status = 500;
+            m_service->httpFaults().set(failing, broken);
+        }
         QTest::mouseClick(find<QPushButton>(lobby, "btn4Refresh"), Qt::LeftButton);
         QLabel* failure = find<QLabel>(lobby, "label4Failure");
         QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 15000);
-        QVERIFY(failure->text().startsWith(QStringLiteral("网络连接异常")));
+        QVERIFY(failure->text().startsWith(said));
         QVERIFY(find<QWidget>(lobby, "groupBox4NoBook")->isHidden()); // not "nothing booked"
         QTRY_VERIFY(!Nexus::GetProfile()->m_bRefreshStatus); // a refresh may be tried again
+        QCOMPARE(lobby.UpcomingList().RowCount(), 0);
+        keepScreenshot(*m_window, "failed-load");
+
+        QTest::mouseClick(find<QPushButton>(lobby, "btn4HistoryClass"), Qt::LeftButton);
+        QCOMPARE(lobby.PastList().RowCount(), 0);
+        QTest::mouseClick(find<QPushButton>(lobby, "btn4GoingClass"), Qt::LeftButton);
+        QCOMPARE(lobby.UpcomingList().RowCount(), 0);
+        QVERIFY(failure->isVisible());
+        QVERIFY(find<QWidget>(lobby, "groupBox4NoBook")->isHidden());
     }
 
     void theTeachersPastLessonsPageByPage()

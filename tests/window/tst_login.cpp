@@ -1,3 +1,4 @@
+#include "LoopbackProxy.h"
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
@@ -7,14 +8,19 @@
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "lobby/NewLoginWidget.h"
+#include "lobby/ProxyDialog.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
+#include "window/MainWindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
@@ -87,6 +93,7 @@ private slots:
     {
         QFile::remove(UserDefaultsFile());
         m_secrets.Remove(QStringLiteral("UserPwd"));
+        m_secrets.SetAvailable(true);
         m_service = std::make_unique<ClassroomService>(ServiceSettings());
         QVERIFY(m_service->start());
         Nexus::ReleaseInstance();
@@ -100,6 +107,7 @@ private slots:
     {
         Nexus::ReleaseInstance();
         m_service.reset();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
 
     void aGoodLoginStoresTheAccountAndOpensTheLobby()
@@ -141,6 +149,29 @@ private slots:
         type(login, "usrNameEdit", QStringLiteral("student1"));
         type(login, "pwdEdit", QStringLiteral("study123"));
         child<QCheckBox>(login, "checkBox")->setChecked(false);
+        QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(Nexus::GetDataManager()->m_dwUserId.load(), 1002);
+        QVERIFY(m_secrets.Secret(QStringLiteral("UserPwd")).isEmpty());
+    }
+
+    // A checked box that keeps nothing would be a silent lie.
+    void withoutAKeyringNothingIsOfferedToBeRemembered()
+    {
+        m_secrets.SetAvailable(false);
+        NewLoginWidget login;
+        login.ShowLoginWindow();
+        login.SetMainWindow(&m_mainWindow);
+        auto* remember = child<QCheckBox>(login, "checkBox");
+        QVERIFY(!remember->isChecked());
+        QVERIFY(!remember->isEnabled());
+        QCOMPARE(message(login), QStringLiteral("此桌面没有密钥环,无法记住密码"));
+        // Said once: start-up shows the window a second time.
+        login.OnLoginFailMsg(QString());
+        login.ShowLoginWindow();
+        QCOMPARE(message(login), QString());
+        QVERIFY(!remember->isChecked());
+        type(login, "usrNameEdit", QStringLiteral("student1"));
+        type(login, "pwdEdit", QStringLiteral("study123"));
         QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
         QCOMPARE(Nexus::GetDataManager()->m_dwUserId.load(), 1002);
         QVERIFY(m_secrets.Secret(QStringLiteral("UserPwd")).isEmpty());
@@ -211,7 +242,9 @@ private slots:
         QVERIFY(sentForms("username").isEmpty());
     }
 
-    void withoutAConfigurationTheButtonStaysBusy()
+    // Said, and the button given back: the user may fix the network
+    // settings and log in without a restart.
+    void withoutAConfigurationTheButtonIsGivenBack()
     {
         Nexus::GetProfile()->m_strUserLoginUrl = QString();
         NewLoginWidget login;
@@ -220,9 +253,65 @@ private slots:
         type(login, "pwdEdit", QStringLiteral("teach123"));
         QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
         QCOMPARE(message(login), QStringLiteral("获取配置异常,关闭后重试"));
-        QCOMPARE(child<QPushButton>(login, "btnLogin")->text(), QStringLiteral("正在登录"));
-        QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton); // ignored
+        QCOMPARE(child<QPushButton>(login, "btnLogin")->text(), QStringLiteral("登录"));
         QVERIFY(sentForms("username").isEmpty());
+        // Pressed again, it tries again (and says so again).
+        login.OnLoginFailMsg(QString());
+        QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(message(login), QStringLiteral("获取配置异常,关闭后重试"));
+    }
+
+    // On a network that lets traffic out only through a proxy the first
+    // configuration fetch fails. Confirming the proxy settings fetches it
+    // through the proxy, and the login works without a restart. The service
+    // has a name only the proxy resolves.
+    void confirmingAProxyFetchesTheMissingConfiguration()
+    {
+        LoopbackProxy proxy;
+        QVERIFY(proxy.listen());
+        const QString proxied = QStringLiteral("http://classroom.proxied.test:%1")
+                                    .arg(QUrl(m_service->urls().httpBase()).port());
+        Nexus::ReleaseInstance();
+        qputenv("NVCLASS_CLASSROOM_URL", proxied.toUtf8());
+        Nexus::Instance()->Starting();
+        Nexus::GetProfile()->m_strScaleLabel = QStringLiteral("x1.5");
+        MainWindow window;
+        Nexus::GetProfile()->StartThreads();
+        window.RegisterNexusObjects();
+        window.InitUI();
+        Nexus::GetDataManager()->DownloadServConfig(); // direct: the name resolves nowhere
+        NewLoginWidget& login = window.LoginWidget();
+        login.ShowLoginWindow();
+        type(login, "usrNameEdit", QStringLiteral("teacher"));
+        type(login, "pwdEdit", QStringLiteral("teach123"));
+        QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(message(login), QStringLiteral("获取配置异常,关闭后重试"));
+
+        // The dialog runs modally: it is filled in from inside its own loop.
+        QTimer::singleShot(0, this, [&proxy] {
+            auto* dialog = qobject_cast<ProxyDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->findChild<QCheckBox*>(QStringLiteral("checkProxyStatus"))->setChecked(true);
+            dialog->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(2);
+            dialog->findChild<QLineEdit*>(QStringLiteral("editAddress"))
+                ->setText(QStringLiteral("127.0.0.1"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("editPort"))
+                ->setText(QString::number(proxy.port()));
+            dialog->accept();
+        });
+        child<QPushButton>(login, "btnProxy")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!Nexus::GetProfile()->m_strUserLoginUrl.get().isEmpty(), 10000);
+        QVERIFY(proxy.requests().contains(
+            QStringLiteral("GET ") + proxied + QStringLiteral("/narvi-servers.properties")));
+        // The lobby itself is not opened here: its load would outlive the
+        // test's window.
+        login.SetMainWindow(&m_mainWindow);
+        QSignalSpy phases(&m_mainWindow, &PhaseRecorder::UpdateLoginProgress);
+        QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(message(login), QString());
+        QCOMPARE(phases.size(), 1);
+        QCOMPARE(Nexus::GetDataManager()->m_dwUserId.load(), 1001);
     }
 };
 

@@ -12,9 +12,11 @@
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 using nvclass::service::ClassroomService;
@@ -144,6 +146,43 @@ private slots:
         QCOMPARE(nodes()->currentIndex(), 0);
         verifyConfiguredAddresses(kSocket);
         QCOMPARE(Nexus::GetDataManager()->m_dwNetworkTested.load(), 0);
+    }
+
+    // Neither the field nor the open list may clip an operator's name.
+    void theOperatorNamesAreReadInFull()
+    {
+        login().ShowLoginWindow();
+        configure(
+            QStringLiteral("telecom|unicom"), QStringLiteral("node-a:9001|node-b:9002"), kSocket);
+        QComboBox* choice = nodes();
+        QVERIFY(choice->width() >= 100 && choice->width() <= 136);
+        const QFontMetrics metrics = choice->fontMetrics();
+        for (int i = 0; i < choice->count(); ++i) {
+            choice->setCurrentIndex(i);
+            QStyleOptionComboBox option;
+            option.initFrom(choice);
+            option.currentText = choice->currentText();
+            option.currentIcon = choice->itemIcon(i);
+            option.iconSize = choice->iconSize();
+            const QRect field = choice->style()->subControlRect(
+                QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, choice);
+            // The label puts the icon, 4 pixels, then the text into the field.
+            const int needed
+                = option.iconSize.width() + 4 + metrics.horizontalAdvance(option.currentText);
+            QVERIFY2(field.width() >= needed,
+                qPrintable(QStringLiteral("%1: %2 < %3")
+                               .arg(option.currentText)
+                               .arg(field.width())
+                               .arg(needed)));
+        }
+        choice->showPopup();
+        QAbstractItemView* list = choice->view();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0),
+            qPrintable(QStringLiteral("%1 < %2")
+                           .arg(list->viewport()->width())
+                           .arg(list->sizeHintForColumn(0))));
+        choice->hidePopup();
     }
 
     void anEmptyOperatorListStillOffersItsNode()

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
@@ -94,6 +95,28 @@ class TestRoomPassword : public QObject
         QFile settings(UserDefaultsFile());
         if (settings.open(QIODevice::ReadOnly))
             QVERIFY(!settings.readAll().contains(password.toUtf8()));
+    }
+
+    // The join names the user as the lesson's school knows them: the
+    // user information of that school's user id was asked for first.
+    void verifyJoinedAsTheSchoolsUser(int userId)
+    {
+        const QString userPath = QStringLiteral("/api/users/%1").arg(userId);
+        bool userInfoAsked = false;
+        for (const auto& entry : m_service->requestLog().entries()) {
+            userInfoAsked |= entry.path == userPath;
+            if (entry.path != QLatin1String("/api/room/join"))
+                continue;
+            QVERIFY2(userInfoAsked, qPrintable(userPath));
+            const QUrlQuery join(entry.query);
+            QCOMPARE(join.queryItemValue(QStringLiteral("avatarURL"), QUrl::FullyDecoded),
+                m_service->urls().userAvatar(QString::number(userId)));
+            QCOMPARE(join.queryItemValue(QStringLiteral("fullName"), QUrl::FullyDecoded),
+                data()->m_strUsrNickName.get());
+            QVERIFY(!data()->m_strUsrNickName.get().isEmpty());
+            return;
+        }
+        QFAIL("no join request");
     }
 
     void verifyNothingEntered()
@@ -202,6 +225,7 @@ private slots:
         // user entered with the id of the lesson's school.
         QTRY_COMPARE_WITH_TIMEOUT(loginPhase(), int(LoginPhaseInClassroom), 20000);
         verifyPasswordKeptSecret(lesson->roomPassword);
+        verifyJoinedAsTheSchoolsUser(userId);
     }
 
     // Qt's error text of a failed join quotes the whole join address, the

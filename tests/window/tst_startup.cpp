@@ -1,12 +1,15 @@
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
+#include "LoopbackProxy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 
 #include <csignal>
 
@@ -38,6 +41,8 @@ class TestStartup : public QObject
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.insert(QStringLiteral("NVCLASS_CLASSROOM_URL"), serviceUrl);
         env.insert(QStringLiteral("NVCLASS_IP_LOOKUP_URL"), serviceUrl);
+        for (const QString& name : m_extraEnvironment.keys())
+            env.insert(name, m_extraEnvironment.value(name));
         client.setProcessEnvironment(env);
         client.setProcessChannelMode(QProcess::MergedChannels);
         client.start(QStringLiteral(NVCLASS_CLIENT_BINARY), QStringList());
@@ -67,12 +72,25 @@ class TestStartup : public QObject
         return run;
     }
 
-    static void writeLogFlag(const QString& home, const QString& value)
+    static void writeSetting(const QString& home, const QString& key, const QString& value)
     {
         QSettings store(
             home + QStringLiteral("/.config/NvClass/NvClass.ini"), QSettings::IniFormat);
-        store.setValue(QStringLiteral("LOG_DEBUG_FLAG_KEY"), value);
+        store.setValue(key, value);
     }
+
+    static void writeLogFlag(const QString& home, const QString& value)
+    {
+        writeSetting(home, QStringLiteral("LOG_DEBUG_FLAG_KEY"), value);
+    }
+
+    static QString readLog(const QString& home)
+    {
+        QFile log(home + QStringLiteral("/Documents/NvClass/NvClassDebug.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    QProcessEnvironment m_extraEnvironment;
 
 private slots:
     void startsShowsLoginAndQuitsCleanly_data()
@@ -174,6 +192,61 @@ private slots:
                     .contains(QStringLiteral("NarviClass Startup, and set log file:")));
         QVERIFY(text.contains(QStringLiteral("  no need update .\n")));
         QVERIFY(text.contains(QStringLiteral("thread stopped: \"Daemon Manager\"")));
+    }
+
+    // A service with its own CA: the log file tells that the CA is trusted.
+    void theExtraCaIsLoggedInTheLogFile()
+    {
+        QTemporaryDir home;
+        QDir().mkpath(home.path() + QStringLiteral("/Documents/NvClass"));
+        writeLogFlag(home.path(), QStringLiteral("1"));
+        const QString ca = nvclass::test::TestsDir() + QStringLiteral("/service/data/test-ca.pem");
+        m_extraEnvironment.insert(QStringLiteral("NVCLASS_EXTRA_CA_FILE"), ca);
+        const Run run = startAndQuit(QStringLiteral("offscreen"), home.path());
+        m_extraEnvironment.clear();
+        QCOMPARE(run.exitCode, 0);
+        const QString log = readLog(home.path());
+        QVERIFY2(log.contains(QStringLiteral("AddTrustedCaFile, trusting 1 certificate(s) from")),
+            qPrintable(log));
+        QVERIFY(log.contains(ca));
+    }
+
+    // On a network that lets traffic out only through a proxy: the saved
+    // proxy carries the configuration, the update description and the IP
+    // look-up from the first request on. The service has a name only the
+    // proxy resolves, so a request that goes direct fails.
+    void aSavedProxyCarriesTheFirstRequests()
+    {
+        nvclass::service::ClassroomService service;
+        QVERIFY(service.start());
+        QThread proxyThread;
+        auto* proxy = new LoopbackProxy;
+        proxy->moveToThread(&proxyThread);
+        connect(&proxyThread, &QThread::finished, proxy, &QObject::deleteLater);
+        proxyThread.start();
+        bool listening = false;
+        QMetaObject::invokeMethod(
+            proxy, "listen", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, listening));
+        QVERIFY(listening);
+
+        QTemporaryDir home;
+        writeSetting(home.path(), QStringLiteral("ss5Address"), QStringLiteral("127.0.0.1"));
+        writeSetting(home.path(), QStringLiteral("ss5Port"), QString::number(proxy->port()));
+        writeSetting(home.path(), QStringLiteral("proxyType"), QStringLiteral("2"));
+        writeSetting(home.path(), QStringLiteral("proxyStatus"), QStringLiteral("2"));
+        const QString proxied = QStringLiteral("http://classroom.proxied.test:%1")
+                                    .arg(QUrl(service.urls().httpBase()).port());
+        const Run run = startAndQuit(QStringLiteral("offscreen"), home.path(), proxied,
+            QStringLiteral("no need update ."), 1);
+        const QStringList requests = proxy->requests();
+        proxyThread.quit();
+        proxyThread.wait();
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!requests.isEmpty(), qPrintable(run.output));
+        QVERIFY(requests.contains(QStringLiteral("GET ") + proxied + "/narvi-servers.properties"));
+        QVERIFY(requests.contains(QStringLiteral("GET ") + proxied + "/narvi-mac.properties"));
+        QVERIFY(QFile::exists(
+            home.path() + QStringLiteral("/Documents/NvClass/narvi-servers.properties.backup")));
     }
 };
 

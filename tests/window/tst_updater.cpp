@@ -5,6 +5,7 @@
 #include "app/Profile.h"
 #include "app/Startup.h"
 #include "core/Resources.h"
+#include "core/TrustedCertificates.h"
 #include "data/DataManager.h"
 #include "lobby/InstallerCheck.h"
 #include "lobby/downLoadExeFile.h"
@@ -84,9 +85,11 @@ private slots:
 
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
-    void init()
+    void init() { prepare(ServiceSettings()); }
+
+    // As start-up does it, against a service publishing version 2.1.0.
+    void prepare(ServiceSettings settings)
     {
-        ServiceSettings settings;
         settings.updateVersion = QStringLiteral("2.1.0");
         m_service = std::make_unique<ClassroomService>(settings);
         QVERIFY(m_service->start());
@@ -97,8 +100,8 @@ private slots:
         Nexus::GetProfile()->StartThreads();
         m_opener.opened.clear();
         QDir().mkpath(QFileInfo(installerPath()).path());
-        QFile::remove(installerPath());
-        // As start-up does it.
+        for (const QString& name : QDir(QFileInfo(installerPath()).path()).entryList(QDir::Files))
+            QFile::remove(QFileInfo(installerPath()).dir().filePath(name));
         QCOMPARE(Nexus::GetDataManager()->VersionCheck(), 1);
         const QUrl url(Nexus::GetProfile()->m_strUpdateServerUrl.get());
         m_updater = std::make_unique<downLoadExeFile>();
@@ -109,6 +112,21 @@ private slots:
         m_updater->ShowUpdateInfo();
     }
 
+    // The service over TLS, its test CA trusted as NVCLASS_EXTRA_CA_FILE
+    // would make it.
+    void prepareOverHttps()
+    {
+        cleanup();
+        const QString certs = nvclass::test::TestsDir() + QStringLiteral("/service/data/");
+        QVERIFY(AddTrustedCaFile(certs + QStringLiteral("test-ca.pem")));
+        ServiceSettings settings;
+        settings.certificatePath = certs + QStringLiteral("service.pem");
+        settings.privateKeyPath = certs + QStringLiteral("service.key");
+        prepare(settings);
+        QVERIFY(
+            Nexus::GetProfile()->m_strUpdateServerUrl.get().startsWith(QStringLiteral("https://")));
+    }
+
     void cleanup()
     {
         m_updater.reset();
@@ -116,7 +134,8 @@ private slots:
         m_service.reset();
     }
 
-    void aGoodInstallerReplacesAnOldOneAndIsOpened()
+    // A file of the same name the user already has stays as it is.
+    void aGoodInstallerIsSavedBesideAnOldOneAndOpened()
     {
         QFile old(installerPath());
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -125,13 +144,74 @@ private slots:
         QCOMPARE(find<QLabel>("labelDesc")->text(), QStringLiteral("已更新0%..."));
         QTest::mouseClick(find<QPushButton>("pushButtonOK"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_opener.opened.size(), 1, 10000);
-        QCOMPARE(m_opener.opened.first(), QUrl::fromLocalFile(installerPath()));
+        const QString saved
+            = QFileInfo(installerPath()).dir().filePath(QStringLiteral("NvClass-2.1.0 (1).pkg"));
+        QCOMPARE(m_updater->TargetPath(), saved);
+        QCOMPARE(m_opener.opened.first(), QUrl::fromLocalFile(saved));
+        QCOMPARE(readAll(installerPath()), QByteArray("an older download"));
         const QString verdict = InstallerCheck::Mismatch(
-            installerPath(), InstallerCheck::ReadPublished(InstallerCheck::DescriptionFile()));
+            saved, InstallerCheck::ReadPublished(InstallerCheck::DescriptionFile()));
         QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
         QCOMPARE(find<QLabel>("labelDesc")->text(), QStringLiteral("已更新至100%..."));
         QVERIFY(m_updater->isHidden());
         QVERIFY(m_window->LoginWidget().isHidden());
+    }
+
+    // Installer hosts send clients on to mirrors.
+    void aRedirectedInstallerIsFollowed()
+    {
+        HttpFault moved;
+        moved.kind = HttpFault::Kind::Redirect;
+        moved.status = 302;
+        moved.location = m_service->urls().http(installerUrlPath());
+        moved.remaining = 1;
+        m_service->httpFaults().set(installerUrlPath(), moved);
+        QTest::mouseClick(find<QPushButton>("pushButtonOK"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opener.opened.size(), 1, 10000);
+        QCOMPARE(m_opener.opened.first(), QUrl::fromLocalFile(installerPath()));
+    }
+
+    // Nothing published: the verified https transfer of the whole announced
+    // length vouches for the installer, and only that.
+    void overHttpsNothingNeedsPublishing_data()
+    {
+        QTest::addColumn<QString>("redirect"); // a scheme to send the download to first
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << QString() << true;
+        QTest::newRow("redirected within https") << "https" << true;
+        QTest::newRow("redirected down to http") << "http" << false;
+    }
+
+    void overHttpsNothingNeedsPublishing()
+    {
+        QFETCH(QString, redirect);
+        QFETCH(bool, opened);
+        prepareOverHttps();
+        if (QTest::currentTestFailed())
+            return;
+        publish(QStringLiteral("update.size"), QString());
+        publish(QStringLiteral("update.sha256"), QString());
+        if (!redirect.isEmpty()) {
+            HttpFault moved;
+            moved.kind = HttpFault::Kind::Redirect;
+            moved.status = 302;
+            QUrl target(m_service->urls().http(installerUrlPath()));
+            target.setScheme(redirect);
+            moved.location = target.toString();
+            moved.remaining = 1;
+            m_service->httpFaults().set(installerUrlPath(), moved);
+        }
+        auto* button = find<QPushButton>("pushButtonOK");
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (opened) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_opener.opened.size(), 1, 10000);
+            QCOMPARE(m_opener.opened.first(), QUrl::fromLocalFile(installerPath()));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), 10000);
+        QVERIFY(find<QLabel>("labelD")->text().contains(QStringLiteral("自动更新失败")));
+        QVERIFY(!QFile::exists(installerPath()));
+        QVERIFY(m_opener.opened.isEmpty());
     }
 
     void aWrongInstallerIsRefused_data()
@@ -146,6 +226,7 @@ private slots:
                                               << "1234" << -1 << refused;
         QTest::newRow("other hash published")
             << "update.sha256" << QString(64, QLatin1Char('0')) << -1 << refused;
+        // Over plain http only a published hash vouches for the bytes.
         QTest::newRow("no hash published") << "update.sha256" << QString() << -1 << refused;
         QTest::newRow("other bytes served")
             << QString() << QString() << int(HttpFault::Kind::Malformed) << refused;

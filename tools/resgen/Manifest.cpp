@@ -43,6 +43,26 @@ bool parseSize(const QString& text, QSize* size)
     return okW && okH;
 }
 
+// Lengths in pixels ("px=15", "radius=2") are given for the x1 size, as
+// the size is: a scale folder's picture has them multiplied too, or its
+// text would shrink when the picture is drawn at its x1 size.
+QStringList scaledArgs(const QStringList& args, double factor)
+{
+    QStringList scaled;
+    for (const QString& arg : args) {
+        const int equals = arg.indexOf(QLatin1Char('='));
+        const QString name = arg.left(equals);
+        bool number = false;
+        const double value = arg.mid(equals + 1).toDouble(&number);
+        if (equals > 0 && number
+            && (name == QLatin1String("px") || name == QLatin1String("radius")))
+            scaled << name + QLatin1Char('=') + QString::number(std::lround(value * factor));
+        else
+            scaled << arg;
+    }
+    return scaled;
+}
+
 void expand(const ManifestEntry& entry, QVector<ManifestEntry>* out)
 {
     if (!entry.path.contains(QLatin1String("{scale}"))) {
@@ -54,6 +74,7 @@ void expand(const ManifestEntry& entry, QVector<ManifestEntry>* out)
         scaled.path.replace(QLatin1String("{scale}"), QLatin1String(scale.label));
         scaled.size = QSize(int(std::lround(entry.size.width() * scale.factor)),
             int(std::lround(entry.size.height() * scale.factor)));
+        scaled.args = scaledArgs(entry.args, scale.factor);
         out->append(scaled);
     }
 }

@@ -17,7 +17,8 @@ struct ManifestEntry
 };
 
 // Reads the manifest. Lines hold "<path> <W>x<H> <kind> [args...]"; a line
-// that starts with "#" is a comment; a path with "{scale}" stands for one file per scale
-// folder, its size multiplied by that folder's factor. Double quotes group
-// an argument that holds blanks.
+// that starts with "#" is a comment; a path with "{scale}" stands for one
+// file per scale folder, its size (and its "px=" and "radius=" lengths)
+// multiplied by that folder's factor. Double quotes group an argument that
+// holds blanks.
 QVector<ManifestEntry> ReadManifest(const QString& file, QString* error);
