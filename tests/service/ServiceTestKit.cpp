@@ -13,7 +13,8 @@ namespace nvclass::test {
 
 namespace {
 
-constexpr int kPushToTalk = 224;
+// Relayed to the room as it is, from any participant, and kept nowhere.
+constexpr int kLaserPointer = 261;
 
 } // namespace
 
@@ -216,16 +217,16 @@ RoomMember enterRoom(
 bool barrier(const RoomMember& from, const QList<const RoomMember*>& to)
 {
     const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    from.send(kPushToTalk, false,
-        { { QStringLiteral("controlledUserId"), QStringLiteral("0") },
-            { QStringLiteral("type"), marker } });
+    from.send(kLaserPointer, false,
+        { { QStringLiteral("cursorX"), 0 }, { QStringLiteral("cursorY"), 0 },
+            { QStringLiteral("marker"), marker } });
     for (const RoomMember* member : to) {
         bool seen = false;
         while (!seen) {
-            const QJsonObject message = member->socket->take(kPushToTalk);
+            const QJsonObject message = member->socket->take(kLaserPointer);
             if (message.isEmpty())
                 return false;
-            seen = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("type"))
+            seen = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("marker"))
                 == marker;
         }
     }

@@ -55,6 +55,8 @@ private:
     void toTeachingSide(const QJsonObject& message);
     void reply(ClientConnection* sender, int type, const QJsonObject& data);
     QString senderName(ClientConnection* sender) const;
+    QJsonObject stampedWithSender(ClientConnection* sender, QJsonObject message) const;
+    bool isTeachingSide(ClientConnection* sender) const;
     void seedChatHistory(const Lesson& lesson);
     QJsonObject deviceEntry(const QString& userId) const;
     void leave(const QString& userId);
