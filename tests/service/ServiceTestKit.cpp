@@ -18,6 +18,13 @@ constexpr int kLaserPointer = 261;
 
 } // namespace
 
+nvclass::service::ServiceSettings testSettings()
+{
+    nvclass::service::ServiceSettings settings;
+    settings.testControls = true;
+    return settings;
+}
+
 HttpResult HttpProbe::get(const QString& url, int timeoutMs)
 {
     return wait(m_manager.get(QNetworkRequest(QUrl(url))), timeoutMs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServiceSettings.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -19,6 +21,11 @@ class ClassroomService;
 // Raw clients of the classroom service, as the integration tests use them:
 // plain QNetworkAccessManager requests and QWebSockets, nothing of the client.
 namespace nvclass::test {
+
+// Settings of an in-process service for tests: the production defaults with
+// the HTTP test controls switched on. Every test that drives the service over
+// /_control/ starts from these.
+nvclass::service::ServiceSettings testSettings();
 
 struct HttpResult
 {

@@ -42,8 +42,10 @@ void ClassroomService::registerRoutes()
     m_lobbyApi = std::make_unique<LobbyApi>(*m_context);
     m_roomApi = std::make_unique<RoomApi>(*m_context);
     m_uploadApi = std::make_unique<UploadApi>(*m_context);
-    m_controlApi = std::make_unique<ControlApi>(*m_context);
-    m_controlApi->registerRoutes(*m_http);
+    if (m_settings.testControls) {
+        m_controlApi = std::make_unique<ControlApi>(*m_context);
+        m_controlApi->registerRoutes(*m_http);
+    }
     m_staticFiles->registerRoutes(*m_http);
     m_lobbyApi->registerRoutes(*m_http);
     m_roomApi->registerRoutes(*m_http);

@@ -38,6 +38,12 @@ struct ServiceSettings
     // Largest HTTP request body (uploads included); bigger ones get 413.
     qint64 maxHttpBodyBytes = 32 * 1024 * 1024;
 
+    // The HTTP test controls (/_control/...) hand out every logged request,
+    // room passwords included, and let anyone inject messages or faults: they
+    // answer only when asked for. The C++ controls of ClassroomService, which
+    // only the owning process reaches, are always there.
+    bool testControls = false;
+
     // Students "guest01", ... added to the seed so that load checks can fill a
     // room (at most 90).
     int extraStudents = 0;
