@@ -240,4 +240,32 @@ bool barrier(const RoomMember& from, const QList<const RoomMember*>& to)
     return true;
 }
 
+bool openRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs)
+{
+    QSignalSpy connected(&socket, &QTcpSocket::connected);
+    socket.connectToHost(url.host(), quint16(url.port()));
+    return connected.wait(timeoutMs);
+}
+
+bool upgradeRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs)
+{
+    socket.write(QStringLiteral("GET %1 HTTP/1.1\r\nHost: %2:%3\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
+                     .arg(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority))
+                     .arg(url.host())
+                     .arg(url.port())
+                     .toUtf8());
+    // The service answers on this thread: wait with its event loop running.
+    QSignalSpy arrived(&socket, &QTcpSocket::readyRead);
+    QByteArray header;
+    while (!header.endsWith("\r\n\r\n")) {
+        // Byte by byte, so that nothing after the header is taken.
+        if (!socket.bytesAvailable() && !arrived.wait(timeoutMs))
+            return false;
+        header += socket.read(1);
+    }
+    return header.startsWith("HTTP/1.1 101");
+}
+
 } // namespace nvclass::test

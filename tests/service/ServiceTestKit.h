@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QTcpSocket>
 #include <QWebSocket>
 
 #include <memory>
@@ -129,5 +130,12 @@ RoomMember enterRoom(nvclass::service::ClassroomService& service, const QString&
 // Sends a relayed marker from `from` and waits until every one of `to` has it:
 // whatever the service sent them before has arrived by then.
 bool barrier(const RoomMember& from, const QList<const RoomMember*>& to);
+
+// Plain TCP connections that send exactly what a test writes and read only
+// when asked: idle, stalled and non-reading clients.
+bool openRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs = 5000);
+// Performs the WebSocket opening handshake for `url` over an open raw
+// connection and reads the answer's header; true when the service upgraded.
+bool upgradeRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs = 5000);
 
 } // namespace nvclass::test

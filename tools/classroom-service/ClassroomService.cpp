@@ -17,8 +17,11 @@ ClassroomService::ClassroomService(const ServiceSettings& settings, QObject* par
     : QObject(parent)
     , m_settings(settings)
     , m_seed(settings.extraStudents)
+    , m_submissions(settings.maxUploadBytes)
+    , m_images(settings.maxPictureCacheBytes, settings.maxPicturePixels)
+    , m_log(settings.maxRequestLogBytes)
 {
-    m_echo = new EchoServer(settings.echoDelayMs, m_replyRules, m_log, this);
+    m_echo = new EchoServer(m_settings, m_replyRules, m_log, this);
     m_hub = new ClassroomHub(m_settings, m_seed, m_urls, m_tokens, m_replyRules, m_log, this);
     m_gate = new WebSocketGate(m_settings, *m_hub, *m_echo, this);
     m_context.reset(new ServiceContext { m_settings, m_seed, m_urls, m_tokens, m_submissions,

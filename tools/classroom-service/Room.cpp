@@ -4,6 +4,7 @@
 #include "Envelope.h"
 #include "MessageType.h"
 #include "SeedData.h"
+#include "ServiceSettings.h"
 #include "ServiceUrls.h"
 
 #include <QLoggingCategory>
@@ -39,12 +40,15 @@ bool isAlive(const QJsonValue& value)
 
 } // namespace
 
-Room::Room(const Lesson& lesson, const ServiceUrls& urls, int conversionStepMs, QObject* parent)
+Room::Room(
+    const Lesson& lesson, const ServiceUrls& urls, const ServiceSettings& settings, QObject* parent)
     : QObject(parent)
     , m_roomId(lesson.roomNo)
     , m_urls(urls)
-    , m_conversionStepMs(conversionStepMs)
+    , m_conversionStepMs(settings.conversionStepMs)
     , m_courseware(lesson.roomNo, urls)
+    , m_whiteboards(settings.maxWhiteboardBytes)
+    , m_chatHistory(settings.maxChatHistoryBytes)
 {
     seedChatHistory(lesson);
 }
@@ -675,7 +679,7 @@ void Room::onChatImage(ClientConnection* sender, const QJsonObject& message)
 // Sent to the room, answered to the requester alone.
 void Room::onChatHistory(ClientConnection* sender, const QJsonObject&)
 {
-    reply(sender, ChatHistory, { { QStringLiteral("chatHistory"), m_chatHistory } });
+    reply(sender, ChatHistory, { { QStringLiteral("chatHistory"), m_chatHistory.toJson() } });
 }
 
 void Room::onMediaState(ClientConnection*, const QJsonObject& message)
