@@ -58,6 +58,19 @@ struct ServiceSettings
     // Bodies kept by the request log (uploads and WebSocket messages).
     qint64 maxRequestLogBytes = 64 * 1024 * 1024;
 
+    // The HTTP side serves each connection on a worker thread of its own, up
+    // to this many connections at once; further ones wait to be accepted.
+    int maxHttpConnections = 256;
+    // A request that sends nothing for this long is dropped, so a stalled
+    // client frees its worker.
+    int httpReadTimeoutMs = 5000;
+    // A connection that starts no request for this long is closed (whole
+    // seconds: the HTTP library counts them so).
+    int httpKeepAliveTimeoutSec = 1;
+    // Requests answered on one connection before it is closed, so that no
+    // client keeps a worker for itself.
+    int httpKeepAliveMaxCount = 20;
+
     // The HTTP test controls (/_control/...) hand out every logged request,
     // room passwords included, and let anyone inject messages or faults: they
     // answer only when asked for. The C++ controls of ClassroomService, which
