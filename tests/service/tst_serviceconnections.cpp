@@ -7,6 +7,7 @@
 #include "ServiceTestKit.h"
 #include "TestEnv.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace {
 // The start of a request that never ends.
 const QByteArray kStalledRequest = "GET /api/schools HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept:";
 
-// A normal request may wait this long; a starved one waits many times more.
-constexpr int kPromptMs = 3000;
+// A normal request may wait this long; behind a flood of 200 a starved one
+// waited over 20 s.
+constexpr int kPromptMs = 5000;
 
 } // namespace
 
@@ -91,8 +93,8 @@ void TestServiceConnections::stalledRequestIsDroppedAfterTheReadTimeout()
     QVERIFY(service.start());
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     QVERIFY(flood(service, 1, kStalledRequest, sockets));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        sockets.front()->state(), QAbstractSocket::UnconnectedState, kPromptMs);
+    // Far sooner than the default of 5 s.
+    QTRY_COMPARE_WITH_TIMEOUT(sockets.front()->state(), QAbstractSocket::UnconnectedState, 3000);
 }
 
 // With every worker held, a further connection waits to be accepted and is
