@@ -13,9 +13,17 @@ namespace nvclass::test {
 
 namespace {
 
-constexpr int kPushToTalk = 224;
+// Relayed to the room as it is, from any participant, and kept nowhere.
+constexpr int kLaserPointer = 261;
 
 } // namespace
+
+nvclass::service::ServiceSettings testSettings()
+{
+    nvclass::service::ServiceSettings settings;
+    settings.testControls = true;
+    return settings;
+}
 
 HttpResult HttpProbe::get(const QString& url, int timeoutMs)
 {
@@ -216,20 +224,48 @@ RoomMember enterRoom(
 bool barrier(const RoomMember& from, const QList<const RoomMember*>& to)
 {
     const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    from.send(kPushToTalk, false,
-        { { QStringLiteral("controlledUserId"), QStringLiteral("0") },
-            { QStringLiteral("type"), marker } });
+    from.send(kLaserPointer, false,
+        { { QStringLiteral("cursorX"), 0 }, { QStringLiteral("cursorY"), 0 },
+            { QStringLiteral("marker"), marker } });
     for (const RoomMember* member : to) {
         bool seen = false;
         while (!seen) {
-            const QJsonObject message = member->socket->take(kPushToTalk);
+            const QJsonObject message = member->socket->take(kLaserPointer);
             if (message.isEmpty())
                 return false;
-            seen = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("type"))
+            seen = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("marker"))
                 == marker;
         }
     }
     return true;
+}
+
+bool openRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs)
+{
+    QSignalSpy connected(&socket, &QTcpSocket::connected);
+    socket.connectToHost(url.host(), quint16(url.port()));
+    return connected.wait(timeoutMs);
+}
+
+bool upgradeRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs)
+{
+    socket.write(QStringLiteral("GET %1 HTTP/1.1\r\nHost: %2:%3\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
+                     .arg(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority))
+                     .arg(url.host())
+                     .arg(url.port())
+                     .toUtf8());
+    // The service answers on this thread: wait with its event loop running.
+    QSignalSpy arrived(&socket, &QTcpSocket::readyRead);
+    QByteArray header;
+    while (!header.endsWith("\r\n\r\n")) {
+        // Byte by byte, so that nothing after the header is taken.
+        if (!socket.bytesAvailable() && !arrived.wait(timeoutMs))
+            return false;
+        header += socket.read(1);
+    }
+    return header.startsWith("HTTP/1.1 101");
 }
 
 } // namespace nvclass::test

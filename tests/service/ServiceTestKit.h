@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ServiceSettings.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QTcpSocket>
 #include <QWebSocket>
 
 #include <memory>
@@ -19,6 +22,11 @@ class ClassroomService;
 // Raw clients of the classroom service, as the integration tests use them:
 // plain QNetworkAccessManager requests and QWebSockets, nothing of the client.
 namespace nvclass::test {
+
+// Settings of an in-process service for tests: the production defaults with
+// the HTTP test controls switched on. Every test that drives the service over
+// /_control/ starts from these.
+nvclass::service::ServiceSettings testSettings();
 
 struct HttpResult
 {
@@ -122,5 +130,12 @@ RoomMember enterRoom(nvclass::service::ClassroomService& service, const QString&
 // Sends a relayed marker from `from` and waits until every one of `to` has it:
 // whatever the service sent them before has arrived by then.
 bool barrier(const RoomMember& from, const QList<const RoomMember*>& to);
+
+// Plain TCP connections that send exactly what a test writes and read only
+// when asked: idle, stalled and non-reading clients.
+bool openRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs = 5000);
+// Performs the WebSocket opening handshake for `url` over an open raw
+// connection and reads the answer's header; true when the service upgraded.
+bool upgradeRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs = 5000);
 
 } // namespace nvclass::test

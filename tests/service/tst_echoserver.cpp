@@ -32,7 +32,7 @@ private:
 
 void TestEchoServer::initTestCase()
 {
-    m_service = std::make_unique<ClassroomService>();
+    m_service = std::make_unique<ClassroomService>(testSettings());
     QString error;
     QVERIFY2(m_service->start(&error), qPrintable(error));
     QVERIFY(m_echo.open(QUrl(m_service->urls().echoSocket())));

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 
 using namespace nvclass::service;
 using namespace nvclass::test;
@@ -32,6 +33,8 @@ private slots:
     void closeConnection();
     void delayedReply();
     void droppedReplyOverTheControlApi();
+    void controlsAnswerOnlyWhenAskedFor_data();
+    void controlsAnswerOnlyWhenAskedFor();
 
 private:
     HttpResult control(const QString& path, const QJsonObject& body = {});
@@ -42,7 +45,7 @@ private:
 
 void TestTestControls::initTestCase()
 {
-    m_service = std::make_unique<ClassroomService>();
+    m_service = std::make_unique<ClassroomService>(testSettings());
     QString error;
     QVERIFY2(m_service->start(&error), qPrintable(error));
 }
@@ -250,6 +253,48 @@ void TestTestControls::droppedReplyOverTheControlApi()
     QCOMPARE(control("reply-rule/clear").status, 200);
     student.send(484, true);
     QVERIFY(!student.socket->take(484).isEmpty());
+}
+
+void TestTestControls::controlsAnswerOnlyWhenAskedFor_data()
+{
+    QTest::addColumn<bool>("inProcess");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::newRow("in process, default settings") << true << QStringList() << 404;
+    QTest::newRow("executable, no option") << false << QStringList() << 404;
+    QTest::newRow("executable, --test-controls")
+        << false << QStringList { "--test-controls" } << 200;
+}
+
+// The controls hand out the request log (room passwords in the join
+// addresses) and inject messages, so a service started plainly keeps them
+// shut: they are unknown paths then.
+void TestTestControls::controlsAnswerOnlyWhenAskedFor()
+{
+    QFETCH(bool, inProcess);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    ClassroomService plain;
+    QProcess executable;
+    QString base;
+    if (inProcess) {
+        QVERIFY(plain.start());
+        base = plain.urls().httpBase();
+    } else {
+        executable.start(QStringLiteral(NVCLASS_SERVICE_BINARY), arguments);
+        QTRY_VERIFY_WITH_TIMEOUT(executable.canReadLine(), 10000);
+        // "nvclass-service listening on <http base> <ws base>"
+        base = QString::fromUtf8(executable.readLine()).split(' ').value(3);
+        QVERIFY2(base.startsWith("http://"), qPrintable(base));
+    }
+    HttpProbe http;
+    QCOMPARE(http.get(base + "/_control/log").status, status);
+    QCOMPARE(http.postJson(base + "/_control/inject",
+                     { { "roomId", "r10001" }, { "message", "{\"type\":131}" } })
+                 .status,
+        status);
+    executable.kill();
+    executable.waitForFinished();
 }
 
 NVCLASS_TEST_MAIN_CORE(TestTestControls)

@@ -48,8 +48,8 @@ void ClassroomHub::accept(QWebSocket* socket)
         refuse(socket, QStringLiteral("unknown user or room"));
         return;
     }
-    auto* connection
-        = new ClientConnection(socket, QStringLiteral("classroom"), m_rules, m_log, this);
+    auto* connection = new ClientConnection(socket, QStringLiteral("classroom"),
+        m_settings.maxQueuedBytesPerClient, m_rules, m_log, this);
     connection->setIdentity(userId, roomId, userName);
     m_connections.append(connection);
     connect(connection, &ClientConnection::messageReceived, this,
@@ -67,7 +67,7 @@ Room* ClassroomHub::room(const QString& roomId)
     const Lesson* lesson = m_seed.lessonByRoom(roomId);
     if (!lesson)
         return nullptr;
-    auto* created = new Room(*lesson, m_urls, m_settings.conversionStepMs, this);
+    auto* created = new Room(*lesson, m_urls, m_settings, this);
     m_rooms.insert(roomId, created);
     return created;
 }

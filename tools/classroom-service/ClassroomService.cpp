@@ -17,8 +17,11 @@ ClassroomService::ClassroomService(const ServiceSettings& settings, QObject* par
     : QObject(parent)
     , m_settings(settings)
     , m_seed(settings.extraStudents)
+    , m_submissions(settings.maxUploadBytes)
+    , m_images(settings.maxPictureCacheBytes, settings.maxPicturePixels)
+    , m_log(settings.maxRequestLogBytes)
 {
-    m_echo = new EchoServer(settings.echoDelayMs, m_replyRules, m_log, this);
+    m_echo = new EchoServer(m_settings, m_replyRules, m_log, this);
     m_hub = new ClassroomHub(m_settings, m_seed, m_urls, m_tokens, m_replyRules, m_log, this);
     m_gate = new WebSocketGate(m_settings, *m_hub, *m_echo, this);
     m_context.reset(new ServiceContext { m_settings, m_seed, m_urls, m_tokens, m_submissions,
@@ -42,8 +45,10 @@ void ClassroomService::registerRoutes()
     m_lobbyApi = std::make_unique<LobbyApi>(*m_context);
     m_roomApi = std::make_unique<RoomApi>(*m_context);
     m_uploadApi = std::make_unique<UploadApi>(*m_context);
-    m_controlApi = std::make_unique<ControlApi>(*m_context);
-    m_controlApi->registerRoutes(*m_http);
+    if (m_settings.testControls) {
+        m_controlApi = std::make_unique<ControlApi>(*m_context);
+        m_controlApi->registerRoutes(*m_http);
+    }
     m_staticFiles->registerRoutes(*m_http);
     m_lobbyApi->registerRoutes(*m_http);
     m_roomApi->registerRoutes(*m_http);

@@ -21,10 +21,11 @@ constexpr int kShortestMessage = 5;
 } // namespace
 
 ClientConnection::ClientConnection(QWebSocket* socket, const QString& channel,
-    const ReplyRules& rules, RequestLog& log, QObject* parent)
+    qint64 maxQueuedBytes, const ReplyRules& rules, RequestLog& log, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_channel(channel)
+    , m_maxQueuedBytes(maxQueuedBytes)
     , m_rules(rules)
     , m_log(log)
 {
@@ -66,14 +67,35 @@ void ClientConnection::sendText(const QString& text, int type)
         return;
     }
     if (decision.delayMs > 0) {
-        QTimer::singleShot(decision.delayMs, this, [this, text] {
-            if (m_socket)
-                m_socket->sendTextMessage(text);
-        });
+        QTimer::singleShot(decision.delayMs, this, [this, text] { write(text); });
         return;
     }
-    if (m_socket)
-        m_socket->sendTextMessage(text);
+    write(text);
+}
+
+void ClientConnection::write(const QString& text)
+{
+    if (!m_socket || m_dropping)
+        return;
+    m_socket->sendTextMessage(text);
+    if (m_socket->bytesToWrite() <= m_maxQueuedBytes)
+        return;
+    // A burst relayed in one go is not yet written out: hand the system what
+    // it takes before judging the client.
+    m_socket->flush();
+    if (m_socket->bytesToWrite() > m_maxQueuedBytes)
+        dropUnread(m_socket->bytesToWrite());
+}
+
+// Whatever is sent to a client that does not read stays in the service's
+// memory. The socket goes later: this may run inside a loop over the room.
+void ClientConnection::dropUnread(qint64 queuedBytes)
+{
+    qCWarning(lcSocket).noquote() << describe() << "leaves" << queuedBytes
+                                  << "bytes unread, more than" << m_maxQueuedBytes
+                                  << "; dropping it";
+    m_dropping = true;
+    QMetaObject::invokeMethod(this, &ClientConnection::abort, Qt::QueuedConnection);
 }
 
 void ClientConnection::close(QWebSocketProtocol::CloseCode code, const QString& reason)

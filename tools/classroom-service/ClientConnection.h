@@ -13,14 +13,15 @@ class RequestLog;
 // One WebSocket of a client, classroom or echo. Reads frames the way the
 // client writes them (several JSON messages joined by "\r\n") and sends
 // through the reply rules, so tests can delay or drop what the service says.
+// A client that leaves more than `maxQueuedBytes` unread is dropped.
 // Lives on the service's Qt thread.
 class ClientConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    ClientConnection(QWebSocket* socket, const QString& channel, const ReplyRules& rules,
-        RequestLog& log, QObject* parent);
+    ClientConnection(QWebSocket* socket, const QString& channel, qint64 maxQueuedBytes,
+        const ReplyRules& rules, RequestLog& log, QObject* parent);
     ~ClientConnection() override;
 
     void setIdentity(const QString& userId, const QString& roomId, const QString& userName);
@@ -43,9 +44,13 @@ private:
     void onTextMessage(const QString& frame);
     void readPart(const QString& part);
     void onDisconnected();
+    void write(const QString& text);
+    void dropUnread(qint64 queuedBytes);
 
     QPointer<QWebSocket> m_socket;
     QString m_channel;
+    const qint64 m_maxQueuedBytes;
+    bool m_dropping = false;
     const ReplyRules& m_rules;
     RequestLog& m_log;
     QString m_userId;

@@ -3,6 +3,7 @@
 #include "ClientConnection.h"
 #include "Envelope.h"
 #include "MessageType.h"
+#include "ServiceSettings.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -13,16 +14,19 @@ namespace nvclass::service {
 
 Q_LOGGING_CATEGORY(lcEcho, "nvclass.service.echo")
 
-EchoServer::EchoServer(int delayMs, const ReplyRules& rules, RequestLog& log, QObject* parent)
+EchoServer::EchoServer(
+    const ServiceSettings& settings, const ReplyRules& rules, RequestLog& log, QObject* parent)
     : QObject(parent)
-    , m_delayMs(delayMs)
+    , m_delayMs(settings.echoDelayMs)
+    , m_maxQueuedBytes(settings.maxQueuedBytesPerClient)
     , m_rules(rules)
     , m_log(log)
 { }
 
 void EchoServer::accept(QWebSocket* socket)
 {
-    auto* connection = new ClientConnection(socket, QStringLiteral("echo"), m_rules, m_log, this);
+    auto* connection = new ClientConnection(
+        socket, QStringLiteral("echo"), m_maxQueuedBytes, m_rules, m_log, this);
     connect(connection, &ClientConnection::messageReceived, this,
         [this, connection](const QJsonObject& message) { answer(connection, message); });
     connect(connection, &ClientConnection::disconnected, connection, &QObject::deleteLater);

@@ -11,6 +11,7 @@ namespace nvclass::service {
 class ClientConnection;
 class ReplyRules;
 class RequestLog;
+struct ServiceSettings;
 
 // The echo WebSocket of the client's network test: every probe (97) comes
 // back with its "location" and "timestamp" after the configured delay, so the
@@ -20,7 +21,8 @@ class EchoServer : public QObject
     Q_OBJECT
 
 public:
-    EchoServer(int delayMs, const ReplyRules& rules, RequestLog& log, QObject* parent);
+    EchoServer(
+        const ServiceSettings& settings, const ReplyRules& rules, RequestLog& log, QObject* parent);
 
     void accept(QWebSocket* socket);
     // May be called from any thread.
@@ -30,6 +32,7 @@ private:
     void answer(ClientConnection* connection, const QJsonObject& probe);
 
     std::atomic<int> m_delayMs;
+    const qint64 m_maxQueuedBytes;
     const ReplyRules& m_rules;
     RequestLog& m_log;
 };

@@ -27,6 +27,11 @@ QString text(const QJsonObject& message)
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
+qint64 compactSize(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).size();
+}
+
 int type(const QJsonObject& message)
 {
     return message.value(QStringLiteral("type")).toInt();

@@ -16,6 +16,8 @@ QJsonObject make(int type, const QString& source, const QString& dest, const QJs
 // and a time stamp like every message of the client.
 QJsonObject reply(int type, const QString& userId, const QString& roomId, QJsonObject data);
 QString text(const QJsonObject& message);
+// Bytes of the compact UTF-8 form of an object, as stores count what they keep.
+qint64 compactSize(const QJsonObject& object);
 
 int type(const QJsonObject& message);
 QJsonObject data(const QJsonObject& message);

@@ -1,18 +1,13 @@
 #include "HttpFrontend.h"
 
+#include "HttpWorkerPool.h"
+
 #include <QLoggingCategory>
 
 namespace nvclass::service {
 
 // One line per request is for debugging only (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcHttp, "nvclass.service.http", QtInfoMsg)
-
-namespace {
-
-// Silent and trickling requests each hold a worker while they last.
-constexpr int kWorkerThreads = 32;
-
-} // namespace
 
 HttpFrontend::HttpFrontend(const ServiceSettings& settings, RequestLog& log, HttpFaults& faults)
     : m_settings(settings)
@@ -26,11 +21,16 @@ HttpFrontend::HttpFrontend(const ServiceSettings& settings, RequestLog& log, Htt
     } else {
         m_server = std::make_unique<httplib::Server>();
     }
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    m_server->new_task_queue = [this] {
+        return new HttpWorkerPool(size_t(qMax(1, m_settings.maxHttpConnections)), m_stopAccepting);
+    };
     m_server->set_payload_max_length(size_t(settings.maxHttpBodyBytes));
-    // A short keep-alive lets the service stop quickly while clients keep
-    // their connections open.
-    m_server->set_keep_alive_timeout(1);
+    m_server->set_read_timeout(
+        settings.httpReadTimeoutMs / 1000, (settings.httpReadTimeoutMs % 1000) * 1000);
+    // A short keep-alive also lets the service stop quickly while clients
+    // keep their connections open.
+    m_server->set_keep_alive_timeout(settings.httpKeepAliveTimeoutSec);
+    m_server->set_keep_alive_max_count(size_t(qMax(1, settings.httpKeepAliveMaxCount)));
 }
 
 HttpFrontend::~HttpFrontend()
@@ -110,6 +110,8 @@ void HttpFrontend::stop()
         m_stopping = true;
     }
     m_stopSignal.notify_all();
+    // An accept waiting for a free worker would keep the server running.
+    m_stopAccepting = true;
     if (m_thread.joinable()) {
         m_server->stop();
         m_thread.join();

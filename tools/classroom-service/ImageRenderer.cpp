@@ -1,11 +1,22 @@
 #include "ImageRenderer.h"
 
 #include <QBuffer>
+#include <QImageReader>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <limits>
+
 namespace nvclass::service {
+
+Q_LOGGING_CATEGORY(lcImages, "nvclass.service.images")
+
+ImageRenderer::ImageRenderer(qint64 maxCacheBytes, qint64 maxPixels)
+    : m_maxPixels(maxPixels)
+    , m_cache(int(qBound<qint64>(0, maxCacheBytes, std::numeric_limits<int>::max())))
+{ }
 
 QSize ImageRenderer::sizeOf(Kind kind)
 {
@@ -27,27 +38,62 @@ QSize ImageRenderer::sizeOf(Kind kind)
     return { 1, 1 };
 }
 
+QSize ImageRenderer::declaredSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return QImageReader(&buffer).size();
+}
+
+bool ImageRenderer::mayDecode(const QSize& size) const
+{
+    return size.isValid() && qint64(size.width()) * size.height() <= m_maxPixels;
+}
+
 QByteArray ImageRenderer::png(Kind kind, const QString& key)
 {
     const QString cacheKey = QString::number(int(kind)) + QLatin1Char('/') + key;
     {
         QMutexLocker lock(&m_mutex);
-        const auto it = m_cache.constFind(cacheKey);
-        if (it != m_cache.constEnd())
-            return it.value();
+        if (const QByteArray* cached = m_cache.object(cacheKey))
+            return *cached;
     }
     const QByteArray bytes = encode(draw(kind, key));
     QMutexLocker lock(&m_mutex);
-    m_cache.insert(cacheKey, bytes);
+    m_cache.insert(cacheKey, new QByteArray(bytes), int(bytes.size()));
     return bytes;
 }
 
 QByteArray ImageRenderer::scaledPng(const QByteArray& original, Kind kind, const QString& key)
 {
-    const QImage image = QImage::fromData(original);
+    const QImage image = decode(original);
     if (image.isNull())
         return png(kind, key);
     return encode(image.scaled(sizeOf(kind), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+qint64 ImageRenderer::cachedBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cache.totalCost();
+}
+
+// A small file may declare a huge picture (a 1.5 MB PNG of 20000 x 20000
+// pixels decodes to 1.6 GB): the header is checked before any pixel is read,
+// and a picture that states no size is not decoded at all.
+QImage ImageRenderer::decode(const QByteArray& bytes) const
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (mayDecode(size))
+        return reader.read();
+    if (size.isValid()) {
+        qCWarning(lcImages) << "not decoding a picture of" << size << "; more than" << m_maxPixels
+                            << "pixels";
+    }
+    return {};
 }
 
 QImage ImageRenderer::draw(Kind kind, const QString& key)

@@ -48,12 +48,25 @@ QJsonObject LoggedRequest::toJson() const
     return object;
 }
 
+qint64 LoggedRequest::keptBytes() const
+{
+    qint64 bytes = body.size();
+    for (const LoggedPart& part : parts)
+        bytes += part.content.size();
+    return bytes;
+}
+
+RequestLog::RequestLog(qint64 maxBytes)
+    : m_maxBytes(maxBytes)
+{ }
+
 void RequestLog::append(const LoggedRequest& request)
 {
     QMutexLocker lock(&m_mutex);
     m_entries.append(request);
-    if (m_entries.size() > kMaxEntries)
-        m_entries.removeFirst();
+    m_bytes += request.keptBytes();
+    while (m_entries.size() > 1 && (m_entries.size() > kMaxEntries || m_bytes > m_maxBytes))
+        m_bytes -= m_entries.takeFirst().keptBytes();
 }
 
 QList<LoggedRequest> RequestLog::entries() const
@@ -66,6 +79,7 @@ void RequestLog::clear()
 {
     QMutexLocker lock(&m_mutex);
     m_entries.clear();
+    m_bytes = 0;
 }
 
 QJsonArray RequestLog::toJson() const

@@ -33,6 +33,8 @@ struct LoggedRequest
     QString roomId;
 
     QJsonObject toJson() const;
+    // Bytes of the bodies and parts this entry keeps.
+    qint64 keptBytes() const;
 };
 
 // The log that tests read to check call order, retries and request contents.
@@ -40,8 +42,12 @@ struct LoggedRequest
 class RequestLog
 {
 public:
-    // Oldest entries are dropped beyond this, so a long run stays small.
+    // Oldest entries are dropped beyond this many, or beyond `maxBytes` of
+    // kept bodies (uploads and WebSocket messages are large), so a long run
+    // stays small. The newest entry is always kept.
     static constexpr int kMaxEntries = 20000;
+
+    explicit RequestLog(qint64 maxBytes);
 
     void append(const LoggedRequest& request);
     QList<LoggedRequest> entries() const;
@@ -49,8 +55,10 @@ public:
     QJsonArray toJson() const;
 
 private:
+    const qint64 m_maxBytes;
     mutable QMutex m_mutex;
     QList<LoggedRequest> m_entries;
+    qint64 m_bytes = 0;
 };
 
 } // namespace nvclass::service

@@ -4,6 +4,7 @@
 #include "Envelope.h"
 #include "MessageType.h"
 #include "SeedData.h"
+#include "ServiceSettings.h"
 #include "ServiceUrls.h"
 
 #include <QLoggingCategory>
@@ -22,6 +23,9 @@ constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
 const QSet<int> kDataOptional { KeepAlive, LikeCount, UserLogin, UserList, DeviceAll, MarkList,
     CoursewareList, BoardHistory, ChatHistory, MediaList };
 
+// Commands over other participants: only the teaching side may give them.
+const QSet<int> kTeachingCommands { RemoveUser, Right, ChatRight, PushToTalk };
+
 QString text(const QJsonObject& data, const char* key)
 {
     return data.value(QLatin1String(key)).toString();
@@ -36,12 +40,15 @@ bool isAlive(const QJsonValue& value)
 
 } // namespace
 
-Room::Room(const Lesson& lesson, const ServiceUrls& urls, int conversionStepMs, QObject* parent)
+Room::Room(
+    const Lesson& lesson, const ServiceUrls& urls, const ServiceSettings& settings, QObject* parent)
     : QObject(parent)
     , m_roomId(lesson.roomNo)
     , m_urls(urls)
-    , m_conversionStepMs(conversionStepMs)
+    , m_conversionStepMs(settings.conversionStepMs)
     , m_courseware(lesson.roomNo, urls)
+    , m_whiteboards(settings.maxWhiteboardBytes)
+    , m_chatHistory(settings.maxChatHistoryBytes)
 {
     seedChatHistory(lesson);
 }
@@ -186,8 +193,32 @@ void Room::handle(ClientConnection* sender, const QJsonObject& message)
             << sender->describe() << "sent type" << type << "without a data object; ignored";
         return;
     }
+    if (kTeachingCommands.contains(type) && !isTeachingSide(sender)) {
+        qCWarning(lcRoom).noquote()
+            << sender->describe() << "has no teaching role; refused type" << type;
+        return;
+    }
     if (it.value())
-        (this->*it.value())(sender, message);
+        (this->*it.value())(sender, stampedWithSender(sender, message));
+}
+
+// Receivers trust "source" to tell who spoke (and to drop their own echoes),
+// so it names the connection's authenticated user, whatever the sender wrote.
+QJsonObject Room::stampedWithSender(ClientConnection* sender, QJsonObject message) const
+{
+    const QJsonValue written = message.value(QStringLiteral("source"));
+    if (!written.isUndefined() && written != QJsonValue(sender->userId())) {
+        qCWarning(lcRoom).noquote() << sender->describe() << "wrote the source"
+                                    << written.toVariant().toString() << "; replaced by its own";
+    }
+    message.insert(QStringLiteral("source"), sender->userId());
+    return message;
+}
+
+bool Room::isTeachingSide(ClientConnection* sender) const
+{
+    const Participant* participant = m_roster.find(sender->userId());
+    return participant && participant->isTeachingSide();
 }
 
 void Room::injectToRoom(const QString& text)
@@ -286,8 +317,7 @@ void Room::toUser(const QString& userId, const QJsonObject& message)
 void Room::toTeachingSide(const QJsonObject& message)
 {
     for (ClientConnection* member : qAsConst(m_members)) {
-        const Participant* participant = m_roster.find(member ? member->userId() : QString());
-        if (participant && participant->isTeachingSide())
+        if (member && isTeachingSide(member))
             member->send(message);
     }
 }
@@ -649,7 +679,7 @@ void Room::onChatImage(ClientConnection* sender, const QJsonObject& message)
 // Sent to the room, answered to the requester alone.
 void Room::onChatHistory(ClientConnection* sender, const QJsonObject&)
 {
-    reply(sender, ChatHistory, { { QStringLiteral("chatHistory"), m_chatHistory } });
+    reply(sender, ChatHistory, { { QStringLiteral("chatHistory"), m_chatHistory.toJson() } });
 }
 
 void Room::onMediaState(ClientConnection*, const QJsonObject& message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatHistoryStore.h"
 #include "Courseware.h"
 #include "Roster.h"
 #include "WhiteboardHistory.h"
@@ -17,6 +18,7 @@ namespace nvclass::service {
 class ClientConnection;
 class ServiceUrls;
 struct Lesson;
+struct ServiceSettings;
 struct SchoolMember;
 
 // The live classroom of one lesson: who is connected, and the state a late
@@ -29,7 +31,8 @@ class Room : public QObject
     Q_OBJECT
 
 public:
-    Room(const Lesson& lesson, const ServiceUrls& urls, int conversionStepMs, QObject* parent);
+    Room(const Lesson& lesson, const ServiceUrls& urls, const ServiceSettings& settings,
+        QObject* parent);
 
     void attach(ClientConnection* connection, const SchoolMember& member);
     void detach(ClientConnection* connection);
@@ -55,6 +58,8 @@ private:
     void toTeachingSide(const QJsonObject& message);
     void reply(ClientConnection* sender, int type, const QJsonObject& data);
     QString senderName(ClientConnection* sender) const;
+    QJsonObject stampedWithSender(ClientConnection* sender, QJsonObject message) const;
+    bool isTeachingSide(ClientConnection* sender) const;
     void seedChatHistory(const Lesson& lesson);
     QJsonObject deviceEntry(const QString& userId) const;
     void leave(const QString& userId);
@@ -103,7 +108,7 @@ private:
     QHash<QString, Participant> m_departed;
     Courseware m_courseware;
     WhiteboardHistory m_whiteboards;
-    QJsonArray m_chatHistory;
+    ChatHistoryStore m_chatHistory;
     QHash<QString, QList<QJsonObject>> m_marks; // by user id, in creation order
     QSet<QString> m_likedBy;
     QHash<QString, QJsonObject> m_deviceReports; // by user id, as the client reported

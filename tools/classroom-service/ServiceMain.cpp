@@ -38,6 +38,9 @@ bool parseSettings(const QCoreApplication& app, ServiceSettings& settings, QStri
         settings.updateVersion);
     const QCommandLineOption force(
         QStringLiteral("update-force"), QStringLiteral("Publish the update as compulsory."));
+    const QCommandLineOption testControls(QStringLiteral("test-controls"),
+        QStringLiteral("Answer the test controls under /_control/ (they hand out the request "
+                       "log, room passwords included)."));
     int keepAlive = settings.keepAliveIntervalMs;
     int echoDelay = settings.echoDelayMs;
     int conversionStep = settings.conversionStepMs;
@@ -60,7 +63,7 @@ bool parseSettings(const QCoreApplication& app, ServiceSettings& settings, QStri
               QStringLiteral("count"), QString::number(extraStudents)),
             &extraStudents },
     };
-    parser.addOptions({ httpPort, wsPort, cert, key, version, force });
+    parser.addOptions({ httpPort, wsPort, cert, key, version, force, testControls });
     for (const IntOption& entry : intOptions)
         parser.addOption(entry.option);
     parser.process(app);
@@ -71,6 +74,7 @@ bool parseSettings(const QCoreApplication& app, ServiceSettings& settings, QStri
     settings.privateKeyPath = parser.value(key);
     settings.updateVersion = parser.value(version);
     settings.updateForced = parser.isSet(force);
+    settings.testControls = parser.isSet(testControls);
     for (const IntOption& entry : intOptions) {
         bool ok = false;
         *entry.target = parser.value(entry.option).toInt(&ok);

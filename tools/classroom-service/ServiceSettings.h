@@ -38,6 +38,45 @@ struct ServiceSettings
     // Largest HTTP request body (uploads included); bigger ones get 413.
     qint64 maxHttpBodyBytes = 32 * 1024 * 1024;
 
+    // Everything the service keeps of what clients send is bounded; beyond a
+    // cap the oldest entries go.
+    // Uploaded files kept to be served again, all together.
+    qint64 maxUploadBytes = 256 * 1024 * 1024;
+    // Pictures the service drew, kept to answer the same address again.
+    qint64 maxPictureCacheBytes = 32 * 1024 * 1024;
+    // Largest picture (width x height) the service decodes; a chat upload
+    // that declares more is refused before any pixel is read.
+    qint64 maxPicturePixels = 5000 * 5000;
+    // Per room, in bytes of compact JSON: the chat history and the shapes of
+    // every whiteboard (a joiner gets each in one message).
+    qint64 maxChatHistoryBytes = 8 * 1024 * 1024;
+    qint64 maxWhiteboardBytes = 32 * 1024 * 1024;
+    // What a WebSocket client may leave unread; a client that does not read
+    // is dropped beyond this. Larger than both histories together, which a
+    // joiner gets at once.
+    qint64 maxQueuedBytesPerClient = 64 * 1024 * 1024;
+    // Bodies kept by the request log (uploads and WebSocket messages).
+    qint64 maxRequestLogBytes = 64 * 1024 * 1024;
+
+    // The HTTP side serves each connection on a worker thread of its own, up
+    // to this many connections at once; further ones wait to be accepted.
+    int maxHttpConnections = 256;
+    // A request that sends nothing for this long is dropped, so a stalled
+    // client frees its worker.
+    int httpReadTimeoutMs = 5000;
+    // A connection that starts no request for this long is closed (whole
+    // seconds: the HTTP library counts them so).
+    int httpKeepAliveTimeoutSec = 1;
+    // Requests answered on one connection before it is closed, so that no
+    // client keeps a worker for itself.
+    int httpKeepAliveMaxCount = 20;
+
+    // The HTTP test controls (/_control/...) hand out every logged request,
+    // room passwords included, and let anyone inject messages or faults: they
+    // answer only when asked for. The C++ controls of ClassroomService, which
+    // only the owning process reaches, are always there.
+    bool testControls = false;
+
     // Students "guest01", ... added to the seed so that load checks can fill a
     // room (at most 90).
     int extraStudents = 0;

@@ -1,8 +1,11 @@
 #include "SubmissionStore.h"
 
+#include <QLoggingCategory>
 #include <QMutexLocker>
 
 namespace nvclass::service {
+
+Q_LOGGING_CATEGORY(lcSubmissions, "nvclass.service.uploads")
 
 namespace {
 
@@ -18,10 +21,44 @@ QString SubmissionStore::chatImageKey(const QString& imageId)
     return QStringLiteral("chat:") + imageId;
 }
 
+SubmissionStore::SubmissionStore(qint64 maxFileBytes)
+    : m_maxFileBytes(maxFileBytes)
+{ }
+
 void SubmissionStore::putFile(const QString& path, const StoredFile& file)
 {
     QMutexLocker lock(&m_mutex);
+    forgetFile(path);
+    const qint64 bytes = file.content.size();
+    if (bytes > m_maxFileBytes) {
+        qCWarning(lcSubmissions).noquote()
+            << "not keeping" << path << "of" << bytes << "bytes; the budget is" << m_maxFileBytes;
+        return;
+    }
+    makeRoom(bytes);
     m_files.insert(path, file);
+    m_fileOrder.append(path);
+    m_fileBytes += bytes;
+}
+
+void SubmissionStore::forgetFile(const QString& path)
+{
+    const auto it = m_files.constFind(path);
+    if (it == m_files.constEnd())
+        return;
+    m_fileBytes -= it->content.size();
+    m_files.erase(it);
+    m_fileOrder.removeOne(path);
+}
+
+// Drops the oldest files until `bytes` more fit into the budget.
+void SubmissionStore::makeRoom(qint64 bytes)
+{
+    while (!m_fileOrder.isEmpty() && m_fileBytes + bytes > m_maxFileBytes) {
+        const QString oldest = m_fileOrder.first();
+        qCInfo(lcSubmissions).noquote() << "dropping the oldest upload" << oldest;
+        forgetFile(oldest);
+    }
 }
 
 std::optional<StoredFile> SubmissionStore::file(const QString& path) const

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,10 +19,13 @@ struct StoredFile
 
 // What clients handed in: uploaded files (kept in memory and served again under
 // their published path) and which users gave feedback on which lesson.
+// Files are kept up to a byte budget; beyond it the oldest are dropped.
 // Written and read by the HTTP threads.
 class SubmissionStore
 {
 public:
+    explicit SubmissionStore(qint64 maxFileBytes);
+
     // Files are kept under the path they are published at, chat pictures under
     // `chatImageKey` (their three sizes are made from the one upload).
     static QString chatImageKey(const QString& imageId);
@@ -35,8 +39,14 @@ public:
     QString nextId(const QString& prefix);
 
 private:
+    void forgetFile(const QString& path);
+    void makeRoom(qint64 bytes);
+
+    const qint64 m_maxFileBytes;
     mutable QMutex m_mutex;
     QHash<QString, StoredFile> m_files;
+    QStringList m_fileOrder; // oldest first
+    qint64 m_fileBytes = 0;
     QSet<QString> m_feedback;
     int m_lastId = 0;
 };

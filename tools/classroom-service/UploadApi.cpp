@@ -11,7 +11,6 @@
 #include "SubmissionStore.h"
 
 #include <QFileInfo>
-#include <QImage>
 
 namespace nvclass::service {
 
@@ -93,14 +92,21 @@ void UploadApi::chatImage(const httplib::Request& request, httplib::Response& re
     if (!hasRoomAndUser(request, response))
         return;
     const httplib::MultipartFormData& file = files.first();
+    const QByteArray content = QByteArray::fromStdString(file.content);
+    const QSize declared = ImageRenderer::declaredSize(content);
+    if (declared.isValid() && !m_context.images.mayDecode(declared)) {
+        HttpReply::refusal(response, QStringLiteral("IMAGE_TOO_LARGE"),
+            QStringLiteral("图片尺寸过大 (%1)").arg(sizeText(declared)));
+        return;
+    }
     const QString imageId = m_context.submissions.nextId(QStringLiteral("img"));
     m_context.submissions.putFile(SubmissionStore::chatImageKey(imageId), storedFile(file));
     HttpReply::success(response,
         QJsonArray { QJsonObject { { QStringLiteral("imageId"), imageId },
             { QStringLiteral("fileName"), QString::fromStdString(file.filename) } } });
 
-    const QJsonObject image = chatImageMessage(
-        imageId, QByteArray::fromStdString(file.content), suffixOf(file, QStringLiteral("png")));
+    const QJsonObject image
+        = chatImageMessage(imageId, declared, suffixOf(file, QStringLiteral("png")));
     const QString roomId = field(request, "roomId");
     const QString userId = field(request, "userId");
     m_context.inHub([roomId, userId, image](ClassroomHub& hub) {
@@ -109,15 +115,15 @@ void UploadApi::chatImage(const httplib::Request& request, httplib::Response& re
     });
 }
 
+// `declared` is the upload's own size, invalid when it is no picture.
 QJsonObject UploadApi::chatImageMessage(
-    const QString& imageId, const QByteArray& content, const QString& suffix) const
+    const QString& imageId, const QSize& declared, const QString& suffix) const
 {
-    const QImage picture = QImage::fromData(content);
-    const QSize normal = picture.isNull() ? ImageRenderer::sizeOf(ImageRenderer::Kind::ChatNormal)
-                                          : picture.size();
+    const QSize normal
+        = declared.isValid() ? declared : ImageRenderer::sizeOf(ImageRenderer::Kind::ChatNormal);
     const auto scaled = [&](ImageRenderer::Kind kind) {
-        return picture.isNull() ? ImageRenderer::sizeOf(kind)
-                                : normal.scaled(ImageRenderer::sizeOf(kind), Qt::KeepAspectRatio);
+        return declared.isValid() ? normal.scaled(ImageRenderer::sizeOf(kind), Qt::KeepAspectRatio)
+                                  : ImageRenderer::sizeOf(kind);
     };
     const ServiceUrls& urls = m_context.urls;
     return QJsonObject {

@@ -3,6 +3,7 @@
 #include "HttpFrontend.h"
 
 #include <QJsonObject>
+#include <QSize>
 
 namespace nvclass::service {
 
@@ -25,7 +26,7 @@ private:
     void errorReport(const httplib::Request& request, httplib::Response& response);
 
     QJsonObject chatImageMessage(
-        const QString& imageId, const QByteArray& content, const QString& suffix) const;
+        const QString& imageId, const QSize& declared, const QString& suffix) const;
 
     const ServiceContext& m_context;
 };

@@ -13,9 +13,13 @@ namespace nvclass::service {
 // shapes still drawn: undo lowers it, redo raises it, reset sets it to 0, and
 // a new shape drops what was undone (as the drawing surface empties its redo
 // stack). A late joiner rebuilds the boards from `toJson()` (type 352).
+// Kept up to a budget of bytes of compact JSON: beyond it the room's oldest
+// shapes go, whichever board they are on; the newest is always kept.
 class WhiteboardHistory
 {
 public:
+    explicit WhiteboardHistory(qint64 maxBytes);
+
     // "currentShapeId" when every shape of a board is undone: an id that no
     // shape carries, so that the client rewinds the whole board.
     static const QString kNothingDrawn;
@@ -32,16 +36,28 @@ public:
     QJsonArray toJson() const;
 
 private:
+    struct StoredShape
+    {
+        QJsonObject record;
+        qint64 bytes = 0;
+        quint64 sequence = 0; // order of arrival over all boards
+    };
     struct Board
     {
-        QList<QJsonObject> shapes;
+        QList<StoredShape> shapes;
         int drawn = 0;
     };
 
     int topmostDrawn(const Board& board, const QString& shapeId) const;
+    void removeShapes(Board& board, int from, int count);
+    void dropOldest();
 
+    const qint64 m_maxBytes;
     QMap<QString, Board> m_boards;
     QStringList m_order; // boards in the order they were first drawn on
+    qint64 m_bytes = 0;
+    quint64 m_lastSequence = 0;
+    bool m_reportedFull = false;
 };
 
 } // namespace nvclass::service

@@ -1,0 +1,178 @@
+// Who may say what in a room: the service stamps every relayed message with
+// the sender's authenticated id, and only the teaching side removes
+// participants, changes rights and puts someone into push-to-talk.
+
+#include "ClassroomService.h"
+#include "ServiceTestKit.h"
+#include "TestEnv.h"
+
+#include <QJsonArray>
+
+using namespace nvclass::service;
+using namespace nvclass::test;
+
+class TestClassroomAuthority : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void relayedMessagesCarryTheSendersOwnId_data();
+    void relayedMessagesCarryTheSendersOwnId();
+    void commandsOverOthersNeedTheTeachingRole_data();
+    void commandsOverOthersNeedTheTeachingRole();
+
+private:
+    const RoomMember& member(const QString& userId) const;
+    int privilegeOf(const QString& userId);
+
+    std::unique_ptr<ClassroomService> m_service;
+    RoomMember m_teacher;
+    RoomMember m_student;
+    RoomMember m_auditor;
+    int m_room = 0;
+};
+
+void TestClassroomAuthority::initTestCase()
+{
+    m_service = std::make_unique<ClassroomService>();
+    QString error;
+    QVERIFY2(m_service->start(&error), qPrintable(error));
+}
+
+// A fresh room per test row, so that no removal or right carries over.
+void TestClassroomAuthority::init()
+{
+    const QString roomId = QStringLiteral("r%1").arg(10003 + m_room++);
+    m_teacher = enterRoom(*m_service, "2101", roomId);
+    m_student = enterRoom(*m_service, "2102", roomId);
+    m_auditor = enterRoom(*m_service, "2104", roomId);
+    QVERIFY(m_auditor.socket->socket().isValid());
+}
+
+void TestClassroomAuthority::cleanup()
+{
+    m_teacher = {};
+    m_student = {};
+    m_auditor = {};
+}
+
+const RoomMember& TestClassroomAuthority::member(const QString& userId) const
+{
+    if (userId == m_teacher.userId)
+        return m_teacher;
+    return userId == m_student.userId ? m_student : m_auditor;
+}
+
+int TestClassroomAuthority::privilegeOf(const QString& userId)
+{
+    m_teacher.send(161, true);
+    const QJsonArray list
+        = m_teacher.socket->take(161).value("data").toObject().value("userList").toArray();
+    for (const QJsonValue& entry : list) {
+        if (entry.toObject().value("userId").toString() == userId)
+            return entry.toObject().value("privilege").toInt();
+    }
+    return -1;
+}
+
+void TestClassroomAuthority::relayedMessagesCarryTheSendersOwnId_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("toSelf");
+    QTest::addColumn<QJsonValue>("writtenSource"); // undefined: no "source" at all
+    QTest::addColumn<QJsonObject>("data");
+    const QJsonValue teacher(QStringLiteral("2101"));
+    QTest::newRow("chat as the teacher")
+        << 385 << false << teacher
+        << QJsonObject { { "content", "下课" }, { "type", "public" }, { "sourceId", "2102" } };
+    QTest::newRow("shape as the teacher")
+        << 321 << false << teacher
+        << QJsonObject { { "type", "line" }, { "shapeId", "s1" }, { "whiteboardId", "wb" } };
+    QTest::newRow("page turn as the service") << 258 << false << QJsonValue(QStringLiteral("0"))
+                                              << QJsonObject { { "presentationId", "x" } };
+    QTest::newRow("camera as a number")
+        << 194 << false << QJsonValue(2101)
+        << QJsonObject { { "name", "camera" }, { "value", "open" } };
+    QTest::newRow("laser without a source") << 261 << false << QJsonValue(QJsonValue::Undefined)
+                                            << QJsonObject { { "cursorX", 1 }, { "cursorY", 2 } };
+    QTest::newRow("presence as the teacher")
+        << 132 << true << teacher << QJsonObject { { "userStatus", 2 } };
+}
+
+void TestClassroomAuthority::relayedMessagesCarryTheSendersOwnId()
+{
+    QFETCH(int, type);
+    QFETCH(bool, toSelf);
+    QFETCH(QJsonValue, writtenSource);
+    QFETCH(QJsonObject, data);
+    QJsonObject forged = m_student.message(type, toSelf, data);
+    if (writtenSource.isUndefined())
+        forged.remove("source");
+    else
+        forged.insert("source", writtenSource);
+    m_student.socket->send(forged);
+    // Presence reaches the teaching side alone; everything else the room.
+    const QList<const RoomMember*> receivers = type == 132
+        ? QList<const RoomMember*> { &m_teacher }
+        : QList<const RoomMember*> { &m_teacher, &m_student, &m_auditor };
+    for (const RoomMember* receiver : receivers) {
+        const QJsonObject received = receiver->socket->take(type);
+        QVERIFY2(!received.isEmpty(), qPrintable(receiver->userId));
+        QCOMPARE(received.value("source"), QJsonValue(QStringLiteral("2102")));
+    }
+}
+
+void TestClassroomAuthority::commandsOverOthersNeedTheTeachingRole_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<QString>("target"); // whose rights the command changes; empty: none
+    QTest::addColumn<bool>("carriedOut");
+    const QJsonObject removeAuditor { { "kickedUserId", "2104" } };
+    const QJsonObject whiteboardForStudent { { "privilege", "whiteboard" }, { "enabled", true },
+        { "userId", "2102" } };
+    const QJsonObject chatOffForAuditor { { "privilege", "chat" }, { "enabled", false },
+        { "userId", "2104" } };
+    const QJsonObject talkAuditor { { "controlledUserId", "2104" }, { "type", "keydown" } };
+    QTest::newRow("teacher removes") << "2101" << 160 << removeAuditor << "2104" << true;
+    QTest::newRow("student removes another") << "2102" << 160 << removeAuditor << "2104" << false;
+    QTest::newRow("auditor removes itself") << "2104" << 160 << removeAuditor << "2104" << false;
+    QTest::newRow("teacher grants") << "2101" << 193 << whiteboardForStudent << "2102" << true;
+    QTest::newRow("student grants itself")
+        << "2102" << 193 << whiteboardForStudent << "2102" << false;
+    QTest::newRow("teacher revokes chat") << "2101" << 196 << chatOffForAuditor << "2104" << true;
+    QTest::newRow("student revokes chat") << "2102" << 196 << chatOffForAuditor << "2104" << false;
+    QTest::newRow("teacher starts talk") << "2101" << 224 << talkAuditor << "" << true;
+    QTest::newRow("student starts talk") << "2102" << 224 << talkAuditor << "" << false;
+}
+
+// A refused command reaches nobody, the sender included, and changes no
+// right; a teacher's command comes back to every client, as the clients
+// apply rights only when the room echoes them.
+void TestClassroomAuthority::commandsOverOthersNeedTheTeachingRole()
+{
+    QFETCH(QString, sender);
+    QFETCH(int, type);
+    QFETCH(QJsonObject, data);
+    QFETCH(QString, target);
+    QFETCH(bool, carriedOut);
+    const RoomMember& from = member(sender);
+    const int before = target.isEmpty() ? 0 : privilegeOf(target);
+    // Written as if the teacher had sent it: the envelope proves nothing.
+    QJsonObject command = from.message(type, false, data);
+    command.insert("source", m_teacher.userId);
+    from.socket->send(command);
+    QVERIFY(barrier(from, { &m_teacher, &m_student, &m_auditor }));
+    for (const RoomMember* receiver : { &m_teacher, &m_student, &m_auditor })
+        QCOMPARE(receiver->socket->received(type).size(), carriedOut ? 1 : 0);
+    if (!target.isEmpty())
+        QCOMPARE(privilegeOf(target) != before, carriedOut);
+}
+
+NVCLASS_TEST_MAIN_CORE(TestClassroomAuthority)
+#include "tst_classroomauthority.moc"

@@ -1,0 +1,334 @@
+// The service's memory stays bounded whatever clients send: every store keeps
+// its newest entries up to a cap, pictures are measured before they are
+// decoded, and a client that does not read what it is sent is dropped.
+
+#include "ClassroomService.h"
+#include "ImageRenderer.h"
+#include "RequestLog.h"
+#include "ServiceTestKit.h"
+#include "TestEnv.h"
+#include "WhiteboardHistory.h"
+
+#include <QBuffer>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QtEndian>
+
+using namespace nvclass::service;
+using namespace nvclass::test;
+
+namespace {
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pngOfSize(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return pngOf(image);
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A tiny PNG whose header declares `size`: what a picture bomb looks like to
+// anything that reads the header first.
+QByteArray pngDeclaring(const QSize& size)
+{
+    QByteArray png = pngOfSize(QSize(1, 1));
+    // Signature (8), chunk length (4), "IHDR" at 12, width at 16, height at
+    // 20, the chunk's CRC over type and data at 29.
+    qToBigEndian(quint32(size.width()), png.data() + 16);
+    qToBigEndian(quint32(size.height()), png.data() + 20);
+    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
+    return png;
+}
+
+qint64 compactSize(const QJsonValue& value)
+{
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).size();
+}
+
+} // namespace
+
+class TestServiceLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void uploadsAreKeptUpToTheirBudget();
+    void chatPictureDeclaringTooManyPixelsIsRefused_data();
+    void chatPictureDeclaringTooManyPixelsIsRefused();
+    void tooLargePictureIsNotScaled();
+    void pictureCacheStaysWithinItsBudget();
+    void requestLogStaysWithinItsBudget();
+    void chatHistoryKeepsItsNewestEntries();
+    void whiteboardHistoryKeepsTheRoomsNewestShapes();
+    void droppedShapesLeaveTheBoardsConsistent();
+    void clientThatDoesNotReadIsDropped();
+
+private:
+    static QString uploadChatPicture(
+        ClassroomService& service, const QByteArray& content, QString* returncode = nullptr);
+};
+
+QString TestServiceLimits::uploadChatPicture(
+    ClassroomService& service, const QByteArray& content, QString* returncode)
+{
+    HttpProbe http;
+    const HttpResult result = http.postForm(service.urls().http("/api/upload/chat"),
+        uploadForm({ { QStringLiteral("picture.png"), "image/png", content } }, "r10001", "2102"));
+    if (returncode)
+        *returncode = result.object().value("returncode").toString();
+    return result.data().toArray().at(0).toObject().value("imageId").toString();
+}
+
+// The oldest uploads go once the budget is spent; the newest are served.
+void TestServiceLimits::uploadsAreKeptUpToTheirBudget()
+{
+    ServiceSettings settings;
+    settings.maxUploadBytes = 100 * 1024;
+    ClassroomService service(settings);
+    QVERIFY(service.start());
+    QList<QByteArray> contents;
+    QStringList imageIds;
+    for (int i = 0; i < 3; ++i) {
+        contents.append(QByteArray(40 * 1024, char('a' + i)));
+        imageIds.append(uploadChatPicture(service, contents.last()));
+        QVERIFY(!imageIds.last().isEmpty());
+    }
+    HttpProbe http;
+    const auto served = [&](int i) {
+        return http.get(service.urls().chatImage(imageIds.at(i), "normal", "png")).body;
+    };
+    QVERIFY(served(0) != contents.at(0)); // dropped: drawn instead
+    QCOMPARE(served(1), contents.at(1));
+    QCOMPARE(served(2), contents.at(2));
+}
+
+void TestServiceLimits::chatPictureDeclaringTooManyPixelsIsRefused_data()
+{
+    QTest::addColumn<qint64>("maxPixels"); // 0: the default
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("20000 x 20000 in 1.5 MB, default cap")
+        << qint64(0) << pngDeclaring(QSize(20000, 20000)) << false;
+    QTest::newRow("4000 x 3000 photo, default cap")
+        << qint64(0) << pngDeclaring(QSize(4000, 3000)) << true;
+    QTest::newRow("over a cap of 100 x 100")
+        << qint64(100 * 100) << pngOfSize(QSize(101, 100)) << false;
+    QTest::newRow("at a cap of 100 x 100")
+        << qint64(100 * 100) << pngOfSize(QSize(100, 100)) << true;
+    QTest::newRow("no picture at all") << qint64(100 * 100) << QByteArray(5000, 'x') << true;
+}
+
+void TestServiceLimits::chatPictureDeclaringTooManyPixelsIsRefused()
+{
+    QFETCH(qint64, maxPixels);
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, accepted);
+    ServiceSettings settings;
+    if (maxPixels > 0)
+        settings.maxPicturePixels = maxPixels;
+    ClassroomService service(settings);
+    QVERIFY(service.start());
+    const RoomMember uploader = enterRoom(service, "2102");
+    QString returncode;
+    const QString imageId = uploadChatPicture(service, picture, &returncode);
+    QCOMPARE(returncode == QLatin1String("SUCCESS"), accepted);
+    QCOMPARE(!imageId.isEmpty(), accepted);
+    // Only an accepted picture is announced to its uploader.
+    QVERIFY(barrier(uploader, { &uploader }));
+    QCOMPARE(uploader.socket->received(421).size(), accepted ? 1 : 0);
+}
+
+// Served thumbnails of an upload are scaled from it; one too large to
+// decode gets the drawn picture instead.
+void TestServiceLimits::tooLargePictureIsNotScaled()
+{
+    ImageRenderer renderer(1024 * 1024, 100 * 100);
+    const auto slide = ImageRenderer::Kind::ChatSlide;
+    QCOMPARE(
+        renderer.scaledPng(pngOfSize(QSize(200, 200)), slide, "big"), renderer.png(slide, "big"));
+    QVERIFY(renderer.scaledPng(pngOfSize(QSize(100, 100)), slide, "small")
+        != renderer.png(slide, "small"));
+}
+
+void TestServiceLimits::pictureCacheStaysWithinItsBudget()
+{
+    const qint64 budget = 64 * 1024;
+    ImageRenderer renderer(budget, 5000 * 5000);
+    qint64 drawn = 0;
+    for (int i = 0; i < 100; ++i)
+        drawn += renderer.png(ImageRenderer::Kind::Avatar, QString::number(i)).size();
+    QVERIFY2(drawn > 2 * budget, "the pictures must not all fit");
+    QVERIFY(renderer.cachedBytes() > 0);
+    QVERIFY2(renderer.cachedBytes() <= budget, qPrintable(QString::number(renderer.cachedBytes())));
+    // A picture that left the cache is the same when drawn again.
+    QCOMPARE(renderer.png(ImageRenderer::Kind::Avatar, "0"),
+        ImageRenderer(budget, 1).png(ImageRenderer::Kind::Avatar, "0"));
+}
+
+void TestServiceLimits::requestLogStaysWithinItsBudget()
+{
+    RequestLog log(1000);
+    for (int i = 0; i < 10; ++i) {
+        LoggedRequest entry;
+        entry.path = QString::number(i);
+        entry.body = QByteArray(300, 'x');
+        log.append(entry);
+    }
+    QList<LoggedRequest> entries = log.entries();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.last().path, QStringLiteral("9"));
+
+    LoggedRequest upload;
+    upload.path = QStringLiteral("upload");
+    upload.parts.append({ "file", "big.bin", "application/octet-stream", QByteArray(5000, 'u') });
+    log.append(upload);
+    entries = log.entries();
+    QCOMPARE(entries.size(), 1); // the newest stays, however large
+    QCOMPARE(entries.first().path, QStringLiteral("upload"));
+}
+
+void TestServiceLimits::chatHistoryKeepsItsNewestEntries()
+{
+    ServiceSettings settings;
+    settings.maxChatHistoryBytes = 2000;
+    ClassroomService service(settings);
+    QVERIFY(service.start());
+    const RoomMember teacher = enterRoom(service, "2101");
+    for (int i = 0; i < 20; ++i) {
+        teacher.send(385, false,
+            { { "content", QStringLiteral("第%1条 ").arg(i) + QString(100, 'x') },
+                { "operatorUserName", "王老师" }, { "type", "public" }, { "sourceId", "2101" } });
+    }
+    teacher.send(417, false, { { "requesterId", "2101" } });
+    const QJsonArray history
+        = teacher.socket->take(417).value("data").toObject().value("chatHistory").toArray();
+    QVERIFY(history.size() > 1);
+    QVERIFY(history.size() < 20);
+    qint64 bytes = 0;
+    for (const QJsonValue& entry : history)
+        bytes += compactSize(entry);
+    QVERIFY2(bytes <= settings.maxChatHistoryBytes, qPrintable(QString::number(bytes)));
+    QVERIFY(history.last().toObject().value("content").toString().startsWith("第19条"));
+    // The oldest went: no seeded entry is left.
+    QCOMPARE(history.first().toObject().value("sourceId").toString(), QStringLiteral("2101"));
+}
+
+void TestServiceLimits::whiteboardHistoryKeepsTheRoomsNewestShapes()
+{
+    ServiceSettings settings;
+    settings.maxWhiteboardBytes = 1500;
+    ClassroomService service(settings);
+    QVERIFY(service.start());
+    const RoomMember teacher = enterRoom(service, "2101");
+    for (int i = 0; i < 20; ++i) {
+        teacher.send(321, false,
+            { { "type", "line" }, { "whiteboardId", i % 2 ? "wb-b" : "wb-a" },
+                { "shapeId", QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')) },
+                { "startX", 1 }, { "startY", 2 }, { "endX", 3 }, { "endY", 4 } });
+    }
+    teacher.send(352, true, { { "whiteboardId", "" } });
+    const QJsonArray boards
+        = teacher.socket->take(352).value("data").toObject().value("whiteboards").toArray();
+    QStringList kept;
+    qint64 bytes = 0;
+    for (const QJsonValue& board : boards) {
+        for (const QJsonValue& shape : board.toObject().value("shapeList").toArray()) {
+            kept.append(shape.toObject().value("shapeId").toString());
+            bytes += compactSize(shape);
+        }
+    }
+    kept.sort();
+    QVERIFY2(bytes <= settings.maxWhiteboardBytes, qPrintable(QString::number(bytes)));
+    QVERIFY(kept.size() > 2);
+    QVERIFY(kept.size() < 20);
+    // Whatever board they were on, the newest shapes are the ones kept.
+    QStringList newest;
+    for (int i = 20 - kept.size(); i < 20; ++i)
+        newest.append(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')));
+    QCOMPARE(kept, newest);
+}
+
+// Dropping a board's oldest shapes keeps what a joiner rewinds to right:
+// the shapes still drawn stay drawn, the undone ones stay undone.
+void TestServiceLimits::droppedShapesLeaveTheBoardsConsistent()
+{
+    const auto shape = [](const char* board, const char* id) {
+        return QJsonObject { { "type", "line" }, { "whiteboardId", board }, { "shapeId", id } };
+    };
+    const qint64 oneShape = compactSize(shape("a", "a0"));
+    WhiteboardHistory history(5 * oneShape);
+    for (const char* id : { "a0", "a1", "a2", "a3", "a4" })
+        QVERIFY(history.addShape(shape("a", id)));
+    QCOMPARE(history.undo("a"), QStringLiteral("a4"));
+    QCOMPARE(history.undo("a"), QStringLiteral("a3"));
+
+    const auto boardA = [&history] {
+        const QJsonObject board = history.toJson().at(0).toObject();
+        QStringList ids;
+        for (const QJsonValue& kept : board.value("shapeList").toArray())
+            ids.append(kept.toObject().value("shapeId").toString());
+        return qMakePair(ids, board.value("currentShapeId").toString());
+    };
+    history.addShape(shape("b", "b0"));
+    QCOMPARE(boardA(), qMakePair(QStringList { "a1", "a2", "a3", "a4" }, QStringLiteral("a2")));
+    history.addShape(shape("b", "b1"));
+    QCOMPARE(boardA(), qMakePair(QStringList { "a2", "a3", "a4" }, QStringLiteral("a2")));
+    history.addShape(shape("b", "b2"));
+    QCOMPARE(boardA(), qMakePair(QStringList { "a3", "a4" }, WhiteboardHistory::kNothingDrawn));
+    QCOMPARE(history.redo("a"), QStringLiteral("a3"));
+}
+
+// One member that never reads would otherwise make the service keep
+// everything the room says for it.
+void TestServiceLimits::clientThatDoesNotReadIsDropped()
+{
+    ServiceSettings settings;
+    settings.maxQueuedBytesPerClient = 256 * 1024;
+    ClassroomService service(settings);
+    QVERIFY(service.start());
+    const RoomMember teacher = enterRoom(service, "2101");
+    const QString token = joinToken(service, "2102", "r10001", "pw10001");
+    QTcpSocket silent;
+    QVERIFY(openRaw(silent, QUrl(service.urls().classroomSocket())));
+    // Small buffers on the reader's side, so that the service's queue grows
+    // soon after the reader stops.
+    silent.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    QVERIFY(upgradeRaw(silent, classroomUrl(service, "2102", "r10001", token)));
+    silent.setReadBufferSize(1024);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("user 2102 .* unread.*dropping it"));
+    // The teacher reads everything; only the silent member falls behind.
+    const QString padding(200 * 1024, QLatin1Char('p'));
+    for (int i = 0; i < 100 && teacher.socket->received(130).isEmpty(); ++i) {
+        teacher.send(261, false, { { "cursorX", i }, { "cursorY", 0 }, { "padding", padding } });
+        QVERIFY(!teacher.socket->take(261).isEmpty());
+    }
+    const QJsonObject logout = teacher.socket->take(130);
+    QCOMPARE(logout.value("data").toObject().value("userId").toString(), QStringLiteral("2102"));
+    QCOMPARE(
+        logout.value("data").toObject().value("type").toString(), QStringLiteral("abnormalLogout"));
+    // The room goes on for the others.
+    QVERIFY(barrier(teacher, { &teacher }));
+}
+
+NVCLASS_TEST_MAIN_CORE(TestServiceLimits)
+#include "tst_servicelimits.moc"
