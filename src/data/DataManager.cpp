@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/LogCategories.h"
 #include "core/LogRedaction.h"
+#include "core/NoticeCodes.h"
 #include "core/ProfileSettings.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
@@ -37,10 +38,6 @@ namespace {
 const char kReasonNetwork[] = "网络连接异常,请检查网络后重试";
 const char kReasonMediaKey[] = "获取音视频通道失败,请稍后重试";
 const char kReasonSocket[] = "连接教室失败,请检查网络后重试";
-
-// Notices of the lesson's end and of a second login elsewhere.
-constexpr int kNoticeLessonEnding = 268435456;
-constexpr int kNoticeLessonClosing = 536870912;
 
 // A handler of incoming messages and the text its log line carries.
 struct Route
@@ -616,7 +613,7 @@ void DataManager::OnChannelOpenFailed()
     if (m_dwListsReceived != DataPrepReady)
         FailEntry(QString::fromUtf8(kReasonSocket));
     else
-        emit ShowNotice(WebSockClient::NoticeConnectionBroken);
+        emit ShowNotice(NoticeConnectionBroken);
 }
 
 void DataManager::OnChannelMessage(int type, const QJsonObject& message)
@@ -872,7 +869,7 @@ void DataManager::MarkListReceived(int bit)
 
 void DataManager::OnLessonClosing(const QJsonObject&)
 {
-    emit ShowNotice(kNoticeLessonEnding);
+    emit ShowNotice(NoticeLessonEnding);
     QTimer::singleShot(Timings::Instance().lessonClosingSecondNoticeMs.load(), Qt::CoarseTimer,
-        this, [this] { emit ShowNotice(kNoticeLessonClosing); });
+        this, [this] { emit ShowNotice(NoticeLessonClosing); });
 }

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "core/NoticeCodes.h"
 #include "core/Timings.h"
 #include "core/WebSockClient.h"
 
@@ -143,7 +144,7 @@ private slots:
         QSignalSpy notices(&client, &WebSockClient::ShowNotice);
         QSignalSpy lost(&client, &WebSockClient::ConnectionLost);
         QVERIFY(notices.wait(5000));
-        QCOMPARE(notices.first().first().toInt(), int(WebSockClient::NoticeConnectionBroken));
+        QCOMPARE(notices.first().first().toInt(), int(NoticeConnectionBroken));
         const int connections = server.connections;
         QCOMPARE(connections, 3); // created, then two re-openings; the third is refused
         QTest::qWait(300);
@@ -169,7 +170,7 @@ private slots:
         QSignalSpy notices(&client, &WebSockClient::ShowNotice);
         delete server; // the service goes away
         QVERIFY(notices.wait(5000));
-        QCOMPARE(notices.first().first().toInt(), int(WebSockClient::NoticeConnectionBroken));
+        QCOMPARE(notices.first().first().toInt(), int(NoticeConnectionBroken));
     }
 
     void sendFailuresTellTheUserOncePerPeriod()
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(client.onTextMessageSend(QStringLiteral("{\"type\":385}")), 0);
         QCOMPARE(client.onTextMessageSend(QStringLiteral("{\"type\":385}")), 0);
         QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().first().toInt(), int(WebSockClient::NoticeSendFailed));
+        QCOMPARE(notices.first().first().toInt(), int(NoticeSendFailed));
         QTest::qWait(450);
         client.onTextMessageSend(QStringLiteral("{\"type\":385}"));
         QCOMPARE(notices.size(), 2);
