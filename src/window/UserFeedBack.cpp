@@ -244,20 +244,30 @@ void UserFeedBack::OnShowDialog()
         hide();
         return;
     }
-    if (m_dwTeacherScore != 0)
-        disconnect(ui->btnCommit, &QPushButton::clicked, this, &QDialog::reject);
-    m_dwTeacherScore = 0;
-    StyleSubmit(false);
-    SetFeedBackInfoInitFlag(CommentHint);
     if (QWidget* mainWindow = Nexus::GetMainWindow()) {
         AdoptChild(this, mainWindow);
         move((mainWindow->width() - width()) / 2, (mainWindow->height() - height()) / 2);
     }
     ui->checkBox->setStyleSheet(
         WithScaleLabel(QString::fromLatin1(kCheckBoxStyle), Nexus::GetSettings()));
-    OnScoreBtnPressed(m_dwTeacherScore);
     raise();
     show();
+    // Showing hands the focus back to the star (or the comment box) that
+    // had it last time, and a star that gets the focus is chosen: the reset
+    // comes after, so the dialog always opens with no star and the hint.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    ResetChoice();
+}
+
+void UserFeedBack::ResetChoice()
+{
+    if (m_dwTeacherScore != 0)
+        disconnect(ui->btnCommit, &QPushButton::clicked, this, &QDialog::reject);
+    m_dwTeacherScore = 0;
+    StyleSubmit(false);
+    SetFeedBackInfoInitFlag(CommentHint);
+    OnScoreBtnPressed(m_dwTeacherScore);
 }
 
 void UserFeedBack::OnHideDialog()

@@ -63,6 +63,7 @@ private:
     QByteArray RatingBody() const;
     QString RatingUrl() const;
     void StyleSubmit(bool active);
+    void ResetChoice();
 
     int m_dwFeedBackInfoInitFlag = CommentHint;
     int m_dwTeacherScore = 0;
