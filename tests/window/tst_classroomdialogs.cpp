@@ -5,6 +5,7 @@
 #include "app/Nexus.h"
 #include "app/Profile.h"
 #include "core/ClassroomTypes.h"
+#include "core/NoticeCodes.h"
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
@@ -21,7 +22,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextEdit>
+
+#include <functional>
 
 using nvclass::test::LogCapture;
 
@@ -403,6 +407,44 @@ private slots:
                                  << ":resource/userGuide/teacher/1.jpg";
         QTest::newRow("no known role") << 0 << "TEA_USER_GUIDE_KEY"
                                        << "";
+    }
+
+    // Every picture a style sheet of the classroom names is compiled in: a
+    // missing one would only be a blank button and a log line.
+    void everyPictureTheClassroomNamesIsThere()
+    {
+        const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
+        QSet<QString> pictures;
+        const auto collect = [&] {
+            for (const QWidget* widget : m_window->findChildren<QWidget*>()) {
+                auto matches = url.globalMatch(widget->styleSheet());
+                while (matches.hasNext())
+                    pictures << matches.next().captured(1).trimmed();
+            }
+        };
+        data()->m_dwUserRole = RoleStudent;
+        Nexus::Instance()->OnDataPrepPhase(DataPrepReady);
+        Nexus::GetProfile()->m_dwLoginPhase = LoginPhaseInClassroom;
+        emit m_window->Middle().UserRoleGet(RoleStudent);
+        const std::function<void()> steps[] = { [this] { m_window->OnLayoutRefresh(); },
+            [this] { m_window->Left().OnZoomInOutUsrArea(); },
+            [this] { m_window->Middle().OnZoomInOutPresentList(); },
+            [this] { emit m_window->Middle().ShowMsgNotifyWidget(NoticeMicrophoneGranted); },
+            [this] { emit m_window->Middle().ShowMsgNotifyWidget(NoticeMicrophoneRevoked); },
+            [this] { bar().ShowTechSupWidget(); }, [this] { settings().ShowDialog(); },
+            [this] { rating().OnShowDialog(); }, [this] { rating().OnScoreBtnPressed(5); },
+            [this] { m_window->TeacherDialog().OnShowDialog(); },
+            [this] {
+                m_window->Guide().SetCurrentRole(UserGuideWidget::RoleTeacherSide);
+                m_window->Guide().ShowGuide();
+            } };
+        for (const auto& step : steps) {
+            step();
+            collect();
+        }
+        QVERIFY(pictures.size() >= 35); // the walk above reached every pane
+        for (const QString& picture : pictures)
+            QVERIFY2(QImageReader(picture).canRead(), qPrintable(picture));
     }
 
     void theGuideShowsOncePerSide()
