@@ -103,10 +103,12 @@ void TechSupportWidget::SetLayout()
     PlaceCentred(m_pHelpButton, m_pMessagingButton->y() + m_pMessagingButton->height() + 15);
     m_pFeedbackLink->setGeometry(152, m_pHelpButton->y() + m_pHelpButton->height() + 15, 56, 14);
     m_pCloseButton->setGeometry(width() - 34, 17, 20, 20);
-    m_pCloseButton->setStyleSheet(WithScaleLabel(
-        QStringLiteral("QPushButton{image: "
-                       "url(:resource/menubar/%1/close.png);background:rgba(255,72,68,0%);}"),
-        Nexus::GetSettings()));
+    // With no border of its own the button would draw its frame around the
+    // picture.
+    m_pCloseButton->setStyleSheet(
+        WithScaleLabel(QStringLiteral("QPushButton{image: url(:resource/menubar/%1/close.png);"
+                                      "background:rgba(255,72,68,0%);border:0px;}"),
+            Nexus::GetSettings()));
     m_pInfoStrip->setGeometry(13, height() - 54 - 13, width() - 26, 54);
     const int lineHeight = m_pInfoStrip->height() / 2 - 4;
     m_pNetworkLine->setGeometry(0, 4, m_pInfoStrip->width() - 1, lineHeight);

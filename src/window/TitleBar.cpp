@@ -190,11 +190,13 @@ void TitleBar::SetLayout4Lobby(bool lobbyPhase)
         m_pBackButton->hide();
     }
     Place(m_pLogo, this, QRect(QPoint(15, kIconY), kIcon));
+    // Without a border of its own the button's frame is drawn, and drawn
+    // black under a transparent background.
     m_pProductName->setStyleSheet(lobbyPhase
             ? QStringLiteral("color: rgba(81,85,102,0.7);font: 15px Microsoft YaHei;"
-                             "background:rgba(0,0,0,0);")
-            : QStringLiteral(
-                "color: #333333;font: 15px Microsoft YaHei;background:rgba(0,0,0,0);"));
+                             "background:rgba(0,0,0,0);border:0px;")
+            : QStringLiteral("color: #333333;font: 15px Microsoft YaHei;"
+                             "background:rgba(0,0,0,0);border:0px;"));
     Place(m_pProductName, this, QRect(45, kTextY, 61, 36));
     show();
 }

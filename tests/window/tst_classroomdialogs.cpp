@@ -194,6 +194,8 @@ private slots:
         for (const auto& [name, place] : items)
             QCOMPARE(find<QWidget>(popup, name)->geometry(), place);
         QCOMPARE(popup->NetworkLine(), QStringLiteral("上海电信10.1.2.3 ,服务器:10.9.9.9"));
+        // The close button is its picture alone, on the white of the card.
+        QCOMPARE(popup->grab().toImage().pixelColor(326, 18), QColor(Qt::white));
         const QString version = popup->VersionLine();
         QVERIFY2(
             QRegularExpression(QStringLiteral("^v2\\.0\\.3\\.7 \\d{8}$")).match(version).hasMatch(),

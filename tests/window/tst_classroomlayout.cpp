@@ -397,6 +397,26 @@ private slots:
             phase == LoginPhaseLoggedIn ? QStringLiteral("密码登录") : QString());
     }
 
+    void theProductNameIsDrawnWithoutAFrame_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::newRow("lobby") << int(LoginPhaseLoggedIn);
+        QTest::newRow("loading") << int(LoginPhaseEnterFromLobby);
+    }
+
+    void theProductNameIsDrawnWithoutAFrame()
+    {
+        QFETCH(int, phase);
+        m_window->resize(1000, 640);
+        m_window->show();
+        Nexus::GetProfile()->m_dwLoginPhase = phase;
+        m_window->Top().SetupLayout(m_window.get());
+        const QImage bar = m_window->Top().Bar().grab().toImage();
+        // The corners of the button show the bar's white.
+        for (const QPoint& corner : { QPoint(46, 3), QPoint(104, 36) })
+            QCOMPARE(bar.pixelColor(corner), QColor(Qt::white));
+    }
+
     void theBackButtonOpensTheRoomPasswordDialogInTheLobby()
     {
         m_window->resize(1000, 640);
