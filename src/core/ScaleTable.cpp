@@ -37,3 +37,15 @@ bool ApplyScaleValue(const QString& value, AppNativeProperty& property)
     }
     return false;
 }
+
+QString ScaleLabelOf(const AppNativeProperty* property)
+{
+    const QString label = property ? property->m_strScaleLabel.get() : QString();
+    return label.isEmpty() ? QStringLiteral("x1.5") : label;
+}
+
+QString WithScaleLabel(const QString& pattern, const AppNativeProperty* property)
+{
+    QString text = pattern;
+    return text.replace(QLatin1String("%1"), ScaleLabelOf(property));
+}

@@ -15,6 +15,7 @@ void Timings::Reset()
     inactivityCheckSec = defaults.inactivityCheckSec.load();
     jsonInactivityCheckSec = defaults.jsonInactivityCheckSec.load();
     feedbackCheckTimeoutMs = defaults.feedbackCheckTimeoutMs.load();
+    noticeBannerMs = defaults.noticeBannerMs.load();
     downloadConcurrency = defaults.downloadConcurrency.load();
     keyringWaitMs = defaults.keyringWaitMs.load();
     stormWindowMs = defaults.stormWindowMs.load();

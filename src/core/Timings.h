@@ -17,6 +17,7 @@ struct Timings
     }; // uploads and posts: give up after two silent periods
     std::atomic<int> jsonInactivityCheckSec { 180 }; // the JSON request of the login window
     std::atomic<int> feedbackCheckTimeoutMs { 3000 }; // the exit's feedback question
+    std::atomic<int> noticeBannerMs { 3000 }; // a classroom notice banner hides itself after
     std::atomic<int> downloadConcurrency { 3 }; // running downloads checked before one more starts
     std::atomic<int> keyringWaitMs { 10000 }; // start-up waits this long for the proxy password
 

@@ -2,6 +2,7 @@
 
 #include "core/LogCategories.h"
 #include "core/LogRedaction.h"
+#include "core/NoticeCodes.h"
 #include "core/Timings.h"
 
 #include <QDebug>

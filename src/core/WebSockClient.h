@@ -41,11 +41,6 @@ public:
         FlagReopening = 8,
         FlagProbe = 16,
     };
-    enum Notice
-    {
-        NoticeConnectionBroken = 512, // "网络连接断了,请刷新或者退出重进"
-        NoticeSendFailed = 1025, // "网络异常,自动刷新中,多次出现可退出重进"
-    };
 
     explicit WebSockClient(const QUrl& url, QObject* parent = nullptr);
     ~WebSockClient() override;

@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/LogCategories.h"
 #include "core/LogRedaction.h"
+#include "core/NoticeCodes.h"
 #include "core/ProfileSettings.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
@@ -40,10 +41,6 @@ const char kReasonSocket[] = "连接教室失败,请检查网络后重试";
 
 // The download queue's key of the server configuration.
 const char kServConfigKey[] = "1";
-
-// Notices of the lesson's end and of a second login elsewhere.
-constexpr int kNoticeLessonEnding = 268435456;
-constexpr int kNoticeLessonClosing = 536870912;
 
 // A handler of incoming messages and the text its log line carries.
 struct Route
@@ -634,7 +631,7 @@ void DataManager::OnChannelOpenFailed()
     if (m_dwListsReceived != DataPrepReady)
         FailEntry(QString::fromUtf8(kReasonSocket));
     else
-        emit ShowNotice(WebSockClient::NoticeConnectionBroken);
+        emit ShowNotice(NoticeConnectionBroken);
 }
 
 void DataManager::OnChannelMessage(int type, const QJsonObject& message)
@@ -920,7 +917,7 @@ void DataManager::MarkListReceived(int bit)
 
 void DataManager::OnLessonClosing(const QJsonObject&)
 {
-    emit ShowNotice(kNoticeLessonEnding);
+    emit ShowNotice(NoticeLessonEnding);
     QTimer::singleShot(Timings::Instance().lessonClosingSecondNoticeMs.load(), Qt::CoarseTimer,
-        this, [this] { emit ShowNotice(kNoticeLessonClosing); });
+        this, [this] { emit ShowNotice(NoticeLessonClosing); });
 }

@@ -7,6 +7,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/JsonNumber.h"
 #include "core/LogCategories.h"
+#include "core/NoticeCodes.h"
 #include "core/ProfileSettings.h"
 #include "core/Utilities.h"
 #include "data/ClassroomMessage.h"
@@ -19,11 +20,6 @@
 #include <QVariant>
 
 namespace {
-
-constexpr int kNoticeOnlyStudentsLike = 16777216;
-constexpr int kNoticeMarksFull = 33554432;
-constexpr int kNoticeMarksTooOften = 67108864;
-constexpr int kNoticeMarkSet = 134217728;
 
 QString Text(const QJsonObject& object, const char* key)
 {
@@ -226,7 +222,7 @@ void DataManager::OnUserMakeLike()
 {
     if (m_dwUserRole <= RoleTeacher) {
         qDebug() << "into OnUserMakeLike, only student can make like";
-        emit ShowNotice(kNoticeOnlyStudentsLike);
+        emit ShowNotice(NoticeOnlyStudentsLike);
         return;
     }
     if (m_bLiked) {
@@ -243,14 +239,14 @@ void DataManager::OnUserMakeMarkRequest()
     const int count = Marks().size();
     if (count >= m_pSettings->m_dwMaxMarks) {
         qDebug() << "mark num has reach to the threshold: m_vMarkInfo.count()" << count;
-        emit ShowNotice(kNoticeMarksFull);
+        emit ShowNotice(NoticeMarksFull);
         return;
     }
     const qint64 now = m_fnSecondsNow();
     if (count > 0 && now - m_dwLastMarkTime <= m_pSettings->m_dwMarkInterval) {
         qDebug() << "mark time has reach to the threshold: _currentTime" << now
                  << ",m_dwLastMarkTime:" << m_dwLastMarkTime.load();
-        emit ShowNotice(kNoticeMarksTooOften);
+        emit ShowNotice(NoticeMarksTooOften);
         return;
     }
     if (m_dwUserRole <= RoleTeacher || !GetCourseWareById(m_strCurPresentationId))
@@ -335,7 +331,7 @@ void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)
     qCDebug(lcChannel) << "into OnUserMakeMarkResponse, its create mark";
     if (accepted) {
         emit AddNewMarkItem(uuid);
-        emit ShowNotice(kNoticeMarkSet);
+        emit ShowNotice(NoticeMarkSet);
     } else {
         RemoveMarkItemById(uuid);
     }

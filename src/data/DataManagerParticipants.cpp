@@ -7,6 +7,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
+#include "core/NoticeCodes.h"
 #include "core/ProfileSettings.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr int kNoticeRelogin = 1024;
-constexpr int kNoticeRemoved = 256;
 constexpr int kLogoutKicked = 4;
 constexpr int kTalkModePushToTalk = 2;
 // Set by the service beside the rights; a revoke clears it too.
@@ -42,10 +41,10 @@ struct Right
 };
 
 const Right kRights[] = {
-    { PermissionMicrophone, "microphone", 1, 2 },
-    { PermissionCamera, "camera", 4, 8 },
-    { PermissionChat, "chat", 16, 32 },
-    { PermissionWhiteboard, "whiteboard", 64, 128 },
+    { PermissionMicrophone, "microphone", NoticeMicrophoneGranted, NoticeMicrophoneRevoked },
+    { PermissionCamera, "camera", NoticeCameraGranted, NoticeCameraRevoked },
+    { PermissionChat, "chat", NoticeChatGranted, NoticeChatRevoked },
+    { PermissionWhiteboard, "whiteboard", NoticeWhiteboardGranted, NoticeWhiteboardRevoked },
 };
 
 const Right* RightByName(const QString& name)
@@ -329,7 +328,7 @@ void DataManager::OnUserRelogin(const QJsonObject&)
 {
     qDebug() << "\n into DataManager::OnUserRelogin";
     emit Exit();
-    QTimer::singleShot(500, this, [this] { emit ShowNotice(kNoticeRelogin); });
+    QTimer::singleShot(500, this, [this] { emit ShowNotice(NoticeEnteredElsewhere); });
     qDebug() << "exit DataManager::OnUserRelogin \n";
 }
 
@@ -401,7 +400,7 @@ void DataManager::UpdateUserPermission(const QJsonObject& message)
     if (removal && self) {
         emit SendUserLogoutMsg(kLogoutKicked);
         emit Exit();
-        emit ShowNotice(kNoticeRemoved);
+        emit ShowNotice(NoticeRemoved);
     }
     emit AuthStateChanged(user);
     if (self) {

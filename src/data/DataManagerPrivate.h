@@ -91,6 +91,9 @@ public:
     std::atomic<bool> m_bDevInfoRequested { false };
     std::atomic<bool> m_bReconnect { false };
     std::atomic<bool> m_bIsTeacher { false };
+    // Offers the teacher's exit dialog when the teaching side leaves a lesson
+    // whose feedback is due; when it is to be set is not settled yet.
+    std::atomic<bool> m_bTeacherFeedback { false };
     std::atomic<int> m_dwUserId { 0 };
     std::atomic<int> m_dwUserRole { 0 }; // own RoleCode in the lesson
     std::atomic<int> m_dwLogoutStatus { 0 }; // reason of the logout sent; 0 while none

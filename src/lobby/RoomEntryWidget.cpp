@@ -11,14 +11,13 @@
 #include "data/ServiceReply.h"
 #include "platform/SecretStore.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/PaintedCard.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -28,7 +27,7 @@ namespace {
 const char kRoomPasswordKey[] = "ROOM_PASSWORD_KEY";
 const char kHint[] = "请输入教室密码";
 const char kNetworkError[] = "网络连接异常";
-constexpr int kShadow = 12; // the margin around the card that holds its shadow
+constexpr int kShadow = kCardShadow; // the margin around the card that holds its shadow
 
 const char kEditInputStyle[]
     = "border:0px;color:#333333;background-color:#ffffff;font:15px Microsoft YaHei;";
@@ -321,16 +320,5 @@ void RoomEntryWidget::EnterRoom(const QJsonObject& fields)
 // light and transparent outside.
 void RoomEntryWidget::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath card;
-    card.setFillRule(Qt::WindingFill);
-    card.addRect(kShadow, kShadow, width() - 2 * kShadow, height() - 2 * kShadow);
-    painter.fillPath(card, QBrush(Qt::white));
-    for (int i = 0; i < kShadow; ++i) {
-        const int grey = 200 + 4 * i;
-        painter.setPen(QPen(QColor(grey, grey, grey, qMax(0, 100 - 10 * i)), 1));
-        painter.drawRect(QRect(kShadow - i, kShadow - i, width() - 2 * kShadow + 2 * i,
-            height() - 2 * kShadow + 2 * i));
-    }
+    PaintCard(this);
 }

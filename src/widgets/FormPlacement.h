@@ -27,3 +27,11 @@ inline void PlaceCentred(QWidget* child, int y)
 {
     child->move((child->parentWidget()->width() - child->width()) / 2, y);
 }
+
+// Makes `child` a child of `parent` unless it already is one: setting the
+// same parent again would hide the child and move nothing.
+inline void AdoptChild(QWidget* child, QWidget* parent)
+{
+    if (child->parentWidget() != parent)
+        child->setParent(parent);
+}

@@ -20,6 +20,13 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+namespace {
+
+// The guide's edition: a user who saw an older one sees it again.
+constexpr int kUserGuideCode = 1;
+
+} // namespace
+
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
 {
@@ -52,6 +59,9 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::SchoolList, &m_schoolEntryWidget.UpcomingList());
     Nexus::SetPane(Nexus::Pane::HisSchoolList, &m_schoolEntryWidget.PastList());
     Nexus::SetPane(Nexus::Pane::TopArea, &m_topArea);
+    Nexus::SetPane(Nexus::Pane::LeftArea, &m_leftArea);
+    Nexus::SetPane(Nexus::Pane::MiddleArea, &m_middleArea);
+    Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
 }
 
 void MainWindow::InitUI()
@@ -115,27 +125,92 @@ void MainWindow::OnRoomEntryToggle()
     m_roomEntryWidget.ShowOrHide();
 }
 
+// A close while another way out waits (its feedback dialog is up) is
+// ignored: the window must not go from under that wait.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!BeginLeaving("closeEvent")) {
+        event->ignore();
+        return;
+    }
     qDebug() << "into MainWindow::closeEvent";
     if (ProfileSettings* settings = Nexus::GetSettings())
         removeDirPath(settings->m_strCachePath);
     if (!m_bQuitFromTray) {
-        m_pTrayIcon->hide();
+        OfferFeedback();
+        if (m_pTrayIcon)
+            m_pTrayIcon->hide();
+        m_bottomArea.OnCleanUp();
         if (DataManager* dataManager = Nexus::GetDataManager())
             emit dataManager->SendUserLogoutMsg(1);
         QCoreApplication::quit();
         event->accept();
     }
+    m_bLeaving = false;
     qDebug() << "exit MainWindow::closeEvent";
+}
+
+bool MainWindow::BeginLeaving(const char* what)
+{
+    if (m_bLeaving) {
+        qDebug() << "MainWindow:" << what << "ignored, the lesson is being left already";
+        return false;
+    }
+    m_bLeaving = true;
+    return true;
+}
+
+// The feedback dialog of the own role when the service wants feedback: the
+// rating of the student side, posted unless the user left it with
+// "直接退出"; the teacher's dialog only while the data layer asks for it.
+void MainWindow::OfferFeedback()
+{
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!dataManager || Nexus::GetDataPrepPhase() != DataPrepReady
+        || !dataManager->CheckIfNeedUserFeedback())
+        return;
+    const int role = dataManager->m_dwUserRole;
+    if (role >= RoleStudent) {
+        m_userFeedBack.OnShowDialog();
+        if (m_userFeedBack.exec() != QDialog::Accepted)
+            m_userFeedBack.OnFeedbackAndDirectExt();
+    } else if (role == RoleTeacher && dataManager->m_bTeacherFeedback) {
+        m_teacherFeedBack.OnShowDialog();
+        m_teacherFeedBack.exec();
+    }
+    if (!m_userFeedBack.isHidden())
+        m_userFeedBack.OnHideDialog();
+    if (!m_teacherFeedBack.isHidden())
+        m_teacherFeedBack.OnHideDialog();
+}
+
+void MainWindow::LeaveWithFeedback()
+{
+    if (!BeginLeaving("LeaveWithFeedback"))
+        return;
+    OfferFeedback();
+    m_bLeaving = false;
+    emit Exit();
+}
+
+void MainWindow::CleanUpAreas()
+{
+    m_leftArea.OnCleanUp();
+    m_middleArea.OnCleanUp();
+    m_rightArea.OnCleanUp();
+    m_bottomArea.OnCleanUp();
+    m_topArea.OnCleanUp();
 }
 
 void MainWindow::OnCleanUp()
 {
     qDebug() << "into MainWindow::OnCleanUp";
     DataManager* dataManager = Nexus::GetDataManager();
-    if (!dataManager)
+    if (!dataManager || !BeginLeaving("OnCleanUp"))
         return;
+    CleanUpAreas();
+    // Queued to the data layer's thread in this order: the logout goes out
+    // before the clean-up closes the connection.
     emit dataManager->SendUserLogoutMsg(1);
     Nexus::Instance()->CleanUp();
     emit Nexus::GetDownldManager()->CleanUp();
@@ -145,6 +220,7 @@ void MainWindow::OnCleanUp()
     emit dataManager->EnterRoom();
     QPixmapCache::clear();
     RegisterNexusObjects();
+    m_bLeaving = false;
 }
 
 void MainWindow::OnDownloadCfgFinished()
@@ -171,9 +247,37 @@ void MainWindow::SetupLayout()
         m_schoolEntryWidget.SetupLayout(this, TopArea::kHeight);
     } else if (Nexus::GetDataPrepPhase() != DataPrepReady) {
         return; // the classroom is not complete yet: lay it out later
+    } else {
+        LayoutClassroom();
+        show();
     }
     m_dwMainWinWidth = width();
     m_dwMainWinHeight = height();
+}
+
+void MainWindow::LayoutClassroom()
+{
+    m_leftArea.SetupLayout(this);
+    m_middleArea.SetupLayout(this);
+    m_rightArea.SetupLayout(this);
+    m_bottomArea.SetupLayout(this);
+}
+
+void MainWindow::OnLayoutRefresh()
+{
+    m_topArea.SetupLayout(this);
+    LayoutClassroom();
+    m_dwMainWinHeight = height();
+    m_dwMainWinWidth = width();
+    show();
+}
+
+void MainWindow::HideClassroom()
+{
+    m_bottomArea.hide();
+    m_middleArea.hide();
+    m_leftArea.hide();
+    m_rightArea.hide();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -218,6 +322,7 @@ void MainWindow::OnLoginProgress(int phase)
     if (!settings || !dataManager)
         return;
     settings->m_dwLoginPhase = phase;
+    HideClassroom();
     m_topArea.SetupLayout(this);
     switch (phase) {
     case LoginPhaseLoggedIn: {
@@ -268,8 +373,11 @@ void MainWindow::OnExit()
     qDebug() << "into MainWindow::OnExit";
     ProfileSettings* settings = Nexus::GetSettings();
     DataManager* dataManager = Nexus::GetDataManager();
-    if (!settings || !dataManager)
+    if (!settings || !dataManager || !BeginLeaving("OnExit"))
         return;
+    CleanUpAreas();
+    // Queued to the data layer's thread in this order: the logout goes out
+    // before the clean-up closes the connection.
     emit dataManager->SendUserLogoutMsg(1);
     Nexus::Instance()->CleanUp();
     emit Nexus::GetDownldManager()->CleanUp();
@@ -280,6 +388,28 @@ void MainWindow::OnExit()
     removeDirPath(settings->m_strCachePath);
     if (m_schoolEntryWidget.isHidden())
         OnLoginProgress(LoginPhaseBackToLobby);
+    m_bLeaving = false;
+}
+
+void MainWindow::OnRenderUserGuide()
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    if (!Nexus::GetSettings() || !dataManager)
+        return;
+    const int role = dataManager->m_dwUserRole;
+    const int shownCode = AppNativeProperty::GetUserGuideCode(role);
+    qDebug() << "into OnRenderUserGuide, _userGuideCode:" << shownCode
+             << "currentUserGuideCode:" << kUserGuideCode;
+    if (shownCode >= kUserGuideCode)
+        return;
+    AppNativeProperty::SetUserGuideCode(role, kUserGuideCode);
+    if (role >= RoleStudent)
+        m_userGuide.SetCurrentRole(UserGuideWidget::RoleStudentSide);
+    else if (role == RoleTeacher)
+        m_userGuide.SetCurrentRole(UserGuideWidget::RoleTeacherSide);
+    else
+        return;
+    m_userGuide.ShowGuide();
 }
 
 void MainWindow::OnLogFileCleanup(const QString& path)

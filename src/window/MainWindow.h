@@ -5,7 +5,14 @@
 #include "lobby/NewLoginWidget.h"
 #include "lobby/RoomEntryWidget.h"
 #include "lobby/SchoolEntryWidget.h"
+#include "window/BottomArea.h"
+#include "window/LeftArea.h"
+#include "window/MiddleArea.h"
+#include "window/RightArea.h"
+#include "window/TeacherFeedBack.h"
 #include "window/TopArea.h"
+#include "window/UserFeedBack.h"
+#include "window/UserGuideWidget.h"
 
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -32,6 +39,16 @@ public:
     LoadingUI& Loading() { return m_loadingUI; }
     LoadingFailUI& LoadingFailure() { return m_loadingFailUI; }
     TopArea& Top() { return m_topArea; }
+    BottomArea& Bottom() { return m_bottomArea; }
+    MiddleArea& Middle() { return m_middleArea; }
+    LeftArea& Left() { return m_leftArea; }
+    RightArea& Right() { return m_rightArea; }
+    UserFeedBack& RatingDialog() { return m_userFeedBack; }
+    TeacherFeedBack& TeacherDialog() { return m_teacherFeedBack; }
+    UserGuideWidget& Guide() { return m_userGuide; }
+    // The title bar's way out of a lesson: the feedback dialog when it is
+    // due, then Exit(). Ignored while another way out is under way.
+    void LeaveWithFeedback();
     SchoolEntryWidget& Lobby() { return m_schoolEntryWidget; }
     RoomEntryWidget& RoomEntry() { return m_roomEntryWidget; }
 
@@ -50,8 +67,13 @@ public slots:
     void OnLoginProgress(int phase);
     // Leaves the lesson for the lobby.
     void OnExit();
+    // Leaves the lesson and enters it again.
     void OnCleanUp();
     void SetupLayout();
+    // Lays the classroom's areas out at once (a column changed its width).
+    void OnLayoutRefresh();
+    // The first classroom of a side shows its user guide, once.
+    void OnRenderUserGuide();
     // Deletes the log file at `path` when it has grown beyond the limit.
     void OnLogFileCleanup(const QString& path);
     void OnScreenShotSend(const QString& path);
@@ -70,6 +92,14 @@ protected:
 
 private:
     void BuildTray();
+    void LayoutClassroom();
+    void HideClassroom();
+    void CleanUpAreas();
+    // A way out waits in nested event loops (the feedback question, the
+    // dialog, the rating request), which deliver queued events meanwhile:
+    // a second way out that arrives then must not run inside the first.
+    bool BeginLeaving(const char* what);
+    void OfferFeedback();
     void ResetLoadingPage();
     void ShowLobby();
     void EnterLesson(ProfileSettings* settings, DataManager* dataManager);
@@ -77,12 +107,20 @@ private:
     // Every page is a member, built with the window and re-parented into it
     // when it is shown.
     TopArea m_topArea;
+    BottomArea m_bottomArea;
+    MiddleArea m_middleArea;
+    LeftArea m_leftArea;
+    RightArea m_rightArea;
     LoadingUI m_loadingUI;
     LoadingFailUI m_loadingFailUI;
     NewLoginWidget m_loginWidget;
     RoomEntryWidget m_roomEntryWidget;
     SchoolEntryWidget m_schoolEntryWidget;
+    UserFeedBack m_userFeedBack;
+    TeacherFeedBack m_teacherFeedBack;
+    UserGuideWidget m_userGuide;
     bool m_bQuitFromTray = false; // the tray's quit has already left the lesson
+    bool m_bLeaving = false; // a way out (exit, refresh, close) is under way
     int m_dwMainWinWidth = 0;
     int m_dwMainWinHeight = 0;
     QSystemTrayIcon* m_pTrayIcon = nullptr;

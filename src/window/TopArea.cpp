@@ -1,40 +1,40 @@
 #include "window/TopArea.h"
 
-#include "app/Nexus.h"
-#include "core/ClassroomTypes.h"
-#include "core/ProfileSettings.h"
-#include "data/DataManager.h"
+#include "widgets/FormPlacement.h"
 
-#include <QLabel>
+#include <QDebug>
 
 TopArea::TopArea(QWidget* parent)
-    : QFrame(parent)
-    , m_pTitle(new QLabel(this))
+    : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TopArea"));
-    setStyleSheet(QStringLiteral("#TopArea{background:#ffffff;border-bottom:1px solid #e8e8e8;}"));
-    m_pTitle->setStyleSheet(QStringLiteral("color:#333333;font:16px Microsoft YaHei;"));
-    m_pTitle->setAlignment(Qt::AlignCenter);
+    // It lies under the bar and has nothing of its own to click.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &TopArea::CleanUp, this, &TopArea::OnCleanUp);
 }
 
 int TopArea::SetupLayout(QWidget* window)
 {
-    if (!window)
+    if (!window) {
+        qDebug() << "[Error], in TopArea::SetupLayout, _widget is NULL";
         return -1;
-    setParent(window);
-    setGeometry(0, 0, window->width(), kHeight);
-    m_pTitle->setGeometry(rect());
-    ProfileSettings* settings = Nexus::GetSettings();
-    DataManager* dataManager = Nexus::GetDataManager();
-    const bool inClassroom = settings && settings->m_dwLoginPhase == LoginPhaseInClassroom;
-    m_pTitle->setText(inClassroom && dataManager ? dataManager->m_strLessonName.get()
-                                                 : QStringLiteral("纳维课堂"));
+    }
+    AdoptChild(this, window);
+    m_titleBar.SetupLayout(window);
+    m_titleBar.show();
+    resize(m_titleBar.size());
+    move(0, 0);
+    setFocusPolicy(Qt::NoFocus);
     show();
-    raise();
     return 0;
 }
 
 QString TopArea::Title() const
 {
-    return m_pTitle->text();
+    return m_titleBar.Title();
+}
+
+void TopArea::OnCleanUp()
+{
+    hide();
+    m_titleBar.hide();
 }

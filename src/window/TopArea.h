@@ -1,25 +1,33 @@
 #pragma once
 
-#include <QFrame>
+#include "window/TitleBar.h"
 
-class QLabel;
+#include <QWidget>
 
-// The 40-pixel strip across the top of the main window: the client's name
-// in the lobby, the lesson's name in the classroom.
-class TopArea : public QFrame
+// The holder of the title bar across the top of the main window: the bar
+// shows the client's name before the classroom and the lesson with its
+// actions in it.
+class TopArea : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr int kHeight = 40;
+    static constexpr int kHeight = TitleBar::kHeight;
 
     explicit TopArea(QWidget* parent = nullptr);
 
-    // Places the strip across the top of `window` and shows the title that
-    // fits the login phase; -1 without a window.
+    // Places the title bar across the top of `window` in the layout of the
+    // current phase; -1 without a window.
     int SetupLayout(QWidget* window);
     QString Title() const;
+    TitleBar& Bar() { return m_titleBar; }
+
+signals:
+    void CleanUp();
+
+public slots:
+    void OnCleanUp();
 
 private:
-    QLabel* m_pTitle;
+    TitleBar m_titleBar;
 };

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "HandshakeRefusal.h"
+#include "core/NoticeCodes.h"
 #include "core/Timings.h"
 #include "core/WebSockClient.h"
 
@@ -149,7 +150,7 @@ private slots:
         QSignalSpy notices(&client, &WebSockClient::ShowNotice);
         QSignalSpy lost(&client, &WebSockClient::ConnectionLost);
         QVERIFY(notices.wait(5000));
-        QCOMPARE(notices.first().first().toInt(), int(WebSockClient::NoticeConnectionBroken));
+        QCOMPARE(notices.first().first().toInt(), int(NoticeConnectionBroken));
         const int connections = server.connections;
         QCOMPARE(connections, 3); // created, then two re-openings; the third is refused
         QTest::qWait(300);
@@ -179,7 +180,7 @@ private slots:
         lost.start();
         delete server; // the service goes away
         QVERIFY(notices.wait(5000));
-        QCOMPARE(notices.first().first().toInt(), int(WebSockClient::NoticeConnectionBroken));
+        QCOMPARE(notices.first().first().toInt(), int(NoticeConnectionBroken));
         QVERIFY(lost.elapsed() >= 500); // not before the time was spent
         QVERIFY(rejoins.size() > 2);
         QVERIFY(client.ConnectFlags() & WebSockClient::FlagClosedByUs); // for good
@@ -242,7 +243,7 @@ private slots:
         QCOMPARE(client.onTextMessageSend(QStringLiteral("{\"type\":385}")), 0);
         QCOMPARE(client.onTextMessageSend(QStringLiteral("{\"type\":385}")), 0);
         QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().first().toInt(), int(WebSockClient::NoticeSendFailed));
+        QCOMPARE(notices.first().first().toInt(), int(NoticeSendFailed));
         QTest::qWait(450);
         client.onTextMessageSend(QStringLiteral("{\"type\":385}"));
         QCOMPARE(notices.size(), 2);

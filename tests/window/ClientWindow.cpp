@@ -2,9 +2,12 @@
 
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "core/ClassroomTypes.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace nvclass::test {
@@ -27,6 +30,32 @@ std::unique_ptr<MainWindow> StartClientWindow(const QString& serviceUrl)
     if (!configured)
         return nullptr;
     return window;
+}
+
+bool LogIn(MainWindow& window, const QString& user, const QString& password)
+{
+    NewLoginWidget& login = window.LoginWidget();
+    for (const auto& [name, text] :
+        { std::pair { "usrNameEdit", user }, { "pwdEdit", password } }) {
+        auto* edit = login.findChild<QLineEdit*>(QString::fromLatin1(name));
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    return QTest::qWaitFor(
+        [&window] {
+            return window.Lobby().UpcomingList().RowCount() >= 1
+                && !Nexus::GetProfile()->m_bRefreshStatus;
+        },
+        10000);
+}
+
+bool EnterLesson(const QString& sessionId)
+{
+    emit Nexus::GetDataManager()->RoomEntry(sessionId);
+    return QTest::qWaitFor(
+        [] { return Nexus::GetProfile()->m_dwLoginPhase == LoginPhaseInClassroom; }, 20000);
 }
 
 } // namespace nvclass::test

@@ -14,4 +14,10 @@ namespace nvclass::test {
 // been read (null when it was not within 10 s).
 std::unique_ptr<MainWindow> StartClientWindow(const QString& serviceUrl);
 
+// Logs in through the login window; true once the lobby's lessons are in.
+bool LogIn(MainWindow& window, const QString& user, const QString& password);
+// Enters the lesson `sessionId` of the lobby's school; true once the
+// classroom is shown.
+bool EnterLesson(const QString& sessionId);
+
 } // namespace nvclass::test

@@ -12,7 +12,10 @@
 //   gradient <top colour> <bottom colour> [radius=<px>]
 //   text "<text>" <colour> [bg=<colour>] [px=<font px>] [radius=<px>]
 //   emoji <character>
-//   art <login-background|update-background|app-icon|default-avatar> [args]
+//   art <login-background|update-background|app-icon> [args]
+//   art guide-page <teacher|student> <area> "<title>" "<text>": a sketch of the
+//       classroom with <area> lit (board, list, left, video, chat, toolbar,
+//       devices, back) and a callout
 class Painter
 {
 public:
@@ -25,6 +28,7 @@ private:
     void DrawLoginBackground(QImage* image) const;
     void DrawUpdateBackground(QImage* image) const;
     void DrawAppIcon(QImage* image) const;
+    bool DrawGuidePage(const ManifestEntry& entry, QImage* image, QString* error) const;
     void DrawGlyph(QImage* image, const QString& glyph, const QColor& colour, double fill) const;
 
     const MaterialIcons& m_icons;

@@ -1,0 +1,49 @@
+#include "core/WebLink.h"
+
+#include "core/ServiceHosts.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+
+namespace WebLink {
+
+namespace {
+
+const char* PathOf(Page page)
+{
+    switch (page) {
+    case Page::Help:
+        return "/help/meeting/help.html";
+    case Page::CustomerService:
+        return "/help/customer-service.html";
+    case Page::Feedback:
+        return "/help/feedback.html";
+    case Page::StudentForm:
+        return "/forms/student-feedback.html";
+    case Page::SoftwareForm:
+        return "/forms/software-feedback.html";
+    case Page::TeachingForm:
+        return "/forms/teaching-feedback.html";
+    }
+    return "/";
+}
+
+} // namespace
+
+QUrl SitePage(Page page)
+{
+    return QUrl(ServiceHosts::WebSiteUrl() + QLatin1String(PathOf(page)), QUrl::TolerantMode);
+}
+
+bool Open(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qWarning() << "WebLink::Open, not a web address, not opened:" << url.toDisplayString();
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace WebLink

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+// The holder of the bottom tool bar, which lays itself out along the
+// bottom of the main window between the left and the right column (the
+// tool bar comes with its own pane).
+class BottomArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BottomArea(QWidget* parent = nullptr);
+
+    void SetupLayout(QWidget* mainWindow);
+
+signals:
+    void CleanUp();
+
+public slots:
+    // Also called when the window closes.
+    void OnCleanUp();
+};

@@ -1,0 +1,260 @@
+#include "window/MiddleArea.h"
+
+#include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
+#include "core/ProfileSettings.h"
+#include "core/ScaleTable.h"
+#include "data/DataManager.h"
+#include "widgets/DPIWidget4RectPixmap.h"
+#include "widgets/FormPlacement.h"
+#include "window/ClassroomGeometry.h"
+#include "window/MainWindow.h"
+#include "window/MsgNotifyWindow.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr QSize kListButton(18, 48);
+constexpr int kButtonHeight = 36;
+const char kEmptyListPage[] = ":/resource/courselist/coursebg.png";
+const char kBlankPage[] = ":/resource/courselist/blank.png";
+
+const char kAddBoardStyle[]
+    = "QPushButton{background-color: #f2f2f2;border: 1px solid #f74945;border-radius: 2px;"
+      "color: #ff554d;font:16px Microsoft YaHei;}"
+      "QPushButton::hover{background-color: #f74945;border: 1px solid #f74945;"
+      "border-radius: 2px;color: rgb(255,255,255);font:16px Microsoft YaHei;}";
+const char kUploadStyle[]
+    = "QPushButton{background-color: #f74945;border: 1px solid #f74945;border-radius: 3px;"
+      "color: #ffffff;font:16px Microsoft YaHei;}"
+      "QPushButton::hover{background-color: #ff9999;border: 1px solid #ff9999;"
+      "border-radius: 3px;color: rgb(255,255,255);font:16px Microsoft YaHei;}";
+
+} // namespace
+
+MiddleArea::MiddleArea(QWidget* parent)
+    : QWidget(parent)
+    , m_dwLayoutMode(ClassroomGeometry::LayoutList)
+    , m_pListColumn(new QWidget(this))
+    , m_pAddBoardButton(new QPushButton(m_pListColumn))
+    , m_pUploadButton(new QPushButton(m_pListColumn))
+    , m_pBoard(new QLabel(this))
+    , m_pPagePicture(new DPIWidget4RectPixmap(m_pBoard))
+    , m_pListButton(new QPushButton(m_pBoard))
+{
+    setObjectName(QStringLiteral("midderArea"));
+    setStyleSheet(QStringLiteral("#midderArea{border:0px solid blue;}"));
+    m_pListColumn->setObjectName(QStringLiteral("m_vPresentationListArea"));
+    m_pListColumn->setWindowFlag(Qt::FramelessWindowHint);
+    m_pListColumn->setAttribute(Qt::WA_StyledBackground);
+    m_pListColumn->setStyleSheet(
+        QStringLiteral("#m_vPresentationListArea{background:#f5f6f7;border-right-width: 1px;"
+                       "border-right-color: #dadbdc;border-right-style: solid;}"));
+    m_pBoard->setObjectName(QStringLiteral("COURSE_BG_SHOW_AREA"));
+    m_pBoard->setStyleSheet(
+        QStringLiteral("#COURSE_BG_SHOW_AREA{background:#e8e9eb;border-right-width: 1px;"
+                       "border-right-color: #dadbdc;border-right-style: solid;}"));
+    m_pPagePicture->setObjectName(QStringLiteral("COURSE_SHOW_AREA"));
+    m_pPagePicture->setStyleSheet(
+        QStringLiteral("#COURSE_SHOW_AREA{background:rgba(255,255,255,0%);"
+                       "color::rgba(102,102,102,80%);border:1px;}"));
+    m_pListButton->setObjectName(QStringLiteral("listButton"));
+    m_pListButton->setFixedSize(kListButton);
+    m_pListButton->setCursor(Qt::PointingHandCursor);
+    m_pListButton->hide();
+    BuildTeachingButtons();
+
+    connect(m_pListButton, &QPushButton::clicked, this, &MiddleArea::OnZoomInOutPresentList);
+    connect(this, &MiddleArea::CleanUp, this, &MiddleArea::OnCleanUp);
+    connect(this, &MiddleArea::UserRoleGet, this, &MiddleArea::OnUserRoleGet);
+    // In this object's context, so a notice raised on another thread is
+    // shown on the GUI thread.
+    connect(this, &MiddleArea::ShowMsgNotifyWidget, this, &MiddleArea::ShowNotice);
+    m_pBoard->installEventFilter(this);
+}
+
+// The upload belongs to the courseware list, which comes with its own
+// pane; adding a whiteboard page is a request to the room.
+void MiddleArea::BuildTeachingButtons()
+{
+    m_pAddBoardButton->setObjectName(QStringLiteral("addBoardButton"));
+    m_pAddBoardButton->setText(QStringLiteral("添加白板"));
+    m_pAddBoardButton->setStyleSheet(QString::fromUtf8(kAddBoardStyle));
+    m_pUploadButton->setObjectName(QStringLiteral("uploadButton"));
+    m_pUploadButton->setText(QStringLiteral("上传课件"));
+    m_pUploadButton->setStyleSheet(QString::fromUtf8(kUploadStyle));
+    for (QPushButton* button : { m_pAddBoardButton, m_pUploadButton }) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(m_pAddBoardButton, &QPushButton::clicked, this, [] {
+        if (DataManager* dataManager = Nexus::GetDataManager())
+            emit dataManager->AddWhiteBoard();
+    });
+}
+
+MsgNotifyWindow* MiddleArea::NoticeWindow() const
+{
+    return m_pNoticeWindow.data();
+}
+
+void MiddleArea::ShowNotice(int code)
+{
+    delete m_pNoticeWindow.data();
+    m_pNoticeWindow = new MsgNotifyWindow(this);
+    m_pNoticeWindow->ShowDialog(code);
+}
+
+void MiddleArea::SetupLayout(QWidget* mainWindow)
+{
+    qDebug() << "into MiddleArea::SetupLayout";
+    if (!mainWindow) {
+        qDebug() << "[Error], in MiddleArea::SetupLayout, _widget is NULL";
+        return;
+    }
+    const ClassroomGeometry geometry = ClassroomGeometry::Of(mainWindow);
+    AdoptChild(this, mainWindow);
+    resize(geometry.board + geometry.list,
+        mainWindow->height() - 2 * ClassroomGeometry::kStrip - geometry.strip);
+    move(geometry.left, geometry.strip + ClassroomGeometry::kStrip);
+    LayoutListColumn(geometry.list);
+    LayoutBoard(geometry.list);
+    qDebug() << "exit MiddleArea::SetupLayout";
+    show();
+}
+
+void MiddleArea::LayoutListColumn(int listWidth)
+{
+    if (m_dwLayoutMode == ClassroomGeometry::LayoutBoardOnly) {
+        m_pListColumn->resize(0, 0);
+        m_pListColumn->hide();
+        return;
+    }
+    m_pListColumn->setGeometry(0, 0, listWidth, height());
+    const DataManager* dataManager = Nexus::GetDataManager();
+    LayoutTeachingButtons(dataManager && (dataManager->Permission() & PermissionWhiteboard)
+        && dataManager->m_dwUserRole == RoleTeacher);
+    m_pListColumn->show();
+}
+
+void MiddleArea::LayoutTeachingButtons(bool shown)
+{
+    if (!shown) {
+        m_pAddBoardButton->hide();
+        m_pUploadButton->hide();
+        return;
+    }
+    const int width = m_pListColumn->width() - 31;
+    const int x = (m_pListColumn->width() - width) / 2;
+    m_pAddBoardButton->setFixedSize(width, kButtonHeight);
+    m_pAddBoardButton->move(x, 10);
+    m_pUploadButton->setFixedSize(width, kButtonHeight);
+    m_pUploadButton->move(x, 56);
+    m_pAddBoardButton->show();
+    m_pUploadButton->show();
+}
+
+void MiddleArea::LayoutBoard(int listWidth)
+{
+    m_pBoard->setGeometry(listWidth, 0, width() - listWidth, height());
+    m_pBoard->show();
+    m_pPagePicture->resize(m_pBoard->width() - 34, m_pBoard->height());
+    m_pPagePicture->show();
+    // Without the courseware list's rows the board shows the empty-list page.
+    PresentationSizeAdapte(QString::fromLatin1(kEmptyListPage));
+    m_pListButton->move(0, (height() + ClassroomGeometry::kStrip - kListButton.height()) / 2);
+    StyleListButton();
+    m_pListButton->hide();
+}
+
+void MiddleArea::StyleListButton()
+{
+    const QString image = m_dwLayoutMode == ClassroomGeometry::LayoutBoardOnly
+        ? QStringLiteral("switch2.png")
+        : QStringLiteral("switch1.png");
+    m_pListButton->setStyleSheet(
+        WithScaleLabel(QStringLiteral("QPushButton{image: url(:resource/courselist/%1/") + image
+                + QStringLiteral(");border:0px;}"),
+            Nexus::GetSettings()));
+}
+
+void MiddleArea::PresentationSizeAdapte(const QString& path)
+{
+    qDebug() << "into MiddleArea::PresentationSizeAdapte,path:" << path;
+    const QString file = path.section(QLatin1Char('/'), -1) == QLatin1String("blank.png")
+        ? QString::fromLatin1(kBlankPage)
+        : path;
+    const QSize image = QImageReader(file).size();
+    if (!image.isValid()) {
+        qDebug() << "in PresentationSizeAdapte, current pixmap is null";
+        return;
+    }
+    if (image.width() == 0 || image.height() == 0) {
+        qDebug() << "in PresentationSizeAdapte,  pixmap size is size 0.";
+        return;
+    }
+    const int boardWidth = m_pBoard->width();
+    const int boardHeight = m_pBoard->height();
+    int h = (boardWidth - 35) * image.height() / image.width();
+    int w = 0;
+    if (h > boardHeight) {
+        w = (boardHeight - 34) * image.width() / image.height();
+        h = image.height() * w / image.width();
+    } else {
+        w = image.width() * h / image.height();
+    }
+    m_pPagePicture->setGeometry((boardWidth - w) / 2, (boardHeight - h) / 2, w, h);
+    m_pPagePicture->setImagePath(file);
+    m_pPagePicture->show();
+    m_pPagePicture->update();
+    qDebug() << "exit MiddleArea::PresentationSizeAdapte";
+}
+
+void MiddleArea::OnUserRoleGet(int role)
+{
+    m_dwLayoutMode
+        = role < RoleStudent ? ClassroomGeometry::LayoutList : ClassroomGeometry::LayoutBoardOnly;
+    SetupLayout(Nexus::GetMainWindow());
+}
+
+void MiddleArea::OnZoomInOutPresentList()
+{
+    if (m_dwLayoutMode == ClassroomGeometry::LayoutBoardOnly)
+        m_dwLayoutMode = ClassroomGeometry::LayoutList;
+    else if (m_dwLayoutMode == ClassroomGeometry::LayoutList)
+        m_dwLayoutMode = ClassroomGeometry::LayoutBoardOnly;
+    StyleListButton();
+    SetupLayout(Nexus::GetMainWindow());
+    if (auto* window = qobject_cast<MainWindow*>(Nexus::GetMainWindow()))
+        window->OnLayoutRefresh();
+}
+
+void MiddleArea::OnCleanUp()
+{
+    qDebug() << "into MiddleArea::OnCleanUp";
+    hide();
+    m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
+    qDebug() << "exit MiddleArea::OnCleanUp";
+}
+
+bool MiddleArea::OwnRoleIsStudentSide() const
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    return dataManager && dataManager->m_dwUserRole >= RoleStudent;
+}
+
+bool MiddleArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pBoard && OwnRoleIsStudentSide()) {
+        if (event->type() == QEvent::Enter)
+            m_pListButton->show();
+        else if (event->type() == QEvent::Leave)
+            m_pListButton->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}

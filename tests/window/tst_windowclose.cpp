@@ -1,0 +1,90 @@
+#include "ClassroomSteps.h"
+#include "ClientWindow.h"
+#include "TestEnv.h"
+
+#include "ClassroomService.h"
+#include "app/Nexus.h"
+#include "core/Resources.h"
+#include "data/DataManager.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/UserDefaults.h"
+#include "window/MainWindow.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::LoggedRequest;
+using nvclass::service::ServiceSettings;
+
+// Closing the window: the feedback the service asks for, the logout, the
+// end of the application. The end of the application ends every later
+// event loop of the process too, so each case runs in a process of its own.
+class TestWindowClose : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClassroomService> m_service;
+    std::unique_ptr<MainWindow> m_window;
+    MemorySecretStore m_secrets;
+
+    // Closes the window from inside an event loop, as the user does; true
+    // when the close ended the application (and so the loop).
+    bool closeQuits()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
+        QTimer::singleShot(20000, &loop, [&loop] { loop.exit(1); });
+        return loop.exec() == 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/windowclose.ini"));
+        SecretStore::SetInstance(&m_secrets);
+        m_service = std::make_unique<ClassroomService>(ServiceSettings());
+        QVERIFY(m_service->start());
+        m_window = nvclass::test::StartClientWindow(m_service->urls().httpBase());
+        QVERIFY(m_window);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_service.reset();
+    }
+
+    void closingInTheLobbyAsksNothing()
+    {
+        QVERIFY(nvclass::test::LogIn(
+            *m_window, QStringLiteral("student1"), QStringLiteral("study123")));
+        QVERIFY(closeQuits());
+        QVERIFY(m_window->isHidden());
+        QVERIFY(m_window->RatingDialog().isHidden());
+        for (const LoggedRequest& entry : m_service->requestLog().entries())
+            QVERIFY(!entry.path.contains(QLatin1String("/comments")));
+    }
+
+    void closingTheClassroomRatesThenLogsOut()
+    {
+        QVERIFY(nvclass::test::LogIn(
+            *m_window, QStringLiteral("student1"), QStringLiteral("study123")));
+        QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
+        Nexus::GetDataManager()->m_endTm = QDateTime::currentSecsSinceEpoch() - 60;
+        QObject steps;
+        nvclass::test::SubmitRatingWhenShown(&steps, m_window->RatingDialog(), 4, QString(), false);
+        QVERIFY(closeQuits());
+        QVERIFY(m_window->isHidden());
+        QTRY_COMPARE(nvclass::test::LeavingRequests(*m_service, QStringLiteral("2102")).size(), 2);
+        const QList<LoggedRequest> requests
+            = nvclass::test::LeavingRequests(*m_service, QStringLiteral("2102"));
+        QCOMPARE(requests[0].path, nvclass::test::kCommentsPath);
+        QCOMPARE(requests[1].messageType, 130);
+    }
+};
+
+NVCLASS_TEST_MAIN(TestWindowClose)
+#include "tst_windowclose.moc"
