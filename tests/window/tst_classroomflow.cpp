@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QPushButton>
 
+#include <algorithm>
+
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
 using nvclass::service::LoggedRequest;
@@ -27,7 +29,12 @@ using nvclass::service::ServiceSettings;
 using nvclass::test::LogCapture;
 
 using nvclass::test::kCommentsPath;
+
 using nvclass::test::WhenReady;
+
+// What the service received is read while it works in this process: give
+// it time on a loaded machine.
+constexpr int kServiceWaitMs = 15000;
 
 // The way through the classroom against the local classroom service: the
 // page in front in each phase; leaving and refreshing a lesson, with the
@@ -53,6 +60,21 @@ class TestClassroomFlow : public QObject
         QVERIFY(nvclass::test::LogIn(*m_window, user, password));
         QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
         QVERIFY(m_window->Middle().isVisible());
+        // The service works in this process and may still be reading the
+        // requests of the ready step. Leaving before it answered them would
+        // have its answers meet a closed socket, whose reset drops the
+        // logout it has not read yet.
+        const QString userId = QString::number(data()->m_dwUserId);
+        QTRY_VERIFY_WITH_TIMEOUT(ServiceRead(userId, 352), kServiceWaitMs);
+    }
+
+    bool ServiceRead(const QString& userId, int type)
+    {
+        const QList<LoggedRequest> entries = m_service->requestLog().entries();
+        return std::any_of(entries.begin(), entries.end(), [&](const LoggedRequest& entry) {
+            return entry.channel == QLatin1String("classroom") && entry.userId == userId
+                && entry.messageType == type;
+        });
     }
 
     // The lesson is over, so its feedback is due.
@@ -172,7 +194,7 @@ private slots:
         m_window->Top().Bar().Exit();
         QVERIFY(rating().isHidden());
         verifyInLobby();
-        QTRY_COMPARE(sent(QStringLiteral("2102")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(QStringLiteral("2102")).size(), 1, kServiceWaitMs);
         QCOMPARE(logoutType(sent(QStringLiteral("2102")).first()), QStringLiteral("normalLogout"));
     }
 
@@ -195,7 +217,7 @@ private slots:
         submitRatingWhenShown(stars, comment, anonymous);
         m_window->Top().Bar().Exit();
         verifyInLobby();
-        QTRY_COMPARE(sent(QStringLiteral("2102")).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(QStringLiteral("2102")).size(), 2, kServiceWaitMs);
         const QList<LoggedRequest> requests = sent(QStringLiteral("2102"));
         QCOMPARE(requests[0].path, kCommentsPath);
         QCOMPARE(requests[0].contentType, QStringLiteral("application/json"));
@@ -221,7 +243,7 @@ private slots:
             });
         m_window->Top().Bar().Exit();
         verifyInLobby();
-        QTRY_COMPARE(sent(QStringLiteral("2102")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(QStringLiteral("2102")).size(), 1, kServiceWaitMs);
         QCOMPARE(sent(QStringLiteral("2102")).first().messageType, 130);
     }
 
@@ -237,7 +259,7 @@ private slots:
         m_window->Top().Bar().Exit();
         verifyInLobby();
         QVERIFY(LogCapture::contains(QStringLiteral("OnFeedbackAndDirectExt failed! err:")));
-        QTRY_COMPARE(sent(QStringLiteral("2102")).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(QStringLiteral("2102")).size(), 2, kServiceWaitMs);
     }
 
     void theTeachersDialogShowsOnlyWhenAskedFor_data()
@@ -266,7 +288,7 @@ private slots:
         QCOMPARE(shown, asked);
         QVERIFY(rating().isHidden());
         verifyInLobby();
-        QTRY_COMPARE(sent(QStringLiteral("2101")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(QStringLiteral("2101")).size(), 1, kServiceWaitMs);
     }
 
     // A removal, a second close or a refresh that arrives while the rating
@@ -304,7 +326,7 @@ private slots:
         QVERIFY(m_window->isVisible());
         QCOMPARE(phaseMeanwhile, int(LoginPhaseInClassroom));
         verifyInLobby();
-        QTRY_COMPARE(sent(QStringLiteral("2102")).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(QStringLiteral("2102")).size(), 2, kServiceWaitMs);
         QCOMPARE(sent(QStringLiteral("2102"))[0].path, kCommentsPath);
         QVERIFY(LogCapture::contains(QStringLiteral("OnExit ignored")));
         QVERIFY(LogCapture::contains(QStringLiteral("closeEvent ignored")));
