@@ -24,6 +24,8 @@ private slots:
     void relayedMessagesCarryTheSendersOwnId();
     void commandsOverOthersNeedTheTeachingRole_data();
     void commandsOverOthersNeedTheTeachingRole();
+    void reportsOfTheSenderNameTheSender_data();
+    void reportsOfTheSenderNameTheSender();
 
 private:
     const RoomMember& member(const QString& userId) const;
@@ -124,6 +126,38 @@ void TestClassroomAuthority::relayedMessagesCarryTheSendersOwnId()
         QVERIFY2(!received.isEmpty(), qPrintable(receiver->userId));
         QCOMPARE(received.value("source"), QJsonValue(QStringLiteral("2102")));
     }
+}
+
+// A logout, a camera or a microphone report speaks of its sender: a student
+// cannot make the room drop another participant or change its devices.
+void TestClassroomAuthority::reportsOfTheSenderNameTheSender_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QJsonObject>("data");
+    QTest::newRow("logout of the auditor")
+        << 130 << "userId" << QJsonObject { { "type", "normalLogout" }, { "userId", "2104" } };
+    QTest::newRow("camera of the teacher")
+        << 194 << "operatorId"
+        << QJsonObject { { "name", "camera" }, { "value", "close" }, { "operatorId", "2101" } };
+    QTest::newRow("microphone of the auditor")
+        << 195 << "speakerUserId"
+        << QJsonObject { { "alive", "true" }, { "speakerUserId", "2104" } };
+    QTest::newRow("camera without a name")
+        << 194 << "operatorId" << QJsonObject { { "name", "camera" }, { "value", "open" } };
+}
+
+void TestClassroomAuthority::reportsOfTheSenderNameTheSender()
+{
+    QFETCH(int, type);
+    QFETCH(QString, field);
+    QFETCH(QJsonObject, data);
+    m_student.send(type, false, data);
+    const QJsonObject received = m_teacher.socket->take(type);
+    QVERIFY(!received.isEmpty());
+    QCOMPARE(received.value("data").toObject().value(field).toString(), QStringLiteral("2102"));
+    if (type == 130) // the auditor is still in the room
+        QVERIFY(privilegeOf(QStringLiteral("2104")) >= 0);
 }
 
 void TestClassroomAuthority::commandsOverOthersNeedTheTeachingRole_data()

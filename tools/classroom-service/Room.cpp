@@ -7,6 +7,7 @@
 #include "ServiceSettings.h"
 #include "ServiceUrls.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -25,6 +26,14 @@ const QSet<int> kDataOptional { KeepAlive, LikeCount, UserLogin, UserList, Devic
 
 // Commands over other participants: only the teaching side may give them.
 const QSet<int> kTeachingCommands { RemoveUser, Right, ChatRight, PushToTalk };
+
+// Messages that tell the room something of their sender alone, and the data
+// field that names the sender: a participant speaks for itself only.
+const QHash<int, QString> kSelfReports {
+    { UserLogout, QStringLiteral("userId") },
+    { Camera, QStringLiteral("operatorId") },
+    { Microphone, QStringLiteral("speakerUserId") },
+};
 
 QString text(const QJsonObject& data, const char* key)
 {
@@ -203,7 +212,8 @@ void Room::handle(ClientConnection* sender, const QJsonObject& message)
 }
 
 // Receivers trust "source" to tell who spoke (and to drop their own echoes),
-// so it names the connection's authenticated user, whatever the sender wrote.
+// so it names the connection's authenticated user, whatever the sender wrote;
+// so does the data of a report about the sender itself.
 QJsonObject Room::stampedWithSender(ClientConnection* sender, QJsonObject message) const
 {
     const QJsonValue written = message.value(QStringLiteral("source"));
@@ -212,6 +222,17 @@ QJsonObject Room::stampedWithSender(ClientConnection* sender, QJsonObject messag
                                     << written.toVariant().toString() << "; replaced by its own";
     }
     message.insert(QStringLiteral("source"), sender->userId());
+    const auto self = kSelfReports.constFind(Envelope::type(message));
+    if (self == kSelfReports.constEnd())
+        return message;
+    QJsonObject data = Envelope::data(message);
+    const QJsonValue named = data.value(self.value());
+    if (!named.isUndefined() && named != QJsonValue(sender->userId())) {
+        qCWarning(lcRoom).noquote() << sender->describe() << "spoke for"
+                                    << named.toVariant().toString() << "; replaced by its own";
+    }
+    data.insert(self.value(), sender->userId());
+    message.insert(QStringLiteral("data"), data);
     return message;
 }
 
