@@ -174,7 +174,7 @@ void MainWindow::OfferFeedback()
         m_userFeedBack.OnShowDialog();
         if (m_userFeedBack.exec() != QDialog::Accepted)
             m_userFeedBack.OnFeedbackAndDirectExt();
-    } else if (role == RoleTeacher && dataManager->m_bTeacherFeedback) {
+    } else if (role == RoleTeacher && dataManager->m_bIsTeacher) {
         m_teacherFeedBack.OnShowDialog();
         m_teacherFeedBack.exec();
     }
