@@ -7,6 +7,7 @@
 #include "data/NetworkTest.h"
 #include "platform/UserDefaults.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -23,13 +24,15 @@ class TestRoomEntry : public QObject
 
     std::unique_ptr<ClassroomService> m_service;
 
-    int joinRequests() const
+    int requestsTo(const QString& path) const
     {
         int count = 0;
         for (const auto& entry : m_service->requestLog().entries())
-            count += entry.path == QLatin1String("/api/room/join");
+            count += entry.path == path;
         return count;
     }
+
+    int joinRequests() const { return requestsTo(QStringLiteral("/api/room/join")); }
 
     static QList<int> values(const QList<QList<QVariant>>& spy)
     {
@@ -302,6 +305,37 @@ private slots:
             measured |= window.tryTimes > 0;
         QVERIFY(measured);
         QVERIFY(!student.profile().m_strServerIp.get().isEmpty());
+    }
+
+    void quittingDuringEntryEndsAtOnce_data()
+    {
+        QTest::addColumn<QString>("path"); // the request the service holds back
+        QTest::newRow("join") << QStringLiteral("/api/room/join");
+        QTest::newRow("media key") << QStringLiteral("/api/media/key/room/r10001/2102/token");
+        QTest::newRow("teacher information") << QStringLiteral("/api/teachers/3101/info");
+    }
+
+    // Quitting while the entry waits for the service: the teardown cuts the
+    // wait off instead of waiting for the answer, and deletes the data layer
+    // only once the code that waited is done with it (under
+    // AddressSanitizer a use of the freed object fails the test).
+    void quittingDuringEntryEndsAtOnce()
+    {
+        QFETCH(QString, path);
+        constexpr int replyDelayMs = 3000;
+        HttpFault delay;
+        delay.kind = HttpFault::Kind::Delay;
+        delay.delayMs = replyDelayMs;
+        m_service->httpFaults().set(path, delay);
+        auto student = std::make_unique<ClientHarness>(*m_service, QStringLiteral("student1"));
+        student->skipNetworkTest();
+        student->enter(QStringLiteral("10001"));
+        QTRY_VERIFY(requestsTo(path) > 0);
+        QElapsedTimer teardown;
+        teardown.start();
+        student.reset();
+        QVERIFY2(
+            teardown.elapsed() < replyDelayMs, qPrintable(QString::number(teardown.elapsed())));
     }
 };
 
