@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "ClientHarness.h"
@@ -15,6 +16,7 @@
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
 using nvclass::service::ServiceSettings;
+using nvclass::test::LogCapture;
 
 // Entering a lesson end to end: the data layers of two clients against the
 // local classroom service.
@@ -200,6 +202,31 @@ private slots:
         for (int listType : { 161, 288, 484, 98 })
             QVERIFY(!types.contains(listType));
         QVERIFY(teacher.data().m_strToken.get() != firstToken);
+    }
+
+    // Leaving the lesson while a lost channel renews its join: the channel
+    // is deleted once the renewal, which runs inside the channel's own
+    // signal, is over, and it does not open again (under AddressSanitizer a
+    // use of the freed channel fails the test).
+    void leavingWhileALostChannelRejoins()
+    {
+        ClientHarness teacher(*m_service, QStringLiteral("teacher"));
+        teacher.skipNetworkTest();
+        teacher.enter(QStringLiteral("10001"));
+        QVERIFY(teacher.waitUntilReady());
+        HttpFault delay;
+        delay.kind = HttpFault::Kind::Delay;
+        delay.delayMs = 1000;
+        m_service->httpFaults().set(QStringLiteral("/api/room/join"), delay);
+        LogCapture log;
+        QVERIFY(m_service->closeConnection(QString::number(teacher.userId())));
+        QTRY_COMPARE(joinRequests(), 2);
+        emit teacher.data().CleanUp();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogCapture::contains(QStringLiteral("after websocket reconnect")), 10000);
+        bool channel = true;
+        teacher.onDataThread([&] { channel = teacher.data().Channel() != nullptr; });
+        QVERIFY(!channel);
     }
 
     void keepAliveAnswersAndSpeaksAfterSilence()
