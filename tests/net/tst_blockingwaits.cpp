@@ -135,8 +135,9 @@ private slots:
         QObject* doomed = new QObject;
         QPointer<QObject> watch(doomed);
         bool deletedDuringWait = false;
-        QTimer::singleShot(0, [&] { BlockingWaits::DeleteLater(doomed); });
-        QTimer::singleShot(100, [&] { deletedDuringWait = watch.isNull(); });
+        QObject timers; // ends the timers with this function
+        QTimer::singleShot(0, &timers, [&] { BlockingWaits::DeleteLater(doomed); });
+        QTimer::singleShot(100, &timers, [&] { deletedDuringWait = watch.isNull(); });
         HttpClient client;
         client.m_dwResultMode = HttpClient::ResultInReply;
         client.Request(QUrl(m_service->urls().http(path)), HttpClient::KindGet, nullptr);
