@@ -144,7 +144,7 @@ void WhiteboardModel::ReplaceHistory(const QVector<BoardHistory>& history)
     }
     m_UndoStacks.clear();
     m_RedoStacks.clear();
-    m_Curves.clear();
+    m_Curves.clear_all();
     emptied.removeDuplicates();
     for (const QString& whiteboardId : qAsConst(emptied))
         emit Changed(whiteboardId);
@@ -375,6 +375,6 @@ void WhiteboardModel::Clear()
 {
     m_UndoStacks.clear();
     m_RedoStacks.clear();
-    m_Curves.clear();
+    m_Curves.clear_all();
     m_CurrWhiteboardId.clear();
 }
