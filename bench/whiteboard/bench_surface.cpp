@@ -3,8 +3,11 @@
 //
 //   fitting   a stroke of 100, 1,000 and 10,000 points fitted once (as a
 //             stroke from a peer is) and point by point (as a stroke being
-//             drawn is): the cost per point, which stays flat when the
+//             drawn is, its whole path built after each point, as a repaint
+//             asks for it): the cost per point, which stays flat when the
 //             fitting is linear
+//   (the latency and the fitting are counted in this thread's CPU time
+//   too: on a shared machine a short span's wall time is mostly others')
 //   repaint   a board of 5,000 and 20,000 shapes (rectangles, lines, texts
 //             and smoothed 50-point strokes) on a 1000 x 640 surface: the
 //             first frame (the shapes drawn into the board's images), a
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -38,6 +42,15 @@ const QSize kSurface(1000, 640);
 const QString kBoard = QStringLiteral("bench-board");
 
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) { }
+
+// Time this thread ran, in ms: on a shared machine the wall time of a
+// short span is mostly the time other processes ran.
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 double Median(QVector<double> values)
 {
@@ -67,10 +80,9 @@ double FitOnceMs(int points)
     CurveGenerate curves;
     curves.set_canvas_size(kSurface);
     curves.store_stroke(QStringLiteral("s"), StrokePoints(points, 1));
-    QElapsedTimer timer;
-    timer.start();
+    const double start = ThreadCpuMs();
     curves.generate_bezier_by_id(QStringLiteral("s"));
-    return timer.nsecsElapsed() / 1e6;
+    return ThreadCpuMs() - start;
 }
 
 // As the surface fits a stroke being drawn: a point, then the path.
@@ -81,18 +93,17 @@ double FitLiveMs(int points)
     const QVector<QPoint> stroke = StrokePoints(points, 1);
     curves.clear_current_path();
     curves.set_current_shape_id(QStringLiteral("s"));
-    QElapsedTimer timer;
-    timer.start();
+    const double start = ThreadCpuMs();
     for (const QPoint& point : stroke) {
         curves.add_point(point, QString());
         curves.generate_current_bezier();
     }
-    return timer.nsecsElapsed() / 1e6;
+    return ThreadCpuMs() - start;
 }
 
 void RunFitting(int runs)
 {
-    std::printf("fitting, median of %d: us per point (total ms)\n", runs);
+    std::printf("fitting, median of %d, thread CPU time: us per point (total ms)\n", runs);
     std::printf("%8s %20s %20s\n", "points", "at once", "point by point");
     for (const int points : { 100, 1000, 10000 }) {
         QVector<double> once;
@@ -237,6 +248,7 @@ void RunLatency(int runs)
                 "(ms over %d runs)\n",
         runs);
     QVector<double> latencies;
+    QVector<double> cpu;
     for (int run = 0; run < runs; ++run) {
         Scene scene(5000);
         scene.surface.repaint();
@@ -249,15 +261,19 @@ void RunLatency(int runs)
         for (const QPoint& point : stroke) {
             QElapsedTimer timer;
             timer.start();
+            const double cpuStart = ThreadCpuMs();
             Move(scene.surface, QEvent::MouseMove, pixel(point), Qt::LeftButton);
             scene.surface.repaint();
             latencies << timer.nsecsElapsed() / 1e6;
+            cpu << ThreadCpuMs() - cpuStart;
         }
         Move(scene.surface, QEvent::MouseButtonRelease, pixel(stroke.last()), Qt::NoButton);
     }
-    std::printf("median %.3f, 90th percentile %.3f, 99th percentile %.3f, worst %.3f\n",
-        Median(latencies), Percentile(latencies, 0.9), Percentile(latencies, 0.99),
-        Percentile(latencies, 1.0));
+    for (const auto& [name, values] : { std::pair { "wall", latencies }, { "cpu", cpu } }) {
+        std::printf("%4s: median %.3f, 90th percentile %.3f, 99th percentile %.3f, worst %.3f\n",
+            name, Median(values), Percentile(values, 0.9), Percentile(values, 0.99),
+            Percentile(values, 1.0));
+    }
 }
 
 } // namespace
