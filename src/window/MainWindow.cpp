@@ -61,6 +61,7 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::TopArea, &m_topArea);
     Nexus::SetPane(Nexus::Pane::LeftArea, &m_leftArea);
     Nexus::SetPane(Nexus::Pane::MiddleArea, &m_middleArea);
+    Nexus::SetPane(Nexus::Pane::WhiteBoardWidget, &m_middleArea.WhiteBoard());
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "whiteboard/surface/WhiteBoardWidget.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -31,6 +33,8 @@ public:
     // The notice on screen; null once none is.
     MsgNotifyWindow* NoticeWindow() const;
     DPIWidget4RectPixmap* PagePicture() const { return m_pPagePicture; }
+    // The drawing surface, laid over the page picture.
+    WhiteBoardWidget& WhiteBoard() { return m_whiteBoard; }
 
 signals:
     // Shows a notice (NoticeCodes.h), replacing the one on screen. Emitted
@@ -57,6 +61,7 @@ private slots:
 
 private:
     void BuildTeachingButtons();
+    void SetUpWhiteBoard();
     void LayoutListColumn(int listWidth);
     void LayoutTeachingButtons(bool shown);
     void LayoutBoard(int listWidth);
@@ -71,4 +76,5 @@ private:
     QLabel* m_pBoard;
     DPIWidget4RectPixmap* m_pPagePicture;
     QPushButton* m_pListButton;
+    WhiteBoardWidget m_whiteBoard;
 };
