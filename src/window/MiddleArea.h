@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/AudioMixPlayer.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -31,6 +33,8 @@ public:
     // The notice on screen; null once none is.
     MsgNotifyWindow* NoticeWindow() const;
     DPIWidget4RectPixmap* PagePicture() const { return m_pPagePicture; }
+    // The accompaniment file's bar along the board's bottom; null when none.
+    AudioMixPlayer* AudioBar() const { return m_pAudioMixPlayer; }
 
 signals:
     // Shows a notice (NoticeCodes.h), replacing the one on screen. Emitted
@@ -48,6 +52,11 @@ public slots:
     // laid out again for the new width.
     void OnZoomInOutPresentList();
     void OnCleanUp();
+    // A bar for the accompaniment file at `path`, in place of the one there
+    // was (which stops).
+    void AudioMixPlayerAdapte(const QString& path);
+    // The bar's close button: the bar stops and goes.
+    void OnDestroyAudioMixPlayer();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +74,7 @@ private:
 
     int m_dwLayoutMode;
     QPointer<MsgNotifyWindow> m_pNoticeWindow;
+    QPointer<AudioMixPlayer> m_pAudioMixPlayer;
     QWidget* m_pListColumn;
     QPushButton* m_pAddBoardButton;
     QPushButton* m_pUploadButton;
