@@ -165,8 +165,9 @@ int LocalRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
     return 0;
 }
 
-// Leaves, stops the video thread (after everything posted to it) and
-// forgets the receiver: nothing is reported from here on.
+// Leaves and forgets the receiver: nothing is reported from here on. The
+// video thread ends once everything posted to it has run and the camera
+// has stopped.
 void LocalRtcEngine::Release()
 {
     if (!m_pEvents)
@@ -176,7 +177,9 @@ void LocalRtcEngine::Release()
     m_router.Clear();
     m_pEvents = nullptr;
     m_bPreview = false;
-    ApplyVideoState();
+    QMetaObject::invokeMethod(
+        m_pChannel, [channel = m_pChannel] { channel->SetVideoState(LocalVideoState()); },
+        Qt::BlockingQueuedConnection);
     m_videoThread.quit();
     m_videoThread.wait();
     m_logFile.close();

@@ -44,7 +44,6 @@ void RecordingRtcEngine::RaiseRemoteFrame(qint64 uid, const QImage& frame)
 
 QString RecordingRtcEngine::Version()
 {
-    record(QStringLiteral("Version"));
     return QStringLiteral("recording");
 }
 
