@@ -52,11 +52,14 @@ void WavRecorder::Stop()
         m_pInput->stop();
     m_pInput.reset();
     close();
-    const qint64 missing = BytesFor(m_clock.elapsed()) - m_dwDataBytes;
-    if (missing > 0) {
-        m_file.write(QByteArray(int(missing), '\0'));
-        m_dwDataBytes += missing;
-    }
+    // Devices deliver in blocks, some ahead of time: the file holds what
+    // fits the time the recording ran, silence where the device gave less.
+    const qint64 expected = BytesFor(m_clock.elapsed());
+    if (m_dwDataBytes < expected)
+        m_file.write(QByteArray(int(expected - m_dwDataBytes), '\0'));
+    else
+        m_file.resize(kHeaderBytes + expected);
+    m_dwDataBytes = expected;
     m_file.seek(0);
     WriteHeader();
     m_file.close();

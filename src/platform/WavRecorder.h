@@ -12,7 +12,8 @@ class QAudioInput;
 
 // Records a microphone into a WAV file (16-bit PCM, mono). The file is as
 // long as the recording ran: what the device did not deliver (no device,
-// a slow start, the last buffer) is silence. GUI thread.
+// a slow start, the last buffer) is silence, what it delivered ahead of
+// time is left out. GUI thread.
 class WavRecorder : public QIODevice
 {
 public:
