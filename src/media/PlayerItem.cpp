@@ -228,10 +228,15 @@ void PlayerItem::UpdateVideoBtn()
     hide();
 }
 
+// The tile closes on the way: after the click's own handling.
 void PlayerItem::OnDisableVideoClicked()
 {
-    if (Player* player = ThePlayer())
-        player->OnCamaraHide(m_dwUid);
+    Player* player = ThePlayer();
+    if (!player)
+        return;
+    const int uid = m_dwUid;
+    QMetaObject::invokeMethod(
+        player, [player, uid] { player->OnCamaraHide(uid); }, Qt::QueuedConnection);
 }
 
 void PlayerItem::updateMacPlayerView()
