@@ -122,9 +122,15 @@ PlayerItem::PlayerItem(QWidget* parent, int uid)
     });
 }
 
-// The host goes with the tile; the video view is the video area's child.
+// The host goes with the tile (a tile in full screen first leaves it, or
+// the host would delete it once more); the video view is the video area's
+// child.
 PlayerItem::~PlayerItem()
 {
+    if (!m_pHost)
+        return;
+    if (parentWidget() == m_pHost)
+        setParent(nullptr);
     delete m_pHost.data();
 }
 
