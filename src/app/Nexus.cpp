@@ -191,6 +191,10 @@ void Nexus::ConnectWhiteboard(DataManager* data)
 void Nexus::ConnectPaneRelays(DataManager* data)
 {
     Relay<RelayOf(Pane::UserList, "UserLogout(UserInfoPtr)")>(this, data, &DataManager::UserLogout);
+    // A participant who leaves the lesson loses the video tile.
+    connect(data, &DataManager::UserLogout, this, [](const UserInfoPtr& user) {
+        callPane<RelayOf(Pane::Player, "OnCameraStatusClosed(int)")>(user->m_dwUid);
+    });
     Relay<RelayOf(Pane::UserList, "AuthStateChanged(UserInfoPtr)")>(
         this, data, &DataManager::AuthStateChanged);
     Relay<RelayOf(Pane::UserList, "UserStateChanged(int,int)")>(

@@ -184,6 +184,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::MainWindow, "Exit()" },
     { Nexus::Pane::MainWindow, "ForceLayout()" },
     { Nexus::Pane::MainWindow, "OnDownloadCfgFinished()" },
+    { Nexus::Pane::MainWindow, "OnRenderUserGuide()" },
     { Nexus::Pane::LoadingUI, "OnRendLoadingMsg(QString)" },
     { Nexus::Pane::LoadingUI, "ValueChanged(int)" },
     { Nexus::Pane::LoadingFailUI, "ValueChanged(QString)" },
@@ -224,6 +225,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::Player, "SetClientRole2Broadcaster(bool)" },
     { Nexus::Pane::Player, "UpdateLikeCnt()" },
     { Nexus::Pane::Player, "OnTeacherAvatarDownloaded()" },
+    { Nexus::Pane::Player, "OnCameraStatusClosed(int)" },
     // Chat and marks
     { Nexus::Pane::ChatWidget, "OnUserLogin()" },
     { Nexus::Pane::ChatWidget, "UpdateUIByPermission(int)" },
@@ -237,6 +239,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::ChatWidget, "OnAddNewMarkItem(QString)" },
     { Nexus::Pane::ChatWidget, "OnDelMarkItem(QString)" },
     { Nexus::Pane::ChatWidget, "OnMarkEditRefused(QString)" },
+    { Nexus::Pane::ChatWidget, "UpdateCSS4BtnLike()" },
     // The tool bar
     { Nexus::Pane::MenuBar, "InitUI()" },
     { Nexus::Pane::MenuBar, "SetupLayout(QWidget*)" },
@@ -246,6 +249,11 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::MenuBar, "HidePopUpWidget()" },
     { Nexus::Pane::MenuBar, "ButtonWithCmdPress()" },
     { Nexus::Pane::MenuBar, "SetTalkMode(int)" },
+    // ... and what the media panes ask of it and of the dialogs it holds
+    { Nexus::Pane::MenuBar, "OnDeviceManagerEnum()" },
+    { Nexus::Pane::MenuBar, "BeginRecord()" },
+    { Nexus::Pane::MenuBar, "ShowAVTestDialog()" },
+    { Nexus::Pane::MenuBar, "OnButtonWithFreePress()" },
     // Participants
     { Nexus::Pane::UserList, "OnUserLogin(UserInfoPtr)" },
     { Nexus::Pane::UserList, "UserLogin(UserInfoPtr)" },

@@ -29,4 +29,8 @@ void Timings::Reset()
     courseWareDebounceMs = defaults.courseWareDebounceMs.load();
     probeTimeoutMs = defaults.probeTimeoutMs.load();
     goodDelayMs = defaults.goodDelayMs.load();
+    deviceReportDelayMs = defaults.deviceReportDelayMs.load();
+    fullScreenDelayMs = defaults.fullScreenDelayMs.load();
+    audioBarStartMs = defaults.audioBarStartMs.load();
+    audioBarPollMs = defaults.audioBarPollMs.load();
 }

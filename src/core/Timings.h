@@ -41,6 +41,12 @@ struct Timings
         999
     }; // the classroom host's own address is good enough up to this
 
+    // Media.
+    std::atomic<int> deviceReportDelayMs { 10000 }; // the own join to the device report
+    std::atomic<int> fullScreenDelayMs { 500 }; // a shared screen's tile to its full screen
+    std::atomic<int> audioBarStartMs { 500 }; // the audio bar reads the file's length after
+    std::atomic<int> audioBarPollMs { 1000 }; // the audio bar's position updates
+
     // Back to the production values.
     void Reset();
 };

@@ -36,9 +36,11 @@ void MacStopAudioRecording()
     engine().StopAudioRecording();
 }
 
+// The mixing follows the output device should it change while it plays.
 bool MacStartAudioMixing(const std::string& path, bool loopback, bool replace, int cycle)
 {
-    return engine().StartAudioMixing(fromUtf8(path), loopback, replace, cycle) != 0;
+    engine().MonitorDeviceChange(true);
+    return engine().StartAudioMixing(fromUtf8(path), loopback, replace, cycle) == 0;
 }
 
 void MacStopAudioMixing()

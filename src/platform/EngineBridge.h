@@ -15,8 +15,7 @@
 int MacStartAudioRecording(const std::string& path, int quality);
 void MacStopAudioRecording();
 
-// Beware: true means the engine refused to start (its result code was not
-// 0). The media bar ignores the result; any new caller must read it this way.
+// True when the engine started mixing (its result code was 0).
 bool MacStartAudioMixing(const std::string& path, bool loopback, bool replace, int cycle);
 void MacStopAudioMixing();
 void MacPauseAudioMixing();

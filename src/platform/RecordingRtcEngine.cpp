@@ -1,8 +1,16 @@
 #include "platform/RecordingRtcEngine.h"
 
-RecordingRtcEngine::RecordingRtcEngine(CallLog log)
-    : m_eLog(log)
-{ }
+#include "platform/RtcVideoFrameObserver.h"
+
+#include <QMutexLocker>
+
+QStringList RecordingRtcEngine::Operations() const
+{
+    QStringList operations;
+    for (const Call& call : m_vCalls)
+        operations << call.operation;
+    return operations;
+}
 
 void RecordingRtcEngine::SetAnswer(const QString& operation, int value)
 {
@@ -17,6 +25,179 @@ void RecordingRtcEngine::SetDevices(int type, const QList<RtcEngineDevice>& devi
 void RecordingRtcEngine::SetDeviceInUse(int type, const QString& id)
 {
     m_mapDeviceInUse.insert(type, id);
+}
+
+std::shared_ptr<VideoFrameSink> RecordingRtcEngine::RemoteView(qint64 uid) const
+{
+    QMutexLocker lock(&m_viewLock);
+    return m_mapRemoteViews.value(uid);
+}
+
+void RecordingRtcEngine::RaiseRemoteFrame(qint64 uid, const QImage& frame)
+{
+    QMutexLocker lock(&m_viewLock);
+    if (m_pObserver)
+        m_pObserver->OnRenderVideoFrame(uid, frame);
+    if (const std::shared_ptr<VideoFrameSink> view = m_mapRemoteViews.value(uid))
+        view->Present(frame);
+}
+
+QString RecordingRtcEngine::Version()
+{
+    return QStringLiteral("recording");
+}
+
+int RecordingRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
+{
+    m_pEvents = events;
+    return answer(QStringLiteral("Create"), { appId });
+}
+
+void RecordingRtcEngine::Release()
+{
+    record(QStringLiteral("Release"));
+    m_pEvents = nullptr;
+    QMutexLocker lock(&m_viewLock);
+    m_pObserver = nullptr;
+    m_pLocalView.reset();
+    m_mapRemoteViews.clear();
+}
+
+int RecordingRtcEngine::SetChannelProfile(int profile)
+{
+    return answer(QStringLiteral("SetChannelProfile"), { profile });
+}
+
+int RecordingRtcEngine::SetClientRole(int role)
+{
+    return answer(QStringLiteral("SetClientRole"), { role });
+}
+
+int RecordingRtcEngine::SetVideoEncoderConfiguration(const RtcVideoEncoderConfig& config)
+{
+    return answer(QStringLiteral("SetVideoEncoderConfiguration"),
+        { config.dimensions, config.frameRate, config.degradationPreference, config.bitrate });
+}
+
+int RecordingRtcEngine::EnableAudioVolumeIndication(int intervalMs, int smooth, bool reportVad)
+{
+    return answer(QStringLiteral("EnableAudioVolumeIndication"), { intervalMs, smooth, reportVad });
+}
+
+int RecordingRtcEngine::EnableWebSdkInteroperability(bool enabled)
+{
+    return answer(QStringLiteral("EnableWebSdkInteroperability"), { enabled });
+}
+
+int RecordingRtcEngine::EnableDualStreamMode(bool enabled)
+{
+    return answer(QStringLiteral("EnableDualStreamMode"), { enabled });
+}
+
+int RecordingRtcEngine::EnableVideo()
+{
+    return answer(QStringLiteral("EnableVideo"));
+}
+
+int RecordingRtcEngine::EnableAudio()
+{
+    return answer(QStringLiteral("EnableAudio"));
+}
+
+int RecordingRtcEngine::SetLogFile(const QString& path)
+{
+    return answer(QStringLiteral("SetLogFile"), { path });
+}
+
+int RecordingRtcEngine::EnableLocalVideo(bool enabled)
+{
+    return answer(QStringLiteral("EnableLocalVideo"), { enabled });
+}
+
+int RecordingRtcEngine::MuteLocalAudioStream(bool mute)
+{
+    return answer(QStringLiteral("MuteLocalAudioStream"), { mute });
+}
+
+int RecordingRtcEngine::JoinChannel(const QString& token, const QString& channel, qint64 uid)
+{
+    return answer(QStringLiteral("JoinChannel"), { token, channel, uid });
+}
+
+int RecordingRtcEngine::LeaveChannel()
+{
+    return answer(QStringLiteral("LeaveChannel"));
+}
+
+int RecordingRtcEngine::RegisterVideoFrameObserver(RtcVideoFrameObserver* observer)
+{
+    const int result
+        = answer(QStringLiteral("RegisterVideoFrameObserver"), { observer != nullptr });
+    if (result == 0) {
+        QMutexLocker lock(&m_viewLock);
+        m_pObserver = observer;
+    }
+    return result;
+}
+
+int RecordingRtcEngine::bindView(const QString& operation, const RtcVideoCanvas& canvas)
+{
+    const int result = answer(operation, { canvas.uid, canvas.view != nullptr, canvas.renderMode });
+    QMutexLocker lock(&m_viewLock);
+    if (operation == QLatin1String("SetupLocalVideo"))
+        m_pLocalView = canvas.view;
+    else if (canvas.view)
+        m_mapRemoteViews.insert(canvas.uid, canvas.view);
+    else
+        m_mapRemoteViews.remove(canvas.uid);
+    return result;
+}
+
+int RecordingRtcEngine::SetupLocalVideo(const RtcVideoCanvas& canvas)
+{
+    return bindView(QStringLiteral("SetupLocalVideo"), canvas);
+}
+
+int RecordingRtcEngine::SetupRemoteVideo(const RtcVideoCanvas& canvas)
+{
+    return bindView(QStringLiteral("SetupRemoteVideo"), canvas);
+}
+
+int RecordingRtcEngine::StartPreview()
+{
+    return answer(QStringLiteral("StartPreview"));
+}
+
+int RecordingRtcEngine::StopPreview()
+{
+    return answer(QStringLiteral("StopPreview"));
+}
+
+int RecordingRtcEngine::MuteRemoteVideoStream(qint64 uid, bool mute)
+{
+    return answer(QStringLiteral("MuteRemoteVideoStream"), { uid, mute });
+}
+
+int RecordingRtcEngine::StartScreenCaptureByWindowId(
+    qint64 windowId, const QRect& region, const RtcScreenCaptureParams& params)
+{
+    return answer(QStringLiteral("StartScreenCaptureByWindowId"),
+        { windowId, region, params.bitrate, params.dimensions, params.frameRate });
+}
+
+int RecordingRtcEngine::SetScreenCaptureContentHint(int hint)
+{
+    return answer(QStringLiteral("SetScreenCaptureContentHint"), { hint });
+}
+
+int RecordingRtcEngine::StopScreenCapture()
+{
+    return answer(QStringLiteral("StopScreenCapture"));
+}
+
+int RecordingRtcEngine::EnableLoopbackRecording(bool enabled, const QString& deviceName)
+{
+    return answer(QStringLiteral("EnableLoopbackRecording"), { enabled, deviceName });
 }
 
 int RecordingRtcEngine::StartAudioRecording(const QString& path, int quality)
@@ -70,6 +251,11 @@ int RecordingRtcEngine::SetAudioMixingPosition(int position)
     return answer(QStringLiteral("SetAudioMixingPosition"), { position });
 }
 
+int RecordingRtcEngine::MonitorDeviceChange(bool enabled)
+{
+    return answer(QStringLiteral("MonitorDeviceChange"), { enabled });
+}
+
 QList<RtcEngineDevice> RecordingRtcEngine::Devices(int type)
 {
     record(QStringLiteral("Devices"), { type });
@@ -89,8 +275,7 @@ int RecordingRtcEngine::SelectDevice(int type, const QString& id)
 
 void RecordingRtcEngine::record(const QString& operation, const QVariantList& arguments)
 {
-    if (m_eLog == CallLog::Kept)
-        m_vCalls.append({ operation, arguments });
+    m_vCalls.append({ operation, arguments });
 }
 
 int RecordingRtcEngine::answer(const QString& operation, const QVariantList& arguments)

@@ -1,16 +1,17 @@
 #include "platform/RtcEngine.h"
 
-#include "platform/RecordingRtcEngine.h"
+#include "platform/LocalRtcEngine.h"
+#include "platform/RtcEngineProxy.h"
 
 namespace {
 
 RtcEngine* s_engine = nullptr;
 
-// Answers with empty lists and success codes; it keeps no call log, so a
-// long lesson that polls the mixing position does not pile up records.
+// The engine that works on this machine alone: it is in use until another
+// is set.
 RtcEngine& localEngine()
 {
-    static RecordingRtcEngine engine(RecordingRtcEngine::CallLog::Off);
+    static LocalRtcEngine engine;
     return engine;
 }
 
@@ -20,6 +21,7 @@ RtcEngine::~RtcEngine()
 {
     if (s_engine == this)
         s_engine = nullptr;
+    RtcEngineProxy::EngineGone(this);
 }
 
 RtcEngine& RtcEngine::Instance()

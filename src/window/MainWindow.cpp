@@ -62,7 +62,9 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::LeftArea, &m_leftArea);
     Nexus::SetPane(Nexus::Pane::MiddleArea, &m_middleArea);
     Nexus::SetPane(Nexus::Pane::WhiteBoardWidget, &m_middleArea.WhiteBoard());
+    Nexus::SetPane(Nexus::Pane::Player, &m_rightArea.PlayerPane());
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
+    Nexus::SetPane(Nexus::Pane::RightMiddleArea, &m_rightMiddleArea);
 }
 
 void MainWindow::InitUI()
@@ -261,6 +263,7 @@ void MainWindow::LayoutClassroom()
     m_leftArea.SetupLayout(this);
     m_middleArea.SetupLayout(this);
     m_rightArea.SetupLayout(this);
+    m_rightMiddleArea.SetupLayout(this);
     m_bottomArea.SetupLayout(this);
 }
 
@@ -279,6 +282,7 @@ void MainWindow::HideClassroom()
     m_middleArea.hide();
     m_leftArea.hide();
     m_rightArea.hide();
+    m_rightMiddleArea.hide();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 #include "lobby/NewLoginWidget.h"
 #include "lobby/RoomEntryWidget.h"
 #include "lobby/SchoolEntryWidget.h"
+#include "media/RightMiddleArea.h"
 #include "window/BottomArea.h"
 #include "window/LeftArea.h"
 #include "window/MiddleArea.h"
@@ -43,6 +44,7 @@ public:
     MiddleArea& Middle() { return m_middleArea; }
     LeftArea& Left() { return m_leftArea; }
     RightArea& Right() { return m_rightArea; }
+    RightMiddleArea& VideoStrip() { return m_rightMiddleArea; }
     UserFeedBack& RatingDialog() { return m_userFeedBack; }
     TeacherFeedBack& TeacherDialog() { return m_teacherFeedBack; }
     UserGuideWidget& Guide() { return m_userGuide; }
@@ -111,6 +113,7 @@ private:
     MiddleArea m_middleArea;
     LeftArea m_leftArea;
     RightArea m_rightArea;
+    RightMiddleArea m_rightMiddleArea;
     LoadingUI m_loadingUI;
     LoadingFailUI m_loadingFailUI;
     NewLoginWidget m_loginWidget;

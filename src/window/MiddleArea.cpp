@@ -253,9 +253,33 @@ void MiddleArea::OnZoomInOutPresentList()
         window->OnLayoutRefresh();
 }
 
+void MiddleArea::AudioMixPlayerAdapte(const QString& path)
+{
+    qDebug() << "into AudioMixPlayerAdapte, path:" << path;
+    OnDestroyAudioMixPlayer();
+    m_pAudioMixPlayer = new AudioMixPlayer(path, m_pBoard);
+    m_pAudioMixPlayer->SetFilePath(path);
+    m_pAudioMixPlayer->resize(m_pBoard->width(), 45);
+    m_pAudioMixPlayer->move(0, m_pBoard->height() - m_pAudioMixPlayer->height());
+    m_pAudioMixPlayer->show();
+}
+
+void MiddleArea::OnDestroyAudioMixPlayer()
+{
+    if (!m_pAudioMixPlayer)
+        return;
+    AudioMixPlayer* bar = m_pAudioMixPlayer;
+    bar->setParent(nullptr);
+    bar->stop();
+    bar->deleteLater();
+    m_pAudioMixPlayer = nullptr;
+}
+
+// An accompaniment still playing stops with the lesson.
 void MiddleArea::OnCleanUp()
 {
     qDebug() << "into MiddleArea::OnCleanUp";
+    OnDestroyAudioMixPlayer();
     hide();
     m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
     qDebug() << "exit MiddleArea::OnCleanUp";

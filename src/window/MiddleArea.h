@@ -1,6 +1,7 @@
 #pragma once
 
 #include "whiteboard/surface/WhiteBoardWidget.h"
+#include "media/AudioMixPlayer.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,8 @@ public:
     DPIWidget4RectPixmap* PagePicture() const { return m_pPagePicture; }
     // The drawing surface, laid over the page picture.
     WhiteBoardWidget& WhiteBoard() { return m_whiteBoard; }
+    // The accompaniment file's bar along the board's bottom; null when none.
+    AudioMixPlayer* AudioBar() const { return m_pAudioMixPlayer; }
 
 signals:
     // Shows a notice (NoticeCodes.h), replacing the one on screen. Emitted
@@ -52,6 +55,11 @@ public slots:
     // laid out again for the new width.
     void OnZoomInOutPresentList();
     void OnCleanUp();
+    // A bar for the accompaniment file at `path`, in place of the one there
+    // was (which stops).
+    void AudioMixPlayerAdapte(const QString& path);
+    // The bar's close button: the bar stops and goes.
+    void OnDestroyAudioMixPlayer();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +78,7 @@ private:
 
     int m_dwLayoutMode;
     QPointer<MsgNotifyWindow> m_pNoticeWindow;
+    QPointer<AudioMixPlayer> m_pAudioMixPlayer;
     QWidget* m_pListColumn;
     QPushButton* m_pAddBoardButton;
     QPushButton* m_pUploadButton;

@@ -36,12 +36,36 @@ void RightArea::SetupLayout(QWidget* mainWindow)
     AdoptChild(this, mainWindow);
     resize(geometry.right, mainWindow->height() - ClassroomGeometry::kStrip);
     move(mainWindow->width() - geometry.right, ClassroomGeometry::kStrip);
+    LayoutPlayer(ClassroomGeometry::VideoTiles(), geometry.right);
     qDebug() << "exit RightArea::SetupLayout";
     show();
 }
 
-// The video and chat panes empty themselves here once they are in.
+// One or two tiles stack in the pane, each three quarters of the column's
+// width high; from three on they move to the strip across the top and the
+// pane keeps its size.
+void RightArea::LayoutPlayer(int tiles, int columnWidth)
+{
+    if (tiles <= 2) {
+        const int tileHeight = int(columnWidth * 0.75);
+        AdoptChild(&m_player, this);
+        m_player.setGeometry(0, 0, columnWidth, tileHeight * qMax(1, tiles));
+        m_player.setObjectName(QStringLiteral("_NV_PLAYER_"));
+        m_player.setStyleSheet(
+            QStringLiteral("#_NV_PLAYER_{background:%1;color:rgba(102,102,102,80%); "
+                           "border-radius:4px;border-bottom-width: 1px;border-bottom-color: "
+                           "#e5e5e5;border-bottom-style: solid;}")
+                .arg(QStringLiteral("#FAFBFC")));
+        m_player.show();
+        emit m_player.PlayerSizeAdjust();
+    }
+    emit m_player.Teacher().UpdateUI();
+    m_player.show();
+}
+
+// The chat pane empties itself here once it is in.
 void RightArea::OnCleanUp()
 {
     qDebug() << "into RightArea::OnCleanUp";
+    m_player.OnCleanUp();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "media/Player.h"
+
 #include <QLabel>
 
 // The right column of the classroom, from below the title bar to the
-// bottom: the video pane above and the chat pane below (both come with
-// their own panes).
+// bottom: the video pane (Player) above and the chat pane below (it comes
+// with its own pane).
 class RightArea : public QLabel
 {
     Q_OBJECT
@@ -13,13 +15,20 @@ public:
     explicit RightArea(QWidget* parent = nullptr);
     ~RightArea() override;
 
-    // Places the column for `mainWindow`; does nothing while the user is
-    // leaving the lesson for the lobby, and logs without a window.
+    // Places the column and the video pane for `mainWindow`; does nothing
+    // while the user is leaving the lesson for the lobby, and logs without a
+    // window.
     void SetupLayout(QWidget* mainWindow);
+    Player& PlayerPane() { return m_player; }
 
 signals:
     void CleanUp();
 
 public slots:
     void OnCleanUp();
+
+private:
+    void LayoutPlayer(int tiles, int columnWidth);
+
+    Player m_player;
 };

@@ -66,6 +66,7 @@ signals:
 public slots:
     void OnTeacherAvatarDownloaded() { calls << QStringLiteral("teacher avatar"); }
     void JoinRtcChannel() { calls << QStringLiteral("join"); }
+    void OnCameraStatusClosed(int uid) { calls << QStringLiteral("tile closed %1").arg(uid); }
 };
 
 class FakeMenuBar : public Recorder
@@ -81,6 +82,10 @@ public slots:
     void SetupLayout(QWidget*) { calls << QStringLiteral("layout"); }
     void SetTalkMode(int mode) { calls << QStringLiteral("talk %1").arg(mode); }
     void InitUI() { calls << QStringLiteral("init"); }
+    void OnDeviceManagerEnum() { calls << QStringLiteral("devices"); }
+    void BeginRecord() { calls << QStringLiteral("record"); }
+    void ShowAVTestDialog() { calls << QStringLiteral("device check"); }
+    void OnButtonWithFreePress() { calls << QStringLiteral("free talk"); }
 };
 
 class FakeChatWidget : public Recorder
@@ -96,6 +101,7 @@ signals:
     void OnDelMarkItem(const QString& uuid);
     void OnMarkEditRefused(const QString& uuid);
     void clearChatArea(bool);
+    void UpdateCSS4BtnLike();
 public slots:
     void OnUserLogin() { calls << QStringLiteral("login"); }
     void OnDownloadImageSuccess(int type, const QString& imageId)
@@ -346,6 +352,7 @@ private slots:
         emit data()->uploadProgress(45, 100, QStringLiteral("p1"));
         emit data()->TalkModeChanged(2);
         emit data()->DestroyAvPlayer(); // no centre area registered: skipped
+        emit data()->UserLogout(data()->GetUserInfo(2103));
         emit data()->Exit();
 
         QCOMPARE(rights.size(), 1);
@@ -355,6 +362,8 @@ private slots:
         QCOMPARE(chatCleared.size(), 1);
         QCOMPARE(progress.first(), (QList<QVariant> { qlonglong(45), qlonglong(100), "p1" }));
         QVERIFY(m_menu->calls.contains(QStringLiteral("talk 2")));
+        // A participant who leaves loses the video tile.
+        QVERIFY(m_player->calls.contains(QStringLiteral("tile closed 2103")));
         QCOMPARE(exits.size(), 1);
 
         // The peers' whiteboard actions land on the registry's boards, and

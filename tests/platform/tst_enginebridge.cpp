@@ -59,6 +59,8 @@ private slots:
 
     void cleanup() { m_pEngine.reset(); }
 
+    // Each wrapper makes its one engine call; mixing first has the engine
+    // follow device changes.
     void wrapperReachesOneEngineCall_data()
     {
         QTest::addColumn<WrapperCall>("call");
@@ -111,7 +113,13 @@ private slots:
         QFETCH(QVariantList, arguments);
 
         call();
-        const QList<RecordingRtcEngine::Call> calls = m_pEngine->Calls();
+        QList<RecordingRtcEngine::Call> calls = m_pEngine->Calls();
+        if (operation == QLatin1String("StartAudioMixing")) {
+            QCOMPARE(calls.size(), 2);
+            const RecordingRtcEngine::Call monitor = calls.takeFirst();
+            QCOMPARE(monitor.operation, QStringLiteral("MonitorDeviceChange"));
+            compareArguments(monitor.arguments, { true });
+        }
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().operation, operation);
         compareArguments(calls.first().arguments, arguments);
@@ -126,9 +134,9 @@ private slots:
 
         const WrapperResult mixing
             = [] { return int(MacStartAudioMixing("/tmp/a.mp3", false, false, 1)); };
-        QTest::newRow("mixing started gives false") << "StartAudioMixing" << 0 << mixing << 0;
-        QTest::newRow("mixing refused gives true") << "StartAudioMixing" << -1 << mixing << 1;
-        QTest::newRow("any non-zero code gives true") << "StartAudioMixing" << 7 << mixing << 1;
+        QTest::newRow("mixing started gives true") << "StartAudioMixing" << 0 << mixing << 1;
+        QTest::newRow("mixing refused gives false") << "StartAudioMixing" << -1 << mixing << 0;
+        QTest::newRow("any non-zero code gives false") << "StartAudioMixing" << 7 << mixing << 0;
 
         const WrapperResult recording = [] { return MacStartAudioRecording("/tmp/l.wav", 2); };
         QTest::newRow("recording started") << "StartAudioRecording" << 0 << recording << 0;
@@ -209,11 +217,16 @@ private slots:
         const RtcEngine* destroyed = m_pEngine.get();
         cleanup(); // the destroyed engine must not stay in use
         QVERIFY(&RtcEngine::Instance() != destroyed);
-        QCOMPARE(MacSetDevice(0, "mic"), 0);
-        QVERIFY(!MacStartAudioMixing("/tmp/a.mp3", false, false, 1));
+        // The local engine: a microphone at least (a fixed one where the
+        // system has none), which it selects; an unknown id or a missing
+        // file it refuses.
         DeviceRecords devices;
         MacEnumerateDevices(devices, 0);
-        QVERIFY(devices.empty());
+        QVERIFY(!devices.empty());
+        QCOMPARE(MacSetDevice(0, devices.front().deviceId), 0);
+        QCOMPARE(MacGetDeviceId(0), devices.front().deviceId);
+        QVERIFY(MacSetDevice(0, "no such microphone") != 0);
+        QVERIFY(!MacStartAudioMixing("/nonexistent/a.mp3", false, false, 1));
 
         RecordingRtcEngine other;
         RtcEngine::SetInstance(&other);

@@ -34,6 +34,7 @@ signals:
     void SetClientRole2Broadcaster(bool broadcaster);
     void OnTeacherAvatarDownloaded();
     void JoinRtcChannel();
+    void OnCameraStatusClosed(int uid);
 
 public:
     int tiles = 1;

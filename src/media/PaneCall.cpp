@@ -1,0 +1,15 @@
+#include "media/PaneCall.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+bool CallPaneMember(Nexus::Pane pane, const char* member, QGenericArgument argument)
+{
+    QObject* object = Nexus::GetPane(pane);
+    if (!object)
+        return false;
+    if (QMetaObject::invokeMethod(object, member, Qt::DirectConnection, argument))
+        return true;
+    qWarning() << "pane" << Nexus::PaneName(pane) << "does not answer" << member;
+    return false;
+}

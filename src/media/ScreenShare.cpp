@@ -1,0 +1,95 @@
+#include "media/ScreenShare.h"
+
+#include "app/Nexus.h"
+#include "media/PaneCall.h"
+#include "media/Player.h"
+#include "media/ScreenShareItem.h"
+#include "media/ScreenShareTable.h"
+#include "platform/WindowList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDebug>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kColumns = 4;
+constexpr QSize kPickerSize(640, 500);
+constexpr QSize kTableSize(640, 450);
+constexpr int kControlsY = 465;
+
+const QString kCheckStyle
+    = QStringLiteral("QCheckBox{color:#999999;font:14px \"Microsoft YaHei\";border:0px;}"
+                     "QCheckBox::indicator{width:18px;height:18px;}");
+
+} // namespace
+
+ScreenShare::ScreenShare(QWidget* parent)
+    : QWidget(parent)
+    , m_pSoundCheck(new QCheckBox(QStringLiteral("共享电脑声音"), this))
+    , m_pSmoothCheck(new QCheckBox(QStringLiteral("视频流畅度优先"), this))
+    , m_pShareButton(new QPushButton(QStringLiteral("共享屏幕"), this))
+{
+    setObjectName(QStringLiteral("ScreenShare"));
+    setStyleSheet(QStringLiteral("#ScreenShare{border:0px;background:#ffffff;}"));
+    setWindowTitle(QStringLiteral("选择一个您想共享的窗口或程序"));
+    m_pSoundCheck->setChecked(true);
+    m_pSoundCheck->resize(105, 25);
+    m_pSmoothCheck->resize(105, 25);
+    m_pSoundCheck->setStyleSheet(kCheckStyle);
+    m_pSmoothCheck->setStyleSheet(kCheckStyle);
+    m_pShareButton->resize(105, 30);
+    m_pShareButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:red;border:1px solid #ff9999;border-radius:2px;"
+                       "color:#ffffff;font:14px \"Microsoft YaHei\";}"));
+    connect(m_pShareButton, &QPushButton::clicked, this, &ScreenShare::OnShare);
+}
+
+ScreenShare* ScreenShare::Current()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* picker = qobject_cast<ScreenShare*>(window))
+            return picker;
+    }
+    return nullptr;
+}
+
+void ScreenShare::RefreshWindowList()
+{
+    if (!m_pTable) {
+        m_pTable = new ScreenShareTable(this);
+        connect(m_pTable, &ScreenShareTable::ShareRequested, m_pShareButton, &QPushButton::click);
+    }
+    resize(kPickerSize);
+    m_pTable->resize(kTableSize);
+    m_pTable->move(5, 5);
+    WindowList& windows = WindowList::Instance();
+    const QList<WindowDescription> shareable
+        = WindowList::Shareable(windows.Windows(), QCoreApplication::applicationPid());
+    m_pTable->SetWindows(shareable);
+    qDebug() << "after EnumWindows" << shareable.size();
+    const int rows = (shareable.size() + kColumns - 1) / kColumns;
+    m_pTable->SetGrid(rows, kColumns);
+    m_pTable->RenderBySpecInfo(windows);
+    m_pSoundCheck->move(10, kControlsY);
+    m_pSmoothCheck->move(m_pSoundCheck->width() + 30, kControlsY);
+    m_pShareButton->move(630 - m_pShareButton->width(), kControlsY);
+    show();
+}
+
+void ScreenShare::OnShare()
+{
+    ScreenShareItem* item = m_pTable ? m_pTable->SelectedItem() : nullptr;
+    if (!item)
+        return;
+    qDebug() << "screen share view:" << item->WindowNumber();
+    const bool sound = m_pSoundCheck->isChecked();
+    if (sound)
+        CallPaneMember(Nexus::Pane::MenuBar, "OnButtonWithFreePress");
+    if (auto* player = qobject_cast<Player*>(Nexus::GetPane(Nexus::Pane::Player))) {
+        player->OnScreenShare(int(item->WindowNumber()), sound, m_pSmoothCheck->isChecked());
+        m_bSharing = true;
+    }
+    hide();
+}

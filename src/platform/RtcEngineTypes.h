@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/VideoFrameSink.h"
+
+#include <QSize>
+
+#include <memory>
+
+// The engine's channel profiles and client roles; the numbers are what the
+// engine takes.
+enum RtcChannelProfile
+{
+    RtcProfileCommunication = 0,
+    RtcProfileLiveBroadcasting = 1,
+};
+
+enum RtcClientRole
+{
+    RtcRoleBroadcaster = 1,
+    RtcRoleAudience = 2,
+};
+
+// What the engine encodes the local video into. A bitrate of 0 leaves it to
+// the engine.
+struct RtcVideoEncoderConfig
+{
+    QSize dimensions { 360, 360 };
+    int frameRate = 24;
+    int degradationPreference = 0;
+    int bitrate = 0;
+};
+
+// Where the engine shows one participant's video. A canvas without a view
+// unbinds.
+struct RtcVideoCanvas
+{
+    qint64 uid = 0;
+    std::shared_ptr<VideoFrameSink> view;
+    int renderMode = 1; // 1: the picture fills the view, cut to fit
+};
+
+// How a shared window is sent. Zero dimensions and bitrate leave them to the
+// engine.
+struct RtcScreenCaptureParams
+{
+    int bitrate = 0;
+    QSize dimensions { 0, 0 };
+    int frameRate = 15;
+};

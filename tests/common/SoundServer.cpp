@@ -1,0 +1,49 @@
+#include "SoundServer.h"
+
+#include <QDeadlineTimer>
+
+namespace nvclass::test {
+
+SoundServer::~SoundServer()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000))
+        m_server.kill();
+    m_server.waitForFinished(2000);
+}
+
+bool SoundServer::Start()
+{
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server.start(QStringLiteral("pulseaudio"),
+        { QStringLiteral("--daemonize=no"), QStringLiteral("-n"),
+            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--log-target=stderr"),
+            QStringLiteral("--log-level=error"), QStringLiteral("-L"),
+            QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
+            QStringLiteral("module-null-sink sink_name=test_sink"), QStringLiteral("-L"),
+            QStringLiteral("module-null-source source_name=test_mic") });
+    if (!m_server.waitForStarted(5000))
+        return false;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (Pactl({ QStringLiteral("info") }).contains(QStringLiteral("test_sink")))
+            return true;
+        if (m_server.state() == QProcess::NotRunning)
+            return false;
+        m_server.waitForFinished(100); // returns at once should it end
+    }
+    return false;
+}
+
+QString SoundServer::Pactl(const QStringList& args)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), args);
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(pactl.readAllStandardOutput());
+}
+
+} // namespace nvclass::test

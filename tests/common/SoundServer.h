@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace nvclass::test {
+
+// A user-mode PulseAudio of the test's own, in its XDG_RUNTIME_DIR, with a
+// null sink "test_sink" (the default output) and a null source "test_mic"
+// (the default input). Start it before anything asks for audio devices.
+// Ends with the object.
+class SoundServer
+{
+public:
+    SoundServer() = default;
+    ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    // True once the server answers.
+    bool Start();
+    // What `pactl args` prints; empty when it failed.
+    static QString Pactl(const QStringList& args);
+
+private:
+    QProcess m_server;
+};
+
+} // namespace nvclass::test

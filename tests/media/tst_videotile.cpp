@@ -1,0 +1,201 @@
+#include "TestEnv.h"
+
+#include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
+#include "core/Resources.h"
+#include "core/Timings.h"
+#include "data/DataManager.h"
+#include "media/PlayerItem.h"
+#include "media/QWidgetFullSrcExt1.h"
+#include "media/VideoView.h"
+#include "platform/UserDefaults.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+constexpr int kOwn = 2102;
+constexpr int kTeacher = 2101;
+constexpr int kOther = 2103;
+
+QPushButton* button(PlayerItem& tile, const char* name)
+{
+    return tile.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+// One video tile: its row by whose tile it is, the name cut to fit, and its
+// own window for full screen, entered and left by the button, Escape and
+// closing, one window for the tile's whole life.
+class TestVideoTile : public QObject
+{
+    Q_OBJECT
+
+    QWidget m_home;
+
+    DataManager* data() { return Nexus::GetDataManager(); }
+
+    std::unique_ptr<PlayerItem> tile(int uid, const QString& name, const QSize& size)
+    {
+        auto item = std::make_unique<PlayerItem>(&m_home, uid);
+        item->SetName(name);
+        item->setGeometry(QRect(QPoint(10, 20), size));
+        item->SetNativeView(new VideoView(item->VideoArea()));
+        item->ShowItem();
+        return item;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/tile.ini"));
+        Timings::Instance().fullScreenDelayMs = 10;
+        Nexus::Instance()->Starting();
+        data()->m_dwUserId = kOwn;
+        for (const auto& [uid, role] : { std::pair { kTeacher, int(RoleTeacher) },
+                 std::pair { kOwn, int(RoleStudent) }, std::pair { kOther, int(RoleStudent) } }) {
+            auto user = UserInfoPtr::create();
+            user->m_dwUid = uid;
+            user->m_dwRole = role;
+            data()->PutUser(user);
+        }
+        m_home.resize(600, 500);
+        m_home.show();
+    }
+
+    void cleanupTestCase() { Nexus::ReleaseInstance(); }
+
+    void theRowShowsWhatTheTileIsFor_data()
+    {
+        QTest::addColumn<int>("uid");
+        QTest::addColumn<bool>("buttons");
+        QTest::addColumn<bool>("likes");
+        QTest::newRow("the teacher's tile") << kTeacher << true << true;
+        QTest::newRow("another student's tile") << kOther << true << false;
+        QTest::newRow("the own tile") << kOwn << false << false;
+    }
+
+    void theRowShowsWhatTheTileIsFor()
+    {
+        QFETCH(int, uid);
+        QFETCH(bool, buttons);
+        QFETCH(bool, likes);
+        data()->m_dwLikeCount = 12;
+        auto item = tile(uid, QStringLiteral("李"), QSize(300, 225));
+        QCOMPARE(button(*item, "VIDEO_BUTTON")->isVisible(), buttons);
+        QCOMPARE(button(*item, "FULL_SCREEN_BUTTON")->isVisible(), buttons);
+        const auto labels = item->findChildren<QLabel*>();
+        const bool counted = std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+            return label->isVisible() && label->text() == QLatin1String("12");
+        });
+        QCOMPARE(counted, likes);
+        QCOMPARE(item->VideoArea()->size(), QSize(300 - 8, 225 - 33));
+        QCOMPARE(item->NativeView()->geometry(), item->VideoArea()->rect());
+    }
+
+    void aLongNameIsCutToFit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << QStringLiteral("李") << false;
+        QTest::newRow("longer than 50/175 of the tile")
+            << QStringLiteral("一个非常非常非常非常长的名字") << true;
+    }
+
+    void aLongNameIsCutToFit()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        auto item = tile(kOther, name, QSize(350, 262));
+        auto* field = item->findChild<QLineEdit*>(QStringLiteral("NAME_FIELD"));
+        QCOMPARE(field->text() != name, cut);
+        QCOMPARE(field->text().endsWith(QChar(0x2026)), cut);
+        QCOMPARE(field->alignment(), Qt::AlignCenter);
+        QVERIFY(QFontMetrics(field->font()).horizontalAdvance(field->text()) <= (cut ? 100 : 1000));
+    }
+
+    void fullScreenAndBackInOneWindow()
+    {
+        auto item = tile(kOther, QStringLiteral("张"), QSize(300, 225));
+        button(*item, "FULL_SCREEN_BUTTON")->click();
+        QVERIFY(item->IsFullScreen());
+        QPointer<QWidgetFullSrcExt1> host = item->Host();
+        QVERIFY(host && host->isVisible());
+        QCOMPARE(item->parentWidget(), host.data());
+        QTRY_COMPARE(item->size(), host->size());
+        QCOMPARE(item->VideoArea()->size(), QSize(item->width(), item->height() - 29));
+        QCOMPARE(button(*item, "FULL_SCREEN_BUTTON")->toolTip(), QStringLiteral("还原该视频"));
+
+        button(*item, "FULL_SCREEN_BUTTON")->click();
+        QVERIFY(!item->IsFullScreen());
+        QCOMPARE(item->parentWidget(), &m_home);
+        QCOMPARE(item->geometry(), QRect(10, 20, 300, 225));
+        QCOMPARE(item->VideoArea()->size(), QSize(292, 192));
+        QCOMPARE(item->NativeView()->size(), QSize(292, 192));
+        QVERIFY(host && !host->isVisible()); // hidden, not left on screen
+        QCOMPARE(button(*item, "FULL_SCREEN_BUTTON")->toolTip(), QStringLiteral("放大该视频"));
+
+        button(*item, "FULL_SCREEN_BUTTON")->click();
+        QCOMPARE(item->Host(), host.data()); // the same window again
+        item.reset(); // closed while in full screen (its participant left)
+        QVERIFY(!host); // the window goes with the tile
+    }
+
+    // Escape leaves only the full-screen window state; closing the window
+    // always leaves.
+    void escapeAndCloseLeaveFullScreen()
+    {
+        auto item = tile(kOther, QStringLiteral("张"), QSize(300, 225));
+        item->playFullScreen();
+        QWidgetFullSrcExt1* host = item->Host();
+        QTest::keyClick(host, Qt::Key_Escape);
+        QVERIFY(item->IsFullScreen()); // maximized: ignored
+        host->setWindowState(Qt::WindowFullScreen);
+        QTest::keyClick(host, Qt::Key_Escape);
+        QVERIFY(!item->IsFullScreen());
+        item->playFullScreen();
+        host->close();
+        QVERIFY(!item->IsFullScreen());
+        QCOMPARE(item->parentWidget(), &m_home);
+    }
+
+    void theOwnTileNeverGoesFullScreen()
+    {
+        auto item = tile(kOwn, QStringLiteral("我"), QSize(300, 225));
+        button(*item, "FULL_SCREEN_BUTTON")->click();
+        QVERIFY(!item->IsFullScreen());
+        QVERIFY(!item->Host());
+    }
+
+    // A window manager that maximizes after showing resizes the window
+    // later: the tile follows.
+    void theTileFollowsItsWindowsSize()
+    {
+        auto item = tile(kOther, QStringLiteral("张"), QSize(300, 225));
+        item->playFullScreen();
+        QWidgetFullSrcExt1* host = item->Host();
+        host->showNormal();
+        host->resize(640, 480);
+        QTRY_COMPARE(item->size(), QSize(640, 480));
+        QCOMPARE(item->VideoArea()->size(), QSize(640, 451));
+    }
+
+    void aSharedScreenOpensInFullScreen()
+    {
+        auto item = std::make_unique<PlayerItem>(&m_home, kOther);
+        item->resize(300, 225);
+        item->SetPendingFullScreen(true);
+        item->ShowItem();
+        QVERIFY(!item->IsFullScreen());
+        QTRY_VERIFY(item->IsFullScreen());
+    }
+};
+
+NVCLASS_TEST_MAIN(TestVideoTile)
+#include "tst_videotile.moc"
