@@ -238,17 +238,17 @@ DeviceTest::StepParts DeviceTest::Parts(int step) const
     const DeviceTestForm& f = m_form;
     switch (step) {
     case StepAudioOut:
-        return { f.tab4AudioOut, f.combox4AOut, f.notify4AOut, f.btn14AudioOut, f.btn24AudioOut,
-            f.btnAOutResult, "听得到", "听不到", "暂无可用扬声器", "speaker.png",
-            AvDeviceSource::Speaker, AudioOutWorking };
+        return { f.combox4AOut, f.notify4AOut, f.btn14AudioOut, f.btn24AudioOut, f.btnAOutResult,
+            "听得到", "听不到", "暂无可用扬声器", "speaker.png", AvDeviceSource::Speaker,
+            AudioOutWorking };
     case StepAudioIn:
-        return { f.tab4AudioIn, f.combox4AIn, f.notify4AIn, f.btn14AudioIn, f.btn24AudioIn,
-            f.btnAInResult, "听得到", "听不到", "暂无可用麦克风", "microphone.png",
-            AvDeviceSource::Microphone, AudioInWorking };
+        return { f.combox4AIn, f.notify4AIn, f.btn14AudioIn, f.btn24AudioIn, f.btnAInResult,
+            "听得到", "听不到", "暂无可用麦克风", "microphone.png", AvDeviceSource::Microphone,
+            AudioInWorking };
     default:
-        return { f.tab4Camera, f.combox4Camera, f.notify4Camera, f.btn14Camera, f.btn24Camera,
-            f.btnCameraResult, "看得到", "看不到", "暂无可用摄像头", "camera.png",
-            AvDeviceSource::Camera, CameraWorking };
+        return { f.combox4Camera, f.notify4Camera, f.btn14Camera, f.btn24Camera, f.btnCameraResult,
+            "看得到", "看不到", "暂无可用摄像头", "camera.png", AvDeviceSource::Camera,
+            CameraWorking };
     }
 }
 

@@ -112,7 +112,6 @@ private:
     // What one device step is made of.
     struct StepParts
     {
-        QFrame* tab;
         QComboBox* list;
         QGroupBox* tips;
         QPushButton* left;

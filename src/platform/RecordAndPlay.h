@@ -23,9 +23,7 @@ public:
 
     RecordAndPlay();
 
-    int Volume() const { return m_dwVolume; }
     void SetVolume(int volume) { m_dwVolume = volume; }
-    QAudioFormat Format() const { return m_format; }
 
     // Moves at most one block of 16-bit samples from `in` to `out`: smoothed,
     // scaled by `volume`, and only as many whole samples as were read. The

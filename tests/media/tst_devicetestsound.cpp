@@ -9,6 +9,7 @@
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "platform/PulseSystemVolume.h"
+#include "platform/RecordAndPlay.h"
 #include "widgets/QMeter.h"
 #include "window/TitleBar.h"
 
@@ -186,6 +187,25 @@ private slots:
         m_wizard->Form().btn14Camera->click();
         QCOMPARE(m_wizard->Step(), 4);
         QCOMPARE(m_wizard->Form().btnCameraResult->text(), QStringLiteral("暂无可用设备"));
+    }
+
+    void theLoopbackPlaysTheMicrophoneBackWhileStarted()
+    {
+        RecordAndPlay loopback;
+        loopback.SetVolume(RecordAndPlay::kUnityVolume);
+        loopback.OnRecordPlayStart();
+        // Both streams run at the loopback's own format, which the server
+        // takes as it is.
+        QTRY_VERIFY(nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("list"), QStringLiteral("source-outputs") })
+                        .contains(QStringLiteral("s16le 2ch 8000Hz")));
+        QTRY_VERIFY(nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("list"), QStringLiteral("sink-inputs") })
+                        .contains(QStringLiteral("s16le 2ch 8000Hz")));
+        loopback.OnRecordPlayStop();
+        QTRY_VERIFY(!nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("list"), QStringLiteral("source-outputs") })
+                         .contains(QStringLiteral("8000Hz")));
     }
 
     void cleanupTestCase()
