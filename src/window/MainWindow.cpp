@@ -62,6 +62,7 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::LeftArea, &m_leftArea);
     Nexus::SetPane(Nexus::Pane::MiddleArea, &m_middleArea);
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
+    Nexus::SetPane(Nexus::Pane::ChatWidget, &m_rightArea.Chat());
 }
 
 void MainWindow::InitUI()
@@ -425,9 +426,11 @@ void MainWindow::OnLogFileCleanup(const QString& path)
 void MainWindow::OnScreenShotSend(const QString& path)
 {
     qDebug() << "into MainWindow::OnScreenShotSend, path:" << path;
+    m_rightArea.Chat().OnUploadChatImage(path);
 }
 
 void MainWindow::OnCourseReportSend(const QString& path)
 {
     qDebug() << "into MainWindow::OnCourseReportSend, path:" << path;
+    m_rightArea.Chat().OnCourseReport(path);
 }

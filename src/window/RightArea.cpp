@@ -36,12 +36,24 @@ void RightArea::SetupLayout(QWidget* mainWindow)
     AdoptChild(this, mainWindow);
     resize(geometry.right, mainWindow->height() - ClassroomGeometry::kStrip);
     move(mainWindow->width() - geometry.right, ClassroomGeometry::kStrip);
+    LayoutChat(ClassroomGeometry::VideoTiles(), geometry.right);
     qDebug() << "exit RightArea::SetupLayout";
     show();
 }
 
-// The video and chat panes empty themselves here once they are in.
+// The chat starts under the video pane: one or two tiles stacked, each
+// three quarters of the column's width high; from three tiles on (they move
+// to the strip across the top) a quarter of the column's height down.
+void RightArea::LayoutChat(int tiles, int columnWidth)
+{
+    const int top = tiles <= 2 ? int(columnWidth * 0.75) * qMax(1, tiles) : height() / 4;
+    m_chatWidget.UpdateUI(top, this);
+    m_chatWidget.show();
+}
+
+// The video pane empties itself here once it is in.
 void RightArea::OnCleanUp()
 {
     qDebug() << "into RightArea::OnCleanUp";
+    m_chatWidget.OnCleanUp();
 }

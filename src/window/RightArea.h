@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/chatArea/ChatWidget.h"
+
 #include <QLabel>
 
 // The right column of the classroom, from below the title bar to the
@@ -17,9 +19,16 @@ public:
     // leaving the lesson for the lobby, and logs without a window.
     void SetupLayout(QWidget* mainWindow);
 
+    ChatWidget& Chat() { return m_chatWidget; }
+
 signals:
     void CleanUp();
 
 public slots:
     void OnCleanUp();
+
+private:
+    void LayoutChat(int tiles, int columnWidth);
+
+    ChatWidget m_chatWidget;
 };
