@@ -4,6 +4,7 @@
 #include "app/Nexus.h"
 #include "app/Profile.h"
 #include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -403,6 +405,57 @@ private slots:
             < row->markDesc.height() + metrics.ascent() + metrics.descent());
         QVERIFY(!row->markDesc.toPlainText().isEmpty());
         QCOMPARE(changes.count(), 1);
+    }
+
+    // The teaching side sees a student's text, emoji, picture and like in
+    // one column, the own messages on the right.
+    void aTeachersPaneShowsEveryKindOfMessage()
+    {
+        enterAs(RoleTeacher, 16);
+        data()->m_strUserName = QStringLiteral("王老师");
+        const qint64 start = QDateTime::currentSecsSinceEpoch() - 600;
+        emit chat().ShowChatMsg(QStringLiteral("小明"), QStringLiteral("老师好！"), int(start));
+        emit chat().ShowChatMsg(QStringLiteral("小明"), QStringLiteral(":e_beaming"), int(start));
+        chat().ShowImageMessage(QStringLiteral(":/resource/userGuide/student/4.jpg"),
+            QStringLiteral("小明"), QSize(100, 64), false, false);
+        emit chat().ShowChatSystemMsg(
+            QStringLiteral("小明"), QStringLiteral("老师辛苦了，给个赞"), int(start + 120));
+        chat().m_inputEdit->setPlainText(QStringLiteral("大家好"));
+        chat().onSendTriggered();
+        QCOMPARE(rows().filter(QRegularExpression(QStringLiteral("^(image|8):"))),
+            (QStringList { "8:老师好！", "image::/resource/emoji/x1.5/e_beaming.png",
+                "image::/resource/userGuide/student/4.jpg", "8:老师辛苦了，给个赞", "8:大家好" }));
+        QVERIFY(!chat().m_tabWidget);
+        const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
+        if (!shots.isEmpty())
+            m_window->Right().grab().save(shots + QStringLiteral("/teacher-chat.png"));
+    }
+
+    // The failed indicator is drawn in the red of the refresh picture.
+    void aFailedUploadDoesNotLookAsIfItWereGoing()
+    {
+        enterAs(RoleStudent, 16);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sent.png"));
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(path, "PNG"));
+        chat().OnUploadChatImage(path);
+        QCOMPARE(rows().mid(1), (QStringList { "4:小明", "image:" + path }));
+        const auto reddish = [this] {
+            const QImage shown = chat().m_chatLog->viewport()->grab().toImage();
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor colour = shown.pixelColor(x, y);
+                    if (colour.red() > 200 && colour.green() < 120 && colour.blue() < 120)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(!reddish());
+        emit Nexus::GetDownldManager()->UploadImageFailed(path);
+        QTRY_VERIFY(reddish());
     }
 
     void leavingEmptiesThePane()
