@@ -85,6 +85,7 @@ ChatLinePtr PictureRow()
 struct Figures
 {
     std::vector<std::pair<int, double>> appendMs; // rows so far, ms per append
+    double worstBlockMs = 0; // the slowest block of 1000 appends, ms per append
     double scrollFrameMs = 0;
     double worstScrollFrameMs = 0;
     long bytesPerRow = 0;
@@ -103,6 +104,7 @@ void MeasureAppends(int rows, const std::function<void(int)>& append, Figures* f
         for (int i = start; i < end; ++i)
             append(i);
         const double ms = timer.nsecsElapsed() / 1e6 / (end - start);
+        figures->worstBlockMs = std::max(figures->worstBlockMs, ms);
         if (std::find(marks.begin(), marks.end(), end) != marks.end()
             && (figures->appendMs.empty() || figures->appendMs.back().first != end))
             figures->appendMs.emplace_back(end, ms);
@@ -171,6 +173,7 @@ Figures BenchChatLog(int rows)
     std::printf("chat log, %d rows:\n", rows);
     for (const auto& [count, ms] : figures.appendMs)
         std::printf("  append, around row %6d: %.3f ms per row\n", count, ms);
+    std::printf("  append, slowest block of 1000 rows: %.3f ms per row\n", figures.worstBlockMs);
     std::printf("  scroll frame: %.2f ms on average, %.2f ms at worst\n", figures.scrollFrameMs,
         figures.worstScrollFrameMs);
     std::printf("  width change: %d ticks of 51 rows (expected %d), %.2f ms per tick on "
@@ -211,6 +214,7 @@ void BenchListView(int rows)
     std::printf("QListView floor, %d rows:\n", rows);
     for (const auto& [count, ms] : figures.appendMs)
         std::printf("  append, around row %6d: %.3f ms per row\n", count, ms);
+    std::printf("  append, slowest block of 1000 rows: %.3f ms per row\n", figures.worstBlockMs);
     std::printf("  scroll frame: %.2f ms on average, %.2f ms at worst\n", figures.scrollFrameMs,
         figures.worstScrollFrameMs);
     std::printf("  memory: %ld bytes per row\n", figures.bytesPerRow);

@@ -303,7 +303,9 @@ private slots:
         cell->selectBlockAt(cell->sceneBoundingRect().center());
         QVERIFY(cell->selectedText().endsWith(QChar(0x2026)));
         QCOMPARE(cell->boundingRect().height(), oneWord->boundingRect().height());
-        QVERIFY(cell->boundingRect().width() <= 120 + 28 + 10);
+        // Like picture included, the notice keeps to its column.
+        QVERIFY(cell->boundingRect().width() <= 120);
+        QVERIFY(cell->boundingRect().width() > 100);
         delete cell;
         delete oneWord;
     }

@@ -246,6 +246,25 @@ private slots:
         QVERIFY(atBottom());
     }
 
+    // A new font shows once the relayout has gone through the rows.
+    void aNewFontShowsAfterTheRelayout()
+    {
+        for (int i = 0; i < 60; ++i)
+            m_log->appendLine(TextRow(QStringLiteral("message %1").arg(i)));
+        const qreal height = m_log->lineAt(59)->bounds().height();
+        QFont large;
+        large.setPixelSize(40);
+        m_log->applyFont(large);
+        QCOMPARE(m_log->lineAt(0)->cellAt(0)->cellFont().pixelSize(), 40);
+        QCOMPARE(m_log->lineAt(59)->bounds().height(), height);
+        m_log->forceRelayout();
+        tick();
+        tick();
+        QVERIFY(!m_log->isRelayoutRunning());
+        QVERIFY(m_log->lineAt(59)->bounds().height() > 2 * height);
+        QVERIFY(atBottom());
+    }
+
     void theBatchesComeOnTheirTimer()
     {
         Timings::Instance().chatRelayoutMs = 20;

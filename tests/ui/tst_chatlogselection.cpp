@@ -235,13 +235,22 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    void theExportAsksForTheFile_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("file chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
     // The export asks for the file on the desktop; cancelling writes nothing.
     void theExportAsksForTheFile()
     {
+        QFETCH(bool, chosen);
         appendConversation();
         const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
         QVERIFY(QDir().mkpath(desktop));
         const QString path = desktop + QStringLiteral("/lesson.log");
+        QFile::remove(path);
         QString title;
         QStringList filters;
         QTimer poll;
@@ -253,12 +262,15 @@ private slots:
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
+            QMetaObject::invokeMethod(dialog, chosen ? "accept" : "reject");
         });
         poll.start(20);
         m_log->exportAction()->trigger();
         QCOMPARE(title, QStringLiteral("导出全部消息"));
         QCOMPARE(filters, QStringList { QStringLiteral("Text files(*.log *.txt)") });
+        QCOMPARE(QFile::exists(path), chosen);
+        if (!chosen)
+            return;
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(),

@@ -176,6 +176,12 @@ void ChatLine::setSelectionFocus(bool focused)
         cell->setSelectionFocus(focused);
 }
 
+void ChatLine::applyFont(const QFont& font)
+{
+    for (ChatLineContent* cell : m_cells)
+        cell->applyFont(font);
+}
+
 int ChatLine::singleCellType() const
 {
     return m_cells.size() == 1 ? m_cells.first()->type() : 0;

@@ -45,6 +45,7 @@ public:
     void removeFromScene();
     void clearSelection();
     void setSelectionFocus(bool focused);
+    void applyFont(const QFont& font);
 
     // The kind of the only cell, or 0 for a row of several cells.
     int singleCellType() const;

@@ -16,6 +16,8 @@ void ChatLineContent::selectBlockAt(const QPointF&) { }
 
 void ChatLineContent::setSelectionFocus(bool) { }
 
+void ChatLineContent::applyFont(const QFont&) { }
+
 QString ChatLineContent::selectedText() const
 {
     return QString();

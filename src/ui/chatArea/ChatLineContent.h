@@ -43,6 +43,8 @@ public:
     virtual void setSelectionFocus(bool focused);
     virtual QString selectedText() const;
 
+    // A new font for the cell's text; it shows from the cell's next layout.
+    virtual void applyFont(const QFont& font);
     virtual QFont cellFont() const { return m_font; }
     virtual QString plainText() const;
     // The ascent of the first text line, so that a row can put its cells on

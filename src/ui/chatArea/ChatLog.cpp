@@ -145,6 +145,12 @@ void ChatLog::clear()
     updateSceneRect();
 }
 
+void ChatLog::applyFont(const QFont& font)
+{
+    for (const ChatLinePtr& line : m_vLines)
+        line->applyFont(font);
+}
+
 ChatLineContent* ChatLog::cellAtGlobalPos(const QPoint& globalPos) const
 {
     return cellUnder(mapToScene(mapFromGlobal(globalPos)));

@@ -34,6 +34,8 @@ public:
     void appendLine(const ChatLinePtr& line);
     // Removes every row.
     void clear();
+    // A new font for every row's text; forceRelayout() then shows it.
+    void applyFont(const QFont& font);
     int lineCount() const { return int(m_vLines.size()); }
     ChatLinePtr lineAt(int row) const;
     // The cell under a global or a scene point, or null.

@@ -14,6 +14,13 @@ void ChatRichText::extendSelectionTo(const QPointF&) { }
 
 void ChatRichText::selectWordAt(const QPointF&) { }
 
+// The cut text, its margins and the like picture together fit the cell's
+// column: a long notice would otherwise push the like past the view's edge.
+int ChatRichText::ElideWidth(qreal cellWidth, qreal margin) const
+{
+    return qRound(cellWidth - 2 * margin - kLikeSize - kLikeSpacing);
+}
+
 int ChatRichText::WrapLimit(int paneWidth) const
 {
     return paneWidth - 20 - kLikeSize;

@@ -22,6 +22,7 @@ public:
 
 protected:
     bool Elided() const override { return true; }
+    int ElideWidth(qreal cellWidth, qreal margin) const override;
     int WrapLimit(int paneWidth) const override;
     QSizeF CellSize(const QSizeF& documentSize) const override;
     QColor TextColour() const override;

@@ -129,12 +129,17 @@ void ChatText::FillDocument()
     m_pDocument->setDefaultTextOption(option);
     m_pDocument->setDefaultFont(m_font);
     if (Elided()) {
-        m_pDocument->setPlainText(
-            QFontMetrics(m_font).elidedText(m_strDisplayText, Qt::ElideRight, qRound(m_dWidth)));
+        m_pDocument->setPlainText(QFontMetrics(m_font).elidedText(
+            m_strDisplayText, Qt::ElideRight, ElideWidth(m_dWidth, m_pDocument->documentMargin())));
     } else {
         m_pDocument->setDefaultStyleSheet(QString());
         m_pDocument->setHtml(m_strDisplayText);
     }
+}
+
+int ChatText::ElideWidth(qreal cellWidth, qreal) const
+{
+    return qRound(cellWidth);
 }
 
 void ChatText::ReleaseDocument()

@@ -35,6 +35,7 @@ public:
     void selectBlockAt(const QPointF& scenePos) override;
     void setSelectionFocus(bool focused) override;
     QString selectedText() const override { return m_strSelectedText; }
+    void applyFont(const QFont& font) override { m_font = font; }
     QString plainText() const override { return m_strRawText; }
     qreal baselineAscent() const override { return m_dAscent; }
     void setOnScreen(bool onScreen) override;
@@ -49,6 +50,9 @@ public:
 protected:
     // What the like notice cell does differently.
     virtual bool Elided() const { return false; }
+    // The width an elided text is cut to in a cell of `cellWidth` whose
+    // document keeps `margin` on each side.
+    virtual int ElideWidth(qreal cellWidth, qreal margin) const;
     virtual int WrapLimit(int paneWidth) const { return paneWidth - 20; }
     virtual QSizeF CellSize(const QSizeF& documentSize) const { return documentSize; }
     virtual QColor TextColour() const;
