@@ -65,6 +65,7 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::Player, &m_rightArea.PlayerPane());
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
     Nexus::SetPane(Nexus::Pane::RightMiddleArea, &m_rightMiddleArea);
+    Nexus::SetPane(Nexus::Pane::ChatWidget, &m_rightArea.Chat());
 }
 
 void MainWindow::InitUI()
@@ -430,9 +431,11 @@ void MainWindow::OnLogFileCleanup(const QString& path)
 void MainWindow::OnScreenShotSend(const QString& path)
 {
     qDebug() << "into MainWindow::OnScreenShotSend, path:" << path;
+    m_rightArea.Chat().OnUploadChatImage(path);
 }
 
 void MainWindow::OnCourseReportSend(const QString& path)
 {
     qDebug() << "into MainWindow::OnCourseReportSend, path:" << path;
+    m_rightArea.Chat().OnCourseReport(path);
 }

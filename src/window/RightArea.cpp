@@ -37,6 +37,7 @@ void RightArea::SetupLayout(QWidget* mainWindow)
     resize(geometry.right, mainWindow->height() - ClassroomGeometry::kStrip);
     move(mainWindow->width() - geometry.right, ClassroomGeometry::kStrip);
     LayoutPlayer(ClassroomGeometry::VideoTiles(), geometry.right);
+    LayoutChat(ClassroomGeometry::VideoTiles(), geometry.right);
     qDebug() << "exit RightArea::SetupLayout";
     show();
 }
@@ -63,9 +64,19 @@ void RightArea::LayoutPlayer(int tiles, int columnWidth)
     m_player.show();
 }
 
-// The chat pane empties itself here once it is in.
+// The chat starts under the video pane: one or two tiles stacked, each
+// three quarters of the column's width high; from three tiles on (they move
+// to the strip across the top) a quarter of the column's height down.
+void RightArea::LayoutChat(int tiles, int columnWidth)
+{
+    const int top = tiles <= 2 ? int(columnWidth * 0.75) * qMax(1, tiles) : height() / 4;
+    m_chatWidget.UpdateUI(top, this);
+    m_chatWidget.show();
+}
+
 void RightArea::OnCleanUp()
 {
     qDebug() << "into RightArea::OnCleanUp";
     m_player.OnCleanUp();
+    m_chatWidget.OnCleanUp();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/Player.h"
+#include "ui/chatArea/ChatWidget.h"
 
 #include <QLabel>
 
@@ -21,6 +22,8 @@ public:
     void SetupLayout(QWidget* mainWindow);
     Player& PlayerPane() { return m_player; }
 
+    ChatWidget& Chat() { return m_chatWidget; }
+
 signals:
     void CleanUp();
 
@@ -29,6 +32,8 @@ public slots:
 
 private:
     void LayoutPlayer(int tiles, int columnWidth);
+    void LayoutChat(int tiles, int columnWidth);
 
     Player m_player;
+    ChatWidget m_chatWidget;
 };

@@ -1,0 +1,474 @@
+#include "LogCapture.h"
+#include "TestEnv.h"
+
+#include "app/Nexus.h"
+#include "app/Profile.h"
+#include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
+#include "core/NoticeCodes.h"
+#include "core/Resources.h"
+#include "core/ScaleTable.h"
+#include "data/DataManager.h"
+#include "platform/UserDefaults.h"
+#include "ui/chatArea/ChatLog.h"
+#include "ui/chatArea/ChatText.h"
+#include "ui/chatArea/ChatTextEdit.h"
+#include "ui/chatArea/ChatWidget.h"
+#include "ui/chatArea/EmojiCatalog.h"
+#include "ui/chatArea/EmojiItem.h"
+#include "ui/chatArea/EmojiTable.h"
+#include "ui/chatArea/EmojiWidget.h"
+#include "ui/chatArea/Image.h"
+#include "ui/chatArea/MarkItem.h"
+#include "ui/chatArea/MarkList.h"
+#include "window/MainWindow.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+qint64 at(int hour, int minute, int second)
+{
+    return QDateTime(QDate(2026, 12, 13), QTime(hour, minute, second)).toSecsSinceEpoch();
+}
+
+} // namespace
+
+// The chat pane inside a classroom window whose data layer is not connected:
+// the tabs by role, the chat right, sending, time lines, emoji, like
+// notices and the marks tab, driven through the pane's own entries.
+class TestChatPane : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<nvclass::test::LogCapture> m_log;
+
+    DataManager* data() { return Nexus::GetDataManager(); }
+    ChatWidget& chat() { return m_window->Right().Chat(); }
+
+    void enterAs(int role, int permission)
+    {
+        data()->m_dwUserRole = role;
+        data()->m_dwUserId = 2102;
+        data()->m_strUserName = QStringLiteral("小明");
+        data()->SetPermission(permission);
+        Nexus::Instance()->OnDataPrepPhase(DataPrepReady);
+        Nexus::GetProfile()->m_dwLoginPhase = LoginPhaseInClassroom;
+        m_window->resize(1000, 640);
+        m_window->show();
+        m_window->OnLayoutRefresh();
+        chat().UpdateUIByPermission(permission);
+    }
+
+    // The rows of the log as "kind:text" ("image:<path>" for pictures).
+    QStringList rows()
+    {
+        QStringList shown;
+        ChatLog* log = chat().m_chatLog;
+        for (int i = 0; i < log->lineCount(); ++i) {
+            const ChatLinePtr line = log->lineAt(i);
+            for (int column = 0; column < line->columnCount(); ++column) {
+                ChatLineContent* cell = line->cellAt(column);
+                if (auto* image = dynamic_cast<Image*>(cell))
+                    shown << QStringLiteral("image:") + image->slidePath();
+                else if (qobject_cast<ChatText*>(cell))
+                    shown << QString::number(cell->type()) + QLatin1Char(':') + cell->plainText();
+            }
+        }
+        return shown;
+    }
+
+    MarkInfoPtr addMark(const QString& uuid, const QString& text, int offset)
+    {
+        auto mark = MarkInfoPtr::create();
+        mark->m_strUuid = uuid;
+        mark->m_strText = text;
+        mark->m_dwTimeOffset = offset;
+        data()->AppendMark(mark);
+        return mark;
+    }
+
+    QStringList markRows()
+    {
+        QStringList shown;
+        for (const MarkItem* item : chat().m_markList->Items())
+            shown << item->lblMarkTime.text() + QLatin1Char(' ') + item->strMarkDesc;
+        return shown;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/chatpane.ini"));
+    }
+
+    void init()
+    {
+        m_log = std::make_unique<nvclass::test::LogCapture>();
+        Nexus::ReleaseInstance();
+        Nexus::Instance()->Starting();
+        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
+        m_window = std::make_unique<MainWindow>();
+        m_window->RegisterNexusObjects();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QVERIFY(!m_log->contains(QStringLiteral("relay fault")));
+        m_log.reset();
+    }
+
+    void theTabsFollowTheRole_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("tabs");
+        QTest::newRow("student") << int(RoleStudent) << true;
+        QTest::newRow("teacher") << int(RoleTeacher) << false;
+    }
+
+    void theTabsFollowTheRole()
+    {
+        QFETCH(int, role);
+        QFETCH(bool, tabs);
+        enterAs(role, 16);
+        QCOMPARE(chat().m_tabWidget != nullptr, tabs);
+        QCOMPARE(chat().m_markList != nullptr, tabs);
+        QVERIFY(chat().isVisible());
+        QCOMPARE(chat().width(), m_window->Right().width());
+        if (tabs) {
+            QCOMPARE(chat().m_tabWidget->count(), 2);
+            QCOMPARE(chat().m_tabWidget->tabText(0), QStringLiteral("聊天"));
+            QCOMPARE(chat().m_tabWidget->tabText(1), QStringLiteral("标记"));
+            QCOMPARE(chat().m_tabWidget->width(), chat().width() - 1);
+            // The hint row is there from the start.
+            QCOMPARE(chat().m_markList->count(), 1);
+        } else {
+            QCOMPARE(chat().contentWidget->parentWidget(), &m_window->Right());
+            QCOMPARE(chat().contentWidget->pos(), chat().pos());
+        }
+    }
+
+    void theChatRightSwitchesTheInput()
+    {
+        enterAs(RoleStudent, 0);
+        ChatTextEdit* input = chat().m_inputEdit;
+        QCOMPARE(input->toPlainText(), QStringLiteral("您没有聊天权限"));
+        QVERIFY(!input->isEnabled());
+        QCOMPARE(input->cursor().shape(), Qt::ForbiddenCursor);
+        chat().UpdateUIByPermission(16);
+        QVERIFY(input->isEnabled());
+        QVERIFY(input->toPlainText().isEmpty());
+        QCOMPARE(input->placeholderText(), QStringLiteral("说点什么吧~"));
+    }
+
+    void returnSendsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("return sends")
+            << "hello" << int(Qt::NoModifier) << QStringList { "hello" } << QString();
+        QTest::newRow("shift+return breaks the line, sends nothing")
+            << "hello" << int(Qt::ShiftModifier) << QStringList() << "hello\n";
+        QTest::newRow("nothing typed sends nothing")
+            << QString() << int(Qt::NoModifier) << QStringList() << QString();
+        QTest::newRow("blanks only send nothing")
+            << "   " << int(Qt::NoModifier) << QStringList() << "   ";
+        QTest::newRow("markup goes as typed")
+            << "<b>x</b> & y" << int(Qt::NoModifier) << QStringList { "<b>x</b> & y" } << QString();
+    }
+
+    void returnSendsWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, left);
+        enterAs(RoleStudent, 16);
+        QSignalSpy sends(data(), &DataManager::SendChatMsg);
+        ChatTextEdit* input = chat().m_inputEdit;
+        input->setFocus();
+        input->setPlainText(typed);
+        input->moveCursor(QTextCursor::End);
+        QTest::keyClick(input, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QStringList texts;
+        for (const QList<QVariant>& send : sends)
+            texts << send.at(0).toString();
+        QCOMPARE(texts, sent);
+        QCOMPARE(input->toPlainText(), left);
+        if (!sent.isEmpty())
+            QCOMPARE(rows().mid(1), (QStringList { "2:小明", "8:" + sent.first() }));
+    }
+
+    void withoutTheRightNothingIsSent()
+    {
+        enterAs(RoleStudent, 0);
+        QSignalSpy sends(data(), &DataManager::SendChatMsg);
+        chat().onSendTriggered();
+        QCOMPARE(sends.count(), 0);
+        QCOMPARE(chat().m_chatLog->lineCount(), 0);
+    }
+
+    void timeLinesMarkGapsOfAMinute_data()
+    {
+        QTest::addColumn<QList<qint64>>("stamps");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("within a minute: one line")
+            << QList<qint64> { at(10, 0, 0), at(10, 0, 59) } << QStringList { "10:00:00" };
+        QTest::newRow("two minutes later: a second line") << QList<qint64> { at(10, 0, 0),
+            at(10, 0, 59), at(10, 2, 0) } << QStringList { "10:00:00", "10:02:00" };
+        QTest::newRow("an older message gets its own line") << QList<qint64> { at(10, 2, 0),
+            at(10, 1, 30) } << QStringList { "10:02:00", "10:01:30" };
+        QTest::newRow("no stamp: the clock's time")
+            << QList<qint64> { at(10, 0, 0), 0 } << QStringList { "10:00:00", "11:00:00" };
+    }
+
+    void timeLinesMarkGapsOfAMinute()
+    {
+        QFETCH(QList<qint64>, stamps);
+        QFETCH(QStringList, lines);
+        enterAs(RoleStudent, 16);
+        chat().m_fnNow = [] { return QDateTime::fromSecsSinceEpoch(at(11, 0, 0)); };
+        for (qint64 stamp : stamps)
+            emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("hi"), int(stamp));
+        const QRegularExpression timeLine(QStringLiteral("^1:"));
+        QCOMPARE(rows().filter(timeLine).replaceInStrings(timeLine, QString()), lines);
+    }
+
+    void aWholeEmojiCodeShowsItsPicture_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a code alone")
+            << ":e_grinning"
+            << QStringList { "4:王老师", "image::/resource/emoji/x1.5/e_grinning.png" };
+        QTest::newRow("a code inside a text")
+            << "hi :e_grinning" << QStringList { "2:王老师", "8:hi :e_grinning" };
+        QTest::newRow("an unknown code") << ":e_nothing"
+                                         << QStringList { "2:王老师",
+                                                "8:"
+                                                ":e_nothing" };
+    }
+
+    void aWholeEmojiCodeShowsItsPicture()
+    {
+        QFETCH(QString, content);
+        QFETCH(QStringList, shown);
+        enterAs(RoleStudent, 16);
+        emit chat().DirectShowChatMsg(QStringLiteral("王老师"), content, int(at(10, 0, 0)));
+        QCOMPARE(rows().mid(1), shown);
+        if (content == QLatin1String(":e_grinning"))
+            QCOMPARE(chat().m_chatLog->lineAt(2)->cellAt(0)->boundingRect().size(), QSizeF(36, 36));
+    }
+
+    void aLikeNoticeShowsItsTextAsWritten()
+    {
+        enterAs(RoleTeacher, 16);
+        emit chat().ShowChatSystemMsg(QStringLiteral("小红"),
+            QStringLiteral("<img src=\":/resource/chat/x1.75/like.png\"><b>赞</b>"),
+            int(at(10, 0, 0)));
+        QCOMPARE(rows().mid(1),
+            (QStringList { "2:小红", "8:<img src=\":/resource/chat/x1.75/like.png\"><b>赞</b>" }));
+    }
+
+    void theEmojiButtonTogglesThePopupAboveIt()
+    {
+        enterAs(RoleStudent, 16);
+        QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
+        EmojiWidget* popup = chat().m_pEmojiWidget;
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->parentWidget(), m_window.get());
+        QCOMPARE(popup->size(), QSize(180, 210));
+        const QPoint button = chat().emoteButton->mapTo(m_window.get(), QPoint(0, 0));
+        QCOMPARE(popup->pos(), button - QPoint(90, 210));
+        QCOMPARE(popup->Table()->size(), QSize(162, 194));
+        QCOMPARE(popup->Table()->Paths().size(), 29);
+        QVERIFY(!popup->Table()->cellWidget(5, 4));
+        QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
+        QVERIFY(popup->isHidden());
+        QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
+        QVERIFY(popup->isVisible());
+    }
+
+    void anEmojiIsShownAndSentOnlyWithTheRight_data()
+    {
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("with the chat right") << 16 << QStringList { ":e_smirking" };
+        QTest::newRow("right revoked while the popup is open") << 0 << QStringList();
+    }
+
+    void anEmojiIsShownAndSentOnlyWithTheRight()
+    {
+        QFETCH(int, permission);
+        QFETCH(QStringList, sent);
+        enterAs(RoleStudent, 16);
+        QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
+        data()->SetPermission(permission);
+        QSignalSpy sends(data(), &DataManager::SendChatMsg);
+        QSignalSpy notices(&m_window->Middle(), &MiddleArea::ShowMsgNotifyWidget);
+        auto* smirking = qobject_cast<EmojiItem*>(chat().m_pEmojiWidget->Table()->cellWidget(4, 3));
+        QVERIFY(smirking);
+        QTest::mouseClick(smirking, Qt::LeftButton);
+        QCOMPARE(sends.count(), sent.size());
+        if (sent.isEmpty()) {
+            QCOMPARE(notices.count(), 1);
+            QCOMPARE(notices.first().at(0).toInt(), int(NoticeNoChatRight));
+            QVERIFY(chat().m_pEmojiWidget->isVisible());
+            QCOMPARE(chat().m_chatLog->lineCount(), 0);
+            return;
+        }
+        QCOMPARE(sends.first().at(0).toString(), sent.first());
+        QVERIFY(chat().m_pEmojiWidget->isHidden());
+        QCOMPARE(rows().mid(1),
+            (QStringList { "4:小明", "image::/resource/emoji/x1.5/e_smirking.png" }));
+    }
+
+    void theMarksTabListsTheOwnMarks()
+    {
+        enterAs(RoleStudent, 16);
+        addMark(QStringLiteral("m1"), QStringLiteral("first"), 125);
+        addMark(QStringLiteral("m2"), QStringLiteral("second"), 3725);
+        chat().OnAddNewMarkItem(QStringLiteral("m1"));
+        QCOMPARE(chat().m_tabWidget->currentIndex(), 1);
+        chat().OnRenderMarkList();
+        // A list that comes again (after a reconnection) shows each mark once.
+        chat().OnRenderMarkList();
+        const QString hint = QString::fromUtf8(MarkList::kHintText);
+        QCOMPARE(markRows(), (QStringList { "02:05 first", "62:05 second", " " + hint }));
+        chat().OnDelMarkItem(QStringLiteral("unknown"));
+        QCOMPARE(chat().m_markList->count(), 3);
+        chat().OnDelMarkItem(QStringLiteral("m1"));
+        QCOMPARE(markRows(), (QStringList { "62:05 second", " " + hint }));
+        QCOMPARE(chat().m_markList->Items().first()->width(), chat().width() - 18);
+    }
+
+    void editingAMarkSendsItsTextOnce()
+    {
+        enterAs(RoleStudent, 16);
+        addMark(QStringLiteral("m1"), QStringLiteral("first"), 10);
+        chat().OnAddNewMarkItem(QStringLiteral("m1"));
+        MarkItem* row = chat().m_markList->ItemOf(QStringLiteral("m1"));
+        QSignalSpy edits(data(), &DataManager::UserEditMark);
+        QTest::mouseClick(&row->btnMarkEdit, Qt::LeftButton);
+        QCOMPARE(row->height(), 120);
+        QVERIFY(row->btnMarkDone.isVisible());
+        QCOMPARE(row->btnMarkDone.text(), QStringLiteral("完成"));
+        QVERIFY(row->markDesc.isEnabled());
+        QTest::mouseClick(&row->btnMarkDone, Qt::LeftButton);
+        QCOMPARE(row->height(), 80);
+        QCOMPARE(edits.count(), 1);
+        QCOMPARE(edits.first(), (QList<QVariant> { "m1", "first" }));
+        // The service refuses a new text: the row shows the kept one again.
+        row->markDesc.setPlainText(QStringLiteral("refused"));
+        QTest::mouseClick(&row->btnMarkDone, Qt::LeftButton);
+        QCOMPARE(edits.last(), (QList<QVariant> { "m1", "refused" }));
+        chat().OnMarkEditRefused(QStringLiteral("m1"));
+        QCOMPARE(row->markDesc.toPlainText(), QStringLiteral("first"));
+        QCOMPARE(row->strMarkDesc, QStringLiteral("first"));
+    }
+
+    void deletingWaitsForTheService()
+    {
+        enterAs(RoleStudent, 16);
+        addMark(QStringLiteral("m1"), QStringLiteral("first"), 10);
+        chat().OnAddNewMarkItem(QStringLiteral("m1"));
+        QSignalSpy deletes(data(), &DataManager::UserDelMark);
+        MarkItem* row = chat().m_markList->ItemOf(QStringLiteral("m1"));
+        row->RefreshUI(chat().m_markList);
+        QTest::mouseClick(&row->btnMarkDel, Qt::LeftButton);
+        QCOMPARE(deletes.count(), 1);
+        QCOMPARE(deletes.first().at(0).toString(), QStringLiteral("m1"));
+        QCOMPARE(chat().m_markList->count(), 2);
+    }
+
+    void aLongMarkTextIsCutFromTheCursorInOneGo()
+    {
+        enterAs(RoleStudent, 16);
+        addMark(QStringLiteral("m1"), QString(), 10);
+        chat().OnAddNewMarkItem(QStringLiteral("m1"));
+        MarkItem* row = chat().m_markList->ItemOf(QStringLiteral("m1"));
+        QTest::mouseClick(&row->btnMarkEdit, Qt::LeftButton);
+        QSignalSpy changes(&row->markDesc, &QTextEdit::textChanged);
+        row->markDesc.insertPlainText(QString(3000, QLatin1Char('w')));
+        const QFontMetrics metrics(row->font());
+        QVERIFY(row->markDesc.document()->size().height()
+            < row->markDesc.height() + metrics.ascent() + metrics.descent());
+        QVERIFY(!row->markDesc.toPlainText().isEmpty());
+        QCOMPARE(changes.count(), 1);
+    }
+
+    // The teaching side sees a student's text, emoji, picture and like in
+    // one column, the own messages on the right.
+    void aTeachersPaneShowsEveryKindOfMessage()
+    {
+        enterAs(RoleTeacher, 16);
+        data()->m_strUserName = QStringLiteral("王老师");
+        const qint64 start = QDateTime::currentSecsSinceEpoch() - 600;
+        emit chat().ShowChatMsg(QStringLiteral("小明"), QStringLiteral("老师好！"), int(start));
+        emit chat().ShowChatMsg(QStringLiteral("小明"), QStringLiteral(":e_beaming"), int(start));
+        chat().ShowImageMessage(QStringLiteral(":/resource/userGuide/student/4.jpg"),
+            QStringLiteral("小明"), QSize(100, 64), false, false);
+        emit chat().ShowChatSystemMsg(
+            QStringLiteral("小明"), QStringLiteral("老师辛苦了，给个赞"), int(start + 120));
+        chat().m_inputEdit->setPlainText(QStringLiteral("大家好"));
+        chat().onSendTriggered();
+        QCOMPARE(rows().filter(QRegularExpression(QStringLiteral("^(image|8):"))),
+            (QStringList { "8:老师好！", "image::/resource/emoji/x1.5/e_beaming.png",
+                "image::/resource/userGuide/student/4.jpg", "8:老师辛苦了，给个赞", "8:大家好" }));
+        QVERIFY(!chat().m_tabWidget);
+        const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
+        if (!shots.isEmpty())
+            m_window->Right().grab().save(shots + QStringLiteral("/teacher-chat.png"));
+    }
+
+    // The failed indicator is drawn in the red of the refresh picture.
+    void aFailedUploadDoesNotLookAsIfItWereGoing()
+    {
+        enterAs(RoleStudent, 16);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sent.png"));
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(path, "PNG"));
+        chat().OnUploadChatImage(path);
+        QCOMPARE(rows().mid(1), (QStringList { "4:小明", "image:" + path }));
+        const auto reddish = [this] {
+            const QImage shown = chat().m_chatLog->viewport()->grab().toImage();
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor colour = shown.pixelColor(x, y);
+                    if (colour.red() > 200 && colour.green() < 120 && colour.blue() < 120)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(!reddish());
+        emit Nexus::GetDownldManager()->UploadImageFailed(path);
+        QTRY_VERIFY(reddish());
+    }
+
+    void leavingEmptiesThePane()
+    {
+        enterAs(RoleStudent, 16);
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("hi"), int(at(10, 0, 0)));
+        m_window->Right().OnCleanUp();
+        QVERIFY(chat().isHidden());
+        QCOMPARE(chat().m_chatLog->lineCount(), 0);
+        QVERIFY(!chat().m_tabWidget);
+        QVERIFY(!chat().m_markList);
+    }
+};
+
+QTEST_MAIN(TestChatPane)
+#include "tst_chatpane.moc"
