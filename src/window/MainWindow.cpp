@@ -62,6 +62,8 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::LeftArea, &m_leftArea);
     Nexus::SetPane(Nexus::Pane::MiddleArea, &m_middleArea);
     Nexus::SetPane(Nexus::Pane::WhiteBoardWidget, &m_middleArea.WhiteBoard());
+    Nexus::SetPane(Nexus::Pane::PresentationList, &m_middleArea.Presentations());
+    Nexus::SetPane(Nexus::Pane::PaletteWidget, &m_middleArea.Palette());
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
 }
 
