@@ -1,5 +1,7 @@
 #include "whiteboard/IconCache.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QIcon>
 
@@ -7,9 +9,18 @@ namespace IconCache {
 
 namespace {
 
-QHash<QString, QIcon>& Icons()
+struct Entry
 {
-    static QHash<QString, QIcon> icons;
+    QIcon icon;
+    // The file as it was read: a file written again under the same path (a
+    // page fetched once more, or in the next lesson) is read again.
+    QDateTime modified;
+    qint64 size = -1;
+};
+
+QHash<QString, Entry>& Icons()
+{
+    static QHash<QString, Entry> icons;
     return icons;
 }
 
@@ -17,13 +28,16 @@ QHash<QString, QIcon>& Icons()
 
 QPixmap GetPixmap(const QString& path, QSize size)
 {
+    const QFileInfo file(path);
     auto it = Icons().find(path);
-    if (it == Icons().end()) {
-        QIcon icon;
-        icon.addFile(path, size, QIcon::Normal, QIcon::Off);
-        it = Icons().insert(path, icon);
+    if (it == Icons().end() || it->modified != file.lastModified() || it->size != file.size()) {
+        Entry entry;
+        entry.icon.addFile(path, size, QIcon::Normal, QIcon::Off);
+        entry.modified = file.lastModified();
+        entry.size = file.size();
+        it = Icons().insert(path, entry);
     }
-    return it->pixmap(size, QIcon::Normal, QIcon::Off);
+    return it->icon.pixmap(size, QIcon::Normal, QIcon::Off);
 }
 
 void Remove(const QString& path)

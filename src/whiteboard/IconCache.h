@@ -10,7 +10,7 @@
 namespace IconCache {
 
 // The picture at `path` at `size`; null when the file is missing or cannot
-// be read (its entry stays until removed).
+// be read (its entry stays until removed, or until the file changes).
 QPixmap GetPixmap(const QString& path, QSize size);
 void Remove(const QString& path);
 

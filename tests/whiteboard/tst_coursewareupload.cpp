@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "core/ClassServerProperty.h"
 #include "core/MultipartBody.h"
 #include "whiteboard/CoursewareUpload.h"
@@ -169,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoursewareUpload)
+NVCLASS_TEST_MAIN(TestCoursewareUpload)
 #include "tst_coursewareupload.moc"

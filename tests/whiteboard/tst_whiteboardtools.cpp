@@ -257,5 +257,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWhiteboardTools)
+NVCLASS_TEST_MAIN(TestWhiteboardTools)
 #include "tst_whiteboardtools.moc"

@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "widgets/RoundProgressBar.h"
 
 #include <QImage>
@@ -176,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRoundProgressBar)
+NVCLASS_TEST_MAIN(TestRoundProgressBar)
 #include "tst_roundprogressbar.moc"

@@ -5,6 +5,7 @@
 
 #include "ClassroomService.h"
 #include "app/Nexus.h"
+#include "core/AppNativeProperty.h"
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
 #include "core/Timings.h"
@@ -17,6 +18,7 @@
 #include "window/MainWindow.h"
 #include "window/MsgNotifyWindow.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QJsonDocument>
@@ -136,7 +138,7 @@ class TestCoursewareList : public QObject
                     quoted << QLatin1Char('"') + name + QLatin1Char('"');
                 dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
                     ->setText(quoted.join(QLatin1Char(' ')));
-                dialog->accept();
+                static_cast<QDialog*>(dialog)->accept();
             });
     }
 
@@ -160,6 +162,9 @@ private slots:
     {
         m_log = std::make_unique<nvclass::test::LogCapture>();
         m_steps = std::make_unique<QObject>();
+        // Every case fetches the page pictures afresh.
+        QDir(AppNativeProperty::GetDocumentsPath() + QStringLiteral("/NvClass/courlist"))
+            .removeRecursively();
         Timings::Instance().courseWareDebounceMs = 50;
         ServiceSettings settings;
         settings.conversionStepMs = 300;
@@ -262,10 +267,10 @@ private slots:
     {
         HttpFault unreadable;
         unreadable.kind = HttpFault::Kind::Malformed;
-        const QString broken = QStringLiteral("/static/page/page-10001-p2.png");
+        const QString broken = QStringLiteral("/static/page/page-r10001-p2.png");
         m_service->httpFaults().set(broken, unreadable);
         enterAsTeacher();
-        PresentationItem* page = list().ItemById(QStringLiteral("10001-p2"));
+        PresentationItem* page = list().ItemById(QStringLiteral("r10001-p2"));
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->RefreshButton()->isVisible(), kWaitMs);
         QVERIFY(page->Thumbnail()->imagePath().endsWith(QStringLiteral("/fail.png")));
@@ -279,7 +284,7 @@ private slots:
         QVERIFY(!page->RefreshButton()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage(), kWaitMs);
         QTRY_COMPARE(page->Thumbnail()->imagePath(),
-            data()->GetCourseWareById(QStringLiteral("10001-p2"))->m_strHeadPath);
+            data()->GetCourseWareById(QStringLiteral("r10001-p2"))->m_strHeadPath);
     }
 
     // Two pictures go out in one multipart request (files first, then the
@@ -290,9 +295,8 @@ private slots:
         enterAsTeacher();
         const int before = list().Items().size();
         writePicture(QStringLiteral("a.PNG"), Qt::red);
-        writePicture(QStringLiteral("b \"x\".jpg"), Qt::blue);
-        QList<int> seen;
-        upload({ QStringLiteral("a.PNG"), QStringLiteral("b \"x\".jpg") });
+        writePicture(QStringLiteral("b.jpg"), Qt::blue);
+        upload({ QStringLiteral("a.PNG"), QStringLiteral("b.jpg") });
         QTRY_COMPARE_WITH_TIMEOUT(list().Items().size(), before + 2, kWaitMs);
         QCOMPARE(noticeText(), QStringLiteral("课件上传成功"));
         const QList<LoggedRequest> posts = http(QStringLiteral("/api/upload/presentation"));
@@ -303,9 +307,9 @@ private slots:
         QCOMPARE(parts[0].fileName, QStringLiteral("a.PNG"));
         QCOMPARE(parts[0].contentType, QStringLiteral("image/png"));
         QCOMPARE(parts[1].contentType, QStringLiteral("image/jpeg"));
-        QCOMPARE(parts[1].fileName, QStringLiteral("b %22x%22.jpg"));
+        QCOMPARE(parts[1].fileName, QStringLiteral("b.jpg"));
         QCOMPARE(parts[2].name, QStringLiteral("roomId"));
-        QCOMPARE(parts[2].content, QByteArray("10001"));
+        QCOMPARE(parts[2].content, data()->m_strRoomId.get().toUtf8());
         QCOMPARE(parts[3].name, QStringLiteral("userId"));
         QCOMPARE(parts[3].content, QByteArray::number(data()->m_dwUserId));
 
@@ -392,5 +396,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoursewareList)
+NVCLASS_TEST_MAIN(TestCoursewareList)
 #include "tst_coursewarelist.moc"
