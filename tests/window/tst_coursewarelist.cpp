@@ -394,6 +394,25 @@ private slots:
         QCOMPARE(noticeText(), QStringLiteral("您有课件上传失败,请检查重传..."));
         QCOMPARE(list().Items().size(), before + 1);
     }
+
+    // The lesson is left while the reply is awaited: the late reply adds
+    // no rows to the emptied list.
+    void aReplyAfterLeavingAddsNothing()
+    {
+        enterAsTeacher();
+        writePicture(QStringLiteral("late.png"), Qt::yellow);
+        HttpFault slow;
+        slow.kind = HttpFault::Kind::Delay;
+        slow.delayMs = 1000;
+        slow.remaining = 1;
+        m_service->httpFaults().set(QStringLiteral("/api/upload/presentation"), slow);
+        WhenReady(
+            m_steps.get(), [this] { return list().UploadPhase() == 2; },
+            [this] { emit list().CleanUp(); });
+        upload({ QStringLiteral("late.png") });
+        QCOMPARE(http(QStringLiteral("/api/upload/presentation")).size(), 1);
+        QVERIFY(list().Items().isEmpty());
+    }
 };
 
 NVCLASS_TEST_MAIN(TestCoursewareList)
