@@ -1,5 +1,6 @@
 #include "whiteboard/BezierFitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +61,11 @@ constexpr double kEpsilon = 1e-19;
 
 } // namespace
 
+void BezierFitter::reserve(int points)
+{
+    m_vPoints.reserve(points);
+}
+
 void BezierFitter::append_point(bool key, double x, double y)
 {
     if (key)
@@ -95,20 +101,33 @@ void BezierFitter::fit(double error)
         m_dwSettledSegments = m_vSegments.size();
         m_SettledTangent = tan1;
     }
+    if (m_dwPathSegments == 0 && m_dwSettledSegments > 0) {
+        m_SettledPath.moveTo(m_vSegments.first().anchor);
+        m_dwPathSegments = 1;
+    }
+    for (; m_dwPathSegments < m_dwSettledSegments; ++m_dwPathSegments)
+        AppendCurve(m_SettledPath, m_dwPathSegments);
     fit_cubic(first, n - 1, tan1, Normalised(m_vPoints[n - 2] - m_vPoints[n - 1]));
+}
+
+// The curve that ends at `segment`.
+void BezierFitter::AppendCurve(QPainterPath& path, int segment) const
+{
+    const Segment& a = m_vSegments[segment - 1];
+    const Segment& b = m_vSegments[segment];
+    path.cubicTo(a.anchor + a.outgoing, b.anchor + b.incoming, b.anchor);
 }
 
 QPainterPath BezierFitter::path() const
 {
-    QPainterPath path;
     if (m_vSegments.isEmpty())
-        return path;
-    path.moveTo(m_vSegments.first().anchor);
-    for (int i = 1; i < m_vSegments.size(); ++i) {
-        const Segment& a = m_vSegments[i - 1];
-        const Segment& b = m_vSegments[i];
-        path.cubicTo(a.anchor + a.outgoing, b.anchor + b.incoming, b.anchor);
-    }
+        return QPainterPath();
+    QPainterPath path = m_SettledPath;
+    if (m_dwPathSegments == 0)
+        path.moveTo(m_vSegments.first().anchor);
+    path.reserve(1 + 3 * (m_vSegments.size() - 1));
+    for (int i = std::max(1, m_dwPathSegments); i < m_vSegments.size(); ++i)
+        AppendCurve(path, i);
     return path;
 }
 

@@ -26,6 +26,8 @@ public:
         QPointF outgoing;
     };
 
+    // Room for that many points, for a stroke whose length is known.
+    void reserve(int points);
     void append_point(bool key, double x, double y);
     int point_count() const { return m_vPoints.size(); }
     QPointF last_point() const { return m_vPoints.last(); }
@@ -47,6 +49,7 @@ private:
         int first, int last, const QPointF* curve, const QVector<double>& u, int* split) const;
     void reparameterize(int first, int last, QVector<double>& u, const QPointF* curve) const;
     void add_curve(const QPointF* curve);
+    void AppendCurve(QPainterPath& path, int segment) const;
     QPointF SplitTangent(int index) const;
 
     QVector<QPointF> m_vPoints;
@@ -60,4 +63,8 @@ private:
     int m_dwSettledPoint = 0;
     int m_dwSettledKeys = 0;
     QPointF m_SettledTangent;
+    // The settled segments as a path, so that a stroke being drawn only
+    // adds its tail to it.
+    QPainterPath m_SettledPath;
+    int m_dwPathSegments = 0;
 };

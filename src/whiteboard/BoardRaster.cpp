@@ -49,10 +49,12 @@ void BoardRaster::PaintShape(
     painter.drawPath(path);
 }
 
-void BoardRaster::Rebuild(
-    const ShapeStack& stack, const View& view, CurveGenerate& curves, const QString& excludedId)
+void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves,
+    quint64 edit, const QString& excludedId)
 {
     m_View = view;
+    m_dwEdit = edit;
+    m_dwEntries = stack.size();
     m_Beneath = Transparent(view.size, view.pixelRatio);
     m_Strokes = view.canvas.smoothing ? Transparent(view.size, view.pixelRatio) : QImage();
     QPainter beneath(&m_Beneath);
@@ -71,10 +73,21 @@ void BoardRaster::Rebuild(
     m_bValid = true;
 }
 
+void BoardRaster::Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit)
+{
+    if (!m_bValid || edit != m_dwEdit || stack.size() < m_dwEntries) {
+        m_bValid = false;
+        return;
+    }
+    while (m_dwEntries < stack.size())
+        Append(*stack[m_dwEntries], curves);
+}
+
 void BoardRaster::Append(const Shape& shape, CurveGenerate& curves)
 {
     if (!m_bValid)
         return;
+    ++m_dwEntries;
     QImage& image = IsSmoothedStroke(shape, m_View.canvas) ? m_Strokes : m_Beneath;
     QPainter painter(&image);
     painter.setTransform(m_View.transform);

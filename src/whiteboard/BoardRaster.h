@@ -32,11 +32,15 @@ public:
     bool IsValidFor(const View& view) const { return m_bValid && view == m_View; }
     // Drawn anew at the next Rebuild.
     void Invalidate() { m_bValid = false; }
-    // Draws every entry of the stack, bottom first, but those of excludedId.
-    void Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves,
+    // Draws every entry of the stack, bottom first, but those of excludedId;
+    // `edit` is the board's WhiteboardModel::LastEdit at that time.
+    void Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves, quint64 edit,
         const QString& excludedId = QString());
     // Adds an entry just pushed on top of the stack; nothing while invalid.
     void Append(const Shape& shape, CurveGenerate& curves);
+    // After the board changed: draws what was added on top since, when that
+    // is all that changed, and otherwise stays to be drawn anew.
+    void Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit);
 
     // Beneath the shape being drawn, and above it (strokes, with smoothing
     // on); the second is null without smoothing.
@@ -52,6 +56,8 @@ public:
 
 private:
     bool m_bValid = false;
+    quint64 m_dwEdit = 0;
+    size_t m_dwEntries = 0; // how many entries of the stack the images hold
     View m_View;
     QImage m_Beneath;
     QImage m_Strokes;

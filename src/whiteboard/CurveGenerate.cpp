@@ -109,6 +109,7 @@ QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId)
     }
     BezierFitter fitter;
     const QVector<QPoint>& points = stroke->points;
+    fitter.reserve(points.size());
     if (stroke->newestFirst) {
         for (auto it = points.crbegin(); it != points.crend(); ++it)
             Feed(fitter, *it);

@@ -560,6 +560,57 @@ private slots:
         QCOMPARE(peerPage.grab().toImage(), drawing);
     }
 
+    // The board on show keeps its finished shapes as pictures and draws a
+    // peer's new shape on top of them: after each of the peers' changes it
+    // shows what a surface that draws the board afresh shows.
+    void theBoardOnShowFollowsThePeers_data()
+    {
+        QTest::addColumn<bool>("smoothing");
+        QTest::newRow("smoothing on") << true;
+        QTest::newRow("smoothing off") << false;
+    }
+
+    void theBoardOnShowFollowsThePeers()
+    {
+        QFETCH(bool, smoothing);
+        model().SetSmoothing(smoothing);
+        QWidget freshPage;
+        freshPage.resize(800, 600);
+        const auto sameAsFresh = [&]() {
+            WhiteBoardWidget fresh(&freshPage);
+            fresh.SetOwnerWidget(&freshPage);
+            fresh.resize(800, 600);
+            return m_page->grab().toImage() == freshPage.grab().toImage();
+        };
+        const QImage empty = m_page->grab().toImage();
+        model().ApplyShape(peerShape(Kind::Rectangle, "r", { 100, 100 }, { 300, 200 }));
+        model().ApplyShape(peerShape(Kind::Text, "t", { 120, 120 }, { 120, 120 }));
+        QVERIFY(sameAsFresh());
+        model().ApplyShape(peerShape(Kind::Pencil, "p", {}, {}));
+        model().ApplyShape(peerShape(Kind::Line, "l", { 500, 50 }, { 700, 250 }));
+        QVERIFY(sameAsFresh());
+        model().MoveText(kBoard, QStringLiteral("t"), QPoint(400, 500));
+        QVERIFY(sameAsFresh());
+        model().EraserShapeById(kBoard, QStringLiteral("r"));
+        model().ApplyShape(peerShape(Kind::Rectangle, "r2", { 600, 400 }, { 700, 500 }));
+        QVERIFY(sameAsFresh());
+        model().RemoteUndo(kBoard);
+        model().RemoteUndo(kBoard);
+        QVERIFY(sameAsFresh());
+        model().RemoteRedo(kBoard);
+        QVERIFY(sameAsFresh());
+        model().RemoteReset(kBoard);
+        QCOMPARE(m_page->grab().toImage(), empty);
+        // A history that puts back as many shapes, one of them undone.
+        BoardHistory history;
+        history.whiteboardId = kBoard;
+        history.currentShapeId = QStringLiteral("h1");
+        history.shapes = { peerShape(Kind::Line, "h1", { 10, 10 }, { 200, 500 }),
+            peerShape(Kind::Rectangle, "h2", { 50, 300 }, { 750, 580 }) };
+        model().ApplyHistory({ history });
+        QVERIFY(sameAsFresh());
+    }
+
     void registeredAsThePaneOfItsRelays()
     {
         QCOMPARE(Nexus::MissingRelays(Nexus::Pane::WhiteBoardWidget, m_surface), QStringList());

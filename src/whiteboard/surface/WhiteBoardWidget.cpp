@@ -492,7 +492,7 @@ void WhiteBoardWidget::paintEvent(QPaintEvent*)
     if (!m_Raster.IsValidFor(view)) {
         static const ShapeStack kNoShapes;
         const ShapeStack* stack = UndoStack(false);
-        m_Raster.Rebuild(stack ? *stack : kNoShapes, view, curves,
+        m_Raster.Rebuild(stack ? *stack : kNoShapes, view, curves, m_pModel->LastEdit(board),
             m_bTextDragged ? m_strMovingTextId : QString());
     }
     QPainter painter(this);

@@ -77,11 +77,16 @@ void WhiteBoardWidget::OnRemoteUpdate()
     update();
 }
 
+// A peer's shape is drawn on top of the board's images; anything else
+// draws the board anew.
 void WhiteBoardWidget::OnBoardChanged(const QString& whiteboardId)
 {
     if (whiteboardId != CurrentBoard())
         return;
-    m_Raster.Invalidate();
+    if (const ShapeStack* stack = UndoStack(false))
+        m_Raster.Follow(*stack, m_pModel->GetCurveGenerate(), m_pModel->LastEdit(whiteboardId));
+    else
+        m_Raster.Invalidate();
     update();
 }
 
