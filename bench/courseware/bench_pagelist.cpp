@@ -3,7 +3,8 @@
 //
 //   build   the 200 rows made and laid out, their pictures on disk
 //   turn    one page turn from the room: the list's mark moves, the board
-//           switches and the page picture is fitted and painted
+//           switches and the page picture is fitted and painted; to a page
+//           not shown before, and back to one shown just before
 //   floor   loading one page picture with QImageReader
 //
 //   nvclass-bench-pagelist [turns]      (200 turns by default)
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -28,6 +30,19 @@ namespace {
 constexpr int kPages = 200;
 
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) { }
+
+// The resident memory in MiB, from /proc/self/status.
+double ResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
 
 double Median(QVector<double> values)
 {
@@ -82,6 +97,7 @@ int main(int argc, char** argv)
     PresentationList& list = window->Middle().Presentations();
     QWidget* board = window->Middle().findChild<QWidget*>(QStringLiteral("COURSE_SHOW_AREA"));
 
+    const double before = ResidentMiB();
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < pages.size(); ++i)
@@ -89,15 +105,21 @@ int main(int argc, char** argv)
     list.OnSelfLogin();
     list.repaint();
     const double buildMs = clock.nsecsElapsed() / 1e6;
+    const double rowsMiB = ResidentMiB() - before;
 
-    QVector<double> turnMs;
-    for (int t = 0; t < turns; ++t) {
-        const CourseWareInfoPtr& page = pages[(t * 37 + 1) % pages.size()];
+    const auto turn = [&](const CourseWareInfoPtr& page) {
         clock.restart();
         list.OnRemoteTrunPage(page);
         board->repaint();
-        turnMs << clock.nsecsElapsed() / 1e6;
-    }
+        return clock.nsecsElapsed() / 1e6;
+    };
+    // To pages not shown before, then back and forth between two pages.
+    QVector<double> turnMs;
+    for (int t = 0; t < turns; ++t)
+        turnMs << turn(pages[(t * 37 + 1) % pages.size()]);
+    QVector<double> backMs;
+    for (int t = 0; t < turns; ++t)
+        backMs << turn(pages[t % 2]);
 
     QVector<double> floorMs;
     for (int t = 0; t < std::min(turns, kPages); ++t) {
@@ -109,9 +131,12 @@ int main(int argc, char** argv)
             return 1;
     }
 
-    std::printf("pages %d, rows built and laid out: %.1f ms\n", kPages, buildMs);
-    std::printf("page turn: median %.2f ms, worst %.2f ms (%d turns)\n", Median(turnMs),
-        *std::max_element(turnMs.begin(), turnMs.end()), turns);
+    std::printf("pages %d, rows built and laid out: %.1f ms, %.1f MiB more resident\n", kPages,
+        buildMs, rowsMiB);
+    std::printf("page turn to a new page: median %.2f ms, worst %.2f ms (%d turns)\n",
+        Median(turnMs), *std::max_element(turnMs.begin(), turnMs.end()), turns);
+    std::printf("page turn back to a page shown before: median %.2f ms, worst %.2f ms\n",
+        Median(backMs), *std::max_element(backMs.begin(), backMs.end()));
     std::printf("floor, one page picture with QImageReader: median %.2f ms\n", Median(floorMs));
     window.reset();
     Nexus::ReleaseInstance();

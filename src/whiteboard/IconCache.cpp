@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
-#include <QIcon>
+#include <QImageReader>
 
 namespace IconCache {
 
@@ -11,7 +11,8 @@ namespace {
 
 struct Entry
 {
-    QIcon icon;
+    // Only the small copy is kept: the pictures themselves are big.
+    QPixmap pixmap;
     // The file as it was read: a file written again under the same path (a
     // page fetched once more, or in the next lesson) is read again.
     QDateTime modified;
@@ -32,12 +33,15 @@ QPixmap GetPixmap(const QString& path, QSize size)
     auto it = Icons().find(path);
     if (it == Icons().end() || it->modified != file.lastModified() || it->size != file.size()) {
         Entry entry;
-        entry.icon.addFile(path, size, QIcon::Normal, QIcon::Off);
+        QImageReader reader(path);
+        if (reader.size().isValid())
+            reader.setScaledSize(reader.size().scaled(size, Qt::KeepAspectRatio));
+        entry.pixmap = QPixmap::fromImage(reader.read());
         entry.modified = file.lastModified();
         entry.size = file.size();
         it = Icons().insert(path, entry);
     }
-    return it->icon.pixmap(size, QIcon::Normal, QIcon::Off);
+    return it->pixmap;
 }
 
 void Remove(const QString& path)

@@ -4,12 +4,12 @@
 #include <QSize>
 #include <QString>
 
-// The page list's test of a downloaded page picture: each path is turned
-// into an icon once, and later tests of the same path reuse it. GUI thread
-// only.
+// The page list's test of a downloaded page picture: each path is read
+// once into a small copy, and later tests of the same path reuse it. GUI
+// thread only.
 namespace IconCache {
 
-// The picture at `path` at `size`; null when the file is missing or cannot
+// The picture at `path` fitted into `size`; null when the file is missing or cannot
 // be read (its entry stays until removed, or until the file changes).
 QPixmap GetPixmap(const QString& path, QSize size);
 void Remove(const QString& path);

@@ -12,6 +12,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
+#include <QImageReader>
 #include <QMovie>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -160,17 +161,21 @@ private slots:
     // row the small one: both are looping GIFs of their own.
     void theLoadingAnimationsPlay()
     {
+        QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
         m_viewer->repaint();
         QVERIFY(m_viewer->movie());
         QVERIFY(m_viewer->movie()->isValid());
         for (const char* name : { "small_loading.gif", "big_loading.gif" }) {
-            QMovie movie(QStringLiteral(":/resource/courselist/") + QLatin1String(name));
-            QVERIFY(movie.isValid());
-            QCOMPARE(movie.frameCount(), 12);
-            QVERIFY(movie.jumpToFrame(3));
-            const QImage frame = movie.currentImage();
-            QVERIFY(!frame.isNull());
-            QCOMPARE(frame.pixelColor(0, 0), QColor(Qt::white));
+            const QString path = QStringLiteral(":/resource/courselist/") + QLatin1String(name);
+            QVERIFY(QMovie(path).isValid());
+            QImageReader reader(path);
+            QVERIFY(reader.supportsAnimation());
+            QList<QImage> frames;
+            for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read())
+                frames << frame;
+            QCOMPARE(frames.size(), 12);
+            QCOMPARE(frames[3].pixelColor(0, 0), QColor(Qt::white));
+            QVERIFY(frames[3] != frames[4]); // it turns
         }
         m_viewer->loadImage(Picture(100, 100), QString());
         QVERIFY(!m_viewer->movie());

@@ -36,6 +36,9 @@ PresentationItem::PresentationItem(QWidget* parent)
     , m_pThumbnail(new DPIWidget4RectPixmap(this))
 {
     m_pThumbnail->m_drawStylePrimitive = true;
+    // Wider than any list column's thumbnail: a row keeps a small copy of
+    // its page, not the whole picture.
+    m_pThumbnail->setDecodeSize(QSize(200, 150));
     m_pPageNumLabel = new QLabel(this);
     m_pPageFocusLabel = new QLabel(m_pThumbnail);
     m_pDelButton = new QPushButton(this);

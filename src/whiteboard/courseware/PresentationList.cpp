@@ -129,7 +129,9 @@ void PresentationList::SizeRow(int row)
         return;
     listRow->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     listRow->setSizeHint(QSize(width(), ThumbnailHeight(width())));
-    setSpacing(4);
+    // Each change of the spacing lays every row out again.
+    if (spacing() != 4)
+        setSpacing(4);
 }
 
 void PresentationList::UpdateUI(int top, QWidget* area)
