@@ -47,7 +47,7 @@ QString ButtonStyle(const QString& image, const char* background, const QString&
         + QStringLiteral(".png);background:") + QLatin1String(background)
         + QStringLiteral(";border:0px;}");
     if (!hover.isEmpty())
-        style += QStringLiteral("QPushButton::hover{image: url(:resource/whiteboard/%2/") + hover
+        style += QStringLiteral("QPushButton::hover{image: url(:resource/whiteboard/%1/") + hover
             + QStringLiteral(".png);background:rgba(137,137,137,0%);border:0px;}");
     return WithScaleLabel(style, Nexus::GetSettings());
 }
