@@ -82,8 +82,13 @@ void BezierFitter::fit(double error)
         return;
     if (m_vSegments.isEmpty())
         m_vSegments.append({ m_vPoints[0], QPointF(), QPointF() });
-    if (n == 1)
+    if (n == 1) {
+        UpdatePath(1);
         return;
+    }
+    // The curve that ends at the last settled joint leaves it by a handle
+    // the tail's fit sets: it may change, the curves before it do not.
+    const int firstChanged = std::max(1, m_dwSettledSegments);
     QPointF tan1
         = m_dwSettledSegments > 0 ? m_SettledTangent : Normalised(m_vPoints[1] - m_vPoints[0]);
     int first = m_dwSettledPoint;
@@ -101,34 +106,63 @@ void BezierFitter::fit(double error)
         m_dwSettledSegments = m_vSegments.size();
         m_SettledTangent = tan1;
     }
-    if (m_dwPathSegments == 0 && m_dwSettledSegments > 0) {
-        m_SettledPath.moveTo(m_vSegments.first().anchor);
-        m_dwPathSegments = 1;
-    }
-    for (; m_dwPathSegments < m_dwSettledSegments; ++m_dwPathSegments)
-        AppendCurve(m_SettledPath, m_dwPathSegments);
     fit_cubic(first, n - 1, tan1, Normalised(m_vPoints[n - 2] - m_vPoints[n - 1]));
+    UpdatePath(firstChanged);
 }
 
-// The curve that ends at `segment`.
-void BezierFitter::AppendCurve(QPainterPath& path, int segment) const
+// Rewrites the curves from the one that ends at joint firstChanged on. The
+// path must stay exactly what building it anew gives: when the chain got
+// shorter, or a curve has no length (QPainterPath leaves those out, so the
+// curves no longer sit at fixed elements), it is built anew.
+void BezierFitter::UpdatePath(int firstChanged)
+{
+    const int curves = m_vSegments.size() - 1;
+    if (m_Path.elementCount() != 1 + 3 * m_dwPathCurves || curves < m_dwPathCurves
+        || firstChanged > m_dwPathCurves + 1) {
+        RebuildPath();
+        return;
+    }
+    for (int i = firstChanged; i <= curves; ++i) {
+        if (!WriteCurve(i)) {
+            RebuildPath();
+            return;
+        }
+    }
+    m_dwPathCurves = curves;
+}
+
+void BezierFitter::RebuildPath()
+{
+    m_Path = QPainterPath();
+    m_dwPathCurves = 0;
+    if (m_vSegments.isEmpty())
+        return;
+    m_Path.moveTo(m_vSegments.first().anchor);
+    m_Path.reserve(1 + 3 * (m_vSegments.size() - 1));
+    for (int i = 1; i < m_vSegments.size(); ++i)
+        WriteCurve(i);
+}
+
+// The curve that ends at joint `segment`, over the one the path has there
+// or after its last; false for a curve without length, which is left out.
+bool BezierFitter::WriteCurve(int segment)
 {
     const Segment& a = m_vSegments[segment - 1];
     const Segment& b = m_vSegments[segment];
-    path.cubicTo(a.anchor + a.outgoing, b.anchor + b.incoming, b.anchor);
-}
-
-QPainterPath BezierFitter::path() const
-{
-    if (m_vSegments.isEmpty())
-        return QPainterPath();
-    QPainterPath path = m_SettledPath;
-    if (m_dwPathSegments == 0)
-        path.moveTo(m_vSegments.first().anchor);
-    path.reserve(1 + 3 * (m_vSegments.size() - 1));
-    for (int i = std::max(1, m_dwPathSegments); i < m_vSegments.size(); ++i)
-        AppendCurve(path, i);
-    return path;
+    const QPointF c1 = a.anchor + a.outgoing;
+    const QPointF c2 = b.anchor + b.incoming;
+    if (a.anchor == c1 && c1 == c2 && c2 == b.anchor)
+        return false;
+    if (segment > m_dwPathCurves) {
+        m_Path.cubicTo(c1, c2, b.anchor);
+        m_dwPathCurves = segment;
+        return true;
+    }
+    const int element = 1 + 3 * (segment - 1);
+    m_Path.setElementPositionAt(element, c1.x(), c1.y());
+    m_Path.setElementPositionAt(element + 1, c2.x(), c2.y());
+    m_Path.setElementPositionAt(element + 2, b.anchor.x(), b.anchor.y());
+    return true;
 }
 
 // The direction through a point where the chain is split: from the point

@@ -38,7 +38,7 @@ public:
     const QVector<Segment>& segments() const { return m_vSegments; }
     // The chain as a path: a move to the first anchor, then one cubic per
     // later segment. A single point gives a path of length zero.
-    QPainterPath path() const;
+    QPainterPath path() const { return m_Path; }
 
 private:
     void fit_cubic(int first, int last, QPointF tan1, QPointF tan2);
@@ -49,7 +49,9 @@ private:
         int first, int last, const QPointF* curve, const QVector<double>& u, int* split) const;
     void reparameterize(int first, int last, QVector<double>& u, const QPointF* curve) const;
     void add_curve(const QPointF* curve);
-    void AppendCurve(QPainterPath& path, int segment) const;
+    void UpdatePath(int firstChanged);
+    void RebuildPath();
+    bool WriteCurve(int segment);
     QPointF SplitTangent(int index) const;
 
     QVector<QPointF> m_vPoints;
@@ -63,8 +65,9 @@ private:
     int m_dwSettledPoint = 0;
     int m_dwSettledKeys = 0;
     QPointF m_SettledTangent;
-    // The settled segments as a path, so that a stroke being drawn only
-    // adds its tail to it.
-    QPainterPath m_SettledPath;
-    int m_dwPathSegments = 0;
+    // The chain as a path, kept from fit to fit: a stroke being drawn only
+    // rewrites the curves of its tail in it, instead of building (and
+    // copying) the whole path for every point.
+    QPainterPath m_Path;
+    int m_dwPathCurves = 0;
 };

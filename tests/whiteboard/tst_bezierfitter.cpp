@@ -120,23 +120,24 @@ private slots:
         QCOMPARE(fitter.segments().last().anchor, QPointF(30, 5));
     }
 
-    // Fitted point by point, the chain ends as the same points fitted at once.
+    // Fitted point by point, the chain is at every point the same points
+    // fitted at once (the path a stroke being drawn shows, rewritten in
+    // place, included).
     void fittingAsItGrowsEqualsFittingAtOnce()
     {
         const QVector<QPoint> board = Wandering(200);
         BezierFitter growing;
-        for (int i = 0; i < board.size(); ++i) {
-            growing.append_point(i > 0 && i % 7 == 0, board[i].x(), board[i].y());
-            growing.fit(10.0);
-        }
         QVector<QPointF> points;
         QVector<int> keys;
         for (int i = 0; i < board.size(); ++i) {
+            const bool key = i > 0 && i % 7 == 0;
+            growing.append_point(key, board[i].x(), board[i].y());
+            growing.fit(10.0);
             points << board[i];
-            if (i > 0 && i % 7 == 0)
+            if (key)
                 keys << i;
+            QCOMPARE(growing.path(), Fitted(points, keys).path());
         }
-        QCOMPARE(growing.path(), Fitted(points, keys).path());
     }
 
     // Repeated board points (a slow hand on a small board puts many on one

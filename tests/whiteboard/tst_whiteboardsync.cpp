@@ -22,8 +22,8 @@ class Screen
 {
 public:
     explicit Screen(ClientHarness& client)
-        : m_client(client)
-        , surface(&page)
+        : surface(&page)
+        , m_client(client)
     {
         page.setAutoFillBackground(true);
         page.setPalette(QPalette(Qt::white));
