@@ -69,6 +69,16 @@ QString MultipartBody::FileContentType(const QString& suffix)
         return QStringLiteral("image/png");
     if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg"))
         return QStringLiteral("image/jpeg");
+    // The service's converters take every sound as m4a and every film
+    // (and a wav) as mp4.
+    for (const char* audio : { "aac", "mp3", "m4a" }) {
+        if (lower == QLatin1String(audio))
+            return QStringLiteral("audio/m4a");
+    }
+    for (const char* video : { "mp4", "avi", "wav", "rm" }) {
+        if (lower == QLatin1String(video))
+            return QStringLiteral("video/mp4");
+    }
     qDebug() << "use default file part";
     return QStringLiteral("application/%1").arg(suffix);
 }

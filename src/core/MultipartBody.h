@@ -23,7 +23,8 @@ public:
     QByteArray Bytes() const;
 
     // The content type of an uploaded file by its suffix (any letter case):
-    // image/png, image/jpeg, else application/<suffix>; a suffix that is no
+    // image/png, image/jpeg, audio/m4a (aac, mp3, m4a), video/mp4 (mp4, avi,
+    // wav, rm), else application/<suffix>; a suffix that is no
     // plain word gives application/octet-stream.
     static QString FileContentType(const QString& suffix);
     // A file name as it stands between the quotes of a part header.

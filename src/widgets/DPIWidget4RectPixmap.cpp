@@ -2,6 +2,8 @@
 
 #include "widgets/PixmapPaint.h"
 
+#include <QDebug>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
@@ -15,12 +17,33 @@ DPIWidget4RectPixmap::~DPIWidget4RectPixmap() = default;
 void DPIWidget4RectPixmap::setImagePath(const QString& path)
 {
     m_imagePath = path;
-    m_pixmap = PixmapPaint::Load(path, "DPIWidget4RectPixmap");
+    Load();
+}
+
+void DPIWidget4RectPixmap::Load()
+{
+    if (m_decodeSize.isEmpty()) {
+        m_pixmap = PixmapPaint::Load(m_imagePath, "DPIWidget4RectPixmap");
+        return;
+    }
+    QImageReader reader(m_imagePath);
+    const QSize full = reader.size();
+    const QSize bound = m_decodeSize * devicePixelRatioF();
+    if (full.isValid() && (full.width() > bound.width() || full.height() > bound.height()))
+        reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio));
+    m_pixmap = std::make_unique<QPixmap>(QPixmap::fromImage(reader.read()));
+    if (m_pixmap->isNull() && !m_imagePath.isEmpty())
+        qWarning() << "[ERROR] DPIWidget4RectPixmap cannot load the image" << m_imagePath;
 }
 
 bool DPIWidget4RectPixmap::hasImage() const
 {
     return m_pixmap && !m_pixmap->isNull();
+}
+
+QSize DPIWidget4RectPixmap::imageSize() const
+{
+    return hasImage() ? m_pixmap->size() : QSize();
 }
 
 void DPIWidget4RectPixmap::paintEvent(QPaintEvent* event)
@@ -29,7 +52,7 @@ void DPIWidget4RectPixmap::paintEvent(QPaintEvent* event)
         return;
     // The file may have arrived on disk since the path was set.
     if (!hasImage())
-        m_pixmap->load(m_imagePath);
+        Load();
     if (!hasImage()) {
         QLabel::paintEvent(event);
         return;

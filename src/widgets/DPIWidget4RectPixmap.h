@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,14 @@ public:
 
     // True once the image has been read.
     bool hasImage() const;
+    // The size of the copy read, in pixels; empty before.
+    QSize imageSize() const;
+
+    // Pictures are read no larger than this many logical pixels (keeping
+    // their shape), at the screen's density: a small view of a big picture
+    // keeps a small copy. Empty (the default) reads them at their own size.
+    // Takes effect at the next setImagePath.
+    void setDecodeSize(QSize size) { m_decodeSize = size; }
 
     // When set, the style (and so a style sheet's background and border)
     // is drawn over the image.
@@ -37,6 +46,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void Load();
+
     std::unique_ptr<QPixmap> m_pixmap;
     QString m_imagePath;
+    QSize m_decodeSize;
 };

@@ -63,6 +63,8 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::MiddleArea, &m_middleArea);
     Nexus::SetPane(Nexus::Pane::WhiteBoardWidget, &m_middleArea.WhiteBoard());
     Nexus::SetPane(Nexus::Pane::Player, &m_rightArea.PlayerPane());
+    Nexus::SetPane(Nexus::Pane::PresentationList, &m_middleArea.Presentations());
+    Nexus::SetPane(Nexus::Pane::PaletteWidget, &m_middleArea.Palette());
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
     Nexus::SetPane(Nexus::Pane::RightMiddleArea, &m_rightMiddleArea);
     Nexus::SetPane(Nexus::Pane::ChatWidget, &m_rightArea.Chat());

@@ -5,6 +5,7 @@
 #include "core/ProfileSettings.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
+#include "whiteboard/Shape.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/FormPlacement.h"
 #include "window/ClassroomGeometry.h"
@@ -70,6 +71,9 @@ MiddleArea::MiddleArea(QWidget* parent)
     m_pListButton->hide();
     BuildTeachingButtons();
     SetUpWhiteBoard();
+    SetUpPalette();
+    SetUpPickers();
+    SetUpPresentationList();
 
     connect(m_pListButton, &QPushButton::clicked, this, &MiddleArea::OnZoomInOutPresentList);
     connect(this, &MiddleArea::CleanUp, this, &MiddleArea::OnCleanUp);
@@ -114,6 +118,60 @@ void MiddleArea::SetUpWhiteBoard()
         QStringLiteral("#COURSE_PAINT_WIDGET{background:rgb(255,255,255);}"));
 }
 
+void MiddleArea::SetUpPalette()
+{
+    PaletteWidget& palette = m_Palette;
+    WhiteBoardWidget* surface = &m_whiteBoard;
+    const std::pair<QPushButton*, void (WhiteBoardWidget::*)()> tools[] = {
+        { &palette.buttonMagicWand, &WhiteBoardWidget::SetShape4LaserPointer },
+        { &palette.buttonLine, &WhiteBoardWidget::SetShape4Line },
+        { &palette.buttonRect, &WhiteBoardWidget::SetShape4Rect },
+        { &palette.buttonPencil, &WhiteBoardWidget::SetShape4Pen },
+        { &palette.buttonCharacter, &WhiteBoardWidget::SetShape4Text },
+        { &palette.buttonClear, &WhiteBoardWidget::Reset },
+        { &palette.buttonUndo, &WhiteBoardWidget::Undo },
+        { &palette.buttonRedo, &WhiteBoardWidget::Redo },
+        { &palette.buttonEraser, &WhiteBoardWidget::SetShape4Eraser },
+    };
+    for (const auto& tool : tools)
+        connect(tool.first, &QPushButton::clicked, surface, tool.second);
+    connect(
+        surface, &WhiteBoardWidget::ShapeTypeChanged, &palette, &PaletteWidget::OnShapeBarChanged);
+    connect(&palette, &PaletteWidget::ShowColorBox, this, &MiddleArea::OnShowColorBox);
+    connect(&palette, &PaletteWidget::HideColorBox, this, &MiddleArea::OnHideColorBox);
+    connect(&palette, &PaletteWidget::ShowTextSelectBox, this, &MiddleArea::OnShowTextSelectBox);
+    connect(&palette, &PaletteWidget::HideTextSelectBox, this, &MiddleArea::OnHideTextSelectBox);
+    palette.hide();
+}
+
+// A pick reaches the surface's pen, the text box and the palette's icons.
+void MiddleArea::SetUpPickers()
+{
+    m_ColorBoxWindow.installEventFilter(&m_Palette);
+    m_TextSelectWindow.installEventFilter(&m_Palette);
+    m_Palette.SetPopups(&m_ColorBoxWindow, &m_TextSelectWindow);
+    connect(&m_ColorBoxWindow, &ColorBoxWindow::ColorPicked, this,
+        [this](const QColor& color, const QString& name) {
+            m_whiteBoard.SetPenColor(color, name);
+            m_whiteBoard.GetTextEdit().setFontColor(name);
+            m_Palette.OnColorChanged(color);
+        });
+    connect(&m_TextSelectWindow, &TextSelectWindow::SizePicked, this, [this](int size) {
+        m_whiteBoard.SetShape4Text();
+        m_whiteBoard.GetTextEdit().SetFontSize(size);
+        m_Palette.OnShapeBarChanged(ShapeText);
+    });
+}
+
+void MiddleArea::SetUpPresentationList()
+{
+    m_PresentationList.setParent(m_pListColumn);
+    connect(
+        &m_PresentationList, &PresentationList::FitPage, this, &MiddleArea::PresentationSizeAdapte);
+    connect(m_pUploadButton, &QPushButton::clicked, &m_PresentationList,
+        &PresentationList::UploadCourse);
+}
+
 MsgNotifyWindow* MiddleArea::NoticeWindow() const
 {
     return m_pNoticeWindow.data();
@@ -140,8 +198,33 @@ void MiddleArea::SetupLayout(QWidget* mainWindow)
     move(geometry.left, geometry.strip + ClassroomGeometry::kStrip);
     LayoutListColumn(geometry.list);
     LayoutBoard(geometry.list);
+    LayoutPalette();
+    LayoutPresentationList();
     qDebug() << "exit MiddleArea::SetupLayout";
     show();
+}
+
+void MiddleArea::LayoutPalette()
+{
+    m_Palette.m_DockWidget = m_pBoard;
+    m_Palette.OnShowPalette();
+    m_Palette.OnShapeBarChanged(m_whiteBoard.ShapeType());
+}
+
+// Below the two teaching buttons when they show; then on the room's page.
+void MiddleArea::LayoutPresentationList()
+{
+    if (m_dwLayoutMode == ClassroomGeometry::LayoutBoardOnly)
+        return;
+    const int top = m_pUploadButton->isVisibleTo(m_pListColumn)
+        ? m_pUploadButton->geometry().bottom() + 11
+        : 10;
+    m_PresentationList.UpdateUI(top, m_pListColumn);
+    const DataManager* dataManager = Nexus::GetDataManager();
+    if (const CourseWareInfoPtr page = dataManager
+            ? dataManager->GetCourseWareById(dataManager->m_strCurPresentationId)
+            : CourseWareInfoPtr())
+        m_PresentationList.OnRemoteTrunPage(page);
 }
 
 void MiddleArea::LayoutListColumn(int listWidth)
@@ -282,7 +365,71 @@ void MiddleArea::OnCleanUp()
     OnDestroyAudioMixPlayer();
     hide();
     m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
+    emit m_PresentationList.CleanUp();
     qDebug() << "exit MiddleArea::OnCleanUp";
+}
+
+// The popup's top edge 43 pixels above the button's; its left edge half
+// its width left of the button's (with `centred`, centred over the button).
+void MiddleArea::ShowPicker(PickerWindow& picker, int& showType, const QWidget& button,
+    bool centred, const std::function<void()>& build)
+{
+    QWidget* window = Nexus::GetMainWindow();
+    if (!window) {
+        qDebug() << "MiddleArea: no main window to show a picker in";
+        return;
+    }
+    if (showType == 0) {
+        picker.setParent(window);
+        picker.setFrameless();
+        build();
+    }
+    if (showType == 0 || picker.isHidden()) {
+        const QPoint origin = window->mapToGlobal(QPoint());
+        const QPoint at = button.mapToGlobal(QPoint());
+        const int x = -(picker.width() - (centred ? button.width() : 0)) / 2;
+        picker.move(at.x() - origin.x() + x, at.y() - origin.y() - 43);
+    }
+    picker.show();
+    picker.raise();
+    showType = 1;
+}
+
+void MiddleArea::HidePicker(PickerWindow& picker, int& showType)
+{
+    if (picker.isHidden())
+        return;
+    picker.hide();
+    picker.lower();
+    showType = 2;
+}
+
+void MiddleArea::OnShowColorBox()
+{
+    qDebug() << "into ShowBoxColor, m_dwColorBoxShowType:" << m_dwColorBoxShowType;
+    ShowPicker(m_ColorBoxWindow, m_dwColorBoxShowType, m_Palette.buttonColorPanel, false, [this] {
+        m_ColorBoxWindow.initColorBox();
+        m_ColorBoxWindow.showColorBox(QSize(100, 200));
+    });
+}
+
+void MiddleArea::OnShowTextSelectBox()
+{
+    qDebug() << "into OnShowTextSelectBox, m_dwColorBoxShowType:" << m_dwTextSelectShowType;
+    ShowPicker(m_TextSelectWindow, m_dwTextSelectShowType, m_Palette.buttonCharacter, true, [this] {
+        m_TextSelectWindow.initTextSelectBox();
+        m_TextSelectWindow.showTextSelectBox(QSize(100, 200));
+    });
+}
+
+void MiddleArea::OnHideColorBox()
+{
+    HidePicker(m_ColorBoxWindow, m_dwColorBoxShowType);
+}
+
+void MiddleArea::OnHideTextSelectBox()
+{
+    HidePicker(m_TextSelectWindow, m_dwTextSelectShowType);
 }
 
 bool MiddleArea::OwnRoleIsStudentSide() const

@@ -1,10 +1,16 @@
 #pragma once
 
-#include "whiteboard/surface/WhiteBoardWidget.h"
 #include "media/AudioMixPlayer.h"
+#include "whiteboard/courseware/PresentationList.h"
+#include "whiteboard/surface/WhiteBoardWidget.h"
+#include "whiteboard/tools/ColorBoxWindow.h"
+#include "whiteboard/tools/PaletteWidget.h"
+#include "whiteboard/tools/TextSelectWindow.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class DPIWidget4RectPixmap;
 class MsgNotifyWindow;
@@ -38,6 +44,10 @@ public:
     WhiteBoardWidget& WhiteBoard() { return m_whiteBoard; }
     // The accompaniment file's bar along the board's bottom; null when none.
     AudioMixPlayer* AudioBar() const { return m_pAudioMixPlayer; }
+    PaletteWidget& Palette() { return m_Palette; }
+    PresentationList& Presentations() { return m_PresentationList; }
+    ColorBoxWindow& ColorBox() { return m_ColorBoxWindow; }
+    TextSelectWindow& TextSelectBox() { return m_TextSelectWindow; }
 
 signals:
     // Shows a notice (NoticeCodes.h), replacing the one on screen. Emitted
@@ -60,6 +70,12 @@ public slots:
     void AudioMixPlayerAdapte(const QString& path);
     // The bar's close button: the bar stops and goes.
     void OnDestroyAudioMixPlayer();
+    // The palette's pickers: built on the first hover, placed above their
+    // buttons, shown and hidden as the palette's hover logic asks.
+    void OnShowColorBox();
+    void OnHideColorBox();
+    void OnShowTextSelectBox();
+    void OnHideTextSelectBox();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +86,14 @@ private slots:
 private:
     void BuildTeachingButtons();
     void SetUpWhiteBoard();
+    void SetUpPalette();
+    void SetUpPickers();
+    void SetUpPresentationList();
+    void LayoutPalette();
+    void LayoutPresentationList();
+    void ShowPicker(PickerWindow& picker, int& showType, const QWidget& button, bool centred,
+        const std::function<void()>& build);
+    static void HidePicker(PickerWindow& picker, int& showType);
     void LayoutListColumn(int listWidth);
     void LayoutTeachingButtons(bool shown);
     void LayoutBoard(int listWidth);
@@ -86,4 +110,11 @@ private:
     DPIWidget4RectPixmap* m_pPagePicture;
     QPushButton* m_pListButton;
     WhiteBoardWidget m_whiteBoard;
+    ColorBoxWindow m_ColorBoxWindow;
+    TextSelectWindow m_TextSelectWindow;
+    PaletteWidget m_Palette;
+    PresentationList m_PresentationList;
+    // 0 before the first showing, 1 shown, 2 hidden again.
+    int m_dwColorBoxShowType = 0;
+    int m_dwTextSelectShowType = 0;
 };

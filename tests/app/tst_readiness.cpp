@@ -420,6 +420,7 @@ private slots:
         QVERIFY(m_log->contains(QStringLiteral("nobody takes type 1 now")));
         emit Nexus::Instance()->DownloadFinish(3, QStringLiteral("x"));
         QVERIFY(m_log->contains(QStringLiteral("no download has type 3")));
+        Nexus::SetPane(Nexus::Pane::PresentationList, nullptr);
         emit Nexus::Instance()->DownloadFailed(2, QStringLiteral("p9"));
         QVERIFY(m_log->contains(QStringLiteral("no page list takes the failure of \"p9\"")));
     }

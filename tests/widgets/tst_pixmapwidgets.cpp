@@ -282,6 +282,26 @@ private slots:
         QCOMPARE(Grab(avatar), blank);
     }
 
+    // A small view of a big picture keeps a small copy, of the picture's
+    // shape, at the screen's density; a small picture stays as it is.
+    void aDecodeSizeKeepsASmallCopy()
+    {
+        const qreal dpr = DPIWidget4RectPixmap().devicePixelRatioF();
+        DPIWidget4RectPixmap widget;
+        widget.setDecodeSize(QSize(100, 100));
+        widget.setImagePath(save(Halves(QSize(1600, 800)), "big.png"));
+        QCOMPARE(widget.imageSize(), QSize(100, 50) * dpr);
+        widget.resize(100, 50);
+        const QImage shown = Grab(widget);
+        QVERIFY(Near(shown.pixel(2, 2), Qt::red));
+        QVERIFY(Near(shown.pixel(int(98 * dpr), int(48 * dpr)), Qt::blue));
+        widget.setImagePath(save(Halves(QSize(40, 20)), "small.png"));
+        QCOMPARE(widget.imageSize(), QSize(40, 20));
+        DPIWidget4RectPixmap full;
+        full.setImagePath(m_dir + QStringLiteral("/big.png"));
+        QCOMPARE(full.imageSize(), QSize(1600, 800));
+    }
+
     // On a screen of ratio 2 the image's own device pixels are used: one
     // pixel wide stripes survive a widget half the image's size.
     void highDensityScreenUsesDevicePixels()

@@ -12,6 +12,7 @@
 //   gradient <top colour> <bottom colour> [radius=<px>]
 //   text "<text>" <colour> [bg=<colour>] [px=<font px>] [radius=<px>]
 //   emoji <character>
+//   spinner <colour>: an animated GIF (GifWriter), not drawn here
 //   art <login-background|update-background|app-icon> [args]
 //   art guide-page <teacher|student> <area> "<title>" "<text>": a sketch of the
 //       classroom with <area> lit (board, list, left, video, chat, toolbar,

@@ -7,6 +7,7 @@
 #include "Manifest.h"
 #include "MaterialIcons.h"
 #include "Painter.h"
+#include "GifWriter.h"
 #include "WavWriter.h"
 
 #include <QCommandLineParser>
@@ -41,6 +42,9 @@ bool produce(const ManifestEntry& entry, const Painter& painter, const QString& 
     if (entry.kind == QLatin1String("wav"))
         return WriteToneWav(target, entry.args.value(0).toInt(), entry.args.value(1).toInt(),
                    entry.args.value(2, QStringLiteral("44100")).toInt())
+            || (*error = QStringLiteral("cannot write %1").arg(target), false);
+    if (entry.kind == QLatin1String("spinner"))
+        return WriteSpinnerGif(target, entry.size, QColor(entry.args.value(0)))
             || (*error = QStringLiteral("cannot write %1").arg(target), false);
     if (entry.kind == QLatin1String("copy")) {
         QFile::remove(target);
