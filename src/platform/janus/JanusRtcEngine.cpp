@@ -316,7 +316,7 @@ void JanusRtcEngine::OnPublisherJoined(const QJsonObject& reply)
         return;
     }
     const QJsonObject data = JanusSession::PluginData(reply);
-    m_strPrivateId = data.value(QStringLiteral("private_id")).toVariant().toString();
+    m_dwPrivateId = data.value(QStringLiteral("private_id")).toVariant().toLongLong();
     m_bInRoom = true;
     qDebug() << "Media engine: joined" << m_strChannel << "as" << m_dwUid;
     m_pEvents->OnJoinChannelSuccess(m_strChannel, m_dwUid, int(m_joinTime.elapsed()));
@@ -396,7 +396,7 @@ void JanusRtcEngine::OnSubscriberAttached(qint64 uid, const QJsonObject& reply)
         { QStringLiteral("room"), m_strChannel },
         { QStringLiteral("streams"),
             QJsonArray { QJsonObject { { QStringLiteral("feed"), QString::number(uid) } } } },
-        { QStringLiteral("private_id"), m_strPrivateId },
+        { QStringLiteral("private_id"), m_dwPrivateId },
         { QStringLiteral("token"), m_strRoomToken } };
     m_pSession->Message(
         handle, join, {}, [this, uid](const QJsonObject& offer) { OnSubscriberOffer(uid, offer); });
@@ -515,7 +515,7 @@ void JanusRtcEngine::TearDown()
         m_pSession = nullptr;
     }
     m_dwPublisherHandle = 0;
-    m_strPrivateId.clear();
+    m_dwPrivateId = 0;
 }
 
 int JanusRtcEngine::RegisterVideoFrameObserver(RtcVideoFrameObserver* observer)

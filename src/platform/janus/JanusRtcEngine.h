@@ -137,7 +137,7 @@ private:
     QString m_strRoomToken;
     qint64 m_dwUid = 0;
     qint64 m_dwPublisherHandle = 0;
-    QString m_strPrivateId;
+    qint64 m_dwPrivateId = 0; // the server's id of the own join, for subscriptions
     WebRtcLink* m_pPublisher = nullptr; // owned; while publishing
     QMap<qint64, Feed> m_mapFeeds; // uid -> received feed
     bool m_bJoined = false; // from JoinChannel() to LeaveChannel()

@@ -7,27 +7,28 @@
 MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QImage&)> preview)
     : m_fnPreview(std::move(preview))
     , m_pPipeline(gst_pipeline_new("nvclass-media"))
-    , m_strVideoCaps(QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1")
+    , m_strVideoCaps(QStringLiteral(
+          "capsfilter caps=video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1")
                          .arg(format.size.width())
                          .arg(format.size.height())
                          .arg(format.frameRate))
 {
-    m_pRawTee = Build(QStringLiteral("tee allow-not-linked=true"));
+    m_pRawTee = Add("tee");
     GstElement* previewChain = Build(QStringLiteral(
         "queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=BGRx ! "
         "appsink name=preview sync=false max-buffers=1 drop=true emit-signals=true"));
-    m_pVideoValve = Build(QStringLiteral("valve"));
+    m_pVideoValve = Add("valve");
     // A key frame every two seconds lets a late subscriber start soon.
     GstElement* videoEncoder
         = Build(QStringLiteral("queue ! vp8enc deadline=1 cpu-used=4 target-bitrate=%1 "
                                "keyframe-max-dist=%2 ! rtpvp8pay pt=96")
                     .arg(format.videoBitrate)
                     .arg(format.frameRate * 2));
-    m_pVideoTee = Build(QStringLiteral("tee allow-not-linked=true"));
-    m_pAudioValve = Build(QStringLiteral("valve"));
+    m_pVideoTee = Add("tee");
+    m_pAudioValve = Add("valve");
     GstElement* audioEncoder = Build(
         QStringLiteral("queue ! opusenc bitrate=%1 ! rtpopuspay pt=97").arg(format.audioBitrate));
-    m_pAudioTee = Build(QStringLiteral("tee allow-not-linked=true"));
+    m_pAudioTee = Add("tee");
     gst_element_link(m_pRawTee, previewChain);
     gst_element_link_many(m_pRawTee, m_pVideoValve, videoEncoder, m_pVideoTee, nullptr);
     gst_element_link_many(m_pAudioValve, audioEncoder, m_pAudioTee, nullptr);
@@ -56,6 +57,15 @@ GstElement* MediaPipeline::Build(const QString& description)
     return element;
 }
 
+GstElement* MediaPipeline::Add(const char* factory)
+{
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "allow-not-linked"))
+        g_object_set(element, "allow-not-linked", TRUE, nullptr);
+    gst_bin_add(GST_BIN(m_pPipeline), element);
+    return element;
+}
+
 bool MediaPipeline::SetVideoSource(const QString& description)
 {
     return ReplaceSource(&m_pVideoSource,
@@ -68,7 +78,8 @@ bool MediaPipeline::SetAudioSource(const QString& description)
 {
     return ReplaceSource(&m_pAudioSource,
         description
-            + QStringLiteral(" ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1"),
+            + QStringLiteral(" ! audioconvert ! audioresample ! capsfilter "
+                             "caps=audio/x-raw,rate=48000,channels=1"),
         m_pAudioValve);
 }
 

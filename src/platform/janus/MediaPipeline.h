@@ -46,6 +46,7 @@ public:
 private:
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer self);
     GstElement* Build(const QString& description);
+    GstElement* Add(const char* factory);
     bool ReplaceSource(GstElement** source, const QString& description, GstElement* next);
 
     std::function<void(const QImage&)> m_fnPreview;

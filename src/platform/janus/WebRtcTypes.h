@@ -29,6 +29,8 @@ struct GstWebRTCSessionDescription
 };
 
 GType gst_webrtc_session_description_get_type(void);
+GType gst_webrtc_sdp_type_get_type(void);
+GType gst_webrtc_rtp_transceiver_direction_get_type(void);
 GstWebRTCSessionDescription* gst_webrtc_session_description_new(int type, GstSDPMessage* sdp);
 void gst_webrtc_session_description_free(GstWebRTCSessionDescription* desc);
 }

@@ -1,0 +1,304 @@
+// Clients of the networked engine meeting in a lesson's room on a media
+// server of the test's own, with keys from the local service.
+
+#include "ClassroomService.h"
+#include "MediaRooms.h"
+#include "MediaServer.h"
+#include "MediaTokens.h"
+#include "SeedData.h"
+#include "TestEnv.h"
+#include "platform/RtcEngineEvents.h"
+#include "platform/VideoFrameSink.h"
+#include "platform/janus/JanusRtcEngine.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::MediaTokens;
+using nvclass::service::ServiceSettings;
+
+namespace {
+
+// Generous: the machine is shared, and the first connection of a process
+// makes its certificate.
+constexpr int kMediaMs = 20000;
+
+// What one client's engine reported.
+class Recorder : public RtcEngineEvents
+{
+public:
+    void OnJoinChannelSuccess(const QString&, qint64, int) override { ++joined; }
+    void OnRemoteUserJoined(qint64 uid, int) override { remote.insert(uid); }
+    void OnRemoteUserOffline(qint64 uid, int) override
+    {
+        remote.remove(uid);
+        offline.append(uid);
+    }
+    void OnFirstLocalVideoFrame(const QSize&, int) override { }
+    void OnFirstRemoteVideoDecoded(qint64 uid, const QSize& size, int) override
+    {
+        firstFrames.insert(uid, size);
+    }
+    void OnEngineError(int code) override { errors.append(code); }
+    void OnEngineWarning(int) override { }
+    void OnRemoteVideoEnabled(bool, qint64) override { }
+    void OnRemoteVideoMuted(bool, qint64) override { }
+
+    int joined = 0;
+    QSet<qint64> remote;
+    QList<qint64> offline;
+    QMap<qint64, QSize> firstFrames;
+    QList<int> errors;
+};
+
+// One participant: an engine with a test picture and a tone, and a view
+// per other participant.
+struct Client
+{
+    qint64 uid = 0;
+    Recorder events;
+    JanusRtcEngine engine;
+    QMap<qint64, std::shared_ptr<VideoFrameSink>> views;
+
+    std::shared_ptr<VideoFrameSink> View(qint64 other)
+    {
+        if (!views.contains(other)) {
+            views.insert(other, std::make_shared<VideoFrameSink>());
+            engine.SetupRemoteVideo({ other, views.value(other) });
+        }
+        return views.value(other);
+    }
+    quint64 Frames(qint64 other) { return View(other)->FrameCount(); }
+};
+
+} // namespace
+
+class tst_JanusEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void twoClientsSeeAndHearEachOther();
+    void fourClientsSeeEveryOther();
+    void refusedKeys_data();
+    void refusedKeys();
+    void serviceWithoutServerKeepsTheLocalEngine();
+
+private:
+    std::unique_ptr<Client> Join(qint64 uid, const QString& key = QString());
+    QString FetchKey(qint64 uid, QString* appId = nullptr);
+    qint64 Member(int index) const;
+    // Every client sees moving pictures of every other and hears it.
+    void VerifyMeshes(const QList<Client*>& clients);
+
+    std::unique_ptr<MediaServer> m_server;
+    std::unique_ptr<ClassroomService> m_service;
+    QString m_strRoom;
+    QString m_strSchool;
+    QNetworkAccessManager m_network;
+};
+
+void tst_JanusEngine::initTestCase()
+{
+    if (!JanusRtcEngine::Available())
+        QSKIP("GStreamer's WebRTC element is not installed");
+    m_server = std::make_unique<MediaServer>();
+    QVERIFY(m_server->Start());
+    ServiceSettings settings;
+    settings.mediaServerUrl = m_server->Url();
+    settings.mediaServerSecret = m_server->Secret();
+    settings.mediaServerAdminKey = m_server->AdminKey();
+    settings.extraStudents = 4;
+    m_service = std::make_unique<ClassroomService>(settings);
+    QVERIFY(m_service->start());
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->mediaRooms()->ready(), kMediaMs);
+    const auto& lesson = m_service->seed().lessons().first();
+    m_strRoom = lesson.roomNo;
+    m_strSchool = lesson.schoolId;
+}
+
+void tst_JanusEngine::cleanupTestCase()
+{
+    m_service.reset();
+    m_server.reset();
+}
+
+qint64 tst_JanusEngine::Member(int index) const
+{
+    int seen = 0;
+    for (const auto& member : m_service->seed().members()) {
+        if (member.schoolId == m_strSchool && seen++ == index)
+            return member.userId.toLongLong();
+    }
+    return 0;
+}
+
+QString tst_JanusEngine::FetchKey(qint64 uid, QString* appId)
+{
+    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(m_service->urls().httpBase()
+        + QStringLiteral("/api/media/key/room/%1/%2/token").arg(m_strRoom).arg(uid))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    done.wait(kMediaMs);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    if (appId)
+        *appId = answer.value(QStringLiteral("appId")).toString();
+    return answer.value(QStringLiteral("channelKey")).toString();
+}
+
+std::unique_ptr<Client> tst_JanusEngine::Join(qint64 uid, const QString& key)
+{
+    auto client = std::make_unique<Client>();
+    client->uid = uid;
+    JanusRtcEngine::Options options;
+    options.iceAddress = QStringLiteral("127.0.0.1");
+    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
+    options.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5");
+    options.audioSink = QStringLiteral("fakesink sync=true");
+    client->engine.SetOptions(options);
+    QString appId;
+    const QString channelKey = key.isEmpty() ? FetchKey(uid, &appId) : key;
+    if (appId.isEmpty())
+        appId = m_server->Url();
+    if (client->engine.Create(appId, &client->events) != 0)
+        return nullptr;
+    client->engine.EnableVideo();
+    client->engine.EnableLocalVideo(true);
+    client->engine.MuteLocalAudioStream(false);
+    if (client->engine.JoinChannel(channelKey, m_strRoom, uid) != 0)
+        return nullptr;
+    return client;
+}
+
+void tst_JanusEngine::VerifyMeshes(const QList<Client*>& clients)
+{
+    for (Client* viewer : clients) {
+        for (Client* sender : clients) {
+            if (viewer == sender)
+                continue;
+            const qint64 uid = sender->uid;
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->events.firstFrames.contains(uid), kMediaMs);
+            QCOMPARE(viewer->events.firstFrames.value(uid), QSize(360, 360));
+            const quint64 before = viewer->Frames(uid);
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > before + 5, kMediaMs);
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->engine.RemoteAudioLevel(uid) > 0.05f, kMediaMs);
+        }
+    }
+}
+
+void tst_JanusEngine::twoClientsSeeAndHearEachOther()
+{
+    auto first = Join(Member(0));
+    auto second = Join(Member(1));
+    QVERIFY(first && second);
+    QTRY_COMPARE_WITH_TIMEOUT(first->events.joined, 1, kMediaMs);
+    QTRY_COMPARE_WITH_TIMEOUT(second->events.joined, 1, kMediaMs);
+    VerifyMeshes({ first.get(), second.get() });
+    if (QTest::currentTestFailed())
+        return;
+
+    // A switched-off stream stops arriving while the other goes on (and
+    // serves as the clock); switched on again, it flows again.
+    const qint64 uid = second->uid;
+    second->engine.EnableLocalVideo(false);
+    quint64 sound = first->engine.RemoteAudioBuffers(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->engine.RemoteAudioBuffers(uid) > sound + 25, kMediaMs);
+    const quint64 frames = first->Frames(uid);
+    sound = first->engine.RemoteAudioBuffers(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->engine.RemoteAudioBuffers(uid) > sound + 50, kMediaMs);
+    QCOMPARE(first->Frames(uid), frames);
+    second->engine.EnableLocalVideo(true);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(uid) > frames + 5, kMediaMs);
+
+    second->engine.MuteLocalAudioStream(true);
+    quint64 clock = first->Frames(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(uid) > clock + 12, kMediaMs);
+    sound = first->engine.RemoteAudioBuffers(uid);
+    clock = first->Frames(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(uid) > clock + 24, kMediaMs);
+    QCOMPARE(first->engine.RemoteAudioBuffers(uid), sound);
+    second->engine.MuteLocalAudioStream(false);
+    QTRY_VERIFY_WITH_TIMEOUT(first->engine.RemoteAudioBuffers(uid) > sound + 5, kMediaMs);
+
+    // Who leaves is gone for the other.
+    second->engine.LeaveChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(first->events.offline.contains(second->uid), kMediaMs);
+    QCOMPARE(first->events.offline.count(second->uid), 1);
+    QVERIFY(first->events.errors.isEmpty());
+    first->engine.LeaveChannel();
+}
+
+void tst_JanusEngine::fourClientsSeeEveryOther()
+{
+    std::vector<std::unique_ptr<Client>> clients;
+    QList<Client*> all;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(Join(Member(i)));
+        QVERIFY(clients.back());
+        all.append(clients.back().get());
+    }
+    VerifyMeshes(all);
+    if (QTest::currentTestFailed())
+        return;
+    clients.back()->engine.Release();
+    for (int i = 0; i < 3; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(all.at(i)->events.offline.contains(all.at(3)->uid), kMediaMs);
+}
+
+void tst_JanusEngine::refusedKeys_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("tampered") << "tampered";
+    QTest::newRow("expired") << "expired";
+    QTest::newRow("other room") << "other room";
+    QTest::newRow("other secret") << "other secret";
+}
+
+// A key the server does not take ends the join with an error report.
+void tst_JanusEngine::refusedKeys()
+{
+    QFETCH(QString, kind);
+    const MediaTokens tokens(
+        kind == QLatin1String("other secret") ? QStringLiteral("guess") : m_server->Secret());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QString key = tokens.channelKey(m_strRoom, now + 3600);
+    if (kind == QLatin1String("tampered"))
+        key.replace(QStringLiteral("room="), QStringLiteral("room=x"));
+    else if (kind == QLatin1String("expired"))
+        key = tokens.channelKey(m_strRoom, now - 60);
+    else if (kind == QLatin1String("other room"))
+        key = tokens.sessionToken(now + 3600) + QLatin1Char('|')
+            + tokens.roomToken(m_service->seed().lessons().last().roomNo, now + 3600);
+    auto client = Join(Member(0), key);
+    QVERIFY(client);
+    QTRY_VERIFY_WITH_TIMEOUT(!client->events.errors.isEmpty(), kMediaMs);
+    QVERIFY(client->events.errors.first() > 0);
+    QCOMPARE(client->events.joined, 0);
+}
+
+void tst_JanusEngine::serviceWithoutServerKeepsTheLocalEngine()
+{
+    ClassroomService plain;
+    QVERIFY(plain.start());
+    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(plain.urls().httpBase()
+        + QStringLiteral("/api/media/key/room/%1/%2/token").arg(m_strRoom).arg(Member(0)))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(kMediaMs));
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    QVERIFY(!JanusRtcEngine::Serves(answer.value(QStringLiteral("appId")).toString()));
+    QVERIFY(JanusRtcEngine::Serves(m_server->Url()));
+}
+
+NVCLASS_TEST_MAIN(tst_JanusEngine)
+#include "tst_janusengine.moc"
