@@ -19,6 +19,7 @@ public:
     QString Url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_dwPort); }
     QString Secret() const { return m_strSecret; }
     QString AdminKey() const { return m_strAdminKey; }
+    qint64 Pid() const { return m_process.processId(); }
 
 private:
     QTemporaryDir m_dir;

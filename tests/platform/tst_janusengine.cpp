@@ -2,13 +2,12 @@
 // server of the test's own, with keys from the local service.
 
 #include "ClassroomService.h"
+#include "MediaClient.h"
 #include "MediaRooms.h"
 #include "MediaServer.h"
 #include "MediaTokens.h"
 #include "SeedData.h"
 #include "TestEnv.h"
-#include "platform/RtcEngineEvents.h"
-#include "platform/VideoFrameSink.h"
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QDateTime>
@@ -31,54 +30,6 @@ namespace {
 // makes its certificate.
 constexpr int kMediaMs = 20000;
 
-// What one client's engine reported.
-class Recorder : public RtcEngineEvents
-{
-public:
-    void OnJoinChannelSuccess(const QString&, qint64, int) override { ++joined; }
-    void OnRemoteUserJoined(qint64 uid, int) override { remote.insert(uid); }
-    void OnRemoteUserOffline(qint64 uid, int) override
-    {
-        remote.remove(uid);
-        offline.append(uid);
-    }
-    void OnFirstLocalVideoFrame(const QSize&, int) override { }
-    void OnFirstRemoteVideoDecoded(qint64 uid, const QSize& size, int) override
-    {
-        firstFrames.insert(uid, size);
-    }
-    void OnEngineError(int code) override { errors.append(code); }
-    void OnEngineWarning(int) override { }
-    void OnRemoteVideoEnabled(bool, qint64) override { }
-    void OnRemoteVideoMuted(bool, qint64) override { }
-
-    int joined = 0;
-    QSet<qint64> remote;
-    QList<qint64> offline;
-    QMap<qint64, QSize> firstFrames;
-    QList<int> errors;
-};
-
-// One participant: an engine with a test picture and a tone, and a view
-// per other participant.
-struct Client
-{
-    qint64 uid = 0;
-    Recorder events;
-    JanusRtcEngine engine;
-    QMap<qint64, std::shared_ptr<VideoFrameSink>> views;
-
-    std::shared_ptr<VideoFrameSink> View(qint64 other)
-    {
-        if (!views.contains(other)) {
-            views.insert(other, std::make_shared<VideoFrameSink>());
-            engine.SetupRemoteVideo({ other, views.value(other) });
-        }
-        return views.value(other);
-    }
-    quint64 Frames(qint64 other) { return View(other)->FrameCount(); }
-};
-
 } // namespace
 
 class tst_JanusEngine : public QObject
@@ -90,16 +41,17 @@ private slots:
     void cleanupTestCase();
     void twoClientsSeeAndHearEachOther();
     void fourClientsSeeEveryOther();
+    void aNewCameraTakesOverWhileSending();
     void refusedKeys_data();
     void refusedKeys();
     void serviceWithoutServerKeepsTheLocalEngine();
 
 private:
-    std::unique_ptr<Client> Join(qint64 uid, const QString& key = QString());
+    std::unique_ptr<MediaClient> Join(qint64 uid, const QString& key = QString());
     QString FetchKey(qint64 uid, QString* appId = nullptr);
     qint64 Member(int index) const;
     // Every client sees moving pictures of every other and hears it.
-    void VerifyMeshes(const QList<Client*>& clients);
+    void VerifyMeshes(const QList<MediaClient*>& clients);
 
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<ClassroomService> m_service;
@@ -156,39 +108,27 @@ QString tst_JanusEngine::FetchKey(qint64 uid, QString* appId)
     return answer.value(QStringLiteral("channelKey")).toString();
 }
 
-std::unique_ptr<Client> tst_JanusEngine::Join(qint64 uid, const QString& key)
+std::unique_ptr<MediaClient> tst_JanusEngine::Join(qint64 uid, const QString& key)
 {
-    auto client = std::make_unique<Client>();
-    client->uid = uid;
-    JanusRtcEngine::Options options;
-    options.iceAddress = QStringLiteral("127.0.0.1");
-    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
-    options.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5");
-    options.audioSink = QStringLiteral("fakesink sync=true");
-    client->engine.SetOptions(options);
+    auto client = std::make_unique<MediaClient>(uid);
     QString appId;
     const QString channelKey = key.isEmpty() ? FetchKey(uid, &appId) : key;
     if (appId.isEmpty())
         appId = m_server->Url();
-    if (client->engine.Create(appId, &client->events) != 0)
-        return nullptr;
-    client->engine.EnableVideo();
-    client->engine.EnableLocalVideo(true);
-    client->engine.MuteLocalAudioStream(false);
-    if (client->engine.JoinChannel(channelKey, m_strRoom, uid) != 0)
+    if (!client->Join(appId, channelKey, m_strRoom))
         return nullptr;
     return client;
 }
 
-void tst_JanusEngine::VerifyMeshes(const QList<Client*>& clients)
+void tst_JanusEngine::VerifyMeshes(const QList<MediaClient*>& clients)
 {
-    for (Client* viewer : clients) {
-        for (Client* sender : clients) {
+    for (MediaClient* viewer : clients) {
+        for (MediaClient* sender : clients) {
             if (viewer == sender)
                 continue;
             const qint64 uid = sender->uid;
-            QTRY_VERIFY_WITH_TIMEOUT(viewer->events.firstFrames.contains(uid), kMediaMs);
-            QCOMPARE(viewer->events.firstFrames.value(uid), QSize(360, 360));
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(uid), kMediaMs);
+            QCOMPARE(viewer->firstFrames.value(uid), QSize(360, 360));
             const quint64 before = viewer->Frames(uid);
             QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > before + 5, kMediaMs);
             QTRY_VERIFY_WITH_TIMEOUT(viewer->engine.RemoteAudioLevel(uid) > 0.05f, kMediaMs);
@@ -201,8 +141,8 @@ void tst_JanusEngine::twoClientsSeeAndHearEachOther()
     auto first = Join(Member(0));
     auto second = Join(Member(1));
     QVERIFY(first && second);
-    QTRY_COMPARE_WITH_TIMEOUT(first->events.joined, 1, kMediaMs);
-    QTRY_COMPARE_WITH_TIMEOUT(second->events.joined, 1, kMediaMs);
+    QTRY_COMPARE_WITH_TIMEOUT(first->joined, 1, kMediaMs);
+    QTRY_COMPARE_WITH_TIMEOUT(second->joined, 1, kMediaMs);
     VerifyMeshes({ first.get(), second.get() });
     if (QTest::currentTestFailed())
         return;
@@ -232,16 +172,16 @@ void tst_JanusEngine::twoClientsSeeAndHearEachOther()
 
     // Who leaves is gone for the other.
     second->engine.LeaveChannel();
-    QTRY_VERIFY_WITH_TIMEOUT(first->events.offline.contains(second->uid), kMediaMs);
-    QCOMPARE(first->events.offline.count(second->uid), 1);
-    QVERIFY(first->events.errors.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(first->offline.contains(second->uid), kMediaMs);
+    QCOMPARE(first->offline.count(second->uid), 1);
+    QVERIFY(first->errors.isEmpty());
     first->engine.LeaveChannel();
 }
 
 void tst_JanusEngine::fourClientsSeeEveryOther()
 {
-    std::vector<std::unique_ptr<Client>> clients;
-    QList<Client*> all;
+    std::vector<std::unique_ptr<MediaClient>> clients;
+    QList<MediaClient*> all;
     for (int i = 0; i < 4; ++i) {
         clients.push_back(Join(Member(i)));
         QVERIFY(clients.back());
@@ -252,7 +192,29 @@ void tst_JanusEngine::fourClientsSeeEveryOther()
         return;
     clients.back()->engine.Release();
     for (int i = 0; i < 3; ++i)
-        QTRY_VERIFY_WITH_TIMEOUT(all.at(i)->events.offline.contains(all.at(3)->uid), kMediaMs);
+        QTRY_VERIFY_WITH_TIMEOUT(all.at(i)->offline.contains(all.at(3)->uid), kMediaMs);
+}
+
+// The camera chosen while in the lesson replaces the old one in the running
+// pipeline; the others' picture goes on.
+void tst_JanusEngine::aNewCameraTakesOverWhileSending()
+{
+    auto viewer = Join(Member(0));
+    auto sender = std::make_unique<MediaClient>(Member(1));
+    JanusRtcEngine::Options devices; // the camera follows the selection
+    devices.iceAddress = QStringLiteral("127.0.0.1");
+    devices.audioSource = QStringLiteral("audiotestsrc is-live=true wave=silence");
+    devices.audioSink = QStringLiteral("fakesink sync=true");
+    sender->engine.SetOptions(devices);
+    QVERIFY(viewer && sender->Join(m_server->Url(), FetchKey(sender->uid), m_strRoom));
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(sender->uid), kMediaMs);
+    const QString camera = sender->engine.Devices(RtcEngineDevice::Camera).first().id;
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, camera), 0);
+    QCOMPARE(sender->engine.DeviceInUse(RtcEngineDevice::Camera), camera);
+    const quint64 frames = viewer->Frames(sender->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 24, kMediaMs);
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, QStringLiteral("none")), int(-2));
+    QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
 }
 
 void tst_JanusEngine::refusedKeys_data()
@@ -281,9 +243,9 @@ void tst_JanusEngine::refusedKeys()
             + tokens.roomToken(m_service->seed().lessons().last().roomNo, now + 3600);
     auto client = Join(Member(0), key);
     QVERIFY(client);
-    QTRY_VERIFY_WITH_TIMEOUT(!client->events.errors.isEmpty(), kMediaMs);
-    QVERIFY(client->events.errors.first() > 0);
-    QCOMPARE(client->events.joined, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!client->errors.isEmpty(), kMediaMs);
+    QCOMPARE(client->errors, QList<int> { RtcErrInvalidToken });
+    QCOMPARE(client->joined, 0);
 }
 
 void tst_JanusEngine::serviceWithoutServerKeepsTheLocalEngine()

@@ -11,12 +11,18 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 constexpr int kErrInvalidArgument = -2;
 constexpr int kErrNotSupported = -4;
 constexpr int kErrNotInitialized = -7;
 constexpr int kErrJoinRefused = -17;
+// The media server's refusals of a key.
+constexpr int kServerUnauthorized = 403;
+constexpr int kRoomUnauthorized = 433;
 // The pipeline could not be built or started.
 constexpr int kErrNoMedia = -1;
 
@@ -448,9 +454,13 @@ void JanusRtcEngine::Publish()
         [this, handle](int mline, const QString& candidate) {
             m_pSession->Trickle(handle, mline, candidate);
         });
+    // One offer per connection: a second negotiation would publish twice.
     QPointer<WebRtcLink> link = m_pPublisher;
+    auto offered = std::make_shared<bool>(false);
     connect(m_pPublisher, &WebRtcLink::LocalDescription, this,
-        [this, handle, link](const QString& type, const QString& sdp) {
+        [this, handle, link, offered](const QString& type, const QString& sdp) {
+            if (std::exchange(*offered, true))
+                return;
             m_pSession->Message(handle,
                 { { QStringLiteral("request"), QStringLiteral("publish") } }, Sdp(type, sdp),
                 [this, link](const QJsonObject& reply) {
@@ -475,11 +485,14 @@ void JanusRtcEngine::Unpublish()
     m_pPublisher = nullptr;
 }
 
+// The server answers a key it does not take with 403 (the session part) or
+// 433 (the room part); any other failure is passed on as the server said.
 void JanusRtcEngine::Fail(int code, const QString& reason)
 {
     qWarning() << "Media engine: the media server refused or lost the channel:" << code << reason;
     TearDown();
-    m_pEvents->OnEngineError(code);
+    const bool keyRefused = code == kServerUnauthorized || code == kRoomUnauthorized;
+    m_pEvents->OnEngineError(keyRefused ? RtcErrInvalidToken : code);
 }
 
 int JanusRtcEngine::LeaveChannel()
