@@ -44,6 +44,8 @@ private slots:
     void aNewCameraTakesOverWhileSending();
     void refusedKeys_data();
     void refusedKeys();
+    void onlyMembersGetAKey_data();
+    void onlyMembersGetAKey();
     void serviceWithoutServerKeepsTheLocalEngine();
 
 private:
@@ -246,6 +248,38 @@ void tst_JanusEngine::refusedKeys()
     QTRY_VERIFY_WITH_TIMEOUT(!client->errors.isEmpty(), kMediaMs);
     QCOMPARE(client->errors, QList<int> { RtcErrInvalidToken });
     QCOMPARE(client->joined, 0);
+}
+
+void tst_JanusEngine::onlyMembersGetAKey_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("key");
+    QTest::newRow("member") << m_strRoom << QString::number(Member(0)) << true;
+    QTest::newRow("unknown user") << m_strRoom << "999999" << false;
+    QTest::newRow("unknown room") << "r0" << QString::number(Member(0)) << false;
+    for (const auto& member : m_service->seed().members()) {
+        if (member.schoolId != m_strSchool) {
+            QTest::newRow("other school") << m_strRoom << member.userId << false;
+            break;
+        }
+    }
+}
+
+// A room's key is handed only to members of the lesson's school.
+void tst_JanusEngine::onlyMembersGetAKey()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, user);
+    QFETCH(bool, key);
+    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(m_service->urls().httpBase()
+        + QStringLiteral("/api/media/key/room/%1/%2/token").arg(room, user))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(kMediaMs));
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    QCOMPARE(answer.contains(QStringLiteral("channelKey")), key);
+    QCOMPARE(answer.value(QStringLiteral("appId")).toString(), key ? m_server->Url() : QString());
 }
 
 void tst_JanusEngine::serviceWithoutServerKeepsTheLocalEngine()
