@@ -176,8 +176,8 @@ void Bench::Measure(const QList<MediaClient*>& viewers, const QList<MediaClient*
                  .arg(sum / std::max(1, before.size()), 0, 'f', 1)
                  .arg(lowest, 0, 'f', 1)
                  .arg(before.size());
-    out() << QStringLiteral("  CPU: all %1 clients %2 %% of a core (%3 %% per client, %4 %% per "
-                            "sent stream); media server %5 %%\n")
+    out() << QStringLiteral("  CPU: all %1 clients %2 % of a core (%3 % per client, %4 % per "
+                            "sent stream); media server %5 %\n")
                  .arg(clients)
                  .arg(own, 0, 'f', 1)
                  .arg(own / clients, 0, 'f', 1)
@@ -275,7 +275,7 @@ void Bench::Floor()
         gst_sample_unref(sample);
     }
     const double seconds = window.elapsed() / 1000.0;
-    out() << QStringLiteral("  start to first frame: %1 ms\n  fps: %2\n  CPU: %3 %% of a core\n")
+    out() << QStringLiteral("  start to first frame: %1 ms\n  fps: %2\n  CPU: %3 % of a core\n")
                  .arg(firstMs)
                  .arg((frames - 1) / seconds, 0, 'f', 1)
                  .arg((CpuSeconds(getpid()) - cpuBefore) / clock.elapsed() * 100000, 0, 'f', 1);
@@ -292,6 +292,7 @@ int main(int argc, char** argv)
     nvclass::test::PrepareEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    gst_init(nullptr, nullptr);
     Bench bench;
     bench.Floor();
     if (!bench.Start()) {
