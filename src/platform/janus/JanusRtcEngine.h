@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 class JanusSession;
@@ -132,7 +133,8 @@ private:
     std::unique_ptr<MediaPipeline> m_pPipeline; // while in a channel
     JanusSession* m_pSession = nullptr; // while in a channel
     QElapsedTimer m_joinTime;
-    quint64 m_dwChannelSession = 0; // counts joins and leaves
+    // Counts joins and leaves; read by streaming threads to drop late work.
+    std::atomic<quint64> m_dwChannelSession { 0 };
     QString m_strChannel;
     QString m_strRoomToken;
     qint64 m_dwUid = 0;
