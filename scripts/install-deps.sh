@@ -13,6 +13,8 @@ libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-composite0-
 openbox imagemagick x11-utils xdotool
 fonts-material-design-icons-iconfont fonts-noto-color-emoji
 curl qt5keychain-dev
+libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
+gstreamer1.0-plugins-bad gstreamer1.0-nice janus
 "
 
 SUDO=""
@@ -31,4 +33,11 @@ if [ -n "$missing" ]; then
     $SUDO apt-get update
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
+
+# The media server runs only when scripts/run.sh or a test starts it, with
+# its own minimal configuration: the distribution's service (every plugin,
+# HTTP and WebSocket on all interfaces) stays off.
+if command -v systemctl >/dev/null 2>&1 && systemctl is-enabled janus >/dev/null 2>&1; then
+    $SUDO systemctl disable --now janus >/dev/null 2>&1 || true
 fi

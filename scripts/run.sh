@@ -1,6 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds, starts the local classroom service and
-# runs the client against it. The service stops when the client exits.
+# Installs what is missing, builds, starts a local Janus media server and the
+# local classroom service and runs the client against them. Both stop when
+# the client exits. NVCLASS_NO_MEDIA_SERVER=1 leaves the media server out
+# (the client then keeps its engine on this machine).
 # Seed accounts: see tools/classroom-service/README.md (e.g. teacher / teach123).
 set -eu
 cd "$(dirname "$0")/.."
@@ -12,9 +14,27 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 log=$(mktemp -t nvclass-service.XXXXXX)
-./build/tools/classroom-service/nvclass-service >"$log" 2>&1 &
+janusdir=$(mktemp -d -t nvclass-janus.XXXXXX)
+janus=""
+service=""
+trap 'kill $service $janus 2>/dev/null || true; rm -rf "$log" "$janusdir"' EXIT INT TERM
+
+media=""
+if [ -z "${NVCLASS_NO_MEDIA_SERVER:-}" ]; then
+    # Fresh secrets each run: they sign the media keys and guard room making.
+    NVCLASS_JANUS_SECRET=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    NVCLASS_JANUS_ADMIN_KEY=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    export NVCLASS_JANUS_SECRET NVCLASS_JANUS_ADMIN_KEY
+    port=${NVCLASS_JANUS_PORT:-8188}
+    ./tools/janus/run-janus.sh "$janusdir" "$port" >"$janusdir/janus.log" 2>&1 &
+    janus=$!
+    media="--media-server ws://127.0.0.1:$port"
+    echo "Local media server at ws://127.0.0.1:$port (log $janusdir/janus.log)"
+fi
+
+# shellcheck disable=SC2086
+./build/tools/classroom-service/nvclass-service $media >"$log" 2>&1 &
 service=$!
-trap 'kill "$service" 2>/dev/null || true; rm -f "$log"' EXIT INT TERM
 
 url=""
 for _ in $(seq 1 100); do

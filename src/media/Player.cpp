@@ -13,6 +13,7 @@
 #include "media/ScreenShare.h"
 #include "platform/EngineBridge.h"
 #include "platform/RtcEngineProxy.h"
+#include "platform/RtcEngineTypes.h"
 #include "platform/SystemVolume.h"
 
 #include <QDebug>
@@ -120,9 +121,13 @@ void Player::onFirstRemoteVideoDecoded(unsigned uid)
     qDebug() << "Player::onFirstRemoteVideoDecoded uid:" << uid;
 }
 
+// A refused key leaves the lesson without sound and pictures: the user is
+// told, so that a refresh (which fetches a new key) can mend it.
 void Player::onEngineError(int code)
 {
     qDebug() << "[ERROR] RTC engine error:" << code;
+    if (code == RtcErrInvalidToken)
+        Nexus::Instance()->OnShowNotice(NoticeMediaKeyRefused);
 }
 
 void Player::onEngineWarning(int code)

@@ -2,10 +2,14 @@
 
 #include "platform/LocalRtcEngine.h"
 #include "platform/RtcEngineProxy.h"
+#include "platform/janus/JanusRtcEngine.h"
+
+#include <QDebug>
 
 namespace {
 
 RtcEngine* s_engine = nullptr;
+RtcEngine* s_chosen = nullptr; // by the last app id, until then the local one
 
 // The engine that works on this machine alone: it is in use until another
 // is set.
@@ -15,18 +19,40 @@ RtcEngine& localEngine()
     return engine;
 }
 
+// Made when a media server is first named, so that a client without one
+// never starts GStreamer.
+RtcEngine& networkEngine()
+{
+    static JanusRtcEngine engine;
+    return engine;
+}
+
 } // namespace
 
 RtcEngine::~RtcEngine()
 {
     if (s_engine == this)
         s_engine = nullptr;
+    if (s_chosen == this)
+        s_chosen = nullptr;
     RtcEngineProxy::EngineGone(this);
 }
 
 RtcEngine& RtcEngine::Instance()
 {
-    return s_engine ? *s_engine : localEngine();
+    if (s_engine)
+        return *s_engine;
+    return s_chosen ? *s_chosen : localEngine();
+}
+
+RtcEngine& RtcEngine::ForApp(const QString& appId)
+{
+    const bool networked = JanusRtcEngine::Serves(appId) && JanusRtcEngine::Available();
+    if (JanusRtcEngine::Serves(appId) && !networked)
+        qWarning() << "RTC engine: no GStreamer WebRTC here; the media server" << appId
+                   << "is not used";
+    s_chosen = networked ? &networkEngine() : &localEngine();
+    return Instance();
 }
 
 void RtcEngine::SetInstance(RtcEngine* engine)

@@ -31,6 +31,11 @@ public:
     // Not owned. Null goes back to the local engine; an engine that is
     // destroyed while set is dropped by its destructor.
     static void SetInstance(RtcEngine* engine);
+    // The engine for a channel of the app `appId`, from now on also the one
+    // in use: the networked engine when the app id names a media server it
+    // can reach, else the local engine. An engine set by SetInstance() is
+    // kept whatever the app.
+    static RtcEngine& ForApp(const QString& appId);
 
     virtual QString Version() = 0;
 

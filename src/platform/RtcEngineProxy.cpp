@@ -72,7 +72,7 @@ RtcEngine& RtcEngineProxy::Engine()
 // set-up, the camera off and the microphone muted before anything starts.
 void RtcEngineProxy::CreateEngine()
 {
-    RtcEngine& engine = RtcEngine::Instance();
+    RtcEngine& engine = RtcEngine::ForApp(m_strAppId);
     engine.Create(m_strAppId, this);
     const Setup setup = m_fnSetup ? m_fnSetup() : Setup();
     engine.SetChannelProfile(setup.liveRoom ? RtcProfileLiveBroadcasting : RtcProfileCommunication);

@@ -20,6 +20,14 @@ enum RtcClientRole
     RtcRoleAudience = 2,
 };
 
+// Error reports an engine makes through OnEngineError() that callers act on.
+enum RtcEngineError
+{
+    // The media server refused the channel key: wrong, expired, or for
+    // another channel.
+    RtcErrInvalidToken = 110,
+};
+
 // What the engine encodes the local video into. A bitrate of 0 leaves it to
 // the engine.
 struct RtcVideoEncoderConfig

@@ -178,6 +178,26 @@ private slots:
         m_log.reset();
     }
 
+    // A key the media server refuses is shown; other engine errors are
+    // only logged.
+    void aRefusedMediaKeyIsShown_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("key refused") << int(RtcErrInvalidToken) << 1;
+        QTest::newRow("other error") << -17 << 0;
+    }
+
+    void aRefusedMediaKeyIsShown()
+    {
+        QFETCH(int, code);
+        QFETCH(int, shown);
+        QSignalSpy notices(&m_window->Middle(), &MiddleArea::ShowMsgNotifyWidget);
+        m_engine->Events()->OnEngineError(code);
+        QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaKeyRefused) }), shown);
+        QCOMPARE(notices.size(), shown);
+    }
+
     void theLessonsChannelIsJoinedWithItsKey()
     {
         const QList<RecordingRtcEngine::Call> calls = m_engine->Calls();

@@ -5,6 +5,7 @@
 #include "EchoServer.h"
 #include "HttpFrontend.h"
 #include "LobbyApi.h"
+#include "MediaRooms.h"
 #include "RoomApi.h"
 #include "ServiceContext.h"
 #include "StaticFiles.h"
@@ -20,12 +21,13 @@ ClassroomService::ClassroomService(const ServiceSettings& settings, QObject* par
     , m_submissions(settings.maxUploadBytes)
     , m_images(settings.maxPictureCacheBytes, settings.maxPicturePixels)
     , m_log(settings.maxRequestLogBytes)
+    , m_mediaTokens(settings.mediaServerSecret)
 {
     m_echo = new EchoServer(m_settings, m_replyRules, m_log, this);
     m_hub = new ClassroomHub(m_settings, m_seed, m_urls, m_tokens, m_replyRules, m_log, this);
     m_gate = new WebSocketGate(m_settings, *m_hub, *m_echo, this);
     m_context.reset(new ServiceContext { m_settings, m_seed, m_urls, m_tokens, m_submissions,
-        m_images, m_log, m_faults, m_replyRules, *m_echo, m_hub });
+        m_images, m_log, m_faults, m_replyRules, *m_echo, m_hub, m_mediaTokens });
     m_http = std::make_unique<HttpFrontend>(m_settings, m_log, m_faults);
     registerRoutes();
 }
@@ -72,7 +74,20 @@ bool ClassroomService::start(QString* error)
         = ServiceUrls(QStringLiteral("%1://%2:%3").arg(scheme, m_settings.host).arg(m_http->port()),
             QStringLiteral("%1://%2:%3").arg(wsScheme, m_settings.host).arg(m_gate->port()));
     m_http->listen();
+    startMediaRooms();
     return true;
+}
+
+void ClassroomService::startMediaRooms()
+{
+    if (m_settings.mediaServerUrl.isEmpty() || m_mediaRooms)
+        return;
+    m_mediaRooms = new MediaRooms(QUrl(m_settings.mediaServerUrl), m_settings.mediaServerAdminKey,
+        m_mediaTokens, m_settings.mediaPublishers, this);
+    QStringList rooms;
+    for (const Lesson& lesson : m_seed.lessons())
+        rooms.append(lesson.roomNo);
+    m_mediaRooms->create(rooms);
 }
 
 // The HTTP side stops first: its handlers may still hand work to the hub.

@@ -2,6 +2,7 @@
 
 #include "HttpFaults.h"
 #include "ImageRenderer.h"
+#include "MediaTokens.h"
 #include "ReplyRules.h"
 #include "RequestLog.h"
 #include "SeedData.h"
@@ -21,6 +22,7 @@ class ControlApi;
 class EchoServer;
 class HttpFrontend;
 class LobbyApi;
+class MediaRooms;
 class Room;
 class RoomApi;
 class StaticFiles;
@@ -60,9 +62,12 @@ public:
     bool refuseWebSocketHandshakes(int status);
     // The room of a seeded lesson (made on first use); null for unknown rooms.
     Room* room(const QString& roomId);
+    // The lessons' rooms on the media server; null without one.
+    const MediaRooms* mediaRooms() const { return m_mediaRooms; }
 
 private:
     void registerRoutes();
+    void startMediaRooms();
 
     const ServiceSettings m_settings;
     const SeedData m_seed;
@@ -73,6 +78,8 @@ private:
     RequestLog m_log;
     HttpFaults m_faults;
     ReplyRules m_replyRules;
+    MediaTokens m_mediaTokens;
+    MediaRooms* m_mediaRooms = nullptr;
 
     EchoServer* m_echo = nullptr;
     ClassroomHub* m_hub = nullptr;

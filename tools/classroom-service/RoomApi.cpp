@@ -2,12 +2,16 @@
 
 #include "ClassroomHub.h"
 #include "HttpReply.h"
+#include "MediaTokens.h"
 #include "Room.h"
 #include "SeedData.h"
 #include "ServiceContext.h"
+#include "ServiceSettings.h"
 #include "ServiceUrls.h"
 #include "SubmissionStore.h"
 #include "TokenStore.h"
+
+#include <QDateTime>
 
 namespace nvclass::service {
 
@@ -74,11 +78,29 @@ void RoomApi::join(const httplib::Request& request, httplib::Response& response)
         });
 }
 
-// The media service's own format: no envelope.
+// The media service's own format: no envelope. With a media server, the key
+// is a pair of tokens it signed for this room, and only members of the
+// lesson's school get one.
 void RoomApi::mediaKey(const httplib::Request& request, httplib::Response& response)
 {
     const QString roomId = HttpFrontend::capture(request, 1);
     const QString userId = HttpFrontend::capture(request, 2);
+    const ServiceSettings& settings = m_context.settings;
+    if (!settings.mediaServerUrl.isEmpty()) {
+        const Lesson* lesson = m_context.seed.lessonByRoom(roomId);
+        const SchoolMember* member = m_context.seed.memberByUserId(userId);
+        if (!lesson || !member || member->schoolId != lesson->schoolId) {
+            HttpReply::json(response,
+                QJsonObject { { QStringLiteral("error"), QStringLiteral("not a member") } });
+            return;
+        }
+        const qint64 expiry = QDateTime::currentSecsSinceEpoch() + settings.mediaKeyLifetimeSec;
+        HttpReply::json(response,
+            QJsonObject {
+                { QStringLiteral("channelKey"), m_context.mediaTokens.channelKey(roomId, expiry) },
+                { QStringLiteral("appId"), settings.mediaServerUrl } });
+        return;
+    }
     HttpReply::json(response,
         QJsonObject {
             { QStringLiteral("channelKey"), QStringLiteral("key-%1-%2").arg(roomId, userId) },

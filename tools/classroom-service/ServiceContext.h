@@ -8,6 +8,7 @@ class ClassroomHub;
 class EchoServer;
 class HttpFaults;
 class ImageRenderer;
+class MediaTokens;
 class ReplyRules;
 class RequestLog;
 class SeedData;
@@ -32,6 +33,7 @@ struct ServiceContext
     ReplyRules& replyRules;
     EchoServer& echo;
     ClassroomHub* hub;
+    const MediaTokens& mediaTokens;
 
     // Runs `work` later on the hub's thread.
     void inHub(std::function<void(ClassroomHub&)> work) const;

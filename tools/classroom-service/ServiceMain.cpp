@@ -38,6 +38,11 @@ bool parseSettings(const QCoreApplication& app, ServiceSettings& settings, QStri
         settings.updateVersion);
     const QCommandLineOption force(
         QStringLiteral("update-force"), QStringLiteral("Publish the update as compulsory."));
+    const QCommandLineOption mediaServer(QStringLiteral("media-server"),
+        QStringLiteral("WebSocket address of the Janus media server whose rooms the media keys "
+                       "open; its secret and admin key come from NVCLASS_JANUS_SECRET and "
+                       "NVCLASS_JANUS_ADMIN_KEY."),
+        QStringLiteral("url"));
     const QCommandLineOption testControls(QStringLiteral("test-controls"),
         QStringLiteral("Answer the test controls under /_control/ (they hand out the request "
                        "log, room passwords included)."));
@@ -63,7 +68,7 @@ bool parseSettings(const QCoreApplication& app, ServiceSettings& settings, QStri
               QStringLiteral("count"), QString::number(extraStudents)),
             &extraStudents },
     };
-    parser.addOptions({ httpPort, wsPort, cert, key, version, force, testControls });
+    parser.addOptions({ httpPort, wsPort, cert, key, version, force, mediaServer, testControls });
     for (const IntOption& entry : intOptions)
         parser.addOption(entry.option);
     parser.process(app);
@@ -75,6 +80,13 @@ bool parseSettings(const QCoreApplication& app, ServiceSettings& settings, QStri
     settings.updateVersion = parser.value(version);
     settings.updateForced = parser.isSet(force);
     settings.testControls = parser.isSet(testControls);
+    settings.mediaServerUrl = parser.value(mediaServer);
+    settings.mediaServerSecret = qEnvironmentVariable("NVCLASS_JANUS_SECRET");
+    settings.mediaServerAdminKey = qEnvironmentVariable("NVCLASS_JANUS_ADMIN_KEY");
+    if (!settings.mediaServerUrl.isEmpty() && settings.mediaServerSecret.isEmpty()) {
+        *error = QStringLiteral("--media-server needs NVCLASS_JANUS_SECRET");
+        return false;
+    }
     for (const IntOption& entry : intOptions) {
         bool ok = false;
         *entry.target = parser.value(entry.option).toInt(&ok);

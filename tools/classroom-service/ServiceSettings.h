@@ -81,6 +81,19 @@ struct ServiceSettings
     // room (at most 90).
     int extraStudents = 0;
 
+    // The media server (a Janus VideoRoom) whose WebSocket address the media
+    // key hands to clients; empty: none, and clients keep to their local
+    // engine. The secret signs the keys (the server's token_auth_secret), the
+    // admin key lets the service make the lessons' rooms.
+    QString mediaServerUrl;
+    QString mediaServerSecret;
+    QString mediaServerAdminKey;
+    // How long a media key is valid: longer than a lesson, since the server
+    // ends a session whose key runs out.
+    qint64 mediaKeyLifetimeSec = 6 * 3600;
+    // Senders a room takes: a teacher and thirty students, and a spare.
+    int mediaPublishers = 32;
+
     bool usesTls() const { return !certificatePath.isEmpty() && !privateKeyPath.isEmpty(); }
 };
 

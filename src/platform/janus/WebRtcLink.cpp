@@ -1,0 +1,336 @@
+#include "platform/janus/WebRtcLink.h"
+
+#include "platform/janus/SampleImage.h"
+#include "platform/janus/WebRtcTypes.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+// Media that waits longer than this in front of a connection is dropped.
+constexpr guint64 kQueueNs = 500 * GST_MSECOND;
+constexpr guint kJitterMs = 100;
+
+using Guard = QPointer<WebRtcLink>;
+
+void FreeGuard(gpointer guard)
+{
+    delete static_cast<Guard*>(guard);
+}
+
+GstElement* Make(const char* factory)
+{
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    if (!element)
+        qWarning() << "Media engine: the GStreamer element" << factory << "is missing";
+    return element;
+}
+
+QString MediaOf(GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    QString media;
+    if (caps && gst_caps_get_size(caps) > 0) {
+        const GstStructure* s = gst_caps_get_structure(caps, 0);
+        media = QString::fromUtf8(gst_structure_get_name(s));
+        if (const char* rtpMedia = gst_structure_get_string(s, "media"))
+            media = QString::fromUtf8(rtpMedia);
+    }
+    if (caps)
+        gst_caps_unref(caps);
+    return media;
+}
+
+} // namespace
+
+WebRtcLink::WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent)
+    : QObject(parent)
+    , m_pPipeline(pipeline)
+    , m_pBin(gst_bin_new(nullptr))
+    , m_pWebRtc(Make("webrtcbin"))
+{
+    gst_util_set_object_arg(G_OBJECT(m_pWebRtc), "bundle-policy", "max-bundle");
+    g_object_set(m_pWebRtc, "latency", kJitterMs, nullptr);
+    gst_bin_add(GST_BIN(m_pBin), m_pWebRtc);
+    gst_bin_add(GST_BIN(m_pPipeline), m_pBin);
+    if (!iceAddress.isEmpty())
+        LimitIce(iceAddress);
+    g_signal_connect(m_pWebRtc, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
+}
+
+WebRtcLink::~WebRtcLink()
+{
+    for (GstPad* teePad : qAsConst(m_lstTeePads)) {
+        GstPad* peer = gst_pad_get_peer(teePad);
+        if (peer) {
+            gst_pad_unlink(teePad, peer);
+            gst_object_unref(peer);
+        }
+        GstElement* tee = gst_pad_get_parent_element(teePad);
+        gst_element_release_request_pad(tee, teePad);
+        gst_object_unref(tee);
+        gst_object_unref(teePad);
+    }
+    g_signal_handlers_disconnect_by_data(m_pWebRtc, this);
+    gst_element_set_state(m_pBin, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(m_pPipeline), m_pBin);
+}
+
+// Other interfaces stay out of the connection: a test stays on loopback,
+// a host with a known address uses just that one.
+void WebRtcLink::LimitIce(const QString& address)
+{
+    GObject* agent = nullptr;
+    g_object_get(m_pWebRtc, "ice-agent", &agent, nullptr);
+    if (!agent)
+        return;
+    gboolean added = FALSE;
+    g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &added);
+    g_object_set(agent, "ice-tcp", FALSE, nullptr);
+    g_object_unref(agent);
+}
+
+void WebRtcLink::Post(std::function<void(WebRtcLink*)> work)
+{
+    Guard guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard, work] {
+            if (guard)
+                work(guard.data());
+        },
+        Qt::QueuedConnection);
+}
+
+// The tee pads are linked last: linking them before the connection runs
+// races with its start.
+void WebRtcLink::Send(const QList<GstElement*>& tees)
+{
+    QList<GstPad*> queuePads;
+    for (int i = 0; i < tees.size(); ++i) {
+        GstElement* queue = Make("queue");
+        g_object_set(queue, "max-size-time", kQueueNs, "max-size-buffers", 0u, "max-size-bytes", 0u,
+            nullptr);
+        gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
+        gst_bin_add(GST_BIN(m_pBin), queue);
+        GstPad* sink = gst_element_request_pad_simple(m_pWebRtc, "sink_%u");
+        GstPad* queueSrc = gst_element_get_static_pad(queue, "src");
+        gst_pad_link(queueSrc, sink);
+        gst_object_unref(queueSrc);
+        GObject* transceiver = nullptr;
+        g_object_get(sink, "transceiver", &transceiver, nullptr);
+        if (transceiver) {
+            g_object_set(transceiver, "direction", WebRtcSendOnly, nullptr);
+            g_object_unref(transceiver);
+        }
+        gst_object_unref(sink);
+        GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
+        GstPad* ghost = gst_ghost_pad_new(nullptr, queueSink);
+        gst_object_unref(queueSink);
+        gst_pad_set_active(ghost, TRUE);
+        gst_element_add_pad(m_pBin, ghost);
+        queuePads.append(ghost);
+    }
+    g_signal_connect(
+        m_pWebRtc, "on-negotiation-needed", G_CALLBACK(&WebRtcLink::OnNegotiationNeeded), this);
+    gst_element_sync_state_with_parent(m_pBin);
+    for (int i = 0; i < tees.size(); ++i) {
+        GstPad* teePad = gst_element_request_pad_simple(tees.at(i), "src_%u");
+        gst_pad_link(teePad, queuePads.at(i));
+        m_lstTeePads.append(teePad);
+    }
+}
+
+void WebRtcLink::Receive(std::function<void(const QImage&)> frame, const QString& audioSink)
+{
+    m_fnFrame = std::move(frame);
+    m_strAudioSink = audioSink;
+    g_signal_connect(m_pWebRtc, "pad-added", G_CALLBACK(&WebRtcLink::OnIncomingPad), this);
+    gst_element_sync_state_with_parent(m_pBin);
+}
+
+void WebRtcLink::OnNegotiationNeeded(GstElement*, gpointer self)
+{
+    static_cast<WebRtcLink*>(self)->CreateDescription(true);
+}
+
+void WebRtcLink::OnIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer self)
+{
+    const QString text = QString::fromUtf8(candidate);
+    static_cast<WebRtcLink*>(self)->Post(
+        [mline, text](WebRtcLink* link) { emit link->LocalCandidate(int(mline), text); });
+}
+
+// Runs on the connection's own thread: the description is set there and
+// handed to the owner's thread.
+void WebRtcLink::CreateDescription(bool offer)
+{
+    auto done = [](GstPromise* promise, gpointer data) {
+        const Guard guard = *static_cast<Guard*>(data);
+        const GstStructure* reply = gst_promise_get_reply(promise);
+        GstWebRTCSessionDescription* description = nullptr;
+        const char* field = gst_structure_has_field(reply, "offer") ? "offer" : "answer";
+        gst_structure_get(
+            reply, field, gst_webrtc_session_description_get_type(), &description, nullptr);
+        gst_promise_unref(promise);
+        if (!guard || !description) {
+            if (guard)
+                guard->Post([](WebRtcLink* link) {
+                    emit link->Failed(QStringLiteral("no local description"));
+                });
+            if (description)
+                gst_webrtc_session_description_free(description);
+            return;
+        }
+        g_signal_emit_by_name(guard->m_pWebRtc, "set-local-description", description, nullptr);
+        gchar* sdp = gst_sdp_message_as_text(description->sdp);
+        const QString text = QString::fromUtf8(sdp);
+        g_free(sdp);
+        const QString type = QString::fromLatin1(field);
+        gst_webrtc_session_description_free(description);
+        guard->Post([type, text](WebRtcLink* link) { emit link->LocalDescription(type, text); });
+    };
+    GstPromise* promise = gst_promise_new_with_change_func(done, new Guard(this), &FreeGuard);
+    g_signal_emit_by_name(m_pWebRtc, offer ? "create-offer" : "create-answer", nullptr, promise);
+}
+
+void WebRtcLink::SetRemote(int type, const QString& sdp, bool answerAfter)
+{
+    GstSDPMessage* message = nullptr;
+    gst_sdp_message_new(&message);
+    const QByteArray bytes = sdp.toUtf8();
+    if (gst_sdp_message_parse_buffer(
+            reinterpret_cast<const guint8*>(bytes.constData()), guint(bytes.size()), message)
+        != GST_SDP_OK) {
+        gst_sdp_message_free(message);
+        emit Failed(QStringLiteral("the media server's description is unreadable"));
+        return;
+    }
+    GstWebRTCSessionDescription* description = gst_webrtc_session_description_new(type, message);
+    GstPromise* promise = nullptr;
+    if (answerAfter) {
+        auto answer = [](GstPromise* p, gpointer data) {
+            gst_promise_unref(p);
+            const Guard guard = *static_cast<Guard*>(data);
+            if (guard)
+                guard->CreateDescription(false);
+        };
+        promise = gst_promise_new_with_change_func(answer, new Guard(this), &FreeGuard);
+    }
+    g_signal_emit_by_name(m_pWebRtc, "set-remote-description", description, promise);
+    gst_webrtc_session_description_free(description);
+}
+
+void WebRtcLink::AcceptOffer(const QString& sdp)
+{
+    SetRemote(WebRtcSdpOffer, sdp, true);
+}
+
+void WebRtcLink::AcceptAnswer(const QString& sdp)
+{
+    SetRemote(WebRtcSdpAnswer, sdp, false);
+}
+
+GstElement* WebRtcLink::AddChain(const QString& description, GstPad* pad)
+{
+    GError* error = nullptr;
+    GstElement* chain
+        = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
+    if (!chain) {
+        qWarning() << "Media engine: cannot build" << description << (error ? error->message : "");
+        g_clear_error(&error);
+        return nullptr;
+    }
+    gst_bin_add(GST_BIN(m_pBin), chain);
+    GstPad* sink = gst_element_get_static_pad(chain, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+    gst_element_sync_state_with_parent(chain);
+    return chain;
+}
+
+void WebRtcLink::OnIncomingPad(GstElement*, GstPad* pad, gpointer self)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    auto* link = static_cast<WebRtcLink*>(self);
+    GstElement* decoder = Make("decodebin");
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(&WebRtcLink::OnDecodedPad), link);
+    gst_bin_add(GST_BIN(link->m_pBin), decoder);
+    gst_element_sync_state_with_parent(decoder);
+    GstPad* sink = gst_element_get_static_pad(decoder, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+}
+
+void WebRtcLink::OnDecodedPad(GstElement*, GstPad* pad, gpointer self)
+{
+    auto* link = static_cast<WebRtcLink*>(self);
+    const QString media = MediaOf(pad);
+    if (media.startsWith(QLatin1String("video")))
+        link->LinkVideo(pad);
+    else if (media.startsWith(QLatin1String("audio")))
+        link->LinkAudio(pad);
+}
+
+void WebRtcLink::LinkVideo(GstPad* pad)
+{
+    GstElement* chain = AddChain(QStringLiteral("queue max-size-buffers=2 leaky=downstream ! "
+                                                "videoconvert ! video/x-raw,format=BGRx ! "
+                                                "appsink name=frames sync=false max-buffers=2 "
+                                                "drop=true emit-signals=true"),
+        pad);
+    if (!chain)
+        return;
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(chain), "frames");
+    g_signal_connect(sink, "new-sample", G_CALLBACK(&WebRtcLink::OnVideoSample), this);
+    gst_object_unref(sink);
+}
+
+GstFlowReturn WebRtcLink::OnVideoSample(GstElement* sink, gpointer self)
+{
+    const QImage frame = SampleImage(sink);
+    if (!frame.isNull())
+        static_cast<WebRtcLink*>(self)->m_fnFrame(frame);
+    return GST_FLOW_OK;
+}
+
+void WebRtcLink::LinkAudio(GstPad* pad)
+{
+    GstElement* chain = AddChain(QStringLiteral("audioconvert ! audioresample ! "
+                                                "audio/x-raw,format=S16LE,channels=1 ! "
+                                                "identity name=meter ! %1")
+                                     .arg(m_strAudioSink),
+        pad);
+    if (!chain)
+        return;
+    GstElement* meter = gst_bin_get_by_name(GST_BIN(chain), "meter");
+    GstPad* src = gst_element_get_static_pad(meter, "src");
+    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, &WebRtcLink::OnAudioBuffer, this, nullptr);
+    gst_object_unref(src);
+    gst_object_unref(meter);
+}
+
+GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return GST_PAD_PROBE_OK;
+    const auto* samples = reinterpret_cast<const qint16*>(map.data);
+    const gsize count = map.size / sizeof(qint16);
+    double sum = 0;
+    for (gsize i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    gst_buffer_unmap(buffer, &map);
+    auto* link = static_cast<WebRtcLink*>(self);
+    if (count > 0)
+        link->m_fAudioLevel.store(float(std::sqrt(sum / double(count)) / 32768.0));
+    ++link->m_dwAudioBuffers;
+    return GST_PAD_PROBE_OK;
+}

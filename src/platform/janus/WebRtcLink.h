@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <functional>
+
+// One WebRTC connection to the media server, a webrtcbin in a bin of its own
+// inside the client's one pipeline. A sending link takes the encoded
+// streams from tees behind leaky queues (a stalled connection never blocks
+// the shared encoders) and offers them; a receiving link answers the
+// server's offer and decodes what arrives. Its own description and
+// candidates are signalled on the thread that owns the link; decoded frames
+// go to the frame function on streaming threads.
+class WebRtcLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `iceAddress`, when given, is the only local address ICE uses.
+    WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent = nullptr);
+    // Takes the link out of the running pipeline.
+    ~WebRtcLink() override;
+
+    // Sending: each tee's stream leaves through this link, sent only. The
+    // offer follows once the streams are negotiable.
+    void Send(const QList<GstElement*>& tees);
+    // Receiving: `frame` gets each decoded picture; sound plays through an
+    // element made from `audioSink` (a launch description).
+    void Receive(std::function<void(const QImage&)> frame, const QString& audioSink);
+    void AcceptOffer(const QString& sdp);
+    void AcceptAnswer(const QString& sdp);
+
+    // Loudness of the sound received last, 0 (silence) to 1 (full scale).
+    float AudioLevel() const { return m_fAudioLevel.load(); }
+    quint64 AudioBuffers() const { return m_dwAudioBuffers.load(); }
+
+signals:
+    void LocalDescription(const QString& type, const QString& sdp);
+    void LocalCandidate(int mlineIndex, const QString& candidate);
+    void Failed(const QString& reason);
+
+private:
+    static void OnNegotiationNeeded(GstElement* webrtc, gpointer self);
+    static void OnIceCandidate(GstElement* webrtc, guint mline, gchar* candidate, gpointer self);
+    static void OnIncomingPad(GstElement* webrtc, GstPad* pad, gpointer self);
+    static void OnDecodedPad(GstElement* decoder, GstPad* pad, gpointer self);
+    static GstFlowReturn OnVideoSample(GstElement* sink, gpointer self);
+    static GstPadProbeReturn OnAudioBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+
+    void LimitIce(const QString& address);
+    void CreateDescription(bool offer);
+    void SetRemote(int type, const QString& sdp, bool answerAfter);
+    void LinkVideo(GstPad* pad);
+    void LinkAudio(GstPad* pad);
+    // Adds the elements of `description` to the bin and feeds `pad` into it.
+    GstElement* AddChain(const QString& description, GstPad* pad);
+    void Post(std::function<void(WebRtcLink*)> work);
+
+    GstElement* m_pPipeline;
+    GstElement* m_pBin;
+    GstElement* m_pWebRtc;
+    QList<GstPad*> m_lstTeePads; // requested from the tees, released at the end
+    std::function<void(const QImage&)> m_fnFrame;
+    QString m_strAudioSink;
+    std::atomic<float> m_fAudioLevel { 0 };
+    std::atomic<quint64> m_dwAudioBuffers { 0 };
+};

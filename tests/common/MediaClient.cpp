@@ -1,0 +1,52 @@
+#include "MediaClient.h"
+
+MediaClient::MediaClient(qint64 ownUid)
+    : uid(ownUid)
+{
+    JanusRtcEngine::Options options;
+    options.iceAddress = QStringLiteral("127.0.0.1");
+    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
+    options.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5");
+    options.audioSink = QStringLiteral("fakesink sync=true");
+    engine.SetOptions(options);
+}
+
+bool MediaClient::Join(const QString& appId, const QString& key, const QString& room, bool audience)
+{
+    if (engine.Create(appId, this) != 0)
+        return false;
+    if (audience) {
+        engine.SetChannelProfile(RtcProfileLiveBroadcasting);
+        engine.SetClientRole(RtcRoleAudience);
+    }
+    engine.EnableVideo();
+    engine.EnableLocalVideo(true);
+    engine.MuteLocalAudioStream(false);
+    return engine.JoinChannel(key, room, uid) == 0;
+}
+
+void MediaClient::OnRemoteUserOffline(qint64 other, int)
+{
+    remote.remove(other);
+    offline.append(other);
+}
+
+void MediaClient::OnFirstRemoteVideoDecoded(qint64 other, const QSize& size, int elapsedMs)
+{
+    firstFrames.insert(other, size);
+    firstFrameMs.insert(other, elapsedMs);
+}
+
+std::shared_ptr<VideoFrameSink> MediaClient::View(qint64 other)
+{
+    if (!m_views.contains(other)) {
+        m_views.insert(other, std::make_shared<VideoFrameSink>());
+        engine.SetupRemoteVideo({ other, m_views.value(other) });
+    }
+    return m_views.value(other);
+}
+
+quint64 MediaClient::Frames(qint64 other)
+{
+    return View(other)->FrameCount();
+}

@@ -1,0 +1,70 @@
+#include "MediaServer.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUuid>
+
+namespace {
+
+constexpr int kStartMs = 10000;
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool Accepts(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(100);
+}
+
+} // namespace
+
+MediaServer::MediaServer()
+    : m_strSecret(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_strAdminKey(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{ }
+
+MediaServer::~MediaServer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(1000);
+}
+
+bool MediaServer::Start()
+{
+    m_dwPort = FreePort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NVCLASS_JANUS_SECRET"), m_strSecret);
+    env.insert(QStringLiteral("NVCLASS_JANUS_ADMIN_KEY"), m_strAdminKey);
+    env.insert(QStringLiteral("NVCLASS_JANUS_ICE_IFACE"), QStringLiteral("lo"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NVCLASS_LOOPBACK_SHIM));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("janus.log")));
+    m_process.start(QStringLiteral(NVCLASS_SOURCE_DIR "/tools/janus/run-janus.sh"),
+        { m_dir.filePath(QStringLiteral("janus")), QString::number(m_dwPort) });
+    if (!m_process.waitForStarted()) {
+        qWarning() << "The media server did not start:" << m_process.errorString();
+        return false;
+    }
+    // Polled: the server has no other sign of being ready.
+    const QDeadlineTimer deadline(kStartMs);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        if (Accepts(m_dwPort))
+            return true;
+        m_process.waitForFinished(50);
+    }
+    qWarning() << "The media server does not listen on" << m_dwPort;
+    return false;
+}

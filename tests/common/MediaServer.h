@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A Janus media server of the test's own, on 127.0.0.1 with a free port,
+// started through tools/janus/run-janus.sh. Its ICE agent is made to offer
+// loopback candidates (it skips loopback interfaces otherwise), so clients
+// limited to 127.0.0.1 reach it. Stopped by the destructor.
+class MediaServer
+{
+public:
+    MediaServer();
+    ~MediaServer();
+
+    // False (with the reason logged) when it did not come up.
+    bool Start();
+    QString Url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_dwPort); }
+    QString Secret() const { return m_strSecret; }
+    QString AdminKey() const { return m_strAdminKey; }
+    qint64 Pid() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_dwPort = 0;
+    QString m_strSecret;
+    QString m_strAdminKey;
+};

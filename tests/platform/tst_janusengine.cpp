@@ -1,0 +1,300 @@
+// Clients of the networked engine meeting in a lesson's room on a media
+// server of the test's own, with keys from the local service.
+
+#include "ClassroomService.h"
+#include "MediaClient.h"
+#include "MediaRooms.h"
+#include "MediaServer.h"
+#include "MediaTokens.h"
+#include "SeedData.h"
+#include "TestEnv.h"
+#include "platform/janus/JanusRtcEngine.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::MediaTokens;
+using nvclass::service::ServiceSettings;
+
+namespace {
+
+// Generous: the machine is shared, and the first connection of a process
+// makes its certificate.
+constexpr int kMediaMs = 20000;
+
+} // namespace
+
+class tst_JanusEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void twoClientsSeeAndHearEachOther();
+    void fourClientsSeeEveryOther();
+    void aNewCameraTakesOverWhileSending();
+    void refusedKeys_data();
+    void refusedKeys();
+    void onlyMembersGetAKey_data();
+    void onlyMembersGetAKey();
+    void serviceWithoutServerKeepsTheLocalEngine();
+
+private:
+    std::unique_ptr<MediaClient> Join(qint64 uid, const QString& key = QString());
+    QString FetchKey(qint64 uid, QString* appId = nullptr);
+    qint64 Member(int index) const;
+    // Every client sees moving pictures of every other and hears it.
+    void VerifyMeshes(const QList<MediaClient*>& clients);
+
+    std::unique_ptr<MediaServer> m_server;
+    std::unique_ptr<ClassroomService> m_service;
+    QString m_strRoom;
+    QString m_strSchool;
+    QNetworkAccessManager m_network;
+};
+
+void tst_JanusEngine::initTestCase()
+{
+    if (!JanusRtcEngine::Available())
+        QSKIP("GStreamer's WebRTC element is not installed");
+    m_server = std::make_unique<MediaServer>();
+    QVERIFY(m_server->Start());
+    ServiceSettings settings;
+    settings.mediaServerUrl = m_server->Url();
+    settings.mediaServerSecret = m_server->Secret();
+    settings.mediaServerAdminKey = m_server->AdminKey();
+    settings.extraStudents = 4;
+    m_service = std::make_unique<ClassroomService>(settings);
+    QVERIFY(m_service->start());
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->mediaRooms()->ready(), kMediaMs);
+    const auto& lesson = m_service->seed().lessons().first();
+    m_strRoom = lesson.roomNo;
+    m_strSchool = lesson.schoolId;
+}
+
+void tst_JanusEngine::cleanupTestCase()
+{
+    m_service.reset();
+    m_server.reset();
+}
+
+qint64 tst_JanusEngine::Member(int index) const
+{
+    int seen = 0;
+    for (const auto& member : m_service->seed().members()) {
+        if (member.schoolId == m_strSchool && seen++ == index)
+            return member.userId.toLongLong();
+    }
+    return 0;
+}
+
+QString tst_JanusEngine::FetchKey(qint64 uid, QString* appId)
+{
+    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(m_service->urls().httpBase()
+        + QStringLiteral("/api/media/key/room/%1/%2/token").arg(m_strRoom).arg(uid))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    done.wait(kMediaMs);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    if (appId)
+        *appId = answer.value(QStringLiteral("appId")).toString();
+    return answer.value(QStringLiteral("channelKey")).toString();
+}
+
+std::unique_ptr<MediaClient> tst_JanusEngine::Join(qint64 uid, const QString& key)
+{
+    auto client = std::make_unique<MediaClient>(uid);
+    QString appId;
+    const QString channelKey = key.isEmpty() ? FetchKey(uid, &appId) : key;
+    if (appId.isEmpty())
+        appId = m_server->Url();
+    if (!client->Join(appId, channelKey, m_strRoom))
+        return nullptr;
+    return client;
+}
+
+void tst_JanusEngine::VerifyMeshes(const QList<MediaClient*>& clients)
+{
+    for (MediaClient* viewer : clients) {
+        for (MediaClient* sender : clients) {
+            if (viewer == sender)
+                continue;
+            const qint64 uid = sender->uid;
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(uid), kMediaMs);
+            QCOMPARE(viewer->firstFrames.value(uid), QSize(360, 360));
+            const quint64 before = viewer->Frames(uid);
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > before + 5, kMediaMs);
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->engine.RemoteAudioLevel(uid) > 0.05f, kMediaMs);
+        }
+    }
+}
+
+void tst_JanusEngine::twoClientsSeeAndHearEachOther()
+{
+    auto first = Join(Member(0));
+    auto second = Join(Member(1));
+    QVERIFY(first && second);
+    QTRY_COMPARE_WITH_TIMEOUT(first->joined, 1, kMediaMs);
+    QTRY_COMPARE_WITH_TIMEOUT(second->joined, 1, kMediaMs);
+    VerifyMeshes({ first.get(), second.get() });
+    if (QTest::currentTestFailed())
+        return;
+
+    // A switched-off stream stops arriving while the other goes on (and
+    // serves as the clock); switched on again, it flows again.
+    const qint64 uid = second->uid;
+    second->engine.EnableLocalVideo(false);
+    quint64 sound = first->engine.RemoteAudioBuffers(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->engine.RemoteAudioBuffers(uid) > sound + 25, kMediaMs);
+    const quint64 frames = first->Frames(uid);
+    sound = first->engine.RemoteAudioBuffers(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->engine.RemoteAudioBuffers(uid) > sound + 50, kMediaMs);
+    QCOMPARE(first->Frames(uid), frames);
+    second->engine.EnableLocalVideo(true);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(uid) > frames + 5, kMediaMs);
+
+    second->engine.MuteLocalAudioStream(true);
+    quint64 clock = first->Frames(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(uid) > clock + 12, kMediaMs);
+    sound = first->engine.RemoteAudioBuffers(uid);
+    clock = first->Frames(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(uid) > clock + 24, kMediaMs);
+    QCOMPARE(first->engine.RemoteAudioBuffers(uid), sound);
+    second->engine.MuteLocalAudioStream(false);
+    QTRY_VERIFY_WITH_TIMEOUT(first->engine.RemoteAudioBuffers(uid) > sound + 5, kMediaMs);
+
+    // Who leaves is gone for the other.
+    second->engine.LeaveChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(first->offline.contains(second->uid), kMediaMs);
+    QCOMPARE(first->offline.count(second->uid), 1);
+    QVERIFY(first->errors.isEmpty());
+    first->engine.LeaveChannel();
+}
+
+void tst_JanusEngine::fourClientsSeeEveryOther()
+{
+    std::vector<std::unique_ptr<MediaClient>> clients;
+    QList<MediaClient*> all;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(Join(Member(i)));
+        QVERIFY(clients.back());
+        all.append(clients.back().get());
+    }
+    VerifyMeshes(all);
+    if (QTest::currentTestFailed())
+        return;
+    clients.back()->engine.Release();
+    for (int i = 0; i < 3; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(all.at(i)->offline.contains(all.at(3)->uid), kMediaMs);
+}
+
+// The camera chosen while in the lesson replaces the old one in the running
+// pipeline; the others' picture goes on.
+void tst_JanusEngine::aNewCameraTakesOverWhileSending()
+{
+    auto viewer = Join(Member(0));
+    auto sender = std::make_unique<MediaClient>(Member(1));
+    JanusRtcEngine::Options devices; // the camera follows the selection
+    devices.iceAddress = QStringLiteral("127.0.0.1");
+    devices.audioSource = QStringLiteral("audiotestsrc is-live=true wave=silence");
+    devices.audioSink = QStringLiteral("fakesink sync=true");
+    sender->engine.SetOptions(devices);
+    QVERIFY(viewer && sender->Join(m_server->Url(), FetchKey(sender->uid), m_strRoom));
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(sender->uid), kMediaMs);
+    const QString camera = sender->engine.Devices(RtcEngineDevice::Camera).first().id;
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, camera), 0);
+    QCOMPARE(sender->engine.DeviceInUse(RtcEngineDevice::Camera), camera);
+    const quint64 frames = viewer->Frames(sender->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 24, kMediaMs);
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, QStringLiteral("none")), int(-2));
+    QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
+}
+
+void tst_JanusEngine::refusedKeys_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("tampered") << "tampered";
+    QTest::newRow("expired") << "expired";
+    QTest::newRow("other room") << "other room";
+    QTest::newRow("other secret") << "other secret";
+}
+
+// A key the server does not take ends the join with an error report.
+void tst_JanusEngine::refusedKeys()
+{
+    QFETCH(QString, kind);
+    const MediaTokens tokens(
+        kind == QLatin1String("other secret") ? QStringLiteral("guess") : m_server->Secret());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QString key = tokens.channelKey(m_strRoom, now + 3600);
+    if (kind == QLatin1String("tampered"))
+        key.replace(QStringLiteral("room="), QStringLiteral("room=x"));
+    else if (kind == QLatin1String("expired"))
+        key = tokens.channelKey(m_strRoom, now - 60);
+    else if (kind == QLatin1String("other room"))
+        key = tokens.sessionToken(now + 3600) + QLatin1Char('|')
+            + tokens.roomToken(m_service->seed().lessons().last().roomNo, now + 3600);
+    auto client = Join(Member(0), key);
+    QVERIFY(client);
+    QTRY_VERIFY_WITH_TIMEOUT(!client->errors.isEmpty(), kMediaMs);
+    QCOMPARE(client->errors, QList<int> { RtcErrInvalidToken });
+    QCOMPARE(client->joined, 0);
+}
+
+void tst_JanusEngine::onlyMembersGetAKey_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("key");
+    QTest::newRow("member") << m_strRoom << QString::number(Member(0)) << true;
+    QTest::newRow("unknown user") << m_strRoom << "999999" << false;
+    QTest::newRow("unknown room") << "r0" << QString::number(Member(0)) << false;
+    for (const auto& member : m_service->seed().members()) {
+        if (member.schoolId != m_strSchool) {
+            QTest::newRow("other school") << m_strRoom << member.userId << false;
+            break;
+        }
+    }
+}
+
+// A room's key is handed only to members of the lesson's school.
+void tst_JanusEngine::onlyMembersGetAKey()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, user);
+    QFETCH(bool, key);
+    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(m_service->urls().httpBase()
+        + QStringLiteral("/api/media/key/room/%1/%2/token").arg(room, user))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(kMediaMs));
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    QCOMPARE(answer.contains(QStringLiteral("channelKey")), key);
+    QCOMPARE(answer.value(QStringLiteral("appId")).toString(), key ? m_server->Url() : QString());
+}
+
+void tst_JanusEngine::serviceWithoutServerKeepsTheLocalEngine()
+{
+    ClassroomService plain;
+    QVERIFY(plain.start());
+    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(plain.urls().httpBase()
+        + QStringLiteral("/api/media/key/room/%1/%2/token").arg(m_strRoom).arg(Member(0)))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(kMediaMs));
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    QVERIFY(!JanusRtcEngine::Serves(answer.value(QStringLiteral("appId")).toString()));
+    QVERIFY(JanusRtcEngine::Serves(m_server->Url()));
+}
+
+NVCLASS_TEST_MAIN(tst_JanusEngine)
+#include "tst_janusengine.moc"
