@@ -11,6 +11,7 @@
 #include "ClassroomService.h"
 #include "Courseware.h"
 #include "RoomSocket.h"
+#include "ServiceThread.h"
 #include "data/ClassroomMessage.h"
 #include "whiteboard/ShapeRecord.h"
 
@@ -20,7 +21,6 @@
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -31,7 +31,6 @@
 #include <unistd.h>
 #include <vector>
 
-using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
 
 namespace {
@@ -222,39 +221,17 @@ int main(int argc, char** argv)
     const int studentCount = qBound(1, parser.value(students).toInt(), 90);
     const int runMs = qMax(1, parser.value(seconds).toInt()) * 1000;
 
-    // The service runs on a thread of its own, so that the students' work
-    // does not hold up its relay.
-    QThread serviceThread;
-    QObject serviceHome;
-    serviceHome.moveToThread(&serviceThread);
-    serviceThread.start();
-    ClassroomService* service = nullptr;
-    QString error;
-    QMetaObject::invokeMethod(
-        &serviceHome,
-        [&] {
-            ServiceSettings settings;
-            settings.extraStudents = studentCount;
-            service = new ClassroomService(settings);
-            if (!service->start(&error) && error.isEmpty())
-                error = QStringLiteral("cannot start");
-        },
-        Qt::BlockingQueuedConnection);
-    const auto stopService = [&] {
-        QMetaObject::invokeMethod(
-            &serviceHome, [&] { delete service; }, Qt::BlockingQueuedConnection);
-        serviceThread.quit();
-        serviceThread.wait();
-    };
-    if (!error.isEmpty()) {
+    nvclass::bench::ServiceThread service;
+    ServiceSettings settings;
+    settings.extraStudents = studentCount;
+    if (const QString error = service.Start(settings); !error.isEmpty()) {
         std::fprintf(stderr, "service: %s\n", qPrintable(error));
-        stopService();
         return 1;
     }
 
     QNetworkAccessManager manager;
-    const Room room { service->urls().httpBase(), service->urls().classroomSocket(),
-        PageOnShow(service->urls()), &manager };
+    const Room room { service.Urls().httpBase(), service.Urls().classroomSocket(),
+        PageOnShow(service.Urls()), &manager };
     Totals totals;
     std::vector<std::unique_ptr<Student>> everybody;
     for (int i = 0; i < studentCount; ++i)
@@ -297,7 +274,6 @@ int main(int argc, char** argv)
     });
     const int result = app.exec();
     everybody.clear();
-    stopService();
     if (failed)
         std::fprintf(stderr, "%d students could not enter\n", failed);
     return failed ? 1 : result;

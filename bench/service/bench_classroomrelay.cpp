@@ -8,6 +8,7 @@
 
 #include "ClassroomService.h"
 #include "RoomSocket.h"
+#include "ServiceThread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -26,7 +26,6 @@
 
 using nvclass::bench::JoinToken;
 using nvclass::bench::OpenClassroomSocket;
-using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
 
 namespace {
@@ -159,24 +158,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchClock.start();
 
-    // The service runs on a thread of its own, as a separate process would.
-    QThread serviceThread;
-    QObject serviceHome;
-    serviceHome.moveToThread(&serviceThread);
-    serviceThread.start();
-    ClassroomService* service = nullptr;
-    QString error;
-    QMetaObject::invokeMethod(
-        &serviceHome,
-        [&] {
-            ServiceSettings settings;
-            settings.extraStudents = kClients;
-            service = new ClassroomService(settings);
-            if (!service->start(&error))
-                error = error.isEmpty() ? QStringLiteral("cannot start") : error;
-        },
-        Qt::BlockingQueuedConnection);
-    if (!error.isEmpty()) {
+    nvclass::bench::ServiceThread service;
+    ServiceSettings settings;
+    settings.extraStudents = kClients;
+    if (const QString error = service.Start(settings); !error.isEmpty()) {
         std::fprintf(stderr, "service: %s\n", qPrintable(error));
         return 1;
     }
@@ -186,10 +171,10 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<BenchClient>> clients;
     for (int i = 0; i < kClients; ++i) {
         const QString userId = QString::number(2105 + i); // guest01, guest02, ... in school s1
-        const QString token = JoinToken(manager, service->urls().httpBase(), userId, kRoom);
+        const QString token = JoinToken(manager, service.Urls().httpBase(), userId, kRoom);
         clients.push_back(std::make_unique<BenchClient>(userId, current));
-        if (!OpenClassroomSocket(clients.back()->socket(), service->urls().classroomSocket(),
-                userId, kRoom, token)) {
+        if (!OpenClassroomSocket(
+                clients.back()->socket(), service.Urls().classroomSocket(), userId, kRoom, token)) {
             std::fprintf(stderr, "client %s could not connect\n", qPrintable(userId));
             return 1;
         }
@@ -226,10 +211,6 @@ int main(int argc, char** argv)
     ok = report(burst) && ok;
 
     clients.clear();
-    QMetaObject::invokeMethod(
-        &serviceHome, [&] { delete service; }, Qt::BlockingQueuedConnection);
-    serviceThread.quit();
-    serviceThread.wait();
     std::printf("%s\n", ok ? "every message arrived, in order" : "MESSAGES LOST OR OUT OF ORDER");
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "core/ServerConfig.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -101,4 +102,15 @@ bool ClientHarness::waitUntilReady(int timeoutMs)
 void ClientHarness::onDataThread(const std::function<void()>& work)
 {
     QMetaObject::invokeMethod(&data(), work, Qt::BlockingQueuedConnection);
+}
+
+std::unique_ptr<ClientHarness> ClientHarness::Joined(
+    nvclass::service::ClassroomService& service, const char* login)
+{
+    auto client = std::make_unique<ClientHarness>(service, QLatin1String(login));
+    client->skipNetworkTest();
+    client->enter(QStringLiteral("10001"));
+    if (!client->waitUntilReady())
+        qWarning() << login << "did not get into the lesson";
+    return client;
 }

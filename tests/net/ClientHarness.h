@@ -27,6 +27,11 @@ public:
         const QString& schoolId = QStringLiteral("s1"));
     ~ClientHarness();
 
+    // A client of `login` that has entered lesson 10001 and holds both of
+    // its lists (a warning names the login when it did not get in).
+    static std::unique_ptr<ClientHarness> Joined(
+        nvclass::service::ClassroomService& service, const char* login);
+
     Profile& profile() { return *m_profile; }
     DataManager& data() { return *m_profile->GetDataManager(); }
     int userId() const { return m_userId; }

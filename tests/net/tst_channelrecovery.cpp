@@ -77,11 +77,7 @@ class TestChannelRecovery : public QObject
     // once it is on show.
     std::unique_ptr<ClientHarness> enter(const char* login)
     {
-        auto client = std::make_unique<ClientHarness>(*m_service, QLatin1String(login));
-        client->skipNetworkTest();
-        client->enter(QStringLiteral("10001"));
-        if (!client->waitUntilReady())
-            qWarning() << login << "did not get into the lesson";
+        auto client = ClientHarness::Joined(*m_service, login);
         emit client->data().Request4GetChatHistoryMsg();
         emit client->data().Request4GetWhiteBdHistory();
         emit client->data().UserMarkListRequest();

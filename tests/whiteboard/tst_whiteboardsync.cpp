@@ -135,12 +135,7 @@ class TestWhiteboardSync : public QObject
 
     std::unique_ptr<ClientHarness> join(const char* login)
     {
-        auto client = std::make_unique<ClientHarness>(*m_service, QLatin1String(login));
-        client->skipNetworkTest();
-        client->enter(QStringLiteral("10001"));
-        if (!client->waitUntilReady())
-            qWarning() << login << "did not get into the lesson";
-        return client;
+        return ClientHarness::Joined(*m_service, login);
     }
 
 private slots:
