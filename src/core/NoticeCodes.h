@@ -26,6 +26,7 @@ enum NoticeCode
     NoticeReportFailed = 0x4001, // the course error report
     NoticeReportSent = 0x4002,
     NoticeAlreadySharing = 0x4003,
+    NoticeRecordingFailed = 0x4004, // the engine did not start a lesson recording
     NoticeDevicesWorking = 0x8000,
     NoticeDeviceCheckInvitation = 0x10000,
     NoticeUploadStarted = 0x100000, // courseware upload or course error report

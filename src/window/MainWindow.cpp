@@ -64,6 +64,8 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::Player, &m_rightArea.PlayerPane());
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
     Nexus::SetPane(Nexus::Pane::RightMiddleArea, &m_rightMiddleArea);
+    Nexus::SetPane(Nexus::Pane::MenuBar, &m_bottomArea.Bar());
+    Nexus::SetPane(Nexus::Pane::UserList, &m_leftArea.Participants());
 }
 
 void MainWindow::InitUI()
