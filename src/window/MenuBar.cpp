@@ -388,6 +388,9 @@ void MenuBar::LayoutRightGroup()
 
 void MenuBar::StyleTalkModeButton()
 {
+    // Push-to-talk ends with the microphone right or the hold-ALT mode.
+    if (!OwnRight(PermissionMicrophone) || m_voicePanel.VoiceMode() != VoicePanel::ModeHoldAlt)
+        m_bAltHeld = false;
     QString image = QStringLiteral("footer_icon_alt_normal.png");
     int width = kTalkHoldAlt;
     if (!OwnRight(PermissionMicrophone)) {
@@ -396,6 +399,10 @@ void MenuBar::StyleTalkModeButton()
     } else if (m_voicePanel.VoiceMode() == VoicePanel::ModeFreeTalk) {
         image = QStringLiteral("footer_icon_free_normal.png");
         width = kTalkFree;
+    } else if (m_bAltHeld) {
+        // A new layout while ALT is held keeps saying that the microphone is open.
+        image = QStringLiteral("footer_icon_alt_press.png");
+        width = kTalkAltHeld;
     }
     m_pButtonTalkMode->resize(width, kBar - 1);
     SetButtonImage(m_pButtonTalkMode, image, QString());

@@ -260,6 +260,8 @@ private slots:
         QCOMPARE(button("buttonTalkMode")->width(), 88);
         QVERIFY(sheet("buttonTalkMode").contains("footer_icon_alt_press.png"));
         QVERIFY(sheet("buttonMacphone").contains("footer_icon_microphone_using.png"));
+        m_window->ForceLayout(); // a new layout while ALT is held
+        QCOMPARE(button("buttonTalkMode")->width(), 88);
         key(QEvent::KeyPress, true);
         key(QEvent::KeyRelease, true);
         QCOMPARE(MuteCalls(), QList<int> { 0 });
