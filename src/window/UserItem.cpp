@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHash>
+#include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -27,11 +29,7 @@ constexpr int kFirstIconFromRight = 32;
 constexpr int kIconStep = 23;
 const QString kDefaultAvatar = QStringLiteral(":resource/userlist/default_avatar.png");
 const QString kSeparator = QStringLiteral("      ");
-
-QString IconSheet(const QString& file)
-{
-    return QStringLiteral("QPushButton{image: url(:resource/userlist/%1);border:0px;}").arg(file);
-}
+const QString kIconFolder = QStringLiteral(":resource/userlist/");
 
 QString PresenceIcon(int state)
 {
@@ -43,6 +41,24 @@ QString PresenceIcon(int state)
     default:
         return QStringLiteral(":resource/userlist/status_online.svg");
     }
+}
+
+// Rows share their icons: loading one (an SVG parse for the presence dots)
+// per row would cost more than the rest of the row.
+QIcon SharedIcon(const QString& path)
+{
+    static QHash<QString, QIcon> icons;
+    auto it = icons.find(path);
+    if (it == icons.end())
+        it = icons.insert(path, QIcon(path));
+    return it.value();
+}
+
+// A style sheet set again, even unchanged, polishes the widget anew.
+void SetSheet(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 QString Esc(const QString& text)
@@ -75,8 +91,12 @@ UserItem::UserItem(QWidget* parent)
     m_pCameraBadge->setRelativePosition(0, 0);
     m_pCameraBadge->setBackgroundColor(QColor(0, 0, 0, 0));
     m_pCameraBadge->hide();
+    // The icons are button icons, not style sheet images: a style sheet
+    // image is read from its file again for every widget it polishes.
     for (QPushButton* icon : { m_pMicIcon, m_pCameraIcon, m_pWhiteboardIcon }) {
         icon->setFocusPolicy(Qt::NoFocus);
+        icon->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
+        icon->setIconSize(QSize(kIconSize, kIconSize));
         icon->hide();
     }
     m_pAvatar->installEventFilter(this);
@@ -116,9 +136,9 @@ void UserItem::UpdateUI(int mode)
     m_dwMode = mode;
     if (IsOwnRow() && !m_pPresenceMenu)
         BuildPresenceMenu();
-    m_pName->setStyleSheet(IsOwnRow()
-            ? QStringLiteral("border:0px;font:12px Microsoft YaHei;color:red;")
-            : QStringLiteral("border:0px;font:12px Microsoft YaHei;color:#333333;"));
+    SetSheet(m_pName,
+        IsOwnRow() ? QStringLiteral("border:0px;font:12px Microsoft YaHei;color:red;")
+                   : QStringLiteral("border:0px;font:12px Microsoft YaHei;color:#333333;"));
     m_pName->setFixedHeight(20);
     if (mode == ClassroomGeometry::DisplayWide)
         LayoutWide();
@@ -140,8 +160,8 @@ void UserItem::BuildPresenceMenu()
         const char* text;
     } entries[] = { { 1, "在线" }, { 3, "忙碌" }, { 2, "离开" } };
     for (const auto& entry : entries) {
-        auto* action
-            = new QAction(QIcon(PresenceIcon(entry.state)), QString::fromUtf8(entry.text), this);
+        auto* action = new QAction(
+            SharedIcon(PresenceIcon(entry.state)), QString::fromUtf8(entry.text), this);
         const int state = entry.state;
         connect(action, &QAction::triggered, this, [this, state] {
             OnUserStateChanged(state);
@@ -167,7 +187,8 @@ void UserItem::LayoutWide()
     m_pName->setFixedHeight(15);
     m_pName->move(kAvatarSize + 22, 23);
     m_pName->setAlignment(Qt::AlignVCenter);
-    m_pWhiteboardIcon->setStyleSheet(IconSheet(QStringLiteral("list_icon_brush_normal.png")));
+    m_pWhiteboardIcon->setIcon(
+        SharedIcon(kIconFolder + QStringLiteral("list_icon_brush_normal.png")));
     ApplyRecord();
 }
 
@@ -216,7 +237,7 @@ void UserItem::ShowCamera(bool held, int actionStatus, int* slot, bool show)
     m_pCameraIcon->hide();
     if (actionStatus & ActionCameraOn) {
         m_pCameraBadge->setIcon(
-            QIcon(QStringLiteral(":resource/userlist/list_icon_viedio_using.png")));
+            SharedIcon(QStringLiteral(":resource/userlist/list_icon_viedio_using.png")));
         m_pCameraBadge->show();
         m_pAvatar->setPixmapBlur(true);
     } else {
@@ -250,7 +271,7 @@ void UserItem::ShowWhiteboard(bool held, int* slot, bool show)
 
 void UserItem::PlaceIcon(QPushButton* icon, const QString& image, int* slot, bool show)
 {
-    icon->setStyleSheet(IconSheet(image));
+    icon->setIcon(SharedIcon(kIconFolder + image));
     icon->resize(kIconSize, kIconSize);
     icon->move(*slot, kIconY);
     *slot -= kIconStep;
@@ -272,7 +293,7 @@ void UserItem::SetSpeaking(bool speaking)
 void UserItem::OnUserStateChanged(int state)
 {
     m_dwPresence = state == 2 || state == 3 ? state : 1;
-    m_pPresenceBadge->setIcon(QIcon(PresenceIcon(m_dwPresence)));
+    m_pPresenceBadge->setIcon(SharedIcon(PresenceIcon(m_dwPresence)));
     m_pPresenceBadge->show();
 }
 
