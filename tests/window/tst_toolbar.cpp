@@ -23,8 +23,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <functional>
 
 namespace {
 
@@ -215,6 +219,45 @@ private slots:
         QCOMPARE(button("buttonTalkMode")->geometry(), QRect(178, 2, 96, 39));
         QCOMPARE(bar().Meter()->geometry(), QRect(289, 12, 60, 16));
         settings()->m_bRecording = false;
+    }
+
+    // Every picture the bar's style sheets name, in each of its states, is
+    // compiled in: a missing one would only be a blank button.
+    void everyPictureOfTheBarIsThere()
+    {
+        const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
+        QSet<QString> pictures;
+        const auto collect = [&] {
+            QList<QWidget*> widgets = bar().findChildren<QWidget*>();
+            widgets << &bar().RecordNote() << &bar();
+            for (const QWidget* widget : widgets) {
+                auto matches = url.globalMatch(widget->styleSheet());
+                while (matches.hasNext())
+                    pictures << matches.next().captured(1).trimmed();
+            }
+        };
+        enter(4, PermissionMicrophone | PermissionCamera, ActionCameraOn);
+        collect();
+        const std::function<void()> steps[] = { [this] { data()->SetPermission(0); },
+            [this] { data()->SetPermission(PermissionMicrophone); },
+            [this] { key(QEvent::KeyPress); }, [this] { key(QEvent::KeyRelease); },
+            [this] { bar().Voice().OnButtonWithFreePress(); }, [this] { bar().MuteAudioOutput(); },
+            [this] { bar().MuteAudioInput(); },
+            [this] {
+                settings()->m_bRecording = true;
+                bar().OnUpdateAudioRecordStatus();
+            },
+            [this] { data()->SetActionStatus(ActionCameraOff); } };
+        for (const auto& step : steps) {
+            step();
+            collect();
+        }
+        settings()->m_bRecording = false;
+        settings()->m_dwMicState = 0;
+        settings()->m_dwSpeakerState = 0;
+        QVERIFY(pictures.size() >= 25);
+        for (const QString& picture : pictures)
+            QVERIFY2(QFile::exists(picture), qPrintable(picture));
     }
 
     void theTalkModeButtonFollowsRightAndMode()

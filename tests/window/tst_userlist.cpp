@@ -257,6 +257,8 @@ private slots:
                 QCOMPARE(icons[i]->size(), QSize(18, 18));
             }
         }
+        for (QPushButton* icon : icons)
+            QVERIFY(!icon->isVisibleTo(item) || !icon->icon().pixmap(18, 18).isNull());
         QCOMPARE(item->Avatar()->isPixmapBlur(), darkened);
         QCOMPARE(item->CameraBadge()->isVisibleTo(item), darkened);
         QCOMPARE(item->IsSpeakingShown(), speaking);
@@ -286,6 +288,7 @@ private slots:
         emit list().UserLogin(put(20, 5));
         emit list().UserStateChanged(20, state);
         QCOMPARE(row(20)->PresenceState(), shown);
+        QVERIFY(!row(20)->PresenceBadge()->icon().pixmap(14, 14).isNull());
         QVERIFY(row(20)->PresenceBadge()->isVisibleTo(row(20)->Avatar()));
     }
 
