@@ -1,9 +1,9 @@
+#include "EngineReports.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "platform/LastFrameMap.h"
 #include "platform/LocalRtcEngine.h"
-#include "platform/RtcEngineEvents.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -14,43 +14,11 @@
 
 namespace {
 
-// An engine's receiver: the reports as text, in order.
-class Reports : public RtcEngineEvents
-{
-public:
-    QStringList lines;
-    void OnJoinChannelSuccess(const QString& channel, qint64 uid, int) override
-    {
-        lines << QStringLiteral("joined %1 %2").arg(channel).arg(uid);
-    }
-    void OnRemoteUserJoined(qint64 uid, int) override { lines << QStringLiteral("peer %1").arg(uid); }
-    void OnRemoteUserOffline(qint64 uid, int) override
-    {
-        lines << QStringLiteral("offline %1").arg(uid);
-    }
-    void OnFirstLocalVideoFrame(const QSize&, int) override { lines << QStringLiteral("own frame"); }
-    void OnFirstRemoteVideoDecoded(qint64 uid, const QSize& size, int) override
-    {
-        lines << QStringLiteral("first frame %1 %2x%3").arg(uid).arg(size.width()).arg(size.height());
-    }
-    void OnEngineError(int code) override { lines << QStringLiteral("error %1").arg(code); }
-    void OnEngineWarning(int code) override { lines << QStringLiteral("warning %1").arg(code); }
-    void OnRemoteVideoEnabled(bool enabled, qint64 uid) override
-    {
-        lines << QStringLiteral("video %1 %2").arg(uid).arg(enabled ? "on" : "off");
-    }
-    void OnRemoteVideoMuted(bool muted, qint64 uid) override
-    {
-        lines << QStringLiteral("muted %1 %2").arg(uid).arg(muted);
-    }
-    bool Has(const QString& line) const { return lines.contains(line); }
-};
-
 // One client's engine in the test's meeting folder.
 struct Client
 {
     LocalRtcEngine engine;
-    Reports reports;
+    nvclass::test::EngineReports reports;
     LastFrameMap frames;
 
     Client(const QString& folder, qint64 uid, const QString& channel = QStringLiteral("房间 10001"))
@@ -85,7 +53,7 @@ private slots:
     {
         LocalRtcEngine engine;
         QVERIFY(engine.JoinChannel(QStringLiteral("k"), QStringLiteral("r"), 1) != 0);
-        Reports reports;
+        nvclass::test::EngineReports reports;
         engine.Create(QStringLiteral("a"), &reports);
         QVERIFY(engine.JoinChannel(QStringLiteral("k"), QString(), 1) != 0);
         QCOMPARE(engine.JoinChannel(QStringLiteral("k"), QStringLiteral("r"), 1), 0);

@@ -1,0 +1,234 @@
+#include "TestEnv.h"
+
+#include "core/Resources.h"
+#include "media/ScreenShare.h"
+#include "media/ScreenShareItem.h"
+#include "media/ScreenShareTable.h"
+#include "platform/FixedWindowList.h"
+#include "platform/WindowList.h"
+
+#include <QLabel>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kHelperColour(30, 144, 255);
+
+// An X server of the test's own (Xvfb), so that the window manager it
+// starts changes no other test's screen. DISPLAY points at it while the
+// object lives.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay() = default;
+    ~PrivateDisplay()
+    {
+        if (m_dwPid <= 0)
+            return;
+        kill(m_dwPid, SIGTERM);
+        waitpid(m_dwPid, nullptr, 0);
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // Before the application is made: it connects to DISPLAY.
+    bool Start()
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return false;
+        m_dwPid = fork();
+        if (m_dwPid == 0) {
+            // The server goes with the test, also when the test crashes.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(pipeFds[0]);
+            const QByteArray fd = QByteArray::number(pipeFds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24",
+                "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        // Xvfb writes the number of the display it took once it listens.
+        QByteArray number;
+        pollfd ready { pipeFds[0], POLLIN, 0 };
+        char c = 0;
+        while (
+            m_dwPid > 0 && poll(&ready, 1, 20000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            number.append(c);
+        close(pipeFds[0]);
+        if (number.isEmpty())
+            return false;
+        qputenv("DISPLAY", ":" + number);
+        return true;
+    }
+
+private:
+    pid_t m_dwPid = 0;
+};
+
+QColor CentreColour(const QLabel* label)
+{
+    const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+    if (picture.isNull())
+        return QColor();
+    const QImage image = picture.toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+WindowDescription Window(qint64 number, const QRectF& bounds, qint64 pid = 500,
+    const QString& owner = QStringLiteral("editor"))
+{
+    WindowDescription window;
+    window.windowNumber = number;
+    window.bounds = bounds;
+    window.ownerPid = pid;
+    window.ownerName = owner;
+    return window;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(WindowDescription)
+
+// The window picker: what it keeps of the screen's windows, its grid, and
+// on a real X server with a window manager, the windows of another program
+// with their pictures.
+class TestWindowPicker : public QObject
+{
+    Q_OBJECT
+
+    QProcess m_windowManager;
+    QProcess m_helper;
+
+    // The helper's windows as the X11 list sees them.
+    QList<WindowDescription> helperWindows()
+    {
+        QList<WindowDescription> found;
+        for (const WindowDescription& window : WindowList::Instance().Windows()) {
+            if (window.ownerPid == m_helper.processId())
+                found << window;
+        }
+        return found;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        QVERIFY2(m_windowManager.waitForStarted(10000), "openbox is needed for this test");
+    }
+
+    void cleanupTestCase()
+    {
+        for (QProcess* process : { &m_helper, &m_windowManager }) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    }
+
+    void theListKeepsWhatAUserMayShare_data()
+    {
+        QTest::addColumn<WindowDescription>("window");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("101 x 101") << Window(1, QRectF(0, 0, 101, 101)) << true;
+        QTest::newRow("100 wide") << Window(2, QRectF(10, 10, 100, 500)) << false;
+        QTest::newRow("100.9 wide") << Window(3, QRectF(10, 10, 100.9, 500)) << false;
+        QTest::newRow("100 high") << Window(4, QRectF(10, 10, 500, 100)) << false;
+        QTest::newRow("off the left edge") << Window(5, QRectF(-1, 10, 500, 500)) << false;
+        QTest::newRow("off the top edge") << Window(6, QRectF(10, -5, 500, 500)) << false;
+        QTest::newRow("the own process's") << Window(7, QRectF(10, 10, 500, 500), 42) << false;
+        WindowDescription closed = Window(8, QRectF(10, 10, 500, 500));
+        closed.shareable = false;
+        QTest::newRow("not shareable") << closed << false;
+    }
+
+    void theListKeepsWhatAUserMayShare()
+    {
+        QFETCH(WindowDescription, window);
+        QFETCH(bool, kept);
+        QCOMPARE(WindowList::Shareable({ window }, 42).size(), kept ? 1 : 0);
+    }
+
+    // Four thumbnails a row, each with its program's name, cut with an
+    // ellipsis when too long.
+    void theGridShowsFourWindowsARow()
+    {
+        FixedWindowList list;
+        for (int i = 1; i <= 5; ++i) {
+            list.windows << Window(100 + i, QRectF(10, 10, 300, 200), 500,
+                i == 1 ? QStringLiteral("一个名字很长很长很长很长很长很长很长很长的程序")
+                       : QStringLiteral("程序 %1").arg(i));
+            list.colours.insert(100 + i, QColor(10 * i, 100, 200));
+        }
+        WindowList::SetInstance(&list);
+        ScreenShare picker;
+        picker.RefreshWindowList();
+        ScreenShareTable* table = picker.Table();
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->columnCount(), 4);
+        QCOMPARE(table->ItemAt(4)->WindowNumber(), 105);
+        QCOMPARE(CentreColour(table->ItemAt(1)->ImageLabel()), QColor(20, 100, 200));
+        QVERIFY(table->ItemAt(0)->TitleLabel()->text().endsWith(QChar(0x2026)));
+        QCOMPARE(table->ItemAt(1)->TitleLabel()->text(), QStringLiteral("程序 2"));
+        WindowList::SetInstance(nullptr);
+    }
+
+    void thePickerListsAnotherProgramsWindowsWithPictures()
+    {
+        m_helper.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_helper.start(QStringLiteral(NVCLASS_WINDOW_HELPER), { QStringLiteral("2") });
+        QVERIFY(m_helper.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(helperWindows().size(), 2, 30000);
+        for (const WindowDescription& window : helperWindows()) {
+            QCOMPARE(window.bounds.size(), QSizeF(400, 300));
+            QVERIFY(!window.ownerName.isEmpty());
+        }
+
+        ScreenShare picker;
+        picker.RefreshWindowList();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        // The picker is the test's own window: it is not among them.
+        const QList<WindowDescription> listed = picker.Table()->Windows();
+        QVERIFY(std::none_of(listed.begin(), listed.end(), [&](const WindowDescription& window) {
+            return window.windowNumber == qint64(picker.winId());
+        }));
+        int pictures = 0;
+        for (int i = 0; i < listed.size(); ++i) {
+            if (listed[i].ownerPid != m_helper.processId())
+                continue;
+            ScreenShareItem* item = picker.Table()->ItemAt(i);
+            QCOMPARE(item->WindowNumber(), listed[i].windowNumber);
+            QCOMPARE(item->TitleLabel()->text(), listed[i].ownerName);
+            QCOMPARE(CentreColour(item->ImageLabel()), kHelperColour);
+            ++pictures;
+        }
+        QCOMPARE(pictures, 2);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    nvclass::test::PrepareEnvironment();
+    PrivateDisplay display;
+    if (!display.Start()) {
+        std::fprintf(stderr, "tst_windowpicker: no X server of its own (Xvfb is needed)\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestWindowPicker test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowpicker.moc"
