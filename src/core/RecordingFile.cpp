@@ -15,9 +15,9 @@ QString RecordingFile::NameFor(const QDateTime& start)
 
 QString RecordingFile::PathFor(const QString& folder, const QDateTime& start)
 {
-    const QString stem
-        = folder + QLatin1Char('/') + start.toString(QStringLiteral("yyyyMMddhhmmss"));
-    QString path = stem + kExtension;
+    const QString first = folder + QLatin1Char('/') + NameFor(start);
+    const QString stem = first.chopped(kExtension.size());
+    QString path = first;
     for (int suffix = 1; QFileInfo::exists(path); ++suffix)
         path = stem + QLatin1Char('_') + QString::number(suffix) + kExtension;
     return path;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -162,7 +163,7 @@ void AudioRecordSetDialog::BeginRecord()
         emit RecordingChanged();
         return;
     }
-    settings->m_strRecordFile = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    settings->m_strRecordFile = QFileInfo(path).fileName();
     settings->m_bRecording = true;
     settings->m_strLastRecordChannel = dataManager->m_strRoomId.get();
     HideDialog();

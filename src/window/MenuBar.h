@@ -43,7 +43,6 @@ public:
     QWidget* MainWindow() const { return m_pMainWindow; }
     QPushButton* TalkModeButton() const { return m_pButtonTalkMode; }
     VoicePanel& Voice() { return m_voicePanel; }
-    DeviceManager& Devices() { return m_deviceManager; }
     AudioRecordSetDialog& RecordStart() { return m_recordSetDialog; }
     AudioRecordCloseDialog& RecordStop() { return m_recordCloseDialog; }
     AudioRecordBroswerDialog& RecordNote() { return m_recordNoteDialog; }
@@ -51,8 +50,6 @@ public:
     QSlider& InputSlider() { return m_volumeInputSlider; }
     QMeter* Meter() const { return m_pMeter; }
     AudioInfo* LevelSink() const { return m_pAudioInfo; }
-    SpeakingDetector& Detector() { return m_detector; }
-    ScreenShare* WindowPicker() const { return m_pScreenShare; }
     // The bar's buttons by name ("buttonVideo", "buttonMark", ...).
     QPushButton* Button(const QString& name) const;
 

@@ -17,10 +17,6 @@ public:
     UsrPermissionItem(const QString& text, int bit, int kind, const UserInfoPtr& target,
         QWidget* host, QWidget* parent = nullptr);
 
-    int Bit() const { return m_dwBit; }
-    int Kind() const { return m_dwKind; }
-    int TargetUid() const { return m_dwTargetUid; }
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
