@@ -7,18 +7,16 @@
 // draw) measures latency; "burst" (all messages at once) measures throughput.
 
 #include "ClassroomService.h"
+#include "RoomSocket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QThread>
 #include <QTimer>
-#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -26,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+using nvclass::bench::JoinToken;
+using nvclass::bench::OpenClassroomSocket;
 using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
 
@@ -62,17 +62,7 @@ public:
         connect(&m_socket, &QWebSocket::textMessageReceived, this, &BenchClient::onText);
     }
 
-    bool open(const QUrl& url)
-    {
-        QEventLoop loop;
-        connect(&m_socket, &QWebSocket::connected, &loop, &QEventLoop::quit);
-        connect(&m_socket, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        m_socket.open(url);
-        loop.exec();
-        return m_socket.state() == QAbstractSocket::ConnectedState;
-    }
-
+    QWebSocket& socket() { return m_socket; }
     void resetRun() { m_nextSeq.clear(); }
 
     // Message 0 is the chat message, 1..20 the shapes.
@@ -132,25 +122,6 @@ private:
     QWebSocket m_socket;
     QHash<QString, int> m_nextSeq;
 };
-
-QString joinToken(QNetworkAccessManager& manager, const QString& base, const QString& userId)
-{
-    QUrl url(base + "/api/room/join");
-    url.setQuery(QStringLiteral(
-        "userId=%1&fullName=%1&password=pw10001&roomId=%2&avatarURL=&checksum=checksum")
-                     .arg(userId, kRoom));
-    QNetworkReply* reply = manager.get(QNetworkRequest(url));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return QJsonDocument::fromJson(reply->readAll())
-        .object()
-        .value("data")
-        .toObject()
-        .value("token")
-        .toString();
-}
 
 bool waitForDeliveries(const Run& run, int expected)
 {
@@ -215,12 +186,10 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<BenchClient>> clients;
     for (int i = 0; i < kClients; ++i) {
         const QString userId = QString::number(2105 + i); // guest01, guest02, ... in school s1
-        const QString token = joinToken(manager, service->urls().httpBase(), userId);
-        QUrl url(service->urls().classroomSocket());
-        url.setQuery(
-            QStringLiteral("username=%1&userid=%1&roomid=%2&token=%3").arg(userId, kRoom, token));
+        const QString token = JoinToken(manager, service->urls().httpBase(), userId, kRoom);
         clients.push_back(std::make_unique<BenchClient>(userId, current));
-        if (!clients.back()->open(url)) {
+        if (!OpenClassroomSocket(clients.back()->socket(), service->urls().classroomSocket(),
+                userId, kRoom, token)) {
             std::fprintf(stderr, "client %s could not connect\n", qPrintable(userId));
             return 1;
         }

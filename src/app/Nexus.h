@@ -254,6 +254,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::MenuBar, "BeginRecord()" },
     { Nexus::Pane::MenuBar, "ShowAVTestDialog()" },
     { Nexus::Pane::MenuBar, "OnButtonWithFreePress()" },
+    { Nexus::Pane::MenuBar, "OnDefaultDeviceChanged(int,QString)" },
     // Participants
     { Nexus::Pane::UserList, "OnUserLogin(UserInfoPtr)" },
     { Nexus::Pane::UserList, "UserLogin(UserInfoPtr)" },

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/BlockingWaits.h"
 #include "core/DeamonThreadMgr.h"
 #include "core/DownldManager.h"
 #include "core/ServiceHosts.h"
@@ -90,7 +91,11 @@ void Profile::ReleaseWorker(QObject* worker, QThread* thread)
         // down flowing to the GUI thread.
         QEventLoop loop;
         connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        worker->deleteLater();
+        // A deleteLater from here would run inside a wait of the worker's
+        // own request, under its member functions: the close-down on its
+        // thread cuts its waits off and deletes it once they are unwound.
+        QMetaObject::invokeMethod(
+            worker, [worker] { BlockingWaits::CloseDown(worker); }, Qt::QueuedConnection);
         if (thread->isRunning())
             loop.exec();
         thread->wait();

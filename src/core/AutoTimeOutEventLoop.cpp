@@ -1,5 +1,6 @@
 #include "core/AutoTimeOutEventLoop.h"
 
+#include "core/BlockingWaits.h"
 #include "core/Timings.h"
 
 #include <QDebug>
@@ -37,8 +38,24 @@ int AutoTimeOutEventLoop::exec(QEventLoop::ProcessEventsFlags flags)
         on_replyFinished();
     if (m_bFinished || m_dwErrCode != 0 || !m_pReply)
         return 0;
+    BlockingWaits::Scope scope([this] { CutOff(); });
+    if (scope.Refused()) {
+        CutOff();
+        return 0;
+    }
     m_timer.start(m_dwTimeOutSec * 1000);
     return QEventLoop::exec(flags);
+}
+
+// The thread closes down: the reply is aborted and the wait ends at once.
+void AutoTimeOutEventLoop::CutOff()
+{
+    m_timer.stop();
+    setError(QNetworkReply::OperationCanceledError);
+    m_strErrString = QStringLiteral("The wait was cut off: the client is closing down");
+    m_pReply->disconnect(this);
+    m_pReply->abort();
+    quit();
 }
 
 int AutoTimeOutEventLoop::error() const

@@ -46,6 +46,8 @@ private slots:
     void on_uploadProgress(qint64 sent, qint64 total);
 
 private:
+    void CutOff();
+
     QNetworkReply* m_pReply;
     int m_dwErrCode = 0;
     QUrl m_url;

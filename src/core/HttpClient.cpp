@@ -1,6 +1,7 @@
 #include "core/HttpClient.h"
 
 #include "core/AutoTimeOutEventLoop.h"
+#include "core/BlockingWaits.h"
 #include "core/LogRedaction.h"
 #include "core/PrivateFiles.h"
 #include "core/SafePaths.h"
@@ -113,10 +114,24 @@ void HttpClient::Wait()
 {
     if (!m_pReply || m_pEventLoop)
         return;
+    BlockingWaits::Scope scope([this] { CutOff(); });
+    if (scope.Refused()) {
+        CutOff();
+        return;
+    }
     QEventLoop loop;
     m_pEventLoop = &loop;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     m_pEventLoop = nullptr;
+}
+
+// The thread closes down: the request fails at once, as if the connection
+// had dropped, and the caller finds no reply.
+void HttpClient::CutOff()
+{
+    qDebug() << "HttpClient, request cut off:" << LoggedUrl(m_url);
+    DiscardReply();
+    Fail();
 }
 
 void HttpClient::EndWait()

@@ -109,6 +109,7 @@ private:
     void Complete();
     void Fail();
     void Wait();
+    void CutOff();
     void EndWait();
     void DiscardReply();
     void ReleaseConnection();

@@ -18,6 +18,7 @@ void Timings::Reset()
     noticeBannerMs = defaults.noticeBannerMs.load();
     downloadConcurrency = defaults.downloadConcurrency.load();
     keyringWaitMs = defaults.keyringWaitMs.load();
+    chatRelayoutMs = defaults.chatRelayoutMs.load();
     stormWindowMs = defaults.stormWindowMs.load();
     stormThreshold = defaults.stormThreshold.load();
     sendErrorNoticeMs = defaults.sendErrorNoticeMs.load();

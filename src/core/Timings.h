@@ -20,6 +20,7 @@ struct Timings
     std::atomic<int> noticeBannerMs { 3000 }; // a classroom notice banner hides itself after
     std::atomic<int> downloadConcurrency { 3 }; // running downloads checked before one more starts
     std::atomic<int> keyringWaitMs { 10000 }; // start-up waits this long for the proxy password
+    std::atomic<int> chatRelayoutMs { 1000 }; // one batch of rows of the chat log's relayout
 
     // The classroom channel.
     std::atomic<int> stormWindowMs { 2000 }; // openings this recent count for the storm guard

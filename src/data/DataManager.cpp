@@ -1,6 +1,7 @@
 #include "data/DataManager.h"
 
 #include "core/AppNativeProperty.h"
+#include "core/BlockingWaits.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/HttpClient.h"
@@ -421,7 +422,9 @@ void DataManager::OnDestroyWebSocket()
     if (!m_pWebSocket)
         return;
     m_pWebSocket->DisConnect();
-    m_pWebSocket->deleteLater();
+    // A lost channel renews the join inside its own signal, waiting for the
+    // service: it goes once that wait is over.
+    BlockingWaits::DeleteLater(m_pWebSocket);
     m_pWebSocket = nullptr;
 }
 
@@ -587,7 +590,7 @@ int DataManager::OnCreateWebSocket(const QString& url)
     if (m_pWebSocket) {
         m_pWebSocket->disconnect(this);
         m_pWebSocket->DisConnect();
-        m_pWebSocket->deleteLater();
+        BlockingWaits::DeleteLater(m_pWebSocket);
     }
     m_pWebSocket = new WebSockClient(QUrl(url));
     connect(m_pWebSocket, &WebSockClient::MessageReceived, this, &DataManager::OnChannelMessage);

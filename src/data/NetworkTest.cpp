@@ -98,7 +98,11 @@ void NetworkTest::OnSocketDfCalReq()
     if (defaultIp.isEmpty()) {
         if (!m_bLookingUp) {
             m_bLookingUp = true;
-            QHostInfo::lookupHost(ClassroomHost(), this, &NetworkTest::GetDefaultAppIp);
+            // Named by its signature: the answer then travels as a queued
+            // call that is dropped with the thread when the test is torn down
+            // before it arrives; the functor form would leave its slot object
+            // behind.
+            QHostInfo::lookupHost(ClassroomHost(), this, SLOT(GetDefaultAppIp(QHostInfo)));
         }
         return;
     }

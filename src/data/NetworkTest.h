@@ -54,8 +54,10 @@ public:
 signals:
     void Finished();
 
-private:
+private slots:
     void GetDefaultAppIp(const QHostInfo& info);
+
+private:
     void CreateDfWebSocket(const QString& address);
     void OnDfCalTimeout();
     void Finish();

@@ -223,6 +223,10 @@ NewLoginWidget::NewLoginWidget(QWidget* parent)
 
 NewLoginWidget::~NewLoginWidget()
 {
+    // The form's widgets go while the form still names them: closing the
+    // window takes the focus from a field, and the field's editingFinished
+    // reaches slots that read the form.
+    delete m_pContentFrame;
     delete ui;
 }
 

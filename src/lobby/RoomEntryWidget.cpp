@@ -139,15 +139,8 @@ void RoomEntryWidget::SetPwdInfoInitFlag(int state)
 
 void RoomEntryWidget::ShowOrHide()
 {
-    if (!isHidden()) {
-        lower();
-        hide();
+    if (!PrepareToggledPopup(this, Nexus::GetMainWindow()))
         return;
-    }
-    if (QWidget* window = Nexus::GetMainWindow()) {
-        setParent(window);
-        move((window->width() - width()) / 2, (window->height() - height()) / 2);
-    }
     FillRememberedPassword();
     raise();
     show();

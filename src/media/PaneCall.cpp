@@ -3,12 +3,13 @@
 #include <QDebug>
 #include <QMetaObject>
 
-bool CallPaneMember(Nexus::Pane pane, const char* member, QGenericArgument argument)
+bool CallPaneMember(
+    Nexus::Pane pane, const char* member, QGenericArgument argument, QGenericArgument second)
 {
     QObject* object = Nexus::GetPane(pane);
     if (!object)
         return false;
-    if (QMetaObject::invokeMethod(object, member, Qt::DirectConnection, argument))
+    if (QMetaObject::invokeMethod(object, member, Qt::DirectConnection, argument, second))
         return true;
     qWarning() << "pane" << Nexus::PaneName(pane) << "does not answer" << member;
     return false;

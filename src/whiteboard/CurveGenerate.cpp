@@ -1,10 +1,50 @@
 #include "whiteboard/CurveGenerate.h"
 
+#include "whiteboard/Shape.h"
+
 #include <QDebug>
+
+namespace {
+
+// The error a fitted curve may leave, as a squared distance in pixels.
+constexpr double kFitError = 10.0;
+// Every seventh point of a stroke splits its chain of curves.
+constexpr int kKeyPointEvery = 7;
+
+} // namespace
+
+void CurveGenerate::set_canvas_size(const QSize& size)
+{
+    if (size == m_Canvas)
+        return;
+    m_Canvas = size;
+    m_Paths.clear();
+    RestartLiveFit();
+}
+
+// A point in the canvas's pixels joins the fitting unless it repeats the
+// one before: a repeated point has no direction, and several board units
+// fall on one pixel of a small board.
+void CurveGenerate::Feed(BezierFitter& fitter, QPoint point) const
+{
+    const QPointF pixel = Shape::MapToBoard(point, m_Canvas);
+    const int index = fitter.point_count();
+    if (index > 0 && fitter.last_point() == pixel)
+        return;
+    fitter.append_point(index > 0 && index % kKeyPointEvery == 0, pixel.x(), pixel.y());
+}
+
+void CurveGenerate::RestartLiveFit()
+{
+    m_LiveFitter = BezierFitter();
+    for (const QPoint& point : qAsConst(m_vCurrentPoints))
+        Feed(m_LiveFitter, point);
+}
 
 void CurveGenerate::clear_current_path()
 {
     m_vCurrentPoints.clear();
+    m_LiveFitter = BezierFitter();
 }
 
 void CurveGenerate::set_current_shape_id(const QString& id)
@@ -16,6 +56,7 @@ void CurveGenerate::set_current_shape_id(const QString& id)
 void CurveGenerate::add_point(QPoint point, const QString&)
 {
     m_vCurrentPoints.append(point);
+    Feed(m_LiveFitter, point);
 }
 
 void CurveGenerate::end_path()
@@ -25,30 +66,73 @@ void CurveGenerate::end_path()
                  << m_vCurrentPoints.size();
         return;
     }
-    m_Strokes.insert(m_strCurrentShapeId, m_vCurrentPoints);
-    m_vCurrentPoints.clear();
+    m_Paths.insert(m_strCurrentShapeId, generate_current_bezier());
+    m_Strokes.insert(m_strCurrentShapeId, Stroke { m_vCurrentPoints, false });
+    clear_current_path();
     set_current_shape_id(QString());
+}
+
+QPainterPath CurveGenerate::generate_current_bezier()
+{
+    m_LiveFitter.fit(kFitError);
+    return m_LiveFitter.path();
 }
 
 void CurveGenerate::store_stroke(const QString& shapeId, const QVector<QPoint>& points)
 {
-    if (!points.isEmpty())
-        m_Strokes.insert(shapeId, points);
+    if (points.isEmpty())
+        return;
+    m_Strokes.insert(shapeId, Stroke { points, true });
+    m_Paths.remove(shapeId);
 }
 
 QVector<QPoint> CurveGenerate::points(const QString& shapeId) const
 {
-    return m_Strokes.value(shapeId);
+    return m_Strokes.value(shapeId).points;
+}
+
+const QVector<QPoint>* CurveGenerate::get_vector_points_by_id(const QString& shapeId) const
+{
+    const auto it = m_Strokes.constFind(shapeId);
+    return it == m_Strokes.constEnd() ? nullptr : &it->points;
+}
+
+QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId)
+{
+    const auto cached = m_Paths.constFind(shapeId);
+    if (cached != m_Paths.constEnd())
+        return *cached;
+    const auto stroke = m_Strokes.constFind(shapeId);
+    if (stroke == m_Strokes.constEnd()) {
+        qDebug() << "into CurveGenerate::generate_bezier_by_id, can not find it points.";
+        return QPainterPath();
+    }
+    BezierFitter fitter;
+    const QVector<QPoint>& points = stroke->points;
+    fitter.reserve(points.size());
+    if (stroke->newestFirst) {
+        for (auto it = points.crbegin(); it != points.crend(); ++it)
+            Feed(fitter, *it);
+    } else {
+        for (const QPoint& point : points)
+            Feed(fitter, point);
+    }
+    fitter.fit(kFitError);
+    const QPainterPath path = fitter.path();
+    m_Paths.insert(shapeId, path);
+    return path;
 }
 
 void CurveGenerate::remove(const QString& shapeId)
 {
     m_Strokes.remove(shapeId);
+    m_Paths.remove(shapeId);
 }
 
-void CurveGenerate::clear()
+void CurveGenerate::clear_all()
 {
     m_Strokes.clear();
-    m_vCurrentPoints.clear();
+    m_Paths.clear();
+    clear_current_path();
     m_strCurrentShapeId.clear();
 }

@@ -1,18 +1,34 @@
 #pragma once
 
+#include "whiteboard/BezierFitter.h"
+
 #include <QHash>
+#include <QPainterPath>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
-// The points of free-hand strokes drawn with smoothing on, by shape id, in
-// board units. One per WhiteboardModel, used on the GUI thread only. The
-// surface fits its painted paths to these points; received strokes are
+// The free-hand strokes drawn with smoothing on, by shape id: their points
+// in board units and the smooth paths fitted to them in the board's pixels.
+// One per WhiteboardModel, used on the GUI thread only. Received strokes are
 // stored whole (store_stroke), so they never disturb the stroke the local
 // user is drawing at that moment.
+//
+// Every stroke is fitted in the order it was drawn, with key points counted
+// from its own first point: the path painted while a stroke is drawn, the
+// one painted once it is finished and the one every peer paints from the
+// message are the same curve.
 class CurveGenerate
 {
 public:
+    // The board's size in pixels (the page picture's). Paths are fitted in
+    // these pixels; a new size drops the fitted paths, and each is fitted
+    // again when it is next asked for. Without a size, board units are the
+    // pixels.
+    void set_canvas_size(const QSize& size);
+    QSize canvas_size() const { return m_Canvas; }
+
     // The local stroke in progress: opened with clear_current_path and
     // set_current_shape_id, fed by add_point, closed by end_path.
     void clear_current_path();
@@ -23,17 +39,37 @@ public:
     // Stores the stroke in progress under its id (replacing an earlier
     // stroke of that id) and closes it.
     void end_path();
+    // The path of the stroke in progress, fitted as far as it goes.
+    QPainterPath generate_current_bezier();
 
-    // A finished stroke, replacing an earlier one of that id; nothing is
-    // stored for no points.
+    // A finished stroke from a peer, replacing an earlier one of that id;
+    // nothing is stored for no points. Peers write the newest point first.
     void store_stroke(const QString& shapeId, const QVector<QPoint>& points);
+    // The points as stored (a peer's newest first).
     QVector<QPoint> points(const QString& shapeId) const;
+    // The same without a copy; null for a stroke that is not stored.
+    const QVector<QPoint>* get_vector_points_by_id(const QString& shapeId) const;
+    // The fitted path of a finished stroke; an empty path for one that is
+    // not stored.
+    QPainterPath generate_bezier_by_id(const QString& shapeId);
     void remove(const QString& shapeId);
-    // Drops every stroke, the one in progress included.
-    void clear();
+    // Drops every stroke and path, the stroke in progress included.
+    void clear_all();
 
 private:
+    struct Stroke
+    {
+        QVector<QPoint> points;
+        bool newestFirst = false;
+    };
+
+    void Feed(BezierFitter& fitter, QPoint point) const;
+    void RestartLiveFit();
+
+    QSize m_Canvas;
     QString m_strCurrentShapeId;
     QVector<QPoint> m_vCurrentPoints;
-    QHash<QString, QVector<QPoint>> m_Strokes;
+    BezierFitter m_LiveFitter;
+    QHash<QString, Stroke> m_Strokes;
+    QHash<QString, QPainterPath> m_Paths;
 };

@@ -7,4 +7,5 @@ class Pen : public Shape
 {
 public:
     int GetType() const override;
+    void Draw(QPainter* painter, const BoardCanvas& canvas) const override;
 };

@@ -7,4 +7,5 @@ class Rectangel : public Shape
 {
 public:
     int GetType() const override;
+    void Draw(QPainter* painter, const BoardCanvas& canvas) const override;
 };

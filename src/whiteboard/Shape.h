@@ -1,10 +1,14 @@
 #pragma once
 
+#include "whiteboard/BoardCanvas.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+
+class QPainter;
 
 // The type codes of the shape kinds; the palette's tool codes use the same
 // numbers.
@@ -15,6 +19,15 @@ enum ShapeType
     ShapePen = 3,
     ShapeText = 4,
     ShapeEraser = 5,
+};
+
+// The palette's tools: the shape kinds, and three tools that draw nothing.
+enum ToolCode
+{
+    ToolNone = 0,
+    ToolLaserPointer = 6,
+    ToolZoomIn = 7,
+    ToolZoomOut = 8,
 };
 
 // One figure on a whiteboard, in board units (800 by 600 per page whatever
@@ -30,6 +43,9 @@ public:
     virtual ~Shape();
 
     virtual int GetType() const = 0;
+    // Paints the shape for the canvas; the view's offset and zoom are the
+    // painter's transform.
+    virtual void Draw(QPainter* painter, const BoardCanvas& canvas) const = 0;
     // Only a Text keeps a text; the other kinds ignore it.
     virtual void SetText(const QString& text);
     virtual QString GetText() const;
@@ -44,6 +60,24 @@ public:
     QColor GetPenColor() const { return m_PenColor; }
     QColor GetFillColor() const { return m_FillColor; }
     int GetLineWidth() const { return m_dwLineWidth; }
+    // The line width as painted: a peer's width is held within what a
+    // board can show.
+    int PaintedLineWidth() const;
+    // The pen while the shape is picked out under the pointer: the own
+    // colour is kept aside and given back by Restore (which says whether the
+    // pen changed). Nothing of this leaves the client.
+    void Highlight();
+    bool Restore();
+    QColor GetSavedPenColor() const { return m_SavedPenColor; }
+    static const QColor kHighlightColor;
+    // The saved colour of a shape that was never highlighted.
+    static const QColor kNothingSaved;
+
+    // A board point in the canvas's pixels, cut toward zero; (0, 0), and
+    // every point on a canvas without pixels, stay as they are. At every
+    // zoom the page picture's size is the one that counts: the zoom itself
+    // is the painter's.
+    static QPoint MapToBoard(QPoint point, const QSize& pixels);
 
     void SetWhiteboardId(const QString& id) { m_strWhiteboardId = id; }
     QString GetWhiteboardId() const { return m_strWhiteboardId; }
@@ -74,5 +108,12 @@ private:
     int m_dwFontSize = 18;
     QColor m_PenColor;
     QColor m_FillColor;
+    QColor m_SavedPenColor = kNothingSaved;
     QPointer<QObject> m_pOwner;
+
+protected:
+    // The painter set up as every kind draws: antialiased, the pen colour
+    // (or `color` when given) at `width` with the cap and join, the fill.
+    void PreparePainter(QPainter* painter, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join,
+        const QColor& color = QColor()) const;
 };

@@ -1,6 +1,7 @@
 #include "whiteboard/ShapeRecord.h"
 
 #include "whiteboard/BoardUnits.h"
+#include "whiteboard/Shape.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -125,6 +126,25 @@ ShapeRecord ShapeRecord::FromJson(const QJsonObject& data)
     record.fontSize = WholeNumber(data.value(QLatin1String("fontSize")), 18);
     record.text = data.value(QLatin1String("text")).toString();
     ReadGeometry(record, data);
+    return record;
+}
+
+ShapeRecord ShapeRecord::FromShape(const Shape& shape, const QString& colorName)
+{
+    ShapeRecord record;
+    const int type = shape.GetType();
+    record.kind = type >= ShapeRectangle && type <= ShapeText ? Kind(type) : Kind::None;
+    record.whiteboardId = shape.GetWhiteboardId();
+    record.shapeId = shape.GetShapeId();
+    if (record.kind == Kind::Text)
+        record.textColor = colorName;
+    else
+        record.color = colorName;
+    record.thickness = shape.GetLineWidth();
+    record.fontSize = shape.GetFontSize();
+    record.start = shape.GetStartPoint();
+    record.end = shape.GetEndPoint();
+    record.text = shape.GetText();
     return record;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+class Shape;
+
 // One whiteboard shape as it travels: read from a new-shape message or a
 // history entry on the data layer's thread, applied to the stacks on the GUI
 // thread, or taken from the stacks there as the snapshot an outgoing
@@ -40,6 +42,11 @@ struct ShapeRecord
     bool hasPoints = false;
 
     static ShapeRecord FromJson(const QJsonObject& data);
+    // The record of a shape drawn here, for the message that announces it.
+    // The colour travels as the name the palette gave it ("#EC2629"), never
+    // as QColor::name(), which writes lower case; for a text it is the text
+    // colour. A pencil's points are the caller's to add.
+    static ShapeRecord FromShape(const Shape& shape, const QString& colorName);
     // The shape keys of an outgoing new-shape message; the sender adds
     // "operatorId" and "roomId".
     QJsonObject ToJson() const;

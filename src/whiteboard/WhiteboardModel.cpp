@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 ShapeStack* Lookup(std::map<QString, ShapeStack>& stacks, const QString& whiteboardId, bool create)
@@ -129,8 +131,10 @@ void WhiteboardModel::ApplyHistory(const QVector<BoardHistory>& history)
     for (const BoardHistory& board : history) {
         for (const ShapeRecord& record : board.shapes)
             PushShape(record, board.whiteboardId);
-        if (board.rewind && !board.currentShapeId.isEmpty())
+        if (board.rewind && !board.currentShapeId.isEmpty()) {
             Rewind(board.whiteboardId, board.currentShapeId);
+            MarkEdited(board.whiteboardId);
+        }
         emit Changed(board.whiteboardId);
     }
 }
@@ -144,7 +148,8 @@ void WhiteboardModel::ReplaceHistory(const QVector<BoardHistory>& history)
     }
     m_UndoStacks.clear();
     m_RedoStacks.clear();
-    m_Curves.clear();
+    m_Curves.clear_all();
+    MarkAllEdited();
     emptied.removeDuplicates();
     for (const QString& whiteboardId : qAsConst(emptied))
         emit Changed(whiteboardId);
@@ -258,6 +263,7 @@ void WhiteboardModel::EraserShapeById(const QString& whiteboardId, const QString
     for (size_t i = last; i > first; --i)
         redo.push_back(std::move((*undo)[i - 1]));
     undo->erase(undo->begin() + first, undo->begin() + last);
+    MarkEdited(whiteboardId);
     emit Changed(whiteboardId);
 }
 
@@ -270,6 +276,7 @@ void WhiteboardModel::MoveText(const QString& whiteboardId, const QString& shape
         return;
     }
     shape->SetPoints(pos, pos, false);
+    MarkEdited(whiteboardId);
     emit Changed(whiteboardId);
 }
 
@@ -288,6 +295,7 @@ void WhiteboardModel::RemoteUndo(const QString& whiteboardId)
         return;
     }
     MoveEntries(*undo, *GetRedoStack(board, true), TopUnitSize(*undo));
+    MarkEdited(board);
     emit Changed(board);
 }
 
@@ -324,6 +332,7 @@ void WhiteboardModel::RemoteReset(const QString& whiteboardId)
         return;
     }
     MoveEntries(*undo, *GetRedoStack(board, true), undo->size());
+    MarkEdited(board);
     emit Changed(board);
 }
 
@@ -357,6 +366,7 @@ void WhiteboardModel::ClearShapesById(const QString& whiteboardId)
     qDebug() << "info ClearContentById, and whiteboardId:" << whiteboardId;
     FreeStack(GetUndoStack(whiteboardId, false));
     FreeStack(GetRedoStack(whiteboardId, false));
+    MarkEdited(whiteboardId);
     emit Changed(whiteboardId);
 }
 
@@ -373,8 +383,25 @@ void WhiteboardModel::FreeStack(ShapeStack* stack)
 
 void WhiteboardModel::Clear()
 {
+    MarkAllEdited();
     m_UndoStacks.clear();
     m_RedoStacks.clear();
-    m_Curves.clear();
+    m_Curves.clear_all();
     m_CurrWhiteboardId.clear();
+}
+
+quint64 WhiteboardModel::LastEdit(const QString& whiteboardId) const
+{
+    const auto it = m_LastEdits.find(whiteboardId);
+    return std::max(m_dwAllEditedAt, it == m_LastEdits.end() ? 0 : it->second);
+}
+
+void WhiteboardModel::MarkEdited(const QString& whiteboardId)
+{
+    m_LastEdits[whiteboardId] = ++m_dwEditSerial;
+}
+
+void WhiteboardModel::MarkAllEdited()
+{
+    m_dwAllEditedAt = ++m_dwEditSerial;
 }

@@ -51,6 +51,10 @@ public:
     // The page view that received shapes are painted for (their owner).
     void SetPageView(QObject* view) { m_pPageView = view; }
     CurveGenerate& GetCurveGenerate() { return m_Curves; }
+    // Changes once something on the board's stacks changed other than
+    // shapes added on top (by a peer's shape or a redo): a view that drew
+    // the board may then draw only what was added since.
+    quint64 LastEdit(const QString& whiteboardId) const;
 
     // The topmost entry of the board's undo stack with that id, or null.
     Shape* FindShapeById(const QString& whiteboardId, const QString& shapeId);
@@ -103,6 +107,8 @@ private:
     std::unique_ptr<Shape> MakeFigure(const ShapeRecord& record, const QString& whiteboardId) const;
     void Rewind(const QString& whiteboardId, const QString& currentShapeId);
     void FreeStack(ShapeStack* stack);
+    void MarkEdited(const QString& whiteboardId);
+    void MarkAllEdited();
 
     StackMap m_UndoStacks;
     StackMap m_RedoStacks;
@@ -110,4 +116,7 @@ private:
     QString m_CurrWhiteboardId;
     bool m_bSmoothing = true;
     QPointer<QObject> m_pPageView;
+    quint64 m_dwEditSerial = 0;
+    quint64 m_dwAllEditedAt = 0;
+    std::map<QString, quint64> m_LastEdits;
 };

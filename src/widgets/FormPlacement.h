@@ -35,3 +35,21 @@ inline void AdoptChild(QWidget* child, QWidget* parent)
     if (child->parentWidget() != parent)
         child->setParent(parent);
 }
+
+// The first half of a popup that one button both opens and closes: a shown
+// popup is hidden and the answer is false; otherwise it becomes a child of
+// `host` (when there is one), centred over it, and the answer is true: the
+// caller fills it, raises and shows it.
+inline bool PrepareToggledPopup(QWidget* popup, QWidget* host)
+{
+    if (!popup->isHidden()) {
+        popup->lower();
+        popup->hide();
+        return false;
+    }
+    if (host) {
+        AdoptChild(popup, host);
+        popup->move((host->width() - popup->width()) / 2, (host->height() - popup->height()) / 2);
+    }
+    return true;
+}

@@ -2,14 +2,11 @@
 
 #include <QPainter>
 
-#include <algorithm>
+#include <cmath>
 
 namespace {
 
-constexpr int kSegments = 10;
-constexpr int kGap = 2;
-const QColor kLit(0x52, 0xc0, 0x50);
-const QColor kUnlit(0xdd, 0xdf, 0xe2);
+constexpr int kCell = 6;
 
 } // namespace
 
@@ -17,25 +14,92 @@ QMeter::QMeter(QWidget* parent)
     : QWidget(parent)
 { }
 
-void QMeter::setRange(double minValue, double maxValue)
+QSize QMeter::minimumSizeHint() const
 {
-    m_minValue = minValue;
-    m_maxValue = std::max(minValue, maxValue);
-    setValue(m_value);
+    return QSize(50, 10);
+}
+
+void QMeter::setColorBg(QColor color)
+{
+    m_colorBg = color;
+    update();
+}
+
+void QMeter::setColorValue(QColor color)
+{
+    m_colorValue = color;
+    update();
+}
+
+void QMeter::setColorHigh(QColor color)
+{
+    m_colorHigh = color;
+    update();
+}
+
+void QMeter::setColorLow(QColor color)
+{
+    m_colorLow = color;
+    update();
+}
+
+void QMeter::setValueDim(int dim)
+{
+    m_dwDim = dim;
+    update();
 }
 
 void QMeter::setValue(double value)
 {
-    m_value = std::clamp(value, m_minValue, m_maxValue);
+    m_dValue = value > m_dMax ? m_dMax : value < m_dMin ? m_dMin : value;
     update();
+}
+
+void QMeter::setMinValue(double value)
+{
+    if (value > m_dMax) {
+        m_dMin = m_dMax;
+        m_dMax = value;
+    } else {
+        m_dMin = value;
+    }
+    update();
+}
+
+void QMeter::setMaxValue(double value)
+{
+    if (value < m_dMin) {
+        m_dMax = m_dMin;
+        m_dMin = value;
+    } else {
+        m_dMax = value;
+    }
+    update();
+}
+
+// Vertical lines at x = 6k + 3 for k = first, first + 1, ... while k < last.
+void QMeter::DrawTicks(QPainter& painter, const QColor& color, int first, double last) const
+{
+    painter.setPen(QPen(color, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (int k = first; k < last; ++k)
+        painter.drawLine(kCell * k + 3, 0, kCell * k + 3, height());
 }
 
 void QMeter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const double span = m_maxValue - m_minValue;
-    const int lit = span > 0 ? int((m_value - m_minValue) / span * kSegments + 0.5) : 0;
-    const int segment = std::max(1, (width() - (kSegments - 1) * kGap) / kSegments);
-    for (int i = 0; i < kSegments; ++i)
-        painter.fillRect(i * (segment + kGap), 0, segment, height(), i < lit ? kLit : kUnlit);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QColor strip(0xf7, 0xf7, 0xf7);
+    painter.setPen(strip);
+    painter.setBrush(strip);
+    painter.drawRect(0, 0, width(), height());
+    double covered = qAbs(m_dValue - m_dMin) * width() / (m_dMax - m_dMin) / kCell;
+    if (!std::isfinite(covered)) // an empty range shows nothing covered
+        covered = 0;
+    if (covered > 0)
+        DrawTicks(painter, QColor(55, 215, 145), 0, covered);
+    const int full = int(covered);
+    const int cells = width() / kCell;
+    if (cells >= full)
+        DrawTicks(painter, QColor(0xdc, 0xdc, 0xdc), full, cells + 1);
 }

@@ -61,6 +61,7 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::TopArea, &m_topArea);
     Nexus::SetPane(Nexus::Pane::LeftArea, &m_leftArea);
     Nexus::SetPane(Nexus::Pane::MiddleArea, &m_middleArea);
+    Nexus::SetPane(Nexus::Pane::WhiteBoardWidget, &m_middleArea.WhiteBoard());
     Nexus::SetPane(Nexus::Pane::Player, &m_rightArea.PlayerPane());
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
     Nexus::SetPane(Nexus::Pane::RightMiddleArea, &m_rightMiddleArea);
@@ -178,7 +179,7 @@ void MainWindow::OfferFeedback()
         m_userFeedBack.OnShowDialog();
         if (m_userFeedBack.exec() != QDialog::Accepted)
             m_userFeedBack.OnFeedbackAndDirectExt();
-    } else if (role == RoleTeacher && dataManager->m_bTeacherFeedback) {
+    } else if (role == RoleTeacher && dataManager->m_bIsTeacher) {
         m_teacherFeedBack.OnShowDialog();
         m_teacherFeedBack.exec();
     }

@@ -8,7 +8,7 @@
 #include "data/DataManager.h"
 #include "media/PaneCall.h"
 #include "media/ScreenShare.h"
-#include "platform/AudioInfo.h"
+#include "platform/MICVolumeAnalyse.h"
 #include "platform/EngineBridge.h"
 #include "platform/ScreenShot.h"
 #include "platform/SystemVolume.h"
@@ -137,7 +137,6 @@ void MenuBar::BuildButtons()
     m_pButtonRecordStatus->hide();
     m_pMeter->setParent(this);
     m_pMeter->setFocusPolicy(Qt::NoFocus);
-    m_pMeter->setRange(0, 100);
     m_pMeter->resize(60, 16);
 }
 
@@ -747,7 +746,7 @@ void MenuBar::StartAudioMeasureCmd(int mode)
     switch (mode) {
     case MeasureStart:
         if (m_pAudioInput->state() == QAudio::StoppedState) {
-            m_pAudioInfo->start();
+            m_pAudioInfo->Start();
             m_pAudioInput->start(m_pAudioInfo);
             m_pAudioInput->setNotifyInterval(kNotifyMs);
         } else if (m_pAudioInput->state() == QAudio::SuspendedState) {
@@ -766,7 +765,7 @@ void MenuBar::StartAudioMeasureCmd(int mode)
         break;
     case MeasureRelease:
         m_pAudioInfo->disconnect();
-        m_pAudioInfo->stop();
+        m_pAudioInfo->Stop();
         m_pAudioInput->stop();
         m_pAudioInput->disconnect(this);
         m_measureTimer.stop();
@@ -785,7 +784,7 @@ void MenuBar::GetMicrophonePeakVolum()
 {
     if (!m_pAudioInfo)
         return;
-    const int percent = m_detector.AddLevel(m_pAudioInfo->level());
+    const int percent = m_detector.AddLevel(m_pAudioInfo->GetLevel());
     m_pMeter->setValue(3 * percent);
 }
 

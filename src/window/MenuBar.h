@@ -3,7 +3,7 @@
 #include "core/SpeakingDetector.h"
 #include "media/DeviceManager.h"
 #include "media/ScreenShare.h"
-#include "platform/AudioInfo.h"
+#include "platform/MICVolumeAnalyse.h"
 #include "window/AudioRecordBroswerDialog.h"
 #include "window/AudioRecordCloseDialog.h"
 #include "window/AudioRecordSetDialog.h"

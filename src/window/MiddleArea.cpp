@@ -46,6 +46,7 @@ MiddleArea::MiddleArea(QWidget* parent)
     , m_pBoard(new QLabel(this))
     , m_pPagePicture(new DPIWidget4RectPixmap(m_pBoard))
     , m_pListButton(new QPushButton(m_pBoard))
+    , m_whiteBoard(m_pPagePicture)
 {
     setObjectName(QStringLiteral("midderArea"));
     setStyleSheet(QStringLiteral("#midderArea{border:0px solid blue;}"));
@@ -68,6 +69,7 @@ MiddleArea::MiddleArea(QWidget* parent)
     m_pListButton->setCursor(Qt::PointingHandCursor);
     m_pListButton->hide();
     BuildTeachingButtons();
+    SetUpWhiteBoard();
 
     connect(m_pListButton, &QPushButton::clicked, this, &MiddleArea::OnZoomInOutPresentList);
     connect(this, &MiddleArea::CleanUp, this, &MiddleArea::OnCleanUp);
@@ -96,6 +98,20 @@ void MiddleArea::BuildTeachingButtons()
         if (DataManager* dataManager = Nexus::GetDataManager())
             emit dataManager->AddWhiteBoard();
     });
+}
+
+// The surface lies over the page picture and is exactly its size: the
+// picture's size is the board's size in pixels, for the surface and for
+// every shape received.
+void MiddleArea::SetUpWhiteBoard()
+{
+    m_whiteBoard.SetOwnerWidget(m_pPagePicture);
+    Nexus::GetWhiteboardModel()->SetPageView(m_pPagePicture);
+    m_whiteBoard.setWindowFlag(Qt::FramelessWindowHint);
+    m_whiteBoard.setAttribute(Qt::WA_TranslucentBackground);
+    m_whiteBoard.setObjectName(QStringLiteral("COURSE_PAINT_WIDGET"));
+    m_whiteBoard.setStyleSheet(
+        QStringLiteral("#COURSE_PAINT_WIDGET{background:rgb(255,255,255);}"));
 }
 
 MsgNotifyWindow* MiddleArea::NoticeWindow() const
@@ -212,6 +228,9 @@ void MiddleArea::PresentationSizeAdapte(const QString& path)
     m_pPagePicture->setImagePath(file);
     m_pPagePicture->show();
     m_pPagePicture->update();
+    m_whiteBoard.setGeometry(0, 0, w, h);
+    m_whiteBoard.show();
+    emit m_whiteBoard.ScaleChanged(1.0);
     qDebug() << "exit MiddleArea::PresentationSizeAdapte";
 }
 

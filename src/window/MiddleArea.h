@@ -1,5 +1,6 @@
 #pragma once
 
+#include "whiteboard/surface/WhiteBoardWidget.h"
 #include "media/AudioMixPlayer.h"
 
 #include <QPointer>
@@ -33,6 +34,8 @@ public:
     // The notice on screen; null once none is.
     MsgNotifyWindow* NoticeWindow() const;
     DPIWidget4RectPixmap* PagePicture() const { return m_pPagePicture; }
+    // The drawing surface, laid over the page picture.
+    WhiteBoardWidget& WhiteBoard() { return m_whiteBoard; }
     // The accompaniment file's bar along the board's bottom; null when none.
     AudioMixPlayer* AudioBar() const { return m_pAudioMixPlayer; }
 
@@ -66,6 +69,7 @@ private slots:
 
 private:
     void BuildTeachingButtons();
+    void SetUpWhiteBoard();
     void LayoutListColumn(int listWidth);
     void LayoutTeachingButtons(bool shown);
     void LayoutBoard(int listWidth);
@@ -81,4 +85,5 @@ private:
     QLabel* m_pBoard;
     DPIWidget4RectPixmap* m_pPagePicture;
     QPushButton* m_pListButton;
+    WhiteBoardWidget m_whiteBoard;
 };

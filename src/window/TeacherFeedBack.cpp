@@ -114,15 +114,8 @@ QPushButton* TeacherFeedBack::LinkButton(int card) const
 
 void TeacherFeedBack::OnShowDialog()
 {
-    if (!isHidden()) {
-        lower();
-        hide();
+    if (!PrepareToggledPopup(this, Nexus::GetMainWindow()))
         return;
-    }
-    if (QWidget* mainWindow = Nexus::GetMainWindow()) {
-        AdoptChild(this, mainWindow);
-        move((mainWindow->width() - width()) / 2, (mainWindow->height() - height()) / 2);
-    }
     raise();
     show();
 }

@@ -6,6 +6,7 @@
 #include "core/ScaleTable.h"
 #include "core/Utilities.h"
 #include "data/DataManager.h"
+#include "media/DeviceTest.h"
 #include "widgets/FormPlacement.h"
 #include "window/MainWindow.h"
 #include "window/TechSupportWidget.h"
@@ -61,6 +62,7 @@ TitleBar::TitleBar(QWidget* parent)
     connect(m_pBackButton, &QPushButton::clicked, this, &TitleBar::Exit);
     connect(m_pRefreshButton, &QPushButton::clicked, this, &TitleBar::Refresh);
     connect(m_pDeviceCheckButton, &QPushButton::clicked, this, &TitleBar::ShowAVTestDialog);
+    connect(this, &TitleBar::ShowAVTestDialog, this, &TitleBar::OnShowAVTestDialog);
     connect(m_pSettingsButton, &QPushButton::clicked, &m_settingsDialog,
         &AppSettingManager::ShowDialog);
 }
@@ -224,6 +226,32 @@ void TitleBar::ShowTechSupWidget()
         (m_pHost->height() - TechSupportWidget::kSize.height() - kHeight) / 2);
     m_pSupportPopup->show();
     m_pSupportPopup->raise();
+}
+
+void TitleBar::OnShowAVTestDialog()
+{
+    ShowDeviceTestWidget();
+}
+
+void TitleBar::ShowDeviceTestWidget()
+{
+    if (!m_pHost)
+        return;
+    if (!m_pDeviceTest) {
+        m_pDeviceTest = new DeviceTest(m_pHost);
+        m_pDeviceTest->move((m_pHost->width() - m_pDeviceTest->width()) / 2,
+            (m_pHost->height() - m_pDeviceTest->height() - kHeight) / 2);
+        m_pDeviceTest->HideDialog();
+    }
+    if (m_pDeviceTest->isHidden()) {
+        m_pDeviceTest->RefreshAllDevices();
+        m_pDeviceTest->OnBtnAudioOutClicked();
+        m_pDeviceTest->ShowDialog();
+        return;
+    }
+    // Put away, the check keeps no device open: a camera or a microphone
+    // left running behind the lesson would be unseen.
+    m_pDeviceTest->HideDialog();
 }
 
 void TitleBar::Exit()

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 
+class DeviceTest;
 class QPushButton;
 class TechSupportWidget;
 
@@ -29,6 +30,8 @@ public:
     AppSettingManager& SettingsDialog() { return m_settingsDialog; }
     // Null until the support icon was first used.
     TechSupportWidget* SupportPopup() const { return m_pSupportPopup; }
+    // Null until the device check was first asked for.
+    DeviceTest* DeviceCheck() const { return m_pDeviceTest; }
 
 signals:
     // Asks for the device check, which always opens through the title bar.
@@ -37,6 +40,10 @@ signals:
 public slots:
     // Shows the support popup, or hides it when it is shown.
     void ShowTechSupWidget();
+    void OnShowAVTestDialog();
+    // Opens the device check at its first step with the devices listed
+    // anew, or closes it when it is shown.
+    void ShowDeviceTestWidget();
     // The back button: the room password dialog in the lobby, leaving the
     // lesson in the classroom.
     void Exit();
@@ -61,5 +68,6 @@ private:
     QPushButton* m_pDeviceCheckButton;
     AppSettingManager m_settingsDialog;
     TechSupportWidget* m_pSupportPopup = nullptr;
+    DeviceTest* m_pDeviceTest = nullptr;
     QWidget* m_pHost = nullptr;
 };

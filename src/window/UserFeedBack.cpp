@@ -239,15 +239,8 @@ bool UserFeedBack::eventFilter(QObject* watched, QEvent* event)
 
 void UserFeedBack::OnShowDialog()
 {
-    if (!isHidden()) {
-        lower();
-        hide();
+    if (!PrepareToggledPopup(this, Nexus::GetMainWindow()))
         return;
-    }
-    if (QWidget* mainWindow = Nexus::GetMainWindow()) {
-        AdoptChild(this, mainWindow);
-        move((mainWindow->width() - width()) / 2, (mainWindow->height() - height()) / 2);
-    }
     ui->checkBox->setStyleSheet(
         WithScaleLabel(QString::fromLatin1(kCheckBoxStyle), Nexus::GetSettings()));
     raise();

@@ -3,7 +3,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/RecordingFile.h"
 #include "core/SpeakingDetector.h"
-#include "platform/AudioInfo.h"
+#include "platform/MICVolumeAnalyse.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -121,12 +121,12 @@ private slots:
     {
         QFETCH(QByteArray, pcm);
         QFETCH(double, level);
-        AudioInfo sink(MonoPcm16());
-        sink.start();
+        AudioInfo sink(MonoPcm16(), nullptr);
+        sink.Start();
         QSignalSpy updates(&sink, &AudioInfo::update);
         QCOMPARE(sink.write(pcm), qint64(pcm.size()));
         QCOMPARE(updates.count(), 1);
-        QVERIFY(qAbs(sink.level() - level) < 1e-9);
+        QVERIFY(qAbs(sink.GetLevel() - level) < 1e-9);
         char byte;
         QCOMPARE(sink.read(&byte, 1), qint64(-1)); // write-only
     }
@@ -151,7 +151,7 @@ private slots:
         QAudioFormat format = MonoPcm16();
         format.setSampleSize(bits);
         format.setSampleType(QAudioFormat::SampleType(type));
-        QCOMPARE(AudioInfo(format).maxAmplitude(), largest);
+        QCOMPARE(AudioInfo::MaxAmplitude(format), largest);
     }
 
     // A second recording in the same second must not take the first one's

@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -324,6 +325,28 @@ private slots:
                 "/api/schools/s1/teachers/3101/history?offset=0&limits=20" }));
         QCOMPARE(ids(data.SchoolInfoList()), seededIds(QStringLiteral("s1"), false));
         QCOMPARE(data.HisSchoolInfoList().size(), 20);
+    }
+
+    // Quitting while a load waits for the service: the teardown cuts the wait
+    // off instead of waiting for the answer, and deletes the data layer only
+    // once the load's code is done with it (under AddressSanitizer a use of
+    // the freed object fails the test).
+    void quittingDuringALoadEndsAtOnce()
+    {
+        auto teacher = loggedIn(QStringLiteral("teacher"));
+        const QString slow = QStringLiteral("/api/schools/s1/teachers/3101/current");
+        constexpr int replyDelayMs = 3000;
+        HttpFault delay;
+        delay.kind = HttpFault::Kind::Delay;
+        delay.delayMs = replyDelayMs;
+        m_service->httpFaults().set(slow, delay);
+        emit teacher->data().ParallelShoolInfoRequest(QStringLiteral("s1"));
+        QTRY_VERIFY_WITH_TIMEOUT(lobbyRequests().contains(slow), 10000);
+        QElapsedTimer teardown;
+        teardown.start();
+        teacher.reset();
+        QVERIFY2(
+            teardown.elapsed() < replyDelayMs, qPrintable(QString::number(teardown.elapsed())));
     }
 
     // Entering a lesson while the lobby waits for the service: the lobby's

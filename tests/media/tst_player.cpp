@@ -53,6 +53,7 @@ public slots:
     void BeginRecord() { calls << QStringLiteral("record"); }
     void ShowAVTestDialog() { calls << QStringLiteral("device check"); }
     void OnButtonWithFreePress() { calls << QStringLiteral("free talk"); }
+    void OnDefaultDeviceChanged(int, const QString&) { }
 
 public:
     FakeMenuBar()

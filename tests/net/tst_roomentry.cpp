@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "ClientHarness.h"
@@ -7,6 +8,7 @@
 #include "data/NetworkTest.h"
 #include "platform/UserDefaults.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -14,6 +16,7 @@
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
 using nvclass::service::ServiceSettings;
+using nvclass::test::LogCapture;
 
 // Entering a lesson end to end: the data layers of two clients against the
 // local classroom service.
@@ -23,13 +26,15 @@ class TestRoomEntry : public QObject
 
     std::unique_ptr<ClassroomService> m_service;
 
-    int joinRequests() const
+    int requestsTo(const QString& path) const
     {
         int count = 0;
         for (const auto& entry : m_service->requestLog().entries())
-            count += entry.path == QLatin1String("/api/room/join");
+            count += entry.path == path;
         return count;
     }
+
+    int joinRequests() const { return requestsTo(QStringLiteral("/api/room/join")); }
 
     static QList<int> values(const QList<QList<QVariant>>& spy)
     {
@@ -209,6 +214,31 @@ private slots:
         QVERIFY(teacher.data().m_strToken.get() != firstToken);
     }
 
+    // Leaving the lesson while a lost channel renews its join: the channel
+    // is deleted once the renewal, which runs inside the channel's own
+    // signal, is over, and it does not open again (under AddressSanitizer a
+    // use of the freed channel fails the test).
+    void leavingWhileALostChannelRejoins()
+    {
+        ClientHarness teacher(*m_service, QStringLiteral("teacher"));
+        teacher.skipNetworkTest();
+        teacher.enter(QStringLiteral("10001"));
+        QVERIFY(teacher.waitUntilReady());
+        HttpFault delay;
+        delay.kind = HttpFault::Kind::Delay;
+        delay.delayMs = 1000;
+        m_service->httpFaults().set(QStringLiteral("/api/room/join"), delay);
+        LogCapture log;
+        QVERIFY(m_service->closeConnection(QString::number(teacher.userId())));
+        QTRY_COMPARE(joinRequests(), 2);
+        emit teacher.data().CleanUp();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogCapture::contains(QStringLiteral("after websocket reconnect")), 10000);
+        bool channel = true;
+        teacher.onDataThread([&] { channel = teacher.data().Channel() != nullptr; });
+        QVERIFY(!channel);
+    }
+
     void keepAliveAnswersAndSpeaksAfterSilence()
     {
         ServiceSettings settings;
@@ -349,6 +379,37 @@ private slots:
             measured |= window.tryTimes > 0;
         QVERIFY(measured);
         QVERIFY(!student.profile().m_strServerIp.get().isEmpty());
+    }
+
+    void quittingDuringEntryEndsAtOnce_data()
+    {
+        QTest::addColumn<QString>("path"); // the request the service holds back
+        QTest::newRow("join") << QStringLiteral("/api/room/join");
+        QTest::newRow("media key") << QStringLiteral("/api/media/key/room/r10001/2102/token");
+        QTest::newRow("teacher information") << QStringLiteral("/api/teachers/3101/info");
+    }
+
+    // Quitting while the entry waits for the service: the teardown cuts the
+    // wait off instead of waiting for the answer, and deletes the data layer
+    // only once the code that waited is done with it (under
+    // AddressSanitizer a use of the freed object fails the test).
+    void quittingDuringEntryEndsAtOnce()
+    {
+        QFETCH(QString, path);
+        constexpr int replyDelayMs = 3000;
+        HttpFault delay;
+        delay.kind = HttpFault::Kind::Delay;
+        delay.delayMs = replyDelayMs;
+        m_service->httpFaults().set(path, delay);
+        auto student = std::make_unique<ClientHarness>(*m_service, QStringLiteral("student1"));
+        student->skipNetworkTest();
+        student->enter(QStringLiteral("10001"));
+        QTRY_VERIFY(requestsTo(path) > 0);
+        QElapsedTimer teardown;
+        teardown.start();
+        student.reset();
+        QVERIFY2(
+            teardown.elapsed() < replyDelayMs, qPrintable(QString::number(teardown.elapsed())));
     }
 };
 

@@ -24,6 +24,7 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
             QWebSocket* socket = m_server.nextPendingConnection();
+            socket->setParent(this); // the caller owns it
             ++connections;
             if (closeAtOnce) {
                 socket->close();

@@ -29,6 +29,8 @@ private slots:
     void endPathWithoutIdOrPointsChangesNothing();
     void storedStrokeLeavesStrokeInProgress();
     void removeAndClear();
+    void pathsAreFittedInTheBoardsPixels();
+    void unknownStrokes();
 };
 
 void TestCurveGenerate::endPathStoresAndCloses()
@@ -91,13 +93,45 @@ void TestCurveGenerate::removeAndClear()
     QCOMPARE(curves.points(QStringLiteral("b")), Points({ { 2, 2 } }));
 
     DrawLocal(curves, QStringLiteral("c"), Points({ { 5, 5 } }));
-    curves.clear();
+    curves.clear_all();
     QVERIFY(curves.points(QStringLiteral("b")).isEmpty());
     QVERIFY(curves.get_current_shape_id().isEmpty());
     // Nothing of the dropped stroke in progress survives.
     curves.set_current_shape_id(QStringLiteral("c"));
     curves.end_path();
     QVERIFY(curves.points(QStringLiteral("c")).isEmpty());
+}
+
+void TestCurveGenerate::pathsAreFittedInTheBoardsPixels()
+{
+    CurveGenerate curves;
+    curves.set_canvas_size(QSize(400, 300));
+    DrawLocal(curves, QStringLiteral("s"), Points({ { 1, 1 }, { 799, 599 } }));
+    curves.end_path();
+    const QPainterPath path = curves.generate_bezier_by_id(QStringLiteral("s"));
+    QCOMPARE(QPointF(path.elementAt(0)), QPointF(0, 0));
+    QCOMPARE(path.currentPosition(), QPointF(399, 299));
+
+    // A new size fits the stroke again in the new pixels.
+    curves.set_canvas_size(QSize(800, 600));
+    QCOMPARE(
+        curves.generate_bezier_by_id(QStringLiteral("s")).currentPosition(), QPointF(799, 599));
+    // Without a size board units are the pixels; (0, 0) stays (0, 0).
+    curves.set_canvas_size(QSize());
+    DrawLocal(curves, QStringLiteral("t"), Points({ { 0, 0 }, { 30, 40 } }));
+    QCOMPARE(curves.generate_current_bezier().currentPosition(), QPointF(30, 40));
+}
+
+void TestCurveGenerate::unknownStrokes()
+{
+    CurveGenerate curves;
+    QVERIFY(!curves.get_vector_points_by_id(QStringLiteral("nothing")));
+    QTest::ignoreMessage(
+        QtDebugMsg, "into CurveGenerate::generate_bezier_by_id, can not find it points.");
+    QVERIFY(curves.generate_bezier_by_id(QStringLiteral("nothing")).isEmpty());
+    curves.store_stroke(QStringLiteral("peer"), Points({ { 3, 4 }, { 5, 6 } }));
+    QCOMPARE(
+        *curves.get_vector_points_by_id(QStringLiteral("peer")), Points({ { 3, 4 }, { 5, 6 } }));
 }
 
 NVCLASS_TEST_MAIN_CORE(TestCurveGenerate)

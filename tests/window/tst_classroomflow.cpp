@@ -274,7 +274,7 @@ private slots:
         QFETCH(bool, asked);
         enter(QStringLiteral("teacher"), QStringLiteral("teach123"));
         endLesson();
-        data()->m_bTeacherFeedback = asked;
+        data()->m_bIsTeacher = asked; // a tutor or supervisor is not asked
         bool shown = false;
         WhenReady(
             m_steps.get(), [this] { return m_window->TeacherDialog().isVisible(); },

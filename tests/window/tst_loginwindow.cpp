@@ -85,6 +85,37 @@ private slots:
             QStringLiteral("QPushButton{background-color: #ff9999")));
     }
 
+    void closingWithTheFocusInAFieldReadsNoFreedForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("erased"); // backspaces after typing
+        QTest::newRow("password typed") << QStringLiteral("secret1") << 0;
+        QTest::newRow("password typed and erased") << QStringLiteral("s") << 1;
+    }
+
+    // As at quit: the window is destroyed while the password field has the
+    // focus. Once its destruction has begun no slot of the window may run (an
+    // emptied field would report its hint again); under AddressSanitizer a
+    // read of the freed form fails the test as well.
+    void closingWithTheFocusInAFieldReadsNoFreedForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, erased);
+        SetUserDefaultsText(QStringLiteral("UserName"), QStringLiteral("teacher"));
+        auto* login = new NewLoginWidget;
+        login->ShowLoginWindow();
+        login->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        QLineEdit* field = edit(*login, "pwdEdit");
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, typed);
+        for (int i = 0; i < erased; ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QSignalSpy hints(login, &NewLoginWidget::PwdInfoInitFlagChanged);
+        delete login;
+        QVERIFY(hints.isEmpty());
+    }
+
     void installerNameComesFromTheUrl_data()
     {
         QTest::addColumn<QString>("url");

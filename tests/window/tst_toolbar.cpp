@@ -8,7 +8,7 @@
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
-#include "platform/AudioInfo.h"
+#include "platform/MICVolumeAnalyse.h"
 #include "platform/MemorySystemVolume.h"
 #include "platform/RecordingRtcEngine.h"
 #include "platform/UserDefaults.h"

@@ -39,7 +39,8 @@ bool produce(const ManifestEntry& entry, const Painter& painter, const QString& 
     const QString& target, QString* error)
 {
     if (entry.kind == QLatin1String("wav"))
-        return WriteToneWav(target, entry.args.value(0).toInt(), entry.args.value(1).toInt())
+        return WriteToneWav(target, entry.args.value(0).toInt(), entry.args.value(1).toInt(),
+                   entry.args.value(2, QStringLiteral("44100")).toInt())
             || (*error = QStringLiteral("cannot write %1").arg(target), false);
     if (entry.kind == QLatin1String("copy")) {
         QFile::remove(target);

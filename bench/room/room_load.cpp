@@ -1,0 +1,304 @@
+// The students of a lesson at scale, without their clients: the local
+// classroom service on a thread of its own and N scripted students in lesson
+// 10001 who chat, draw on the page on show, step away and back, and leave and
+// come back. The room bench drives it over its standard streams:
+//   out "service <http base>"        once the service listens
+//   in  "go"                         the teacher is in: the students enter
+//   out "sent <chat> <shapes> <status changes> <rejoins>"
+//                                    after the given seconds, everybody back
+//   in  end of input                 the students leave, the service stops
+
+#include "ClassroomService.h"
+#include "Courseware.h"
+#include "RoomSocket.h"
+#include "data/ClassroomMessage.h"
+#include "whiteboard/ShapeRecord.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::ServiceSettings;
+
+namespace {
+
+const QString kRoom = QStringLiteral("r10001");
+constexpr int kFirstGuestId = 2105; // guest01 of school s1
+constexpr int kChatMs = 3000;
+constexpr int kShapeMs = 1000;
+constexpr int kStatusMs = 20000;
+constexpr int kRejoinMs = 60000;
+constexpr int kAwayMs = 2000;
+
+struct Totals
+{
+    int chat = 0;
+    int shapes = 0;
+    int statusChanges = 0;
+    int rejoins = 0;
+};
+
+struct Room
+{
+    QString httpBase;
+    QString socketUrl;
+    QString whiteboardId;
+    QNetworkAccessManager* manager = nullptr;
+};
+
+// One student: a socket of its own and timers for what it does. Every timer
+// starts at a random phase so that the room does not act in lockstep.
+class Student : public QObject
+{
+public:
+    Student(int userId, const Room& room, Totals& totals)
+        : m_userId(QString::number(userId))
+        , m_room(room)
+        , m_totals(totals)
+    {
+        for (auto [timer, period, action] :
+            { std::tuple { &m_chat, kChatMs, &Student::Chat },
+                { &m_draw, kShapeMs, &Student::Draw }, { &m_status, kStatusMs, &Student::StepAway },
+                { &m_rejoin, kRejoinMs, &Student::Rejoin } }) {
+            m_periods[timer] = period;
+            connect(timer, &QTimer::timeout, this, action);
+            // The first round is a random part of the period, the rest whole.
+            connect(timer, &QTimer::timeout, this, [timer, period] {
+                if (timer->interval() != period)
+                    timer->setInterval(period);
+            });
+        }
+    }
+
+    bool Enter()
+    {
+        m_socket = std::make_unique<QWebSocket>();
+        const QString token
+            = nvclass::bench::JoinToken(*m_room.manager, m_room.httpBase, m_userId, kRoom);
+        if (!nvclass::bench::OpenClassroomSocket(
+                *m_socket, m_room.socketUrl, m_userId, kRoom, token))
+            return false;
+        Send(ClassroomMessage::ComposeWithoutData(MsgUserLogin, m_userId, kRoom));
+        return true;
+    }
+
+    void Start()
+    {
+        for (auto [timer, period] : m_periods)
+            timer->start(QRandomGenerator::global()->bounded(period));
+    }
+
+    void Stop()
+    {
+        for (QTimer* timer : { &m_chat, &m_draw, &m_status, &m_rejoin })
+            timer->stop();
+    }
+
+    void Leave()
+    {
+        QJsonObject data
+            = ClassroomMessage::BaseData(kRoom, m_userId, ClassroomMessage::NowTimestamp());
+        data.insert(QStringLiteral("userId"), m_userId);
+        Send(ClassroomMessage::Compose(MsgUserLogout, m_userId, kRoom, data));
+        m_socket->flush();
+        m_socket->close();
+    }
+
+private:
+    void Send(const QString& text) { m_socket->sendTextMessage(text); }
+
+    void Chat()
+    {
+        QJsonObject data
+            = ClassroomMessage::BaseData(kRoom, m_userId, ClassroomMessage::NowTimestamp());
+        data.insert(QStringLiteral("content"),
+            QStringLiteral("load %1 %2").arg(m_userId).arg(m_totals.chat));
+        data.insert(QStringLiteral("destId"), kRoom);
+        data.insert(QStringLiteral("operatorUserName"), m_userId);
+        data.insert(QStringLiteral("type"), QStringLiteral("public"));
+        data.insert(QStringLiteral("sourceId"), m_userId);
+        Send(ClassroomMessage::Compose(MsgChat, m_userId, kRoom, data));
+        ++m_totals.chat;
+    }
+
+    // A short free-hand stroke or a line, somewhere on the page.
+    void Draw()
+    {
+        auto* random = QRandomGenerator::global();
+        ShapeRecord shape;
+        shape.whiteboardId = m_room.whiteboardId;
+        shape.shapeId = QStringLiteral("load-%1-%2").arg(m_userId).arg(m_shapes++);
+        shape.color = QStringLiteral("#EC2629");
+        shape.thickness = 2;
+        const QPoint origin(random->bounded(900), random->bounded(500));
+        if (m_shapes % 2) {
+            shape.kind = ShapeRecord::Kind::Line;
+            shape.start = origin;
+            shape.end = origin + QPoint(random->bounded(100), random->bounded(100));
+        } else {
+            shape.kind = ShapeRecord::Kind::Pencil;
+            for (int i = 0; i < 30; ++i)
+                shape.points << origin + QPoint(i * 3, int(20 * std::sin(i / 4.0)));
+            shape.hasPoints = true;
+        }
+        QJsonObject data = shape.ToJson();
+        data.insert(QStringLiteral("operatorId"), m_userId);
+        data.insert(QStringLiteral("roomId"), kRoom);
+        Send(ClassroomMessage::Compose(MsgShape, m_userId, kRoom, data));
+        ++m_totals.shapes;
+    }
+
+    // Steps away and comes back two seconds later.
+    void StepAway()
+    {
+        SendStatus(1);
+        QTimer::singleShot(kAwayMs, this, [this] { SendStatus(0); });
+    }
+
+    void SendStatus(int status)
+    {
+        QJsonObject data
+            = ClassroomMessage::BaseData(kRoom, m_userId, ClassroomMessage::NowTimestamp());
+        data.insert(QStringLiteral("userStatus"), status);
+        Send(ClassroomMessage::Compose(MsgUserState, m_userId, m_userId, data));
+        ++m_totals.statusChanges;
+    }
+
+    void Rejoin()
+    {
+        Leave();
+        if (Enter())
+            ++m_totals.rejoins;
+        else
+            std::fprintf(stderr, "student %s could not come back\n", qPrintable(m_userId));
+    }
+
+    QString m_userId;
+    const Room& m_room;
+    Totals& m_totals;
+    std::unique_ptr<QWebSocket> m_socket;
+    QTimer m_chat, m_draw, m_status, m_rejoin;
+    std::map<QTimer*, int> m_periods;
+    int m_shapes = 0;
+};
+
+QString PageOnShow(const nvclass::service::ServiceUrls& urls)
+{
+    const QJsonObject list = nvclass::service::Courseware(kRoom, urls).pageList();
+    const QString shown = list.value(QStringLiteral("presentationShare")).toString();
+    for (const QJsonValue& page : list.value(QStringLiteral("presentations")).toArray()) {
+        if (page[QStringLiteral("presentationId")].toString() == shown)
+            return page[QStringLiteral("whiteboardId")].toString();
+    }
+    return QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption students(QStringLiteral("students"),
+        QStringLiteral("Students in the lesson."), QStringLiteral("count"), QStringLiteral("40"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+        QStringLiteral("How long they act."), QStringLiteral("s"), QStringLiteral("300"));
+    parser.addOptions({ students, seconds });
+    parser.process(app);
+    const int studentCount = qBound(1, parser.value(students).toInt(), 90);
+    const int runMs = qMax(1, parser.value(seconds).toInt()) * 1000;
+
+    // The service runs on a thread of its own, so that the students' work
+    // does not hold up its relay.
+    QThread serviceThread;
+    QObject serviceHome;
+    serviceHome.moveToThread(&serviceThread);
+    serviceThread.start();
+    ClassroomService* service = nullptr;
+    QString error;
+    QMetaObject::invokeMethod(
+        &serviceHome,
+        [&] {
+            ServiceSettings settings;
+            settings.extraStudents = studentCount;
+            service = new ClassroomService(settings);
+            if (!service->start(&error) && error.isEmpty())
+                error = QStringLiteral("cannot start");
+        },
+        Qt::BlockingQueuedConnection);
+    const auto stopService = [&] {
+        QMetaObject::invokeMethod(
+            &serviceHome, [&] { delete service; }, Qt::BlockingQueuedConnection);
+        serviceThread.quit();
+        serviceThread.wait();
+    };
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "service: %s\n", qPrintable(error));
+        stopService();
+        return 1;
+    }
+
+    QNetworkAccessManager manager;
+    const Room room { service->urls().httpBase(), service->urls().classroomSocket(),
+        PageOnShow(service->urls()), &manager };
+    Totals totals;
+    std::vector<std::unique_ptr<Student>> everybody;
+    for (int i = 0; i < studentCount; ++i)
+        everybody.push_back(std::make_unique<Student>(kFirstGuestId + i, room, totals));
+
+    std::printf("service %s\n", qPrintable(room.httpBase));
+    std::fflush(stdout);
+
+    int failed = 0;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    bool started = false;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[64];
+        const ssize_t read = ::read(STDIN_FILENO, line, sizeof line);
+        if (read <= 0) {
+            input.setEnabled(false);
+            for (auto& student : everybody)
+                student->Leave();
+            QTimer::singleShot(500, &app, &QCoreApplication::quit);
+            return;
+        }
+        if (started)
+            return;
+        started = true;
+        for (auto& student : everybody) {
+            if (!student->Enter())
+                ++failed;
+            student->Start();
+        }
+        QTimer::singleShot(runMs, [&] {
+            for (auto& student : everybody)
+                student->Stop();
+            // A status change still under way ends within its two seconds.
+            QTimer::singleShot(kAwayMs + 500, [&] {
+                std::printf("sent %d %d %d %d\n", totals.chat, totals.shapes, totals.statusChanges,
+                    totals.rejoins);
+                std::fflush(stdout);
+            });
+        });
+    });
+    const int result = app.exec();
+    everybody.clear();
+    stopService();
+    if (failed)
+        std::fprintf(stderr, "%d students could not enter\n", failed);
+    return failed ? 1 : result;
+}

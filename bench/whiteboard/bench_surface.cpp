@@ -1,0 +1,293 @@
+// Whiteboard surface benchmark: the stroke fitting, the repaint of a full
+// board and the local pen's latency, each next to its floor.
+//
+//   fitting   a stroke of 100, 1,000 and 10,000 points fitted once (as a
+//             stroke from a peer is) and point by point (as a stroke being
+//             drawn is, its whole path built after each point, as a repaint
+//             asks for it): the cost per point, which stays flat when the
+//             fitting is linear
+//   (the latency and the fitting are counted in this thread's CPU time
+//   too: on a shared machine a short span's wall time is mostly others')
+//   repaint   a board of 5,000 and 20,000 shapes (rectangles, lines, texts
+//             and smoothed 50-point strokes) on a 1000 x 640 surface: the
+//             first frame (the shapes drawn into the board's images), a
+//             frame after that, and the floor: the same shapes drawn once by
+//             a bare QPainter into a QImage
+//   latency   from a mouse move to the painted segment of a stroke being
+//             drawn on a board of 5,000 shapes, over a 300-point stroke
+//
+//   nvclass-bench-whiteboard-surface [runs]     (median of `runs`, 5)
+// Run with QT_QPA_PLATFORM=offscreen, or under an X server.
+
+#include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
+#include "data/DataManager.h"
+#include "whiteboard/CurveGenerate.h"
+#include "whiteboard/surface/WhiteBoardWidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const QSize kSurface(1000, 640);
+const QString kBoard = QStringLiteral("bench-board");
+
+void Quiet(QtMsgType, const QMessageLogContext&, const QString&) { }
+
+// Time this thread ran, in ms: on a shared machine the wall time of a
+// short span is mostly the time other processes ran.
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double Median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Percentile(QVector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(int(values.size() - 1), int(values.size() * share))];
+}
+
+QVector<QPoint> StrokePoints(int count, int seed)
+{
+    QVector<QPoint> points;
+    points.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        points << QPoint(40 + (seed * 37 + i * 3) % 720 + int(30 * std::sin(i / 11.0)),
+            40 + (seed * 23) % 500 + int(40 * std::cos(i / 17.0 + seed)));
+    }
+    return points;
+}
+
+double FitOnceMs(int points)
+{
+    CurveGenerate curves;
+    curves.set_canvas_size(kSurface);
+    curves.store_stroke(QStringLiteral("s"), StrokePoints(points, 1));
+    const double start = ThreadCpuMs();
+    curves.generate_bezier_by_id(QStringLiteral("s"));
+    return ThreadCpuMs() - start;
+}
+
+// As the surface fits a stroke being drawn: a point, then the path.
+double FitLiveMs(int points)
+{
+    CurveGenerate curves;
+    curves.set_canvas_size(kSurface);
+    const QVector<QPoint> stroke = StrokePoints(points, 1);
+    curves.clear_current_path();
+    curves.set_current_shape_id(QStringLiteral("s"));
+    const double start = ThreadCpuMs();
+    for (const QPoint& point : stroke) {
+        curves.add_point(point, QString());
+        curves.generate_current_bezier();
+    }
+    return ThreadCpuMs() - start;
+}
+
+void RunFitting(int runs)
+{
+    std::printf("fitting, median of %d, thread CPU time: us per point (total ms)\n", runs);
+    std::printf("%8s %20s %20s\n", "points", "at once", "point by point");
+    for (const int points : { 100, 1000, 10000 }) {
+        QVector<double> once;
+        QVector<double> live;
+        for (int run = 0; run < runs; ++run) {
+            once << FitOnceMs(points);
+            live << FitLiveMs(points);
+        }
+        std::printf("%8d %11.2f (%6.2f) %11.2f (%6.2f)\n", points, Median(once) * 1000 / points,
+            Median(once), Median(live) * 1000 / points, Median(live));
+    }
+}
+
+ShapeRecord Record(int i)
+{
+    ShapeRecord record;
+    record.whiteboardId = kBoard;
+    record.shapeId = QStringLiteral("shape-%1").arg(i);
+    record.color = record.textColor = QStringLiteral("#EC2629");
+    record.thickness = 3;
+    const QPoint at(20 + (i * 53) % 700, 20 + (i * 31) % 520);
+    record.start = at;
+    record.end = at + QPoint(40 + i % 60, 30 + i % 40);
+    switch (i % 4) {
+    case 0:
+        record.kind = ShapeRecord::Kind::Rectangle;
+        break;
+    case 1:
+        record.kind = ShapeRecord::Kind::Line;
+        break;
+    case 2:
+        record.kind = ShapeRecord::Kind::Text;
+        record.text = QStringLiteral("板书 %1\n").arg(i);
+        break;
+    default:
+        record.kind = ShapeRecord::Kind::Pencil;
+        record.hasPoints = true;
+        record.points = StrokePoints(50, i);
+        break;
+    }
+    return record;
+}
+
+// A surface over a page of 1000 x 640, its board holding `shapes` shapes.
+struct Scene
+{
+    explicit Scene(int shapes)
+        : surface(&page)
+    {
+        model.SetSmoothing(true);
+        model.SetCurrentWhiteboardId(kBoard);
+        for (int i = 0; i < shapes; ++i)
+            model.ApplyShape(Record(i));
+        page.resize(kSurface);
+        surface.resize(kSurface);
+        surface.SetOwnerWidget(&page);
+        surface.SetLesson(&model, Nexus::GetDataManager());
+        page.show();
+        QApplication::processEvents();
+    }
+
+    WhiteboardModel model;
+    QWidget page;
+    WhiteBoardWidget surface;
+};
+
+// The same shapes, drawn once by a bare painter: no board, no images.
+double FloorMs(int shapes)
+{
+    QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QVector<QPainterPath> paths;
+    CurveGenerate curves;
+    curves.set_canvas_size(kSurface);
+    for (int i = 3; i < shapes; i += 4) {
+        curves.store_stroke(QStringLiteral("p"), Record(i).points);
+        paths << curves.generate_bezier_by_id(QStringLiteral("p"));
+        curves.remove(QStringLiteral("p"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(236, 38, 41), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (int i = 0; i < shapes; ++i) {
+        const ShapeRecord record = Record(i);
+        const QPoint a = Shape::MapToBoard(record.start, kSurface);
+        const QPoint b = Shape::MapToBoard(record.end, kSurface);
+        if (i % 4 == 0)
+            painter.drawRect(QRect(a, b));
+        else if (i % 4 == 1)
+            painter.drawLine(a, b);
+        else if (i % 4 == 2)
+            painter.drawText(a, record.text.trimmed());
+        else
+            painter.drawPath(paths[i / 4]);
+    }
+    painter.end();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double RepaintMs(WhiteBoardWidget& surface)
+{
+    QElapsedTimer timer;
+    timer.start();
+    surface.repaint();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void RunRepaint(int runs)
+{
+    std::printf("\nrepaint of a board at %d x %d, median of %d (ms)\n", kSurface.width(),
+        kSurface.height(), runs);
+    std::printf("%8s %14s %14s %14s\n", "shapes", "floor", "first frame", "frame");
+    for (const int shapes : { 5000, 20000 }) {
+        QVector<double> floor, first, frame;
+        for (int run = 0; run < runs; ++run) {
+            floor << FloorMs(shapes);
+            Scene scene(shapes);
+            scene.model.SetCurrentWhiteboardId(kBoard); // shown anew: drawn anew
+            first << RepaintMs(scene.surface);
+            QVector<double> frames;
+            for (int i = 0; i < 20; ++i)
+                frames << RepaintMs(scene.surface);
+            frame << Median(frames);
+        }
+        std::printf(
+            "%8d %14.2f %14.2f %14.2f\n", shapes, Median(floor), Median(first), Median(frame));
+    }
+}
+
+void Move(WhiteBoardWidget& surface, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, surface.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&surface, &event);
+}
+
+void RunLatency(int runs)
+{
+    std::printf("\nlocal pen, mouse move to painted segment, 300-point stroke on 5,000 shapes "
+                "(ms over %d runs)\n",
+        runs);
+    QVector<double> latencies;
+    QVector<double> cpu;
+    for (int run = 0; run < runs; ++run) {
+        Scene scene(5000);
+        scene.surface.repaint();
+        scene.surface.SetShape4Pen();
+        const QVector<QPoint> stroke = StrokePoints(300, 7 + run);
+        const auto pixel = [](QPoint board) {
+            return QPoint(board.x() * kSurface.width() / 800, board.y() * kSurface.height() / 600);
+        };
+        Move(scene.surface, QEvent::MouseButtonPress, pixel(stroke.first()), Qt::LeftButton);
+        for (const QPoint& point : stroke) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuStart = ThreadCpuMs();
+            Move(scene.surface, QEvent::MouseMove, pixel(point), Qt::LeftButton);
+            scene.surface.repaint();
+            latencies << timer.nsecsElapsed() / 1e6;
+            cpu << ThreadCpuMs() - cpuStart;
+        }
+        Move(scene.surface, QEvent::MouseButtonRelease, pixel(stroke.last()), Qt::NoButton);
+    }
+    for (const auto& [name, values] : { std::pair { "wall", latencies }, { "cpu", cpu } }) {
+        std::printf("%4s: median %.3f, 90th percentile %.3f, 99th percentile %.3f, worst %.3f\n",
+            name, Median(values), Percentile(values, 0.9), Percentile(values, 0.99),
+            Percentile(values, 1.0));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qInstallMessageHandler(Quiet);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    Nexus::Instance()->Starting();
+    Nexus::GetDataManager()->SetPermission(PermissionWhiteboard);
+    const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 5;
+    RunFitting(runs);
+    RunRepaint(runs);
+    RunLatency(runs);
+    return 0;
+}

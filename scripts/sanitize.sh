@@ -1,0 +1,50 @@
+#!/bin/sh
+# Builds the client and its tests with sanitizers in a folder of their own and
+# runs the whole suite there.
+#
+#   ./scripts/sanitize.sh            AddressSanitizer + UndefinedBehaviorSanitizer
+#                                    (build-asan), the whole suite
+#   ./scripts/sanitize.sh thread     ThreadSanitizer (build-tsan), the tests of
+#                                    tests/app and tests/data
+#
+# Extra arguments go to ctest (e.g. -R tst_login). Every finding stops the
+# test that made it, so a test with a finding fails. Leaks inside Qt and the
+# system libraries are listed in scripts/sanitize-leaks.supp.
+set -eu
+cd "$(dirname "$0")/.."
+
+mode=address
+if [ "${1:-}" = "thread" ] || [ "${1:-}" = "address" ]; then
+    mode=$1
+    shift
+fi
+if [ "$mode" = "thread" ]; then
+    sanitizers=thread
+    folder=build-tsan
+else
+    sanitizers=address,undefined
+    folder=build-asan
+fi
+jobs=${JOBS:-4}
+
+./scripts/install-deps.sh
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DNVCLASS_SANITIZE="$sanitizers" -DNVCLASS_BUILD_BENCH=OFF
+cmake --build "$folder" -j "$jobs"
+
+run() {
+    dir=$1
+    shift
+    xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+}
+if [ "$mode" = "thread" ]; then
+    # Qt itself is not built with ThreadSanitizer, so the locks inside Qt are
+    # invisible to it: the run keeps to the registry and the data layer, whose
+    # threads share state.
+    status=0
+    run "$folder/tests/app" "$@" || status=1
+    run "$folder/tests/data" "$@" || status=1
+    exit $status
+fi
+run "$folder" "$@"

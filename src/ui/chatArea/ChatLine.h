@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/chatArea/ColumnSpec.h"
+
+#include <QRectF>
+#include <QVector>
+
+#include <memory>
+
+class ChatLineContent;
+class QFont;
+class QGraphicsScene;
+
+// One row of the chat log: its cells side by side, one per column. The row
+// owns its cells (graphics items of the log's scene while the row is on
+// screen), gives each its width and place, and passes selection and
+// visibility changes on to them. Rows are held by shared pointer; the cells
+// die with the row. GUI thread only.
+class ChatLine
+{
+public:
+    ChatLine();
+    virtual ~ChatLine();
+    ChatLine(const ChatLine&) = delete;
+    ChatLine& operator=(const ChatLine&) = delete;
+
+    // Adds a last column; a null cell adds nothing.
+    void appendCell(ChatLineContent* cell, const ColumnSpec& spec);
+    // Gives every cell its width and position for a row of `width` whose
+    // top-left corner is `origin`, and takes the row's bounds from them.
+    void layOut(qreal width, const QPointF& origin);
+    QRectF bounds() const { return m_bounds; }
+
+    int columnCount() const { return m_cells.size(); }
+    // Null for a column the row does not have.
+    ChatLineContent* cellAt(int column) const;
+    // The first cell whose scene rectangle holds `scenePos`, or null.
+    ChatLineContent* cellAtScenePos(const QPointF& scenePos) const;
+
+    void setRowIndex(int row);
+    int rowIndex() const { return m_dwRow; }
+    void setOnScreen(bool onScreen);
+    bool isOnScreen() const { return m_bOnScreen; }
+    void addToScene(QGraphicsScene* scene);
+    void removeFromScene();
+    void clearSelection();
+    void setSelectionFocus(bool focused);
+    void applyFont(const QFont& font);
+
+    // The kind of the only cell, or 0 for a row of several cells.
+    int singleCellType() const;
+    QString firstCellText() const;
+
+private:
+    qreal ColumnWidth(int column, qreal available, qreal stretch) const;
+    qreal ColumnOffset(int column, qreal columnWidth, int paneWidth) const;
+    qreal VerticalShift(int column) const;
+
+    int m_dwRow = -1;
+    QVector<ChatLineContent*> m_cells;
+    QVector<ColumnSpec> m_columns;
+    QRectF m_bounds;
+    bool m_bOnScreen = false;
+    static constexpr qreal kColumnSpacing = 15.0;
+};
+
+using ChatLinePtr = std::shared_ptr<ChatLine>;

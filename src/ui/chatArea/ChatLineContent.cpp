@@ -1,0 +1,50 @@
+#include "ui/chatArea/ChatLineContent.h"
+
+#include <QPixmapCache>
+
+ChatLineContent::ChatLineContent() = default;
+
+void ChatLineContent::beginSelectionAt(const QPointF&) { }
+
+void ChatLineContent::extendSelectionTo(const QPointF&) { }
+
+void ChatLineContent::clearSelection() { }
+
+void ChatLineContent::selectWordAt(const QPointF&) { }
+
+void ChatLineContent::selectBlockAt(const QPointF&) { }
+
+void ChatLineContent::setSelectionFocus(bool) { }
+
+void ChatLineContent::applyFont(const QFont&) { }
+
+QString ChatLineContent::selectedText() const
+{
+    return QString();
+}
+
+QString ChatLineContent::plainText() const
+{
+    return QString();
+}
+
+qreal ChatLineContent::baselineAscent() const
+{
+    return 0.0;
+}
+
+void ChatLineContent::setOnScreen(bool) { }
+
+void ChatLineContent::setGridIndex(int row, int column)
+{
+    m_dwRow = row;
+    m_dwColumn = column;
+}
+
+QPixmap ChatLineContent::CachedPixmap(const QString& path)
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(path, &pixmap) && pixmap.load(path))
+        QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}

@@ -1,0 +1,342 @@
+#include "ui/chatArea/ChatLog.h"
+
+#include "core/ClassroomTypes.h"
+#include "core/RetranslationRegistry.h"
+#include "core/Timings.h"
+#include "ui/chatArea/ChatLineContent.h"
+#include "ui/chatArea/Image.h"
+#include "ui/chatArea/Spinner.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Past this much text a relayout shows a blank scene: the rows would look
+// torn while the batches go through them.
+constexpr int kWaitSceneTextLimit = 500000;
+// Rows per relayout batch; each batch also lays out the row after it again.
+constexpr int kRowsPerBatch = 50;
+
+} // namespace
+
+ChatLog::ChatLog(QWidget* parent)
+    : QGraphicsView(parent)
+{
+    setCursor(Qt::ArrowCursor);
+    setInteractive(true);
+    setOptimizationFlags(QGraphicsView::DontAdjustForAntialiasing);
+    m_pWaitScene = new QGraphicsScene(this);
+    m_pScene = new QGraphicsScene(this);
+    m_pScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    setScene(m_pScene);
+    setCacheMode(QGraphicsView::CacheBackground);
+    setAcceptDrops(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setDragMode(QGraphicsView::NoDrag);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setBackgroundBrush(QBrush(QColor(QStringLiteral("#FAFBFC"))));
+    BuildActions();
+
+    m_pAutoScrollTimer = new QTimer(this);
+    m_pAutoScrollTimer->setInterval(33);
+    connect(m_pAutoScrollTimer, &QTimer::timeout, this, &ChatLog::onSelectionTimerTimeout);
+    m_pAutoScrollTimer->start();
+    m_pLayoutTimer = new QTimer(this);
+    m_pLayoutTimer->setInterval(Timings::Instance().chatRelayoutMs);
+    connect(m_pLayoutTimer, &QTimer::timeout, this, &ChatLog::onWorkerTimeout);
+    m_pClickTimer = new QTimer(this);
+    m_pClickTimer->setSingleShot(true);
+    m_pClickTimer->setInterval(QApplication::doubleClickInterval());
+    connect(m_pClickTimer, &QTimer::timeout, this, &ChatLog::onMultiClickTimeout);
+    connect(this, &ChatLog::selectionChanged, this, &ChatLog::onSelectionChanged);
+
+    retranslateTexts();
+    RetranslationRegistry::RegisterHandler([this] { retranslateTexts(); }, this);
+    updateSceneRect();
+}
+
+ChatLog::~ChatLog()
+{
+    RetranslationRegistry::Unregister(this);
+    for (const ChatLinePtr& line : m_vLines)
+        line->removeFromScene();
+}
+
+ChatLinePtr ChatLog::lineAt(int row) const
+{
+    return row >= 0 && row < lineCount() ? m_vLines[row] : nullptr;
+}
+
+// The log's own width, not the viewport's: the scroll bar's width is kept
+// free whether the bar shows or not, so rows do not move when it appears.
+qreal ChatLog::usableWidth() const
+{
+    return width() - verticalScrollBar()->sizeHint().width() - m_margins.left() - m_margins.right();
+}
+
+// Rows first..last (both included, clamped), each below the one before it.
+void ChatLog::layoutRows(int first, int last, qreal width)
+{
+    if (m_vLines.empty())
+        return;
+    const int count = lineCount();
+    const int begin = std::clamp(first, 0, count);
+    const int end = std::clamp(last + 1, 0, count);
+    qreal y = 0.0;
+    if (begin > 0)
+        y = m_vLines[begin - 1]->bounds().bottom() + kLineSpacing;
+    for (int row = begin; row < end; ++row) {
+        m_vLines[row]->layOut(width, QPointF(0, y));
+        y += m_vLines[row]->bounds().height() + kLineSpacing;
+    }
+}
+
+void ChatLog::updateSceneRect()
+{
+    const qreal content = m_vLines.empty() ? 0.0 : m_vLines.back()->bounds().bottom();
+    m_pScene->setSceneRect(-m_margins.left(), -m_margins.top(), usableWidth(),
+        m_margins.top() + m_margins.bottom() + content);
+}
+
+bool ChatLog::isAtBottom() const
+{
+    return verticalScrollBar()->value() == verticalScrollBar()->maximum();
+}
+
+void ChatLog::scrollToBottom()
+{
+    updateSceneRect();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ChatLog::appendLine(const ChatLinePtr& line)
+{
+    if (!line)
+        return;
+    const bool atBottom = isAtBottom();
+    const int row = lineCount();
+    line->setRowIndex(row);
+    m_vLines.push_back(line);
+    layoutRows(row, row, usableWidth());
+    updateSceneRect();
+    if (atBottom)
+        scrollToBottom();
+    updateVisibleLines();
+}
+
+// A relayout still running finds no rows and finishes at its next batch.
+void ChatLog::clear()
+{
+    dropSelection();
+    for (const ChatLinePtr& line : m_vLines)
+        line->removeFromScene();
+    m_vLines.clear();
+    m_lVisibleLines.clear();
+    updateSceneRect();
+}
+
+void ChatLog::applyFont(const QFont& font)
+{
+    for (const ChatLinePtr& line : m_vLines)
+        line->applyFont(font);
+}
+
+ChatLineContent* ChatLog::cellAtGlobalPos(const QPoint& globalPos) const
+{
+    return cellUnder(mapToScene(mapFromGlobal(globalPos)));
+}
+
+ChatLog::LineIterator ChatLog::FirstLineEndingAtOrBelow(qreal y) const
+{
+    return std::lower_bound(m_vLines.begin(), m_vLines.end(), y,
+        [](const ChatLinePtr& line, qreal value) { return line->bounds().bottom() < value; });
+}
+
+ChatLineContent* ChatLog::cellUnder(const QPointF& scenePos) const
+{
+    const LineIterator it = FirstLineEndingAtOrBelow(scenePos.y());
+    if (it == m_vLines.end() || !(*it)->bounds().contains(scenePos))
+        return nullptr;
+    return (*it)->cellAtScenePos(scenePos);
+}
+
+QRect ChatLog::visibleSceneRect() const
+{
+    const QRectF rect = mapToScene(viewport()->rect()).boundingRect();
+    return QRect(QPoint(qRound(rect.left()), qRound(rect.top())),
+        QPoint(qRound(rect.left() + rect.width()) - 1, qRound(rect.top() + rect.height()) - 1));
+}
+
+// The rows that meet the visible part are the scene's items and hold their
+// documents; the others leave the scene, so that painting and scrolling cost
+// what is on screen, not what the conversation holds.
+void ChatLog::updateVisibleLines()
+{
+    if (m_vLines.empty())
+        return;
+    const QRect visible = visibleSceneRect();
+    const LineIterator first = FirstLineEndingAtOrBelow(visible.top());
+    const LineIterator end = std::lower_bound(first, m_vLines.cend(), visible.bottom(),
+        [](const ChatLinePtr& line, qreal value) { return line->bounds().top() < value; });
+    QList<ChatLinePtr> shown;
+    for (LineIterator it = first; it != end; ++it) {
+        shown.append(*it);
+        if (!m_lVisibleLines.removeOne(*it)) {
+            (*it)->addToScene(m_pScene);
+            (*it)->setOnScreen(true);
+        }
+    }
+    for (const ChatLinePtr& line : qAsConst(m_lVisibleLines)) {
+        line->setOnScreen(false);
+        line->removeFromScene();
+    }
+    m_lVisibleLines = shown;
+}
+
+void ChatLog::scrollContentsBy(int dx, int dy)
+{
+    QGraphicsView::scrollContentsBy(dx, dy);
+    updateVisibleLines();
+}
+
+bool ChatLog::isRelayoutRunning() const
+{
+    return m_pLayoutTimer->isActive();
+}
+
+// The first start of a relayout takes where the user is; a restart while
+// it runs keeps that and begins again from the first row.
+void ChatLog::forceRelayout()
+{
+    if (m_vLines.empty())
+        return;
+    if (!m_pLayoutTimer->isActive()) {
+        m_bLayoutStickToBottom = isAtBottom();
+        if (!m_lVisibleLines.isEmpty())
+            m_pLayoutAnchorLine = m_lVisibleLines.first();
+    }
+    if (TextExceedsWaitLimit())
+        setScene(m_pWaitScene);
+    m_dwLayoutNextRow = 0;
+    m_pLayoutTimer->start(Timings::Instance().chatRelayoutMs);
+    verticalScrollBar()->hide();
+}
+
+bool ChatLog::TextExceedsWaitLimit() const
+{
+    int characters = 0;
+    for (const ChatLinePtr& line : m_vLines) {
+        for (int column = 0; column < line->columnCount(); ++column)
+            characters += line->cellAt(column)->plainText().size();
+        if (characters > kWaitSceneTextLimit)
+            return true;
+    }
+    return false;
+}
+
+void ChatLog::onWorkerTimeout()
+{
+    const int next = m_dwLayoutNextRow;
+    layoutRows(next, next + kRowsPerBatch, usableWidth());
+    m_dwLayoutNextRow = next + kRowsPerBatch;
+    if (m_dwLayoutNextRow < lineCount())
+        return;
+    FinishRelayout();
+}
+
+void ChatLog::FinishRelayout()
+{
+    m_pLayoutTimer->stop();
+    setScene(m_pScene);
+    updateSceneRect();
+    updateVisibleLines();
+    updateSelectionRect();
+    if (m_bLayoutStickToBottom) {
+        scrollToBottom();
+    } else if (m_pLayoutAnchorLine) {
+        updateSceneRect();
+        verticalScrollBar()->setValue(int(m_pLayoutAnchorLine->bounds().top()));
+    }
+    m_pLayoutAnchorLine.reset();
+    verticalScrollBar()->show();
+    emit workerTimeoutFinished();
+}
+
+void ChatLog::resizeEvent(QResizeEvent* event)
+{
+    const bool atBottom = isAtBottom();
+    if (width() == m_dwLaidOutWidth) {
+        QGraphicsView::resizeEvent(event);
+        if (atBottom)
+            scrollToBottom();
+        return;
+    }
+    m_dwLaidOutWidth = width();
+    forceRelayout();
+    QGraphicsView::resizeEvent(event);
+}
+
+// Rows of pictures the user sends: the picture second, its indicator first.
+// The service names an uploaded picture by the file's name.
+ChatLine* ChatLog::PendingUpload(const QString& fileName) const
+{
+    for (const ChatLinePtr& line : m_vLines) {
+        if (line->columnCount() != 2)
+            continue;
+        const auto* image = dynamic_cast<Image*>(line->cellAt(1));
+        if (image && image->imageId().isEmpty()
+            && image->slidePath().section(QLatin1Char('/'), -1) == fileName)
+            return line.get();
+    }
+    return nullptr;
+}
+
+void ChatLog::OnUploadSuccess(const QString& fileName, const QString& imageId)
+{
+    ChatLine* line = PendingUpload(fileName);
+    if (!line)
+        return;
+    line->cellAt(1)->setImageId(imageId);
+    if (auto* spinner = qobject_cast<Spinner*>(line->cellAt(0)))
+        spinner->setTransferState(Spinner::TransferDone);
+}
+
+// An upload that failed would otherwise look as if it were still going.
+void ChatLog::OnUploadFailed(const QString& fileName)
+{
+    ChatLine* line = PendingUpload(fileName);
+    if (!line)
+        return;
+    if (auto* spinner = qobject_cast<Spinner*>(line->cellAt(0)))
+        spinner->setTransferState(Spinner::TransferFailed);
+}
+
+void ChatLog::OnDownloadSuccess(int type, const QString& imageId)
+{
+    if (type == DownloadTypeChatImage)
+        return;
+    qDebug() << "into ChatLog::OnDownloadSuccess, and imageId:" << imageId;
+    for (const ChatLinePtr& line : m_vLines) {
+        if (line->columnCount() != 2)
+            continue;
+        for (int column : { 0, 1 }) {
+            auto* image = dynamic_cast<Image*>(line->cellAt(column));
+            if (!image || image->imageId() != imageId)
+                continue;
+            image->showDownloadedPicture();
+            if (auto* spinner = qobject_cast<Spinner*>(line->cellAt(1 - column)))
+                spinner->setTransferState(Spinner::TransferDone);
+            return;
+        }
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "ui/chatArea/ChatLine.h"
+
+#include <QClipboard>
+#include <QGraphicsView>
+#include <QList>
+#include <QMargins>
+
+#include <vector>
+
+class ChatLineContent;
+class QAction;
+class QGraphicsRectItem;
+class QTimer;
+
+// The scrolling view of a lesson's conversation. Rows are stacked top to
+// bottom in a scene and found by bisection over their order, never through
+// the scene's index, so appending stays cheap however long the chat grows.
+// Only the rows on screen are items of the scene and hold text documents.
+// The view follows new rows while the user is at the bottom, re-lays every
+// row out in batches when its width changes, marks picture rows when their
+// transfers end, and lets the user select, copy and export the text
+// (ChatLogSelection.cpp). GUI thread only.
+class ChatLog : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    explicit ChatLog(QWidget* parent = nullptr);
+    ~ChatLog() override;
+
+    // Adds a row at the bottom; a null row is ignored.
+    void appendLine(const ChatLinePtr& line);
+    // Removes every row.
+    void clear();
+    // A new font for every row's text; forceRelayout() then shows it.
+    void applyFont(const QFont& font);
+    int lineCount() const { return int(m_vLines.size()); }
+    ChatLinePtr lineAt(int row) const;
+    // The cell under a global or a scene point, or null.
+    ChatLineContent* cellAtGlobalPos(const QPoint& globalPos) const;
+    ChatLineContent* cellUnder(const QPointF& scenePos) const;
+    // The rows that meet the visible part, in row order.
+    QList<ChatLinePtr> visibleLines() const { return m_lVisibleLines; }
+    bool isRelayoutRunning() const;
+    QGraphicsScene* lineScene() const { return m_pScene; }
+
+    // Selection, copy and export.
+    void selectAllLines();
+    void copySelection(QClipboard::Mode mode);
+    // Null when nothing is selected.
+    QString selectionText() const;
+    // Asks for a file and writes the conversation into it.
+    void exportAllMessages();
+    // Writes the conversation's text messages to `path` as UTF-8, one entry
+    // a line; false (and no file) when it cannot be written.
+    bool exportTo(const QString& path) const;
+    void dropSelection();
+    QAction* copyAction() const { return m_pCopyAction; }
+    QAction* exportAction() const { return m_pExportAction; }
+
+signals:
+    // The selection may have changed.
+    void selectionChanged();
+    // A relayout has finished.
+    void workerTimeoutFinished();
+
+public slots:
+    // Re-lays every row out, in batches.
+    void forceRelayout();
+    // A picture the user sent has been uploaded: the first row showing a
+    // file of that name, still without an id, takes the id and stops its
+    // indicator.
+    void OnUploadSuccess(const QString& fileName, const QString& imageId);
+    // ... or its upload failed: the indicator shows the refresh picture.
+    void OnUploadFailed(const QString& fileName);
+    // A received picture has been downloaded (type 32, the thumbnail): its
+    // row shows it and stops its indicator. Type 64, the full size, only
+    // fills the cache.
+    void OnDownloadSuccess(int type, const QString& imageId);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private slots:
+    void onSelectionTimerTimeout();
+    void onWorkerTimeout();
+    void onMultiClickTimeout();
+    void onSelectionChanged();
+
+private:
+    using LineIterator = std::vector<ChatLinePtr>::const_iterator;
+
+    void BuildActions();
+    void retranslateTexts();
+    qreal usableWidth() const;
+    void layoutRows(int first, int last, qreal width);
+    void updateSceneRect();
+    bool isAtBottom() const;
+    void scrollToBottom();
+    QRect visibleSceneRect() const;
+    void updateVisibleLines();
+    LineIterator FirstLineEndingAtOrBelow(qreal y) const;
+    bool TextExceedsWaitLimit() const;
+    ChatLine* PendingUpload(const QString& fileName) const;
+    void FinishRelayout();
+    // Selection (ChatLogSelection.cpp).
+    void CountClick(const QPoint& pos);
+    void StartCellSelection();
+    void updateSelectionRect();
+    void ApplySelectionFocus(bool focused);
+    QString LineText(const ChatLine& line) const;
+
+    QAction* m_pCopyAction = nullptr;
+    QAction* m_pExportAction = nullptr;
+    QAction* m_pSelectAllAction = nullptr;
+    QGraphicsScene* m_pWaitScene = nullptr;
+    QGraphicsScene* m_pScene = nullptr;
+    std::vector<ChatLinePtr> m_vLines; // row order: the line at index i has row i
+    QList<ChatLinePtr> m_lVisibleLines; // rows that meet the visible part, in order
+    int m_dwAnchorRow = -1;
+    int m_dwAnchorColumn = -1;
+    int m_dwFirstSelRow = -1;
+    int m_dwLastSelRow = -1;
+    QColor m_selectionColor;
+    int m_dwSelectMode = 0; // 0 none, 1 inside the anchor cell, 2 whole rows
+    QPointF m_ptPress;
+    QGraphicsRectItem* m_pSelectionRect = nullptr;
+    QTimer* m_pAutoScrollTimer = nullptr;
+    QTimer* m_pLayoutTimer = nullptr;
+    QTimer* m_pClickTimer = nullptr;
+    int m_dwAutoScrollDir = 0; // 0 none, 1 up, 2 down
+    int m_dwClickCount = 0;
+    QPoint m_ptLastClick;
+    int m_dwLayoutNextRow = 0;
+    bool m_bLayoutStickToBottom = false;
+    ChatLinePtr m_pLayoutAnchorLine;
+    int m_dwLaidOutWidth = -1; // the log's width the rows were laid out for
+    const QMargins m_margins { 10, 10, 10, 10 };
+    static constexpr qreal kLineSpacing = 5.0;
+};

@@ -1,0 +1,55 @@
+#include "ui/chatArea/ChatRichText.h"
+
+#include <QPainter>
+
+ChatRichText::ChatRichText(
+    const QString& rawText, const QString& displayText, const QFont& font, int kind, bool own)
+    : ChatText(rawText, displayText, font, kind, own)
+    , m_likePixmap(CachedPixmap(QStringLiteral(":resource/chat/x1.75/like.png")))
+{
+    m_font = SizedFont(font, 13);
+}
+
+void ChatRichText::extendSelectionTo(const QPointF&) { }
+
+void ChatRichText::selectWordAt(const QPointF&) { }
+
+// The cut text, its margins and the like picture together fit the cell's
+// column: a long notice would otherwise push the like past the view's edge.
+int ChatRichText::ElideWidth(qreal cellWidth, qreal margin) const
+{
+    return qRound(cellWidth - 2 * margin - kLikeSize - kLikeSpacing);
+}
+
+int ChatRichText::WrapLimit(int paneWidth) const
+{
+    return paneWidth - 20 - kLikeSize;
+}
+
+QSizeF ChatRichText::CellSize(const QSizeF& documentSize) const
+{
+    return QSizeF(documentSize.width() + kLikeSize + kLikeSpacing, documentSize.height());
+}
+
+QColor ChatRichText::TextColour() const
+{
+    return QColor(QStringLiteral("#ffffff"));
+}
+
+void ChatRichText::PaintBubble(QPainter* painter) const
+{
+    if (type() != KindBody)
+        return;
+    const QRectF rect = boundingRect();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0, 0, 0, 120));
+    painter->drawRoundedRect(QRectF(0, 0, int(rect.width()), int(rect.height())), 8, 8);
+}
+
+void ChatRichText::PaintOver(QPainter* painter) const
+{
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const int left = int(boundingRect().width() - kLikeSize - 2 - kLikeSpacing);
+    painter->drawPixmap(QRect(left, 0, kLikeSize, kLikeSize), m_likePixmap);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/chatArea/ChatLineContent.h"
+
+#include <QPixmap>
+#include <QSize>
+
+// A chat picture at a fixed size: one being sent (its own file), or a
+// received one (a placeholder until its thumbnail is downloaded). Pressing
+// it opens the picture file with the desktop's viewer.
+class Image : public ChatLineContent
+{
+public:
+    Image(const QSize& size, const QString& path);
+
+    void applyWidth(qreal) override { }
+    int type() const override { return KindImage; }
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    QString slidePath() const { return m_strSlidePath; }
+    // Where a received picture's thumbnail and full-size file are cached.
+    void setThumbnailPath(const QString& path) { m_strThumbnailPath = path; }
+    void setNormalSizePath(const QString& path) { m_strNormalSizePath = path; }
+    // A received picture opens its full-size file, an own one its own file.
+    void setSelfSend(bool self) { m_bSelfSend = self; }
+    // The thumbnail has arrived: shown in place of the placeholder.
+    void showDownloadedPicture();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    QString m_strSlidePath;
+    QString m_strThumbnailPath;
+    QString m_strNormalSizePath;
+    QSize m_size;
+    bool m_bSelfSend = true;
+    QPixmap m_pixmap;
+};

@@ -1,0 +1,222 @@
+#include "FakeMainWindow.h"
+#include "SoundServer.h"
+#include "TestEnv.h"
+
+#include "app/Nexus.h"
+#include "core/Resources.h"
+#include "media/DeviceTest.h"
+#include "media/Player.h"
+#include "platform/AvDeviceSource.h"
+#include "platform/MICVolumeAnalyse.h"
+#include "platform/PulseSystemVolume.h"
+#include "platform/RecordAndPlay.h"
+#include "widgets/QMeter.h"
+#include "window/TitleBar.h"
+
+#include <QAudioDeviceInfo>
+#include <QAudioInput>
+#include <QAudioOutput>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+
+#include <memory>
+
+namespace {
+
+QAudioDeviceInfo Microphone(const QString& name)
+{
+    for (const AvDevice& device : AvDeviceSource::System().Devices(AvDeviceSource::Microphone)) {
+        if (device.id == name)
+            return device.record.value<QAudioDeviceInfo>();
+    }
+    return QAudioDeviceInfo();
+}
+
+int RowOf(const QComboBox* list, const QString& text)
+{
+    return list->findText(text);
+}
+
+} // namespace
+
+// The device check against a sound server of the test's own, with a null
+// sink (the speaker) and a null source (the microphone): the test sound
+// plays into the sink at its own rate, the microphone step meters the
+// source, the sliders set the system volumes. No camera exists here: the
+// camera step takes its no-camera path.
+class TestDeviceTestSound : public QObject
+{
+    Q_OBJECT
+
+    nvclass::test::SoundServer m_server;
+    std::unique_ptr<nvclass::test::FakeMainWindow> m_host;
+    std::unique_ptr<Player> m_player;
+    std::unique_ptr<DeviceTest> m_wizard;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.Start(), "the sound server did not start");
+        RegisterResources();
+        Nexus::Instance()->Starting();
+        m_player = std::make_unique<Player>();
+        Nexus::SetPane(Nexus::Pane::Player, m_player.get());
+        PulseSystemVolume().SetOutputVolume(1.0f);
+        m_host = std::make_unique<nvclass::test::FakeMainWindow>();
+        m_host->resize(1000, 640);
+        m_host->show();
+        Nexus::SetMainWindow(m_host.get());
+        m_wizard = std::make_unique<DeviceTest>(m_host.get());
+        m_wizard->hide();
+        m_wizard->RefreshAllDevices();
+        m_wizard->OnBtnAudioOutClicked();
+        m_wizard->ShowDialog();
+    }
+
+    void theListsShowTheServersDevicesDefaultsFirst()
+    {
+        QCOMPARE(m_wizard->Form().combox4AOut->itemText(0), QStringLiteral("test_sink"));
+        QCOMPARE(m_wizard->Form().combox4AIn->itemText(0), QStringLiteral("test_mic"));
+        QVERIFY(RowOf(m_wizard->Form().combox4AIn, QStringLiteral("test_sink.monitor")) > 0);
+        QCOMPARE(m_wizard->Form().combox4Camera->count(), 0);
+        QCOMPARE(m_wizard->Form().slider4AOut->value(), 255);
+    }
+
+    void theTestSoundPlaysIntoTheSinkAtItsOwnRate()
+    {
+        const QAudioFormat format = m_wizard->SoundFormat();
+        QCOMPARE(format.sampleRate(), 16000);
+        QCOMPARE(format.channelCount(), 1);
+        QCOMPARE(format.sampleSize(), 16);
+        // What reaches the sink, heard on its monitor.
+        QAudioInput monitor(Microphone(QStringLiteral("test_sink.monitor")), format);
+        MICVolumeAnalyse heard(format, nullptr);
+        heard.Start();
+        monitor.start(&heard);
+        QSignalSpy updates(&heard, &MICVolumeAnalyse::update);
+        QVERIFY(updates.wait(3000));
+        QCOMPARE(heard.GetLevel(), 0.0);
+
+        QTest::mousePress(m_wizard->Form().labelPlay4Aout, Qt::LeftButton);
+        QTRY_COMPARE(m_wizard->AudioOutput()->state(), QAudio::ActiveState);
+        QCOMPARE(m_wizard->Form().labelPlay4Aout->text(), QStringLiteral("播放中..."));
+        QVERIFY(nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("list"), QStringLiteral("sink-inputs") })
+                    .contains(QStringLiteral("s16le 1ch 16000Hz")));
+        QTRY_VERIFY_WITH_TIMEOUT(heard.GetLevel() > 0.3, 5000);
+        // Three seconds of tone, then the control is ready again.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_wizard->Form().labelPlay4Aout->text(), QStringLiteral("播放测试音"), 8000);
+        QVERIFY(m_wizard->AudioOutput()->state() != QAudio::ActiveState);
+    }
+
+    void choosingASpeakerWhilePlayingStopsTheSound()
+    {
+        m_wizard->AudioOutPlay();
+        QTRY_COMPARE(m_wizard->AudioOutput()->state(), QAudio::ActiveState);
+        QPointer<QAudioOutput> playing = m_wizard->AudioOutput();
+        emit m_wizard->Form().combox4AOut->activated(0);
+        QVERIFY(playing.isNull());
+        QCOMPARE(m_wizard->Form().labelPlay4Aout->text(), QStringLiteral("播放测试音"));
+        QVERIFY(m_wizard->AudioOutput());
+        QVERIFY(m_wizard->AudioOutput()->state() != QAudio::ActiveState);
+    }
+
+    void theMicrophoneStepMetersTheSource()
+    {
+        m_wizard->OnBtnAudioInClicked();
+        QVERIFY(m_wizard->Analyser());
+        QSignalSpy updates(m_wizard->Analyser(), &MICVolumeAnalyse::update);
+        m_wizard->Form().btn4AInCheck->click();
+        QVERIFY(updates.wait(3000));
+        // The null source is silent.
+        QCOMPARE(m_wizard->Form().progressBar->value(), 0.0);
+        QCOMPARE(m_wizard->AudioInput()->state(), QAudio::ActiveState);
+    }
+
+    void aMicrophoneChoiceMetersAtOnce()
+    {
+        // The sink's monitor as the microphone while the test sound plays:
+        // the meter moves without a press on the check button.
+        m_wizard->OnBtnAudioOutClicked();
+        m_wizard->AudioOutPlay();
+        QTRY_COMPARE(m_wizard->AudioOutput()->state(), QAudio::ActiveState);
+        m_wizard->AudioInputDeviceChanged(
+            RowOf(m_wizard->Form().combox4AIn, QStringLiteral("test_sink.monitor")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_wizard->Form().progressBar->value() > 50, 5000);
+        m_wizard->HideDialog();
+        QVERIFY(!m_wizard->AudioInput());
+        QVERIFY(m_wizard->AudioOutput()->state() != QAudio::ActiveState);
+    }
+
+    void theSlidersSetTheSystemVolumes()
+    {
+        // The server keeps volumes in finer steps than 0 to 255.
+        m_wizard->Form().slider4AOut->setValue(128);
+        QVERIFY(qAbs(m_player->GetPlayerOutVolume() - 128) <= 1);
+        m_wizard->Form().slider4AIn->setValue(51);
+        QVERIFY(qAbs(m_player->GetPlayerInVolume() - 51) <= 1);
+    }
+
+    void putAwayByTheTitleBarTheCheckReleasesTheMicrophone()
+    {
+        TitleBar bar;
+        bar.SetupLayout(m_host.get());
+        emit bar.ShowAVTestDialog();
+        DeviceTest* check = bar.DeviceCheck();
+        QVERIFY(check && check->isVisible());
+        check->OnBtnAudioInClicked();
+        check->AudioInCheck();
+        QTRY_COMPARE(check->AudioInput()->state(), QAudio::ActiveState);
+        emit bar.ShowAVTestDialog();
+        QVERIFY(check->isHidden());
+        QVERIFY(!check->AudioInput());
+        QVERIFY(!check->Analyser());
+    }
+
+    void withoutACameraTheCameraStepOnlySkips()
+    {
+        m_wizard->ShowDialog();
+        m_wizard->OnBtnCameraClicked();
+        QVERIFY(!m_wizard->Camera());
+        QCOMPARE(m_wizard->Form().combox4Camera->currentText(), QStringLiteral("暂无可用摄像头"));
+        QCOMPARE(m_wizard->Form().btn14Camera->text(), QStringLiteral("跳过"));
+        QVERIFY(m_wizard->Form().btn24Camera->isHidden());
+        m_wizard->Form().btn14Camera->click();
+        QCOMPARE(m_wizard->Step(), 4);
+        QCOMPARE(m_wizard->Form().btnCameraResult->text(), QStringLiteral("暂无可用设备"));
+    }
+
+    void theLoopbackPlaysTheMicrophoneBackWhileStarted()
+    {
+        RecordAndPlay loopback;
+        loopback.SetVolume(RecordAndPlay::kUnityVolume);
+        loopback.OnRecordPlayStart();
+        // Both streams run at the loopback's own format, which the server
+        // takes as it is.
+        QTRY_VERIFY(nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("list"), QStringLiteral("source-outputs") })
+                        .contains(QStringLiteral("s16le 2ch 8000Hz")));
+        QTRY_VERIFY(nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("list"), QStringLiteral("sink-inputs") })
+                        .contains(QStringLiteral("s16le 2ch 8000Hz")));
+        loopback.OnRecordPlayStop();
+        QTRY_VERIFY(!nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("list"), QStringLiteral("source-outputs") })
+                         .contains(QStringLiteral("8000Hz")));
+    }
+
+    void cleanupTestCase()
+    {
+        m_wizard.reset();
+        Nexus::SetMainWindow(nullptr);
+        m_host.reset();
+        m_player.reset();
+        Nexus::ReleaseInstance();
+    }
+};
+
+NVCLASS_TEST_MAIN(TestDeviceTestSound)
+#include "tst_devicetestsound.moc"

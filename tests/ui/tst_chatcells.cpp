@@ -1,0 +1,419 @@
+#include "ChatRows.h"
+#include "TestEnv.h"
+#include "UrlRecorder.h"
+
+#include "core/Resources.h"
+#include "ui/chatArea/ChatRichText.h"
+#include "ui/chatArea/TextDocumentPool.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QTextDocument>
+
+using namespace chatrows;
+
+namespace {
+
+// The cell as it looks on a white background.
+QImage Render(QGraphicsItem* item)
+{
+    QGraphicsScene scene;
+    scene.addItem(item);
+    const QRectF rect = item->sceneBoundingRect();
+    QImage image(rect.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), rect.size()), rect);
+    painter.end();
+    scene.removeItem(item);
+    return image;
+}
+
+QColor Darkest(const QImage& image)
+{
+    QColor darkest(Qt::white);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.lightness() < darkest.lightness())
+                darkest = colour;
+        }
+    }
+    return darkest;
+}
+
+bool Near(const QColor& a, const QColor& b, int tolerance = 12)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A cell laid out on screen at `width`, as the log would leave it.
+template <typename Cell> Cell* Shown(Cell* cell, qreal width = 300)
+{
+    cell->setOnScreen(true);
+    cell->applyWidth(width);
+    return cell;
+}
+
+} // namespace
+
+// The cells of the chat log and the pool of their documents.
+class TestChatCells : public QObject
+{
+    Q_OBJECT
+
+    nvclass::test::UrlRecorder m_opened;
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        for (const char* scheme : { "http", "https", "file", "ftp" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_opened, "open");
+    }
+
+    void init() { m_opened.opened.clear(); }
+
+    // ---- The pool --------------------------------------------------------
+
+    void thePoolReusesTheLastGivenBackFirst()
+    {
+        TextDocumentPool& pool = TextDocumentPool::storage();
+        QTextDocument* a = pool.takeDocument();
+        QTextDocument* b = pool.takeDocument();
+        QVERIFY(a && b && a != b);
+        QVERIFY(!a->isUndoRedoEnabled());
+        pool.giveBackDocument(a);
+        pool.giveBackDocument(b);
+        QCOMPARE(pool.takeDocument(), b);
+        QCOMPARE(pool.takeDocument(), a);
+        const int idle = pool.idleCount();
+        pool.giveBackDocument(nullptr);
+        QCOMPARE(pool.idleCount(), idle);
+        pool.giveBackDocument(a);
+        pool.giveBackDocument(b);
+    }
+
+    void aDocumentComesBackEmptyWithItsSettings()
+    {
+        TextDocumentPool& pool = TextDocumentPool::storage();
+        QTextDocument* document = pool.takeDocument();
+        QFont font;
+        font.setPixelSize(31);
+        document->setDefaultFont(font);
+        document->setPlainText(QStringLiteral("kept"));
+        pool.giveBackDocument(document);
+        QCOMPARE(pool.takeDocument(), document);
+        QVERIFY(document->isEmpty());
+        QCOMPARE(document->defaultFont().pixelSize(), 31);
+        pool.giveBackDocument(document);
+    }
+
+    // Given back twice, a document would later be held by two cells.
+    void aDocumentGivenBackTwiceIsKeptOnce()
+    {
+        TextDocumentPool& pool = TextDocumentPool::storage();
+        QTextDocument* document = pool.takeDocument();
+        const int idle = pool.idleCount();
+        pool.giveBackDocument(document);
+        pool.giveBackDocument(document);
+        QCOMPARE(pool.idleCount(), idle + 1);
+        QCOMPARE(pool.takeDocument(), document);
+        QTextDocument* next = pool.takeDocument();
+        QVERIFY(next != document);
+        pool.giveBackDocument(next);
+        pool.giveBackDocument(document);
+    }
+
+    // ---- The text cell ---------------------------------------------------
+
+    void kindsChooseSizeColourAndBubble_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("bubble");
+        const QColor none(Qt::white);
+        QTest::newRow("time") << 1 << false << 12 << QColor("#999999") << none;
+        QTest::newRow("sender") << 2 << true << 14 << QColor("#999999") << none;
+        QTest::newRow("picture sender") << 4 << false << 14 << QColor("#999999") << none;
+        QTest::newRow("own body") << 8 << true << 14 << QColor("#333333") << QColor("#e6f4ff");
+        QTest::newRow("other body") << 8 << false << 14 << QColor("#333333") << QColor("#e8ebed");
+        QTest::newRow("other kind") << 3 << false << 17 << QColor("#333333") << none;
+    }
+
+    void kindsChooseSizeColourAndBubble()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, own);
+        QFETCH(int, pixelSize);
+        QFETCH(QColor, text);
+        QFETCH(QColor, bubble);
+        QFont font;
+        font.setPixelSize(17);
+        auto* cell = Shown(
+            new ChatText(QStringLiteral("WWW"), Markup(QStringLiteral("WWW")), font, kind, own));
+        QCOMPARE(cell->cellFont().pixelSize(), pixelSize);
+        const QImage image = Render(cell);
+        QCOMPARE(image.pixelColor(1, image.height() / 2), bubble);
+        QVERIFY2(Near(Darkest(image), text), qPrintable(Darkest(image).name()));
+        delete cell;
+    }
+
+    void aCellWithoutAWidthHasNoSize()
+    {
+        ChatText cell(QStringLiteral("a"), Markup(QStringLiteral("a")), QFont(), 8, false);
+        QCOMPARE(cell.boundingRect(), QRectF(0, 0, -1, -1));
+        QVERIFY(!cell.hasDocument());
+    }
+
+    // Off screen a cell keeps its size but no document.
+    void onlyACellOnScreenHoldsADocument()
+    {
+        ChatText cell(QStringLiteral("hello"), Markup(QStringLiteral("hello")), QFont(), 8, false);
+        cell.applyWidth(300);
+        QVERIFY(!cell.hasDocument());
+        const QRectF size = cell.boundingRect();
+        QVERIFY(size.width() > 10 && size.height() > 10);
+        cell.setOnScreen(true);
+        QVERIFY(cell.hasDocument());
+        cell.setOnScreen(false);
+        QVERIFY(!cell.hasDocument());
+        QCOMPARE(cell.boundingRect(), size);
+        QCOMPARE(Render(&cell).pixelColor(2, int(size.height() / 2)), QColor(Qt::white));
+    }
+
+    void longTextWrapsAtTheWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("short") << QStringLiteral("a short line") << false;
+        QTest::newRow("words") << QStringLiteral("many words ").repeated(20) << true;
+        QTest::newRow("one long word") << QStringLiteral("x").repeated(200) << true;
+    }
+
+    // Without a chat pane the cell wraps at the width its row gives it.
+    void longTextWrapsAtTheWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wraps);
+        ChatText oneLine(QStringLiteral("a"), Markup(QStringLiteral("a")), QFont(), 8, false);
+        oneLine.applyWidth(200);
+        ChatText cell(text, Markup(text), QFont(), 8, false);
+        cell.applyWidth(200);
+        QVERIFY(cell.boundingRect().width() <= 200);
+        QCOMPARE(cell.boundingRect().height() > oneLine.boundingRect().height(), wraps);
+    }
+
+    void selectionsFollowTheDocument()
+    {
+        const QString html = QStringLiteral("<p>first para</p><p>ab<img src=\"key:smile\">cd</p>");
+        auto* cell = Shown(new ChatText(QStringLiteral("raw"), html, QFont(), 8, false));
+        QGraphicsScene scene;
+        scene.addItem(cell);
+        const QRectF rect = cell->sceneBoundingRect();
+        cell->beginSelectionAt(rect.topLeft());
+        cell->extendSelectionTo(rect.bottomRight() + QPointF(50, 50));
+        QCOMPARE(cell->selectedText(), QStringLiteral("first para\nabsmilecd"));
+        // Clearing keeps where the selection began.
+        cell->clearSelection();
+        QVERIFY(cell->selectedText().isEmpty());
+        cell->extendSelectionTo(QPointF(rect.left() + 4, rect.top() + 6));
+        QVERIFY(cell->selectedText().isEmpty()
+            || QStringLiteral("first").startsWith(cell->selectedText()));
+        // A paragraph comes without the separator before it.
+        cell->selectBlockAt(QPointF(rect.left() + 6, rect.bottom() - 6));
+        QCOMPARE(cell->selectedText(), QStringLiteral("absmilecd"));
+        cell->selectBlockAt(QPointF(rect.left() + 6, rect.top() + 6));
+        QCOMPARE(cell->selectedText(), QStringLiteral("first para"));
+        // The whole cell is the text as written.
+        cell->selectWordAt(QPointF(-1, -1));
+        QCOMPARE(cell->selectedText(), QStringLiteral("raw"));
+        cell->selectWordAt(QPointF(rect.left() + 8, rect.top() + 6));
+        QCOMPARE(cell->selectedText(), QStringLiteral("first"));
+    }
+
+    // Only web pages open from a link.
+    void linksOpenOnlyWebPages()
+    {
+        const QString html = QStringLiteral("<a href=\"https://example.com/page\">web</a> . . . <a "
+                                            "href=\"file:///etc/passwd\">file</a>");
+        auto* cell = Shown(new ChatText(QStringLiteral("links"), html, QFont(), 8, false));
+        QGraphicsScene scene;
+        scene.addItem(cell);
+        QGraphicsView view(&scene);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The middle of each link's text.
+        QList<qreal> webXs;
+        QList<qreal> fileXs;
+        const QRectF rect = cell->sceneBoundingRect();
+        for (qreal x = rect.left(); x < rect.right(); x += 1) {
+            const QString link = cell->linkAt(QPointF(x, rect.center().y()));
+            if (link.startsWith(QLatin1String("https")))
+                webXs << x;
+            else if (link.startsWith(QLatin1String("file")))
+                fileXs << x;
+        }
+        QVERIFY(webXs.size() > 4 && fileXs.size() > 4);
+        const QPointF web(webXs[webXs.size() / 2], rect.center().y());
+        const QPointF file(fileXs[fileXs.size() / 2], rect.center().y());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(file));
+        QVERIFY(m_opened.opened.isEmpty());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(web));
+        QCOMPARE(m_opened.opened, QList<QUrl> { QUrl(QStringLiteral("https://example.com/page")) });
+    }
+
+    // ---- The like notice -------------------------------------------------
+
+    void aNoticeIsOneLineWithTheLikeAtItsEnd()
+    {
+        const QString text = QStringLiteral("<b>student1</b> liked the teacher");
+        auto* cell = Shown(new ChatRichText(text, text, QFont(), 8, false));
+        QCOMPARE(cell->cellFont().pixelSize(), 13);
+        QTextDocument document;
+        document.setDefaultFont(cell->cellFont());
+        document.setPlainText(text);
+        QCOMPARE(cell->boundingRect().width(), document.size().width() + 28);
+        QCOMPARE(cell->boundingRect().height(), document.size().height());
+        // The markup is text.
+        cell->selectBlockAt(cell->sceneBoundingRect().center());
+        QCOMPARE(cell->selectedText(), text);
+        cell->selectWordAt(QPointF(-1, -1));
+        QCOMPARE(cell->selectedText(), text); // a double-click changes nothing
+        const QImage image = Render(cell);
+        const QColor like = image.pixelColor(image.width() - 18, 12);
+        QVERIFY2(like.red() > 180 && like.blue() < 120, qPrintable(like.name()));
+        QVERIFY(image.pixelColor(image.width() - 2, 12).blue() < 200); // the bubble
+        delete cell;
+    }
+
+    void aLongNoticeIsCut()
+    {
+        const QString text = QStringLiteral("a long like notice ").repeated(10);
+        auto* cell = Shown(new ChatRichText(text, text, QFont(), 8, true), 120);
+        auto* oneWord = Shown(
+            new ChatRichText(QStringLiteral("a"), QStringLiteral("a"), QFont(), 8, true), 120);
+        cell->selectBlockAt(cell->sceneBoundingRect().center());
+        QVERIFY(cell->selectedText().endsWith(QChar(0x2026)));
+        QCOMPARE(cell->boundingRect().height(), oneWord->boundingRect().height());
+        // Like picture included, the notice keeps to its column.
+        QVERIFY(cell->boundingRect().width() <= 120);
+        QVERIFY(cell->boundingRect().width() > 100);
+        delete cell;
+        delete oneWord;
+    }
+
+    // ---- Pictures and their indicator ------------------------------------
+
+    void aPictureIsStretchedToItsCell()
+    {
+        const QString path = nvclass::test::TestHome() + QStringLiteral("/square.png");
+        QImage square(10, 10, QImage::Format_RGB32);
+        square.fill(Qt::red);
+        QVERIFY(square.save(path));
+        Image cell(QSize(120, 80), path);
+        const QImage image = Render(&cell);
+        QCOMPARE(image.size(), QSize(120, 80));
+        for (const QPoint corner : { QPoint(1, 1), QPoint(118, 1), QPoint(1, 78), QPoint(118, 78) })
+            QCOMPARE(image.pixelColor(corner), QColor(Qt::red));
+    }
+
+    void pressingAPictureOpensItsFile_data()
+    {
+        QTest::addColumn<bool>("self");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("own picture") << true << "picture" << int(Qt::LeftButton) << true;
+        QTest::newRow("received, full size") << false << "picture" << int(Qt::LeftButton) << true;
+        QTest::newRow("right button") << false << "picture" << int(Qt::RightButton) << true;
+        QTest::newRow("no picture inside") << false << "text" << int(Qt::LeftButton) << false;
+        QTest::newRow("missing file") << false << "none" << int(Qt::LeftButton) << false;
+    }
+
+    // A received picture's name comes from a peer: only a real picture file
+    // goes to the desktop's viewer.
+    void pressingAPictureOpensItsFile()
+    {
+        QFETCH(bool, self);
+        QFETCH(QString, content);
+        QFETCH(int, button);
+        QFETCH(bool, opens);
+        const QString sent = nvclass::test::TestHome() + QStringLiteral("/sent.png");
+        const QString full = nvclass::test::TestHome() + QStringLiteral("/full.png");
+        QFile::remove(sent);
+        QFile::remove(full);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        for (const QString& path : { sent, full }) {
+            if (content == QLatin1String("picture")) {
+                QVERIFY(picture.save(path, "PNG"));
+            } else if (content == QLatin1String("text")) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("#!/bin/sh\necho not a picture\n");
+            }
+        }
+        auto* cell = new Image(QSize(70, 52), sent);
+        cell->setSelfSend(self);
+        cell->setNormalSizePath(full);
+        QGraphicsScene scene;
+        scene.addItem(cell);
+        QGraphicsView view(&scene);
+        view.resize(200, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(
+            view.viewport(), Qt::MouseButton(button), {}, view.mapFromScene(QPointF(35, 26)));
+        const QList<QUrl> expected
+            = opens ? QList<QUrl> { QUrl::fromLocalFile(self ? sent : full) } : QList<QUrl> {};
+        QCOMPARE(m_opened.opened, expected);
+    }
+
+    void theIndicatorFollowsItsTransfer()
+    {
+        auto* spinner
+            = new Spinner(QStringLiteral(":/resource/chat/x1/loading.png"), { 24, 24 }, 112.5);
+        const auto drawn = [spinner] {
+            const QImage image = Render(spinner);
+            return Darkest(image).lightness() < 240;
+        };
+        QVERIFY(drawn());
+        spinner->setTransferState(Spinner::TransferDone);
+        QVERIFY(spinner->isFinished());
+        QVERIFY(!drawn());
+        spinner->setTransferState(Spinner::TransferFailed);
+        QVERIFY(!spinner->isFinished());
+        QVERIFY(drawn());
+        spinner->setOnScreen(true);
+        QVERIFY(spinner->isTurning());
+        spinner->setOnScreen(false);
+        QVERIFY(!spinner->isTurning());
+        QCOMPARE(spinner->boundingRect(), QRectF(-12, -12, 24, 24));
+        delete spinner;
+    }
+
+    void pressingTheIndicatorHidesIt()
+    {
+        auto* spinner
+            = new Spinner(QStringLiteral(":/resource/chat/x1/loading.png"), { 24, 24 }, 112.5);
+        QGraphicsScene scene;
+        scene.addItem(spinner);
+        QGraphicsView view(&scene);
+        view.resize(100, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(QPointF(0, 0)));
+        QVERIFY(spinner->isFinished());
+    }
+};
+
+NVCLASS_TEST_MAIN(TestChatCells)
+#include "tst_chatcells.moc"
