@@ -8,8 +8,8 @@
 #include "data/DataManager.h"
 #include "media/PaneCall.h"
 #include "media/ScreenShare.h"
-#include "platform/MICVolumeAnalyse.h"
 #include "platform/EngineBridge.h"
+#include "platform/MICVolumeAnalyse.h"
 #include "platform/ScreenShot.h"
 #include "platform/SystemVolume.h"
 #include "widgets/FormPlacement.h"
@@ -664,6 +664,11 @@ void MenuBar::BeginRecord()
 void MenuBar::ShowAVTestDialog()
 {
     m_deviceManager.ShowAVTestDialog();
+}
+
+void MenuBar::OnDefaultDeviceChanged(int type, const QString& name)
+{
+    m_deviceManager.OnDefaultDeviceChanged(type, name);
 }
 
 void MenuBar::OnButtonWithFreePress()

@@ -94,6 +94,9 @@ public slots:
     // What the media panes ask of the bar and of the dialogs it holds.
     void BeginRecord();
     void ShowAVTestDialog();
+    // The speaker (type 2) or microphone (type 1) chosen in the device
+    // check, by name; the device dialog selects it in the engine.
+    void OnDefaultDeviceChanged(int type, const QString& name);
     // A window share with sound: free talk, for a user who may speak and
     // has not muted the microphone.
     void OnButtonWithFreePress();

@@ -8,6 +8,10 @@
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
+#include "media/DeviceTest.h"
+#include "media/DeviceTestForm.h"
+#include "media/PaneCall.h"
+#include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "platform/MemorySystemVolume.h"
 #include "platform/RecordingRtcEngine.h"
@@ -16,8 +20,11 @@
 #include "window/MainWindow.h"
 #include "window/MenuBar.h"
 #include "window/MsgNotifyWindow.h"
+#include "window/TitleBar.h"
+#include "window/TopArea.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
@@ -74,6 +81,29 @@ QByteArray Pcm16Peak(qint16 peak)
     QByteArray bytes(8, '\0');
     qToLittleEndian<qint16>(peak, bytes.data() + 2);
     return bytes;
+}
+
+// Two speakers and two microphones under the names the engine lists them
+// by; no cameras.
+class TwoOfEach : public AvDeviceSource
+{
+public:
+    QList<AvDevice> Devices(Kind kind) const override
+    {
+        if (kind == Camera)
+            return {};
+        const QString base
+            = kind == Speaker ? QStringLiteral("扬声器 ") : QStringLiteral("麦克风 ");
+        return { AvDevice { base + '1', base + '1', QVariant() },
+            AvDevice { base + '2', base + '2', QVariant() } };
+    }
+    AvDevice DefaultDevice(Kind kind) const override { return Devices(kind).value(0); }
+};
+
+QList<RtcEngineDevice> EngineDevices(int type, const QString& base)
+{
+    return { { 0, type, QStringLiteral("id-a"), base + '1' },
+        { 1, type, QStringLiteral("id-b"), base + '2' } };
 }
 
 constexpr int kAllChanges = 2 | 8 | 32 | 256;
@@ -539,6 +569,46 @@ private slots:
         QVERIFY(settings()->m_bRecording);
         QCOMPARE(m_engine.Operations().first(), QStringLiteral("StartAudioRecording"));
         settings()->m_bRecording = false;
+    }
+
+    // The device check tells the tool bar's device dialog which speaker and
+    // microphone were chosen; the dialog selects them in the engine.
+    void aDeviceChosenInTheCheckIsSelectedInTheEngine()
+    {
+        m_engine.SetDevices(RtcEngineDevice::Speaker, EngineDevices(1, QStringLiteral("扬声器 ")));
+        m_engine.SetDevices(
+            RtcEngineDevice::Microphone, EngineDevices(0, QStringLiteral("麦克风 ")));
+        enter(5, PermissionMicrophone);
+        TwoOfEach devices;
+        DeviceTest check(m_window.get(), &devices);
+        check.RefreshAllDevices();
+        check.OnBtnAudioOutClicked();
+        check.ShowDialog();
+        m_engine.ClearCalls();
+        emit check.Form().combox4AOut->activated(1);
+        check.OnBtnAudioInClicked();
+        emit check.Form().combox4AIn->activated(1);
+        QVariantList selected;
+        for (const RecordingRtcEngine::Call& call : m_engine.Calls()) {
+            if (call.operation == QLatin1String("SelectDevice"))
+                selected << QVariant(call.arguments);
+        }
+        QCOMPARE(selected,
+            (QVariantList { QVariantList { int(RtcEngineDevice::Speaker), "id-b" },
+                QVariantList { int(RtcEngineDevice::Microphone), "id-b" } }));
+        check.HideDialog();
+    }
+
+    // The first join's invitation to the device check goes through the bar
+    // and opens the title bar's check.
+    void theInvitationToTheDeviceCheckOpensIt()
+    {
+        enter(5, PermissionMicrophone);
+        QVERIFY(CallPaneMember(Nexus::Pane::MenuBar, "ShowAVTestDialog"));
+        DeviceTest* check = m_window->Top().Bar().DeviceCheck();
+        QVERIFY(check);
+        QTRY_VERIFY(check->isVisible());
+        check->HideDialog();
     }
 };
 
