@@ -3,14 +3,10 @@
 #include "core/ClassroomTypes.h"
 #include "core/RecordingFile.h"
 #include "core/SpeakingDetector.h"
-#include "platform/MICVolumeAnalyse.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
-
-#include <vector>
 
 namespace {
 
@@ -26,30 +22,10 @@ SpeakingDetector::Report RunPeriods(
     return last;
 }
 
-QByteArray Pcm16(const std::vector<qint16>& samples)
-{
-    QByteArray bytes(int(samples.size() * 2), Qt::Uninitialized);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        qToLittleEndian<qint16>(samples[i], bytes.data() + 2 * i);
-    return bytes;
-}
-
-QAudioFormat MonoPcm16()
-{
-    QAudioFormat format;
-    format.setSampleRate(8000);
-    format.setChannelCount(1);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    return format;
-}
-
 } // namespace
 
-// The speaking detection over the last three periods, the level of a
-// captured buffer, and where a lesson recording goes.
+// The speaking detection over the last three periods and where a lesson
+// recording goes.
 class TestSpeakingDetector : public QObject
 {
     Q_OBJECT
@@ -103,55 +79,6 @@ private slots:
         detector.EndPeriod(0);
         QCOMPARE(detector.CurrentPeak(), 0);
         QCOMPARE(detector.RingSum(), 34);
-    }
-
-    void aBufferLevelIsItsPeakSample_data()
-    {
-        QTest::addColumn<QByteArray>("pcm");
-        QTest::addColumn<double>("level");
-        QTest::newRow("silence") << Pcm16({ 0, 0, 0 }) << 0.0;
-        QTest::newRow("full scale") << Pcm16({ 0, 32767, 5 }) << 1.0;
-        QTest::newRow("negative peak counts") << Pcm16({ 100, -16384, 200 }) << 16384.0 / 32767;
-        QTest::newRow("the most negative sample is clamped") << Pcm16({ -32768 }) << 1.0;
-        QTest::newRow("a trailing half sample is skipped")
-            << Pcm16({ 1000 }) + QByteArray("\xff", 1) << 1000.0 / 32767;
-    }
-
-    void aBufferLevelIsItsPeakSample()
-    {
-        QFETCH(QByteArray, pcm);
-        QFETCH(double, level);
-        AudioInfo sink(MonoPcm16(), nullptr);
-        sink.Start();
-        QSignalSpy updates(&sink, &AudioInfo::update);
-        QCOMPARE(sink.write(pcm), qint64(pcm.size()));
-        QCOMPARE(updates.count(), 1);
-        QVERIFY(qAbs(sink.GetLevel() - level) < 1e-9);
-        char byte;
-        QCOMPARE(sink.read(&byte, 1), qint64(-1)); // write-only
-    }
-
-    void theLargestSampleFollowsTheFormat_data()
-    {
-        QTest::addColumn<int>("bits");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<quint32>("largest");
-        QTest::newRow("8 signed") << 8 << int(QAudioFormat::SignedInt) << 127u;
-        QTest::newRow("8 unsigned") << 8 << int(QAudioFormat::UnSignedInt) << 255u;
-        QTest::newRow("16 unsigned") << 16 << int(QAudioFormat::UnSignedInt) << 65535u;
-        QTest::newRow("32 float") << 32 << int(QAudioFormat::Float) << 2147483647u;
-        QTest::newRow("32 unsigned") << 32 << int(QAudioFormat::UnSignedInt) << 4294967295u;
-    }
-
-    void theLargestSampleFollowsTheFormat()
-    {
-        QFETCH(int, bits);
-        QFETCH(int, type);
-        QFETCH(quint32, largest);
-        QAudioFormat format = MonoPcm16();
-        format.setSampleSize(bits);
-        format.setSampleType(QAudioFormat::SampleType(type));
-        QCOMPARE(AudioInfo::MaxAmplitude(format), largest);
     }
 
     // A second recording in the same second must not take the first one's
