@@ -20,10 +20,14 @@ void BottomArea::SetupLayout(QWidget* mainWindow)
         return;
     }
     AdoptChild(this, mainWindow);
+    m_menuBar.SetupLayout(mainWindow);
+    m_menuBar.show();
     qDebug() << "exit BottomArea::SetupLayout";
 }
 
 void BottomArea::OnCleanUp()
 {
+    emit m_menuBar.CleanUp();
+    m_menuBar.hide();
     hide();
 }

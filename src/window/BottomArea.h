@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/MenuBar.h"
+
 #include <QWidget>
 
 // The holder of the bottom tool bar, which lays itself out along the
@@ -13,6 +15,7 @@ public:
     explicit BottomArea(QWidget* parent = nullptr);
 
     void SetupLayout(QWidget* mainWindow);
+    MenuBar& Bar() { return m_menuBar; }
 
 signals:
     void CleanUp();
@@ -20,4 +23,7 @@ signals:
 public slots:
     // Also called when the window closes.
     void OnCleanUp();
+
+private:
+    MenuBar m_menuBar;
 };

@@ -6,7 +6,9 @@
 #include "widgets/FormPlacement.h"
 #include "window/ClassroomGeometry.h"
 #include "window/MainWindow.h"
+#include "window/UserItem.h"
 
+#include <QCursor>
 #include <QDebug>
 #include <QEvent>
 #include <QPushButton>
@@ -14,6 +16,9 @@
 namespace {
 
 constexpr QSize kCollapseButton(11, 41);
+constexpr int kPopupRowHeight = 40;
+constexpr int kPopupMinRow = 138; // narrower rows get the popup's own width
+constexpr int kPopupNarrowColumn = 135;
 
 } // namespace
 
@@ -28,6 +33,11 @@ LeftArea::LeftArea(QWidget* parent)
     m_pCollapseButton->hide();
     connect(m_pCollapseButton, &QPushButton::clicked, this, &LeftArea::OnZoomInOutUsrArea);
     connect(this, &LeftArea::CleanUp, this, &LeftArea::OnCleanUp);
+    connect(this, &LeftArea::ShowUsrPermWidget, this, &LeftArea::OnShowUsrPermWidget);
+    connect(this, &LeftArea::HideUsrPermWidget, this, &LeftArea::OnHideUsrPermWidget);
+    connect(&m_userList, &UserList::ShowUsrPermWidget, this, &LeftArea::ShowUsrPermWidget);
+    connect(&m_userList, &UserList::GroupToggled, this, [this] { SetupLayout(m_pMainWindow); });
+    m_usrPerWidget.hide();
     installEventFilter(this);
 }
 
@@ -57,10 +67,17 @@ void LeftArea::SizeColumn()
 void LeftArea::InitCSS()
 {
     qDebug() << "into LeftArea::InitCSS";
+    AdoptChild(&m_userList, this);
+    m_userList.resize(width() - 1, height() - 1);
+    m_userList.move(0, 0);
     StyleCollapseButton();
     m_pCollapseButton->move(
         width() - kCollapseButton.width(), (height() - kCollapseButton.height()) / 2);
     m_pCollapseButton->hide();
+    m_pCollapseButton->raise();
+    m_userList.SetDisplayMode(m_dwDisplayMode);
+    m_userList.RefreshUI();
+    m_userList.show();
     show();
 }
 
@@ -100,7 +117,38 @@ void LeftArea::OnZoomInOutUsrArea()
 void LeftArea::OnCleanUp()
 {
     m_pCollapseButton->hide();
+    m_usrPerWidget.hide();
+    m_userList.OnCleanUp();
     hide();
+}
+
+// Opens upwards where it would reach into the tool bar strip.
+void LeftArea::OnShowUsrPermWidget(const UserInfoPtr& user, UserItem* row)
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    QWidget* window = Nexus::GetMainWindow();
+    if (!dataManager || dataManager->m_dwUserRole > RoleTeacher || !window || !row)
+        return;
+    AdoptChild(&m_usrPerWidget, window);
+    const int column = row->width() >= kPopupMinRow ? row->width() - 2 : kPopupNarrowColumn;
+    if (!m_usrPerWidget.initWindow(column, kPopupRowHeight, user))
+        return;
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    QPoint pos = QCursor::pos() - origin;
+    if (pos.y() + m_usrPerWidget.height() > window->height() - ClassroomGeometry::kStrip)
+        pos.setY(pos.y() - m_usrPerWidget.height());
+    m_usrPerWidget.move(pos);
+    qDebug() << "_pos1:" << QCursor::pos() << ",_pos2:" << origin
+             << ",m_pUsrPerWidget-height:" << m_usrPerWidget.height()
+             << ",m_pUsrPerWidget-width:" << m_usrPerWidget.width();
+    m_usrPerWidget.show();
+    m_usrPerWidget.raise();
+}
+
+void LeftArea::OnHideUsrPermWidget()
+{
+    if (m_usrPerWidget.isVisible())
+        m_usrPerWidget.hide();
 }
 
 bool LeftArea::eventFilter(QObject* watched, QEvent* event)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/UserInfo.h"
+#include "window/UserList.h"
+#include "window/UsrPermissionWidget.h"
+
 #include <QWidget>
 
 class QPushButton;
+class UserItem;
 
 // The participant column at the left of the classroom, below the title
 // bar. It is narrow (display mode 1) or wide (2): wide for the teaching
@@ -18,9 +23,15 @@ public:
     int DisplayMode() const { return m_dwDisplayMode; }
     // Places the column for `mainWindow`; logs and does nothing without one.
     void SetupLayout(QWidget* mainWindow);
+    UserList& Participants() { return m_userList; }
+    UsrPermissionWidget& PermissionPopup() { return m_usrPerWidget; }
 
 signals:
     void CleanUp();
+    // A participant row asks for the teaching side's rights popup.
+    void ShowUsrPermWidget(const UserInfoPtr& user, UserItem* row);
+    // A press elsewhere in the classroom closes the popup.
+    void HideUsrPermWidget();
 
 public slots:
     // The own participant is known: the column takes the width of its role.
@@ -29,6 +40,8 @@ public slots:
     // laid out again.
     void OnZoomInOutUsrArea();
     void OnCleanUp();
+    void OnShowUsrPermWidget(const UserInfoPtr& user, UserItem* row);
+    void OnHideUsrPermWidget();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,4 +54,6 @@ private:
     int m_dwDisplayMode;
     QPushButton* m_pCollapseButton;
     QWidget* m_pMainWindow = nullptr;
+    UserList m_userList;
+    UsrPermissionWidget m_usrPerWidget;
 };

@@ -68,6 +68,8 @@ void MainWindow::RegisterNexusObjects()
     Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
     Nexus::SetPane(Nexus::Pane::RightMiddleArea, &m_rightMiddleArea);
     Nexus::SetPane(Nexus::Pane::ChatWidget, &m_rightArea.Chat());
+    Nexus::SetPane(Nexus::Pane::MenuBar, &m_bottomArea.Bar());
+    Nexus::SetPane(Nexus::Pane::UserList, &m_leftArea.Participants());
 }
 
 void MainWindow::InitUI()

@@ -440,6 +440,12 @@ bool MiddleArea::OwnRoleIsStudentSide() const
 
 bool MiddleArea::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (watched == m_pBoard
+        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        if (QObject* left = Nexus::GetPane(Nexus::Pane::LeftArea))
+            QMetaObject::invokeMethod(left, "HideUsrPermWidget");
+    }
     if (watched == m_pBoard && OwnRoleIsStudentSide()) {
         if (event->type() == QEvent::Enter)
             m_pListButton->show();

@@ -63,7 +63,6 @@ QByteArray Bytes(std::initializer_list<quint8> bytes)
 
 } // namespace
 
-
 // The level analysers on made-up PCM: silence, full scale, clipping, every
 // sample format, and what a write always does.
 class TestLevelAnalyser : public QObject
@@ -125,6 +124,30 @@ private slots:
             qPrintable(QString::number(analyser.GetLevel(), 'g', 12)));
     }
 
+    void theLargestSampleFollowsTheFormat_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<quint32>("largest");
+        QTest::newRow("8 signed") << 8 << int(QAudioFormat::SignedInt) << 127u;
+        QTest::newRow("8 unsigned") << 8 << int(QAudioFormat::UnSignedInt) << 255u;
+        QTest::newRow("16 signed") << 16 << int(QAudioFormat::SignedInt) << 32767u;
+        QTest::newRow("16 unsigned") << 16 << int(QAudioFormat::UnSignedInt) << 65535u;
+        QTest::newRow("32 signed") << 32 << int(QAudioFormat::SignedInt) << 2147483647u;
+        QTest::newRow("32 float") << 32 << int(QAudioFormat::Float) << 2147483647u;
+        QTest::newRow("32 unsigned") << 32 << int(QAudioFormat::UnSignedInt) << 4294967295u;
+        QTest::newRow("24 signed") << 24 << int(QAudioFormat::SignedInt) << 0u;
+    }
+
+    void theLargestSampleFollowsTheFormat()
+    {
+        QFETCH(int, bits);
+        QFETCH(int, type);
+        QFETCH(quint32, largest);
+        QCOMPARE(
+            MICVolumeAnalyse::MaxAmplitude(Format(bits, QAudioFormat::SampleType(type))), largest);
+    }
+
     void aWriteShorterThanAFrameReadsAsSilenceAndIsTakenWhole()
     {
         MICVolumeAnalyse analyser(Format(16, QAudioFormat::SignedInt, 2), nullptr);
@@ -140,7 +163,6 @@ private slots:
     void aFormatItCannotReadKeepsTheLevelAtZero()
     {
         MICVolumeAnalyse analyser(Format(24, QAudioFormat::SignedInt), nullptr);
-        QCOMPARE(MICVolumeAnalyse::MaxAmplitude(Format(24, QAudioFormat::SignedInt)), 0u);
         QSignalSpy updates(&analyser, &MICVolumeAnalyse::update);
         analyser.Start();
         const QByteArray loud(300, '\x7f');

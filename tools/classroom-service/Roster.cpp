@@ -58,7 +58,8 @@ Participant Roster::seeded(
     participant.role = role;
     const int allRights = MicrophoneRight | CameraRight | ChatRight | WhiteboardRight;
     if (participant.isTeachingSide()) {
-        participant.privilege = allRights;
+        participant.privilege = allRights | ChangeMicrophoneRight | ChangeCameraRight
+            | ChangeChatRight | ChangeWhiteboardRight;
     } else {
         participant.privilege = ChatRight;
         participant.alterablePrivilege = allRights | RemoveAction | PushToTalkAction;

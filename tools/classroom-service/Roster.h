@@ -39,6 +39,12 @@ public:
         CameraRight = 4,
         ChatRight = 16,
         WhiteboardRight = 128,
+        // The teaching side's rights to change the others' rights (the
+        // microphone's also covers push-to-talk and removal).
+        ChangeMicrophoneRight = 2,
+        ChangeCameraRight = 8,
+        ChangeChatRight = 32,
+        ChangeWhiteboardRight = 256,
         RemoveAction = 512,
         PushToTalkAction = 2048,
         // Cleared with every revoked right, as the client does.

@@ -1,0 +1,477 @@
+#include "LogCapture.h"
+#include "TestEnv.h"
+
+#include "app/Nexus.h"
+#include "app/Profile.h"
+#include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
+#include "core/Resources.h"
+#include "core/ScaleTable.h"
+#include "data/DataManager.h"
+#include "platform/UserDefaults.h"
+#include "widgets/DPIWidget4RoundPixmapV2.h"
+#include "widgets/QtMaterialBadge.h"
+#include "window/MainWindow.h"
+#include "window/UserItem.h"
+#include "window/UserList.h"
+#include "window/UserNavigation.h"
+#include "window/UsrPermissionItem.h"
+#include "window/UsrPermissionTable.h"
+#include "window/UsrPermissionWidget.h"
+
+#include <QCursor>
+#include <QPixmapCache>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kAllRights
+    = PermissionMicrophone | PermissionCamera | PermissionChat | PermissionWhiteboard;
+constexpr int kAllChanges = 2 | 8 | 32 | 256;
+
+struct Person
+{
+    int uid;
+    int role;
+};
+
+} // namespace
+Q_DECLARE_METATYPE(Person)
+Q_DECLARE_METATYPE(QList<Person>)
+
+// The participant list, its rows and the teaching side's rights popup, fed
+// as the registry and the data layer feed them: rows in role groups, in
+// entry order with the own row first; what a row shows of rights, camera,
+// speech, presence and devices; which entries the popup offers and what a
+// click on one sends.
+class TestUserList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<nvclass::test::LogCapture> m_log;
+
+    DataManager* data() { return Nexus::GetDataManager(); }
+    UserList& list() { return m_window->Left().Participants(); }
+    UsrPermissionWidget& popup() { return m_window->Left().PermissionPopup(); }
+
+    UserInfoPtr put(int uid, int role, int permission = 0, int alterable = 0, int action = 0,
+        const QString& name = QString())
+    {
+        auto user = UserInfoPtr::create();
+        user->m_dwUid = uid;
+        user->m_dwRole = role;
+        user->m_dwPermission = permission;
+        user->m_dwPermissionAlterable = alterable;
+        user->m_dwActionStatus = action;
+        user->m_dwUserStatus = 1;
+        user->m_strUserName = name.isEmpty() ? QStringLiteral("user%1").arg(uid) : name;
+        data()->PutUser(user);
+        return user;
+    }
+
+    void beOwn(int uid, int role, int privilege = 0)
+    {
+        data()->m_dwUserId = uid;
+        data()->m_dwUserRole = role;
+        data()->SetPermission(privilege);
+        m_window->Left().UpdateUIByRole();
+        m_window->Bottom().Bar().InitUI();
+    }
+
+    // The tree from the top: "H:<caption>" for a header, the user id for a
+    // row; hidden rows in brackets.
+    QStringList describe()
+    {
+        QStringList lines;
+        for (int i = 0; i < list().topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list().topLevelItem(i);
+            QWidget* widget = list().itemWidget(item, 0);
+            QString line;
+            if (auto* header = qobject_cast<UserNavigation*>(widget))
+                line = QStringLiteral("H:") + header->Caption();
+            else if (auto* row = qobject_cast<UserItem*>(widget))
+                line = QString::number(row->Uid());
+            lines << (item->isHidden() ? '[' + line + ']' : line);
+        }
+        return lines;
+    }
+
+    UserItem* row(int uid) { return list().Row(uid); }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/userlist.ini"));
+    }
+
+    void init()
+    {
+        m_log = std::make_unique<nvclass::test::LogCapture>();
+        Nexus::ReleaseInstance();
+        Nexus::Instance()->Starting();
+        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
+        m_window = std::make_unique<MainWindow>();
+        m_window->RegisterNexusObjects();
+        m_window->resize(1366, 768);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QVERIFY(!m_log->contains(QStringLiteral("relay fault")));
+        m_log.reset();
+    }
+
+    void rowsStandInRoleGroupsInEntryOrder_data()
+    {
+        QTest::addColumn<QList<Person>>("present"); // in ascending id, as the list arrives
+        QTest::addColumn<Person>("own");
+        QTest::addColumn<QList<Person>>("later");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("own student first, the others by id, later ones last")
+            << QList<Person> { { 12, 5 }, { 25, 5 }, { 30, 5 }, { 40, 5 } } << Person { 40, 5 }
+            << QList<Person> { { 5, 5 } }
+            << QStringList { "H:学员(5)", "40", "12", "25", "30", "5" };
+        QTest::newRow("groups by role code")
+            << QList<Person> { { 2, 7 }, { 3, 6 }, { 7, 4 }, { 9, 5 } } << Person { 7, 4 }
+            << QList<Person> { { 1, 4 } }
+            << QStringList { "H:教学(2)", "7", "1", "H:学员(1)", "9", "H:旁听(1)", "3",
+                   "H:体验者(1)", "2" };
+        QTest::newRow("a group made later goes between the others")
+            << QList<Person> { { 3, 4 }, { 4, 7 } } << Person { 3, 4 }
+            << QList<Person> { { 8, 5 }, { 6, 6 } }
+            << QStringList { "H:教学(1)", "3", "H:学员(1)", "8", "H:旁听(1)", "6", "H:体验者(1)",
+                   "4" };
+        QTest::newRow("no group for an unknown role")
+            << QList<Person> { { 3, 4 }, { 4, 0 }, { 5, 9 } } << Person { 3, 4 } << QList<Person> {}
+            << QStringList { "H:教学(1)", "3" };
+    }
+
+    void rowsStandInRoleGroupsInEntryOrder()
+    {
+        QFETCH(QList<Person>, present);
+        QFETCH(Person, own);
+        QFETCH(QList<Person>, later);
+        QFETCH(QStringList, tree);
+        for (const Person& person : present)
+            put(person.uid, person.role);
+        beOwn(own.uid, own.role);
+        m_window->Left().SetupLayout(m_window.get());
+        for (const UserInfoPtr& user : data()->Users())
+            list().OnUserLogin(user);
+        for (const Person& person : later)
+            emit list().UserLogin(put(person.uid, person.role));
+        QCOMPARE(describe(), tree);
+        // A second entry of a listed participant changes nothing.
+        emit list().UserLogin(data()->GetUserInfo(own.uid));
+        QCOMPARE(describe(), tree);
+    }
+
+    void leavingAndFoldingKeepTheCount()
+    {
+        beOwn(3, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 }, Person { 11, 5 } })
+            emit list().UserLogin(put(person.uid, person.role));
+        emit list().UserLogout(data()->TakeUser(10));
+        QCOMPARE(describe(), (QStringList { "H:教学(1)", "3", "H:学员(1)", "11" }));
+        emit list().UserLogout(data()->TakeUser(11));
+        QCOMPARE(describe(), (QStringList { "H:教学(1)", "3" }));
+        // A group made again starts unfolded.
+        emit list().UserLogin(put(12, 5));
+        UserNavigation* students = list().GetNavigationByRole(5);
+        QVERIFY(!students->IsCollapsed());
+        QTest::mouseClick(students, Qt::LeftButton);
+        QVERIFY(students->IsCollapsed());
+        emit list().UserLogin(put(13, 5));
+        QCOMPARE(describe(), (QStringList { "H:教学(1)", "3", "H:学员(2)", "[12]", "[13]" }));
+        QTest::mouseClick(students, Qt::LeftButton);
+        QCOMPARE(describe(), (QStringList { "H:教学(1)", "3", "H:学员(2)", "12", "13" }));
+        QCOMPARE(row(13)->Mode(), 2); // rendered once unfolded
+        // A logout of someone never listed, and a null record, change nothing.
+        emit list().UserLogout(put(99, 5));
+        emit list().UserLogout(UserInfoPtr());
+        QCOMPARE(list().topLevelItemCount(), 5);
+        list().OnCleanUp();
+        QCOMPARE(list().topLevelItemCount(), 0);
+        QVERIFY(list().GetUserListByRole(5).isEmpty());
+    }
+
+    void aRowShowsRightsCameraAndSpeech_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QList<int>>("iconsFromRight"); // camera, mic, brush: x or -1
+        QTest::addColumn<bool>("darkened");
+        QTest::addColumn<bool>("speaking");
+        const int camera = PermissionCamera;
+        const int mic = PermissionMicrophone;
+        const int board = PermissionWhiteboard;
+        QTest::newRow("wide, no camera or microphone right")
+            << 2 << 5 << 0 << 0 << QList<int> { -32, -55, -1 } << false << false;
+        QTest::newRow("wide, only the whiteboard right")
+            << 2 << 5 << board << 0 << QList<int> { -32, -55, -78 } << false << false;
+        QTest::newRow("wide, every right: only the brush")
+            << 2 << 5 << kAllRights << 0 << QList<int> { -1, -1, -32 } << false << false;
+        QTest::newRow("wide, a teaching participant shows no brush")
+            << 2 << 4 << kAllRights << 0 << QList<int> { -1, -1, -1 } << false << false;
+        QTest::newRow("camera open darkens the avatar")
+            << 2 << 5 << (camera | mic) << int(ActionCameraOn) << QList<int> { -1, -1, -1 } << true
+            << false;
+        QTest::newRow("speaking turns the ring")
+            << 2 << 5 << mic << int(ActionMicOn) << QList<int> { -32, -1, -1 } << false << true;
+        QTest::newRow("speaking without the right does not")
+            << 2 << 5 << 0 << int(ActionMicOn) << QList<int> { -32, -55, -1 } << false << false;
+        QTest::newRow("narrow: no icons, camera and speech still show")
+            << 1 << 5 << 0 << (ActionCameraOn | ActionMicOn) << QList<int> { -1, -1, -1 } << true
+            << true;
+    }
+
+    void aRowShowsRightsCameraAndSpeech()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, role);
+        QFETCH(int, permission);
+        QFETCH(int, action);
+        QFETCH(QList<int>, iconsFromRight);
+        QFETCH(bool, darkened);
+        QFETCH(bool, speaking);
+        beOwn(1, mode == 2 ? 4 : 5);
+        m_window->Left().SetupLayout(m_window.get());
+        emit list().UserLogin(put(1, mode == 2 ? 4 : 5));
+        emit list().UserLogin(put(20, role));
+        // The change arrives as a new record.
+        emit list().AuthStateChanged(put(20, role, permission, 0, action));
+        UserItem* item = row(20);
+        QCOMPARE(item->Mode(), mode);
+        QPushButton* icons[] = { item->CameraIcon(), item->MicIcon(), item->WhiteboardIcon() };
+        for (int i = 0; i < 3; ++i) {
+            const int expected = iconsFromRight[i];
+            QCOMPARE(icons[i]->isVisibleTo(item), expected != -1);
+            if (expected != -1) {
+                QCOMPARE(icons[i]->x(), item->width() + expected);
+                QCOMPARE(icons[i]->size(), QSize(18, 18));
+            }
+        }
+        for (QPushButton* icon : icons)
+            QVERIFY(!icon->isVisibleTo(item) || !icon->icon().pixmap(18, 18).isNull());
+        QCOMPARE(item->Avatar()->isPixmapBlur(), darkened);
+        QCOMPARE(item->CameraBadge()->isVisibleTo(item), darkened);
+        QCOMPARE(item->IsSpeakingShown(), speaking);
+        // And back: the camera closed, speech ended.
+        emit list().AuthStateChanged(put(20, role, kAllRights, 0, ActionCameraOff | ActionMicOff));
+        QVERIFY(!item->Avatar()->isPixmapBlur());
+        QVERIFY(!item->IsSpeakingShown());
+    }
+
+    void presenceIsSeenByTheTeachingSide_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("away") << 2 << 2;
+        QTest::newRow("busy") << 3 << 3;
+        QTest::newRow("online") << 1 << 1;
+        QTest::newRow("0 reads as online") << 0 << 1;
+        QTest::newRow("7 reads as online") << 7 << 1;
+    }
+
+    void presenceIsSeenByTheTeachingSide()
+    {
+        QFETCH(int, state);
+        QFETCH(int, shown);
+        beOwn(1, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        emit list().UserLogin(put(20, 5));
+        emit list().UserStateChanged(20, state);
+        QCOMPARE(row(20)->PresenceState(), shown);
+        QVERIFY(!row(20)->PresenceBadge()->icon().pixmap(14, 14).isNull());
+        QVERIFY(row(20)->PresenceBadge()->isVisibleTo(row(20)->Avatar()));
+    }
+
+    // Peers write their device reports: the tooltip shows them as text.
+    void theDeviceTooltipIsEscapedText()
+    {
+        beOwn(1, 4);
+        data()->m_strRoomId = QStringLiteral("r<1>");
+        m_window->Left().SetupLayout(m_window.get());
+        emit list().UserLogin(put(20, 5));
+        auto report = UserInfo::Copy(*data()->GetUserInfo(20));
+        report->m_strSoftwareVersion = QStringLiteral("2.0");
+        report->m_strSoftwareBuild = QStringLiteral("7");
+        report->m_strDeviceVersion = QStringLiteral("<img src=':resource/x.png'>");
+        report->m_strDeviceSystem = QStringLiteral("Linux");
+        report->m_strDeviceSystemVersion = QStringLiteral("6.1");
+        report->m_strNetworkServerIp = QStringLiteral("10.0.0.1");
+        report->m_strNetworkLocation = QStringLiteral("Hangzhou");
+        report->m_strNetworkSupplier = QStringLiteral("<b>ISP</b>");
+        report->m_strNetworkUserIp = QStringLiteral("127.0.0.2");
+        report->m_dwHardwareMicCount = 2;
+        report->m_dwHardwareSoundCount = 1;
+        report->m_strAgoraTxQos = QStringLiteral("优");
+        report->m_strAgoraRxQos = QStringLiteral("差");
+        emit list().DeviceInfoUpdate(report);
+        const QString sep = QStringLiteral("      ");
+        QCOMPARE(row(20)->Avatar()->toolTip(),
+            QStringLiteral("2.0(7)") + sep + "&lt;img src=':resource/x.png'&gt;" + sep
+                + "Linux 6.1<br>服务器 10.0.0.1" + sep
+                + "Hangzhou&lt;b&gt;ISP&lt;/b&gt; 127.0.0.2<br>麦克风 2个  听筒 1个<br>userId:20"
+                + sep + "roomId:r&lt;1&gt;<br>声网:上行 优 下行 差");
+        // Hovering the name then shows the avatar's tooltip.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(row(20)->NameLabel(), &enter);
+        QCOMPARE(row(20)->NameLabel()->toolTip(), row(20)->Avatar()->toolTip());
+    }
+
+    void aTeacherHoverAsksForTheReports()
+    {
+        beOwn(1, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        emit list().UserLogin(put(20, 5));
+        QSignalSpy requests(data(), &DataManager::DeviceInfoRequestByRoomId);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(row(20)->Avatar(), &enter);
+        QCOMPARE(requests.count(), 1);
+        // A student's hover asks nothing.
+        data()->m_dwUserRole = 5;
+        QApplication::sendEvent(row(20)->Avatar(), &enter);
+        QCOMPARE(requests.count(), 1);
+    }
+
+    void thePopupOffersWhatBothRightsAllow_data()
+    {
+        QTest::addColumn<int>("privilege");
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<int>("alterable");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("every change on a student holding the microphone")
+            << kAllChanges << int(PermissionMicrophone) << kAllRights
+            << QStringList { "禁用开麦", "允许视频", "允许聊天", "允许画板", "设为按键说话",
+                   "踢出教室" };
+        QTest::newRow("every right held") << kAllChanges << kAllRights << kAllRights
+                                          << QStringList { "禁用开麦", "禁用视频", "禁用聊天",
+                                                 "禁用画板", "设为按键说话", "踢出教室" };
+        QTest::newRow("microphone changes only, nothing alterable")
+            << 2 << 0 << 0 << QStringList { "设为按键说话", "踢出教室" };
+        QTest::newRow("chat changes on a student whose chat is alterable")
+            << 32 << 0 << int(PermissionChat) << QStringList { "允许聊天" };
+        QTest::newRow("no privilege") << 0 << kAllRights << kAllRights << QStringList {};
+    }
+
+    void thePopupOffersWhatBothRightsAllow()
+    {
+        QFETCH(int, privilege);
+        QFETCH(int, permission);
+        QFETCH(int, alterable);
+        QFETCH(QStringList, entries);
+        const UserInfoPtr target = put(20, 5, permission, alterable);
+        const QList<UsrPermissionTable::Entry> built
+            = UsrPermissionTable::EntriesFor(privilege, *target);
+        QStringList texts;
+        for (const UsrPermissionTable::Entry& entry : built)
+            texts << entry.text;
+        QCOMPARE(texts, entries);
+    }
+
+    // A right click opens the popup at the pointer (upwards near the bottom);
+    // a left click on an entry closes it and asks for what the target's
+    // rights call for now; the right button does nothing.
+    void aClickSendsWhatTheRightsAreNow()
+    {
+        beOwn(1, 4, kAllChanges | kAllRights);
+        m_window->show();
+        m_window->OnLayoutRefresh();
+        emit list().UserLogin(put(1, 4));
+        emit list().UserLogin(put(20, 5, PermissionMicrophone, kAllRights));
+        QSignalSpy sent(data(), &DataManager::LocalUsrPermChange);
+        const QPoint origin = m_window->mapToGlobal(QPoint(0, 0));
+        QCursor::setPos(origin + QPoint(60, 700));
+        QTest::mouseClick(row(20), Qt::RightButton);
+        QVERIFY(popup().isVisible());
+        QCOMPARE(popup().size(), QSize(row(20)->width() - 2 + 2 + 12, 6 * 40 + 2 + 12));
+        QCOMPARE(popup().pos(), QPoint(60, 700 - popup().height()));
+        QCOMPARE(popup().Table()->Texts().first(), QStringLiteral("禁用开麦"));
+        // Another teacher revoked the microphone meanwhile.
+        put(20, 5, 0, kAllRights);
+        QTest::mouseClick(popup().Table()->EntryAt(0), Qt::RightButton);
+        QVERIFY(popup().isVisible());
+        QCOMPARE(sent.count(), 0);
+        QTest::mouseClick(popup().Table()->EntryAt(0), Qt::LeftButton);
+        QVERIFY(!popup().isVisible());
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent.takeFirst(), (QVariantList { 193, 10002, 1, 20 }));
+        QCursor::setPos(origin + QPoint(60, 200));
+        QTest::mouseClick(row(20), Qt::RightButton);
+        QCOMPARE(popup().pos(), QPoint(60, 200));
+        QTest::mouseClick(popup().Table()->EntryAt(4), Qt::LeftButton);
+        QTest::mouseClick(row(20), Qt::RightButton);
+        QTest::mouseClick(popup().Table()->EntryAt(5), Qt::LeftButton);
+        QCOMPARE(sent.takeFirst(), (QVariantList { 224, 10001, 2048, 20 }));
+        QCOMPARE(sent.takeFirst(), (QVariantList { 160, 10001, 512, 20 }));
+        // The own row opens nothing; a press elsewhere closes the popup.
+        QTest::mouseClick(row(1), Qt::RightButton);
+        QVERIFY(!popup().isVisible());
+        QTest::mouseClick(row(20), Qt::RightButton);
+        QVERIFY(popup().isVisible());
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(600, 300));
+        QVERIFY(!popup().isVisible());
+    }
+
+    // Without an entry for the clicked participant the popup stays closed:
+    // it must never act on the participant it was built for before.
+    void noEntryShowsNoPopup()
+    {
+        beOwn(1, 4, kAllChanges);
+        m_window->show();
+        m_window->OnLayoutRefresh();
+        emit list().UserLogin(put(20, 5, 0, kAllRights));
+        emit list().UserLogin(put(21, 5, 0, kAllRights));
+        QTest::mouseClick(row(20), Qt::RightButton);
+        QVERIFY(popup().isVisible());
+        popup().hide();
+        data()->SetPermission(0);
+        QTest::mouseClick(row(21), Qt::RightButton);
+        QVERIFY(!popup().isVisible());
+        QVERIFY(!popup().Table());
+        // A student opens nothing at all.
+        data()->SetPermission(kAllChanges);
+        data()->m_dwUserRole = 5;
+        QTest::mouseClick(row(21), Qt::RightButton);
+        QVERIFY(!popup().isVisible());
+    }
+
+    void anUnreadableAvatarIsFetchedAgain()
+    {
+        beOwn(1, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        const QString broken = nvclass::test::TestHome() + QStringLiteral("/broken.png");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        auto user = put(20, 5);
+        user->m_strHeadPath = broken;
+        emit list().UserLogin(user);
+        QSignalSpy retries(Nexus::GetDownldManager(), &DownldManager::retryDownload);
+        list().OnDownloadFinished(QStringLiteral("20"));
+        QCOMPARE(retries.count(), 1);
+        QCOMPARE(retries.first(), (QVariantList { 1, QStringLiteral("20") }));
+        QCOMPARE(row(20)->Avatar()->imagePath(),
+            QStringLiteral(":resource/userlist/default_avatar.png"));
+        // A good file replaces the default picture.
+        QVERIFY(
+            QImage(QStringLiteral(":resource/userlist/default_avatar.png")).save(broken, "PNG"));
+        QPixmapCache::clear();
+        list().OnDownloadFinished(QStringLiteral("20"));
+        QCOMPARE(retries.count(), 1);
+        QCOMPARE(row(20)->Avatar()->imagePath(), broken);
+        // Someone who left changes nothing.
+        list().OnDownloadFinished(QStringLiteral("77"));
+    }
+};
+
+NVCLASS_TEST_MAIN(TestUserList)
+#include "tst_userlist.moc"
