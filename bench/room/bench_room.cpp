@@ -7,6 +7,7 @@
 
 #include "ClientWindow.h"
 #include "app/Nexus.h"
+#include "core/Resources.h"
 #include "data/DataManager.h"
 #include "whiteboard/Shape.h"
 #include "whiteboard/WhiteboardModel.h"
@@ -126,6 +127,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    RegisterResources();
     const QStringList args = app.arguments();
     const QString students = args.value(1, QStringLiteral("40"));
     const QString seconds = args.value(2, QStringLiteral("300"));
