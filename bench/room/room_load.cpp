@@ -118,7 +118,12 @@ public:
     }
 
 private:
-    void Send(const QString& text) { m_socket->sendTextMessage(text); }
+    // Only what leaves on an open connection counts as sent.
+    bool Send(const QString& text)
+    {
+        return m_socket->state() == QAbstractSocket::ConnectedState
+            && m_socket->sendTextMessage(text) > 0;
+    }
 
     void Chat()
     {
@@ -130,8 +135,8 @@ private:
         data.insert(QStringLiteral("operatorUserName"), m_userId);
         data.insert(QStringLiteral("type"), QStringLiteral("public"));
         data.insert(QStringLiteral("sourceId"), m_userId);
-        Send(ClassroomMessage::Compose(MsgChat, m_userId, kRoom, data));
-        ++m_totals.chat;
+        if (Send(ClassroomMessage::Compose(MsgChat, m_userId, kRoom, data)))
+            ++m_totals.chat;
     }
 
     // A short free-hand stroke or a line, somewhere on the page.
@@ -157,8 +162,8 @@ private:
         QJsonObject data = shape.ToJson();
         data.insert(QStringLiteral("operatorId"), m_userId);
         data.insert(QStringLiteral("roomId"), kRoom);
-        Send(ClassroomMessage::Compose(MsgShape, m_userId, kRoom, data));
-        ++m_totals.shapes;
+        if (Send(ClassroomMessage::Compose(MsgShape, m_userId, kRoom, data)))
+            ++m_totals.shapes;
     }
 
     // Steps away and comes back two seconds later.
@@ -173,17 +178,21 @@ private:
         QJsonObject data
             = ClassroomMessage::BaseData(kRoom, m_userId, ClassroomMessage::NowTimestamp());
         data.insert(QStringLiteral("userStatus"), status);
-        Send(ClassroomMessage::Compose(MsgUserState, m_userId, m_userId, data));
-        ++m_totals.statusChanges;
+        if (Send(ClassroomMessage::Compose(MsgUserState, m_userId, m_userId, data)))
+            ++m_totals.statusChanges;
     }
 
+    // The join waits in a loop of its own, where the student's timers would
+    // fire into a connection not yet open: they pause meanwhile.
     void Rejoin()
     {
+        Stop();
         Leave();
         if (Enter())
             ++m_totals.rejoins;
         else
             std::fprintf(stderr, "student %s could not come back\n", qPrintable(m_userId));
+        Start();
     }
 
     QString m_userId;
