@@ -1,3 +1,4 @@
+#include "FreshWindow.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 
@@ -7,7 +8,6 @@
 #include "core/DownldManager.h"
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
-#include "core/ScaleTable.h"
 #include "core/Timings.h"
 #include "data/DataManager.h"
 #include "media/Player.h"
@@ -156,11 +156,7 @@ private slots:
         RtcEngine::SetInstance(m_engine.get());
         m_volume = std::make_unique<MemorySystemVolume>();
         SystemVolume::SetInstance(m_volume.get());
-        Nexus::ReleaseInstance();
-        Nexus::Instance()->Starting();
-        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
-        m_window = std::make_unique<MainWindow>();
-        m_window->RegisterNexusObjects();
+        m_window = nvclass::test::FreshMainWindow();
         m_menu = std::make_unique<FakeMenuBar>();
         Nexus::SetPane(Nexus::Pane::MenuBar, m_menu.get());
         RtcEngineProxy::Instance().LastFrames().SetClock([this] { return m_now.load(); });

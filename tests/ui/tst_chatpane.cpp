@@ -1,3 +1,4 @@
+#include "FreshWindow.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 
@@ -7,7 +8,6 @@
 #include "core/DownldManager.h"
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
-#include "core/ScaleTable.h"
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/chatArea/ChatLog.h"
@@ -112,11 +112,7 @@ private slots:
     void init()
     {
         m_log = std::make_unique<nvclass::test::LogCapture>();
-        Nexus::ReleaseInstance();
-        Nexus::Instance()->Starting();
-        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
-        m_window = std::make_unique<MainWindow>();
-        m_window->RegisterNexusObjects();
+        m_window = nvclass::test::FreshMainWindow();
     }
 
     void cleanup()

@@ -1,3 +1,4 @@
+#include "FreshWindow.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 #include "UrlRecorder.h"
@@ -7,7 +8,6 @@
 #include "core/ClassroomTypes.h"
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
-#include "core/ScaleTable.h"
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
@@ -86,11 +86,7 @@ private slots:
         QFile::remove(UserDefaultsFile());
         qunsetenv("NVCLASS_WEB_URL");
         m_log = std::make_unique<LogCapture>();
-        Nexus::ReleaseInstance();
-        Nexus::Instance()->Starting();
-        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
-        m_window = std::make_unique<MainWindow>();
-        m_window->RegisterNexusObjects();
+        m_window = nvclass::test::FreshMainWindow();
         m_window->resize(1000, 640);
         m_window->show();
         Nexus::GetProfile()->m_dwLoginPhase = LoginPhaseLoggedIn;

@@ -1,3 +1,4 @@
+#include "FreshWindow.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 
@@ -5,7 +6,6 @@
 #include "app/Profile.h"
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
-#include "core/ScaleTable.h"
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 #include "widgets/DPIWidget4RectPixmap.h"
@@ -94,11 +94,7 @@ private slots:
     void init()
     {
         m_log = std::make_unique<nvclass::test::LogCapture>();
-        Nexus::ReleaseInstance();
-        Nexus::Instance()->Starting();
-        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
-        m_window = std::make_unique<MainWindow>();
-        m_window->RegisterNexusObjects();
+        m_window = nvclass::test::FreshMainWindow();
         m_player = std::make_unique<FakePlayer>();
         Nexus::SetPane(Nexus::Pane::Player, m_player.get());
     }

@@ -1,3 +1,4 @@
+#include "FreshWindow.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 #include "UrlRecorder.h"
@@ -6,7 +7,6 @@
 #include "app/Profile.h"
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
-#include "core/ScaleTable.h"
 #include "core/Timings.h"
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
@@ -71,11 +71,7 @@ private slots:
     void init()
     {
         m_log = std::make_unique<nvclass::test::LogCapture>();
-        Nexus::ReleaseInstance();
-        Nexus::Instance()->Starting();
-        ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
-        m_window = std::make_unique<MainWindow>();
-        m_window->RegisterNexusObjects();
+        m_window = nvclass::test::FreshMainWindow();
         m_window->resize(1000, 640);
         m_window->show();
         m_browser.opened.clear();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/Nexus.h"
+#include "app/Profile.h"
+#include "core/ScaleTable.h"
+#include "window/MainWindow.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace nvclass::test {
+
+// A fresh registry and a main window at the scale the tests draw at, its
+// panes registered: what a window test starts from.
+inline std::unique_ptr<MainWindow> FreshMainWindow()
+{
+    Nexus::ReleaseInstance();
+    Nexus::Instance()->Starting();
+    ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
+    auto window = std::make_unique<MainWindow>();
+    window->RegisterNexusObjects();
+    return window;
+}
+
+} // namespace nvclass::test
