@@ -30,6 +30,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 using nvclass::service::ClassroomService;
@@ -102,12 +103,12 @@ class TestWholeLesson : public QObject
     std::unique_ptr<ClientHarness> m_second;
     std::unique_ptr<BoardScreen> m_firstScreen;
     std::unique_ptr<BoardScreen> m_secondScreen;
-    // The teacher's boards as the students' screens show them.
-    std::unique_ptr<BoardScreen> m_teacherScreen;
     std::unique_ptr<LogCapture> m_log;
     MemorySecretStore m_secrets;
     QTemporaryDir m_files;
     int m_warningsSeen = 0;
+    // What a step logs at warning level on purpose.
+    QList<QRegularExpression> m_expectedWarnings;
     int m_seedPages = 0;
 
     DataManager& data() { return *Nexus::GetDataManager(); }
@@ -154,7 +155,10 @@ class TestWholeLesson : public QObject
         const QString shown = board().CurrentWhiteboardId();
         for (BoardScreen* screen : { m_firstScreen.get(), m_secondScreen.get() })
             screen->show(shown);
-        const QImage painted = m_teacherScreen->pixels();
+        // A view made now: the teacher's own strokes reach the boards
+        // without a change notice, as the surface that drew them shows them.
+        BoardScreen teacherView(board(), data());
+        const QImage painted = teacherView.pixels();
         QCOMPARE(m_firstScreen->pixels(), painted);
         QCOMPARE(m_secondScreen->pixels(), painted);
     }
@@ -208,14 +212,19 @@ private slots:
     // Whatever a step logged at warning level fails it.
     void cleanup()
     {
-        const QStringList warnings = LogCapture::warnings().mid(m_warningsSeen);
+        QStringList warnings = LogCapture::warnings().mid(m_warningsSeen);
         m_warningsSeen += warnings.size();
+        for (const QRegularExpression& expected : qAsConst(m_expectedWarnings))
+            warnings.erase(
+                std::remove_if(warnings.begin(), warnings.end(),
+                    [&expected](const QString& line) { return expected.match(line).hasMatch(); }),
+                warnings.end());
+        m_expectedWarnings.clear();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
     void cleanupTestCase()
     {
-        m_teacherScreen.reset();
         m_firstScreen.reset();
         m_secondScreen.reset();
         m_first.reset();
@@ -242,7 +251,6 @@ private slots:
             m_window->Guide().ExitButton()->click();
         m_first = join("student1");
         m_second = join("student2");
-        m_teacherScreen = std::make_unique<BoardScreen>(board(), data());
         m_firstScreen = screenOf(*m_first);
         m_secondScreen = screenOf(*m_second);
         QTRY_COMPARE_WITH_TIMEOUT(data().Users().size(), 3, kWaitMs);
@@ -335,10 +343,13 @@ private slots:
         QImage homework(240, 160, QImage::Format_RGB32);
         homework.fill(Qt::darkGreen);
         QVERIFY(homework.save(path));
+        const int pictures = chatRows().filter(QStringLiteral("image:")).size();
         emit m_first->profile().GetDownldManager()->ChatImageUpload(
             path, m_first->data().m_strRoomId.get(), m_first->userId());
         QTRY_COMPARE_WITH_TIMEOUT(
             m_second->chat.filter(QStringLiteral("picture ")).size(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            chatRows().filter(QStringLiteral("image:")).size(), pictures + 1, kWaitMs);
 
         emit m_second->data().UserMakeLike();
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -347,8 +358,13 @@ private slots:
         for (const QString& text :
             { QStringLiteral("请看第二页"), QStringLiteral("image:e_grinning.png") })
             QVERIFY2(rows.contains(text), qPrintable(rows.join(QLatin1Char('\n'))));
-        QTRY_COMPARE_WITH_TIMEOUT(rows.filter(QStringLiteral("image:")).size(), 3, kWaitMs);
-        verifyStudentsShowTheSameChat();
+        // Each student was shown everything but the own picture, which its
+        // pane shows at once.
+        QTRY_COMPARE_WITH_TIMEOUT(m_first->chat.size(), m_second->chat.size() - 1, kWaitMs);
+        QStringList expected = m_first->chat;
+        expected.insert(
+            expected.size() - 1, m_second->chat.filter(QStringLiteral("picture ")).last());
+        QCOMPARE(static_cast<QStringList&>(m_second->chat), expected);
         saveTour(chat(), QStringLiteral("chat.png"));
     }
 
@@ -370,6 +386,10 @@ private slots:
 
     void everyoneAgreesAgainAfterTheServiceRestarts()
     {
+        // The connections break and the renewals find nobody for a while.
+        m_expectedWarnings = { QRegularExpression(QStringLiteral("^WebSockClient, socket error: ")),
+            QRegularExpression(
+                QStringLiteral("^DataManager::UserJoin error: \"Connection refused\"$")) };
         m_service.reset();
         QVERIFY(startService());
         // The restarted service knows only its seed: the added page and the
@@ -392,9 +412,9 @@ private slots:
         const int teacher = data().m_dwUserId;
         for (ClientHarness* student : { m_first.get(), m_second.get() })
             QTRY_VERIFY_WITH_TIMEOUT(!student->data().GetUserInfo(teacher), kWaitMs);
-        for (ClientHarness* student : { m_first.get(), m_second.get() })
-            emit student->data().SendUserLogoutMsg(1);
+        emit m_second->data().SendUserLogoutMsg(1);
         QTRY_VERIFY_WITH_TIMEOUT(!m_first->data().GetUserInfo(m_second->userId()), kWaitMs);
+        emit m_first->data().SendUserLogoutMsg(1);
     }
 };
 
