@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -190,6 +191,9 @@ class TestWholeLesson : public QObject
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
+        // The first lesson's guide lies over everything: leave it first.
+        if (m_window->Guide().isVisible())
+            m_window->Guide().ExitButton()->click();
         widget.grab().save(folder + QLatin1Char('/') + name);
     }
 
@@ -239,16 +243,13 @@ private slots:
     {
         m_window = nvclass::test::StartClientWindow(m_service->urls().httpBase());
         QVERIFY(m_window);
-        m_window->resize(1366, 768);
         m_window->show();
         QVERIFY(
             nvclass::test::LogIn(*m_window, QStringLiteral("teacher"), QStringLiteral("teach123")));
         QVERIFY(nvclass::test::EnterLesson(kLesson));
-        // The first lesson's guide lies over everything: leave it.
+        m_window->resize(1366, 768);
         QTRY_VERIFY_WITH_TIMEOUT(!pages().Items().isEmpty(), kWaitMs);
         m_seedPages = data().CourseWare().size();
-        if (m_window->Guide().isVisible())
-            m_window->Guide().ExitButton()->click();
         m_first = join("student1");
         m_second = join("student2");
         m_firstScreen = screenOf(*m_first);
@@ -365,7 +366,7 @@ private slots:
         expected.insert(
             expected.size() - 1, m_second->chat.filter(QStringLiteral("picture ")).last());
         QCOMPARE(static_cast<QStringList&>(m_second->chat), expected);
-        saveTour(chat(), QStringLiteral("chat.png"));
+        saveTour(*m_window, QStringLiteral("chat.png"));
     }
 
     void aStudentLeavesAndComesBack()
