@@ -19,6 +19,7 @@ public:
     {
         QMutexLocker lock(&s_mutex);
         s_lines.clear();
+        s_warnings.clear();
         s_previous = qInstallMessageHandler(&handle);
     }
     ~LogCapture() { qInstallMessageHandler(s_previous); }
@@ -44,6 +45,13 @@ public:
         return lines;
     }
 
+    // The lines logged at warning level or above, in order.
+    static QStringList warnings()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_warnings;
+    }
+
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
@@ -51,6 +59,8 @@ private:
                  .startsWith(QLatin1String("nvclass.service"))) {
             QMutexLocker lock(&s_mutex);
             s_lines << message;
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                s_warnings << message;
         }
         if (s_previous)
             s_previous(type, context, message);
@@ -58,6 +68,7 @@ private:
 
     static inline QMutex s_mutex;
     static inline QStringList s_lines;
+    static inline QStringList s_warnings;
     static inline QtMessageHandler s_previous = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/chatArea/ChatLine.h"
 #include "ui/chatArea/ChatLineContent.h"
+#include "ui/chatArea/ChatLog.h"
 #include "ui/chatArea/ChatText.h"
 #include "ui/chatArea/Image.h"
 #include "ui/chatArea/Spinner.h"
@@ -84,6 +85,24 @@ inline ChatLinePtr BlockRow(qreal height, int characters = 0)
 inline BlockCell* BlockOf(const ChatLinePtr& line)
 {
     return static_cast<BlockCell*>(line->cellAt(0));
+}
+
+// What a log shows, row by row: texts (without the time lines) and
+// pictures by their file name.
+inline QStringList Shown(ChatLog& log)
+{
+    QStringList shown;
+    for (int i = 0; i < log.lineCount(); ++i) {
+        const ChatLinePtr line = log.lineAt(i);
+        for (int column = 0; column < line->columnCount(); ++column) {
+            ChatLineContent* cell = line->cellAt(column);
+            if (auto* image = dynamic_cast<Image*>(cell))
+                shown << QStringLiteral("image:") + image->slidePath().section('/', -1);
+            else if (qobject_cast<ChatText*>(cell) && cell->type() != 1)
+                shown << cell->plainText();
+        }
+    }
+    return shown;
 }
 
 } // namespace chatrows

@@ -1,5 +1,6 @@
 #include "../net/ClientHarness.h"
 #include "../window/ClientWindow.h"
+#include "ChatRows.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 
@@ -65,22 +66,7 @@ class TestChatFlow : public QObject
     ChatWidget& chat() { return m_window->Right().Chat(); }
     DataManager* data() { return Nexus::GetDataManager(); }
 
-    QStringList rows()
-    {
-        QStringList shown;
-        ChatLog* log = chat().m_chatLog;
-        for (int i = 0; i < log->lineCount(); ++i) {
-            const ChatLinePtr line = log->lineAt(i);
-            for (int column = 0; column < line->columnCount(); ++column) {
-                ChatLineContent* cell = line->cellAt(column);
-                if (auto* image = dynamic_cast<Image*>(cell))
-                    shown << QStringLiteral("image:") + image->slidePath().section('/', -1);
-                else if (qobject_cast<ChatText*>(cell) && cell->type() != 1)
-                    shown << cell->plainText();
-            }
-        }
-        return shown;
-    }
+    QStringList rows() { return chatrows::Shown(*chat().m_chatLog); }
 
     int timeLines()
     {

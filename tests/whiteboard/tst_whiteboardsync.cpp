@@ -1,80 +1,25 @@
 #include "TestEnv.h"
 
+#include "BoardScreen.h"
 #include "ClientHarness.h"
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
 #include "platform/UserDefaults.h"
 #include "whiteboard/ShapeHitTest.h"
 #include "whiteboard/Text.h"
-#include "whiteboard/surface/WhiteBoardWidget.h"
-
-#include <QMouseEvent>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
 
 namespace {
 
-// One client's board on screen: a white page of 800 x 600 with the surface
-// over it, drawing into that client's boards and sending through its data
-// layer.
-class Screen
+// One client's board on an 800 x 600 page.
+class Screen : public nvclass::test::BoardScreen
 {
 public:
     explicit Screen(ClientHarness& client)
-        : surface(&page)
-        , m_client(client)
-    {
-        page.setAutoFillBackground(true);
-        page.setPalette(QPalette(Qt::white));
-        page.resize(800, 600);
-        surface.resize(800, 600);
-        surface.SetOwnerWidget(&page);
-        surface.SetLesson(&client.board, &client.data());
-        page.show();
-    }
-
-    void show(const QString& whiteboardId) { m_client.board.SetCurrentWhiteboardId(whiteboardId); }
-
-    void send(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
-    {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, pos, surface.mapToGlobal(pos), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(&surface, &event);
-    }
-    void hover(QPoint pos) { send(QEvent::MouseMove, pos, Qt::NoButton); }
-    void click(QPoint pos)
-    {
-        send(QEvent::MouseButtonPress, pos, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, pos, Qt::NoButton);
-    }
-    void drag(const QVector<QPoint>& points)
-    {
-        send(QEvent::MouseButtonPress, points.first(), Qt::LeftButton);
-        for (const QPoint& point : points)
-            send(QEvent::MouseMove, point, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, points.last(), Qt::NoButton);
-    }
-    void type(QPoint at, const QString& text)
-    {
-        surface.SetShape4Text();
-        click(at);
-        QTest::keyClicks(&surface.GetTextEdit(), text);
-        surface.GetTextEdit().insertPlainText(
-            QStringLiteral(" 板书")); // as an input method commits
-        click({ 790, 590 }); // commits
-    }
-    QImage pixels()
-    {
-        hover({ 799, 599 }); // nothing picked out under the pointer
-        return page.grab().toImage();
-    }
-
-    QWidget page;
-    WhiteBoardWidget surface;
-
-private:
-    ClientHarness& m_client;
+        : BoardScreen(client.board, client.data())
+    { }
 };
 
 QVector<QPoint> Wave(QPoint from, int points)
@@ -85,40 +30,9 @@ QVector<QPoint> Wave(QPoint from, int points)
     return wave;
 }
 
-// A board's stack, entry by entry: kind, id, geometry, colour, text; a
-// smoothed stroke by the curve it paints.
 QStringList Entries(WhiteboardModel& model, const QString& whiteboardId, bool redo = false)
 {
-    QStringList entries;
-    const ShapeStack* stack
-        = redo ? model.GetRedoStack(whiteboardId, false) : model.GetUndoStack(whiteboardId, false);
-    if (!stack)
-        return entries;
-    CurveGenerate& curves = model.GetCurveGenerate();
-    curves.set_canvas_size(QSize(800, 600));
-    for (const auto& shape : *stack) {
-        QString entry = QStringLiteral("%1 %2 %3 ")
-                            .arg(shape->GetType())
-                            .arg(shape->GetShapeId())
-                            .arg(shape->GetPenColor().name());
-        if (shape->GetType() == ShapePen) {
-            const QPainterPath path = curves.generate_bezier_by_id(shape->GetShapeId());
-            for (int i = 0; i < path.elementCount(); ++i)
-                entry += QStringLiteral("(%1,%2)")
-                             .arg(path.elementAt(i).x, 0, 'f', 3)
-                             .arg(path.elementAt(i).y, 0, 'f', 3);
-        } else {
-            entry += QStringLiteral("(%1,%2)-(%3,%4) %5 %6")
-                         .arg(shape->GetStartPoint().x())
-                         .arg(shape->GetStartPoint().y())
-                         .arg(shape->GetEndPoint().x())
-                         .arg(shape->GetEndPoint().y())
-                         .arg(shape->GetText())
-                         .arg(shape->GetFontSize());
-        }
-        entries << entry;
-    }
-    return entries;
+    return nvclass::test::BoardEntries(model, whiteboardId, redo);
 }
 
 } // namespace
