@@ -3,6 +3,7 @@
 #include "ClientHarness.h"
 #include "ClientWindow.h"
 #include "LogCapture.h"
+#include "SoundServer.h"
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
@@ -97,6 +98,9 @@ class TestWholeLesson : public QObject
 {
     Q_OBJECT
 
+    // The tool bar reads and sets the system volumes: the lesson has a sound
+    // server of its own, which outlives the window.
+    nvclass::test::SoundServer m_sound;
     ServiceSettings m_settings;
     std::unique_ptr<ClassroomService> m_service;
     std::unique_ptr<MainWindow> m_window;
@@ -200,6 +204,7 @@ class TestWholeLesson : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY2(m_sound.Start(), "the sound server did not start");
         RegisterResources();
         SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/wholelesson.ini"));
         SecretStore::SetInstance(&m_secrets);
