@@ -96,6 +96,8 @@ void BezierFitter::fit(double error)
     // the last point never split.
     for (; m_dwSettledKeys < m_vKeys.size(); ++m_dwSettledKeys) {
         const int key = m_vKeys[m_dwSettledKeys];
+        if (key < 1)
+            continue; // the first point: it has no point before it
         if (key > n - 2)
             break;
         const QPointF tan2 = SplitTangent(key);
