@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
+#include "media/DeviceTest.h"
 
 #include "ClassroomService.h"
 #include "app/Nexus.h"
@@ -262,6 +263,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(data().Users().size(), 3, kWaitMs);
         verifyAllAgree();
         verifyStudentsShowTheSameChat();
+    }
+
+    // A first lesson on this computer invites to the device check; the
+    // teacher looks at it and closes it.
+    void theDeviceCheckIsOfferedAndClosed()
+    {
+        DeviceTest* check = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (check = m_window->findChild<DeviceTest*>()) && check->isVisible(), kWaitMs);
+        saveTour(*m_window, QStringLiteral("devicecheck.png"));
+        check->HideDialog();
+        QVERIFY(!check->isVisible());
+        verifyAllAgree();
     }
 
     void theTeacherTurnsAndAddsPagesAndDraws()
