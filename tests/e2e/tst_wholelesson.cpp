@@ -316,7 +316,6 @@ private slots:
             QCOMPARE(drawn.filter(QRegularExpression(QStringLiteral("^%1 ").arg(kind))).size(), 1);
         verifyAllAgree();
         saveTour(*m_window, QStringLiteral("classroom-teacher.png"));
-        saveTour(m_window->Middle(), QStringLiteral("whiteboard.png"));
     }
 
     void aStudentDrawsWhileHoldingTheRight()
