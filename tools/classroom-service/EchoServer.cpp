@@ -47,8 +47,14 @@ void EchoServer::answer(ClientConnection* connection, const QJsonObject& probe)
             { QStringLiteral("location"), data.value(QStringLiteral("location")) },
             { QStringLiteral("timestamp"), data.value(QStringLiteral("timestamp")) },
         });
-    QTimer::singleShot(
-        m_delayMs.load(), connection, [connection, echo] { connection->send(echo); });
+    // Without a delay the answer goes at once, so that the reply rules in
+    // force when the probe arrived are the ones that judge it.
+    const int delayMs = m_delayMs.load();
+    if (delayMs <= 0) {
+        connection->send(echo);
+        return;
+    }
+    QTimer::singleShot(delayMs, connection, [connection, echo] { connection->send(echo); });
 }
 
 } // namespace nvclass::service
