@@ -1,3 +1,4 @@
+#include "FakePlayer.h"
 #include "FreshWindow.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
@@ -18,27 +19,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+using nvclass::test::FakePlayer;
+
 namespace {
-
-// The video pane as the areas see it: its tile count, and the relays the
-// registry makes to it.
-class FakePlayer : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(int m_dwCurStreamPlayerNum MEMBER tiles)
-signals:
-    void CameraStatusChanged(const UserInfoPtr& user, bool screenShare);
-    void ShowTeacherInfo();
-    void UpdateLikeCnt();
-    void MuteLocalAudio(int mute);
-    void SetClientRole2Broadcaster(bool broadcaster);
-    void OnTeacherAvatarDownloaded();
-    void JoinRtcChannel();
-    void OnCameraStatusClosed(int uid);
-
-public:
-    int tiles = 1;
-};
 
 struct Columns
 {

@@ -1,3 +1,4 @@
+#include "FakePlayer.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 
@@ -37,33 +38,9 @@
 
 #include <functional>
 
+using nvclass::test::FakePlayer;
+
 namespace {
-
-// The video pane as the tool bar reaches it: the own audio's mute and the
-// system volumes, recorded.
-class FakePlayer : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(int m_dwCurStreamPlayerNum MEMBER tiles)
-signals:
-    void CameraStatusChanged(const UserInfoPtr& user, bool screenShare);
-    void ShowTeacherInfo();
-    void UpdateLikeCnt();
-    void MuteLocalAudio(int mute);
-    void SetClientRole2Broadcaster(bool broadcaster);
-    void OnTeacherAvatarDownloaded();
-    void JoinRtcChannel();
-    void OnCameraStatusClosed(int uid);
-
-public slots:
-    void SetPlayerOutVolume(int value) { outVolumes << value; }
-    void SetPlayerInVolume(int value) { inVolumes << value; }
-
-public:
-    int tiles = 1;
-    QList<int> outVolumes;
-    QList<int> inVolumes;
-};
 
 // Opens URLs for the tests instead of the desktop.
 class UrlSink : public QObject
