@@ -6,6 +6,11 @@
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "media/DeviceTest.h"
+#include "window/UserItem.h"
+#include "window/UserList.h"
+#include "window/UsrPermissionItem.h"
+#include "window/UsrPermissionTable.h"
+#include "window/UsrPermissionWidget.h"
 
 #include "ClassroomService.h"
 #include "app/Nexus.h"
@@ -423,16 +428,32 @@ private slots:
             m_first->chat.contains(QStringLiteral("王老师: after the restart")), kWaitMs);
     }
 
+    // The teacher sends the second student out through the popup of the
+    // participant's row: that student leaves, the others lose the row.
+    void theTeacherRemovesAStudent()
+    {
+        const int removed = m_second->userId();
+        UserItem* row = m_window->Left().Participants().Row(removed);
+        QVERIFY(row);
+        QSignalSpy exits(&m_second->data(), &DataManager::Exit);
+        QTest::mouseClick(row, Qt::RightButton);
+        UsrPermissionWidget& popup = m_window->Left().PermissionPopup();
+        QVERIFY(popup.isVisible());
+        const int entry = popup.Table()->Texts().indexOf(QStringLiteral("踢出教室"));
+        QVERIFY(entry >= 0);
+        QTest::mouseClick(popup.Table()->EntryAt(entry), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->Left().Participants().Row(removed), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_first->data().GetUserInfo(removed), kWaitMs);
+    }
+
     void theTeacherEndsTheLesson()
     {
         m_window->Top().Bar().Exit();
         QCOMPARE(int(Nexus::GetProfile()->m_dwLoginPhase), int(LoginPhaseBackToLobby));
         QVERIFY(m_window->Lobby().isVisible());
         const int teacher = data().m_dwUserId;
-        for (ClientHarness* student : { m_first.get(), m_second.get() })
-            QTRY_VERIFY_WITH_TIMEOUT(!student->data().GetUserInfo(teacher), kWaitMs);
-        emit m_second->data().SendUserLogoutMsg(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_first->data().GetUserInfo(m_second->userId()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_first->data().GetUserInfo(teacher), kWaitMs);
         emit m_first->data().SendUserLogoutMsg(1);
     }
 };
