@@ -28,7 +28,10 @@ fi
 jobs=${JOBS:-4}
 
 ./scripts/install-deps.sh
+# Line tables are all a report needs (file and line of each frame); full
+# debug information would multiply the folder's size for every test program.
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DNVCLASS_SANITIZE="$sanitizers" -DNVCLASS_BUILD_BENCH=OFF
 cmake --build "$folder" -j "$jobs"
 
