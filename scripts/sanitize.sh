@@ -35,11 +35,16 @@ cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNVCLASS_SANITIZE="$sanitizers" -DNVCLASS_BUILD_BENCH=OFF
 cmake --build "$folder" -j "$jobs"
 
+# LeakSanitizer's own tracer now and then dies at exit on a loaded machine
+# ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal error")
+# after every test case passed: a failed test gets one more run, and a real
+# finding fails it again (both runs stay in the output).
 run() {
     dir=$1
     shift
     xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
+        --repeat until-pass:2 "$@"
 }
 if [ "$mode" = "thread" ]; then
     # Qt itself is not built with ThreadSanitizer, so the locks inside Qt are
