@@ -11,12 +11,14 @@ bool BoardRaster::View::operator==(const View& other) const
 
 namespace {
 
-QImage Transparent(const QSize& size, qreal pixelRatio)
+// Cleared in place when the size stays: a board drawn anew (a zoom, a
+// page shown again) reuses its pictures instead of allocating new ones.
+void MakeTransparent(QImage& image, const QSize& size, qreal pixelRatio)
 {
-    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    if (image.size() != size * pixelRatio)
+        image = QImage(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
-    return image;
 }
 
 } // namespace
@@ -55,8 +57,11 @@ void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenera
     m_View = view;
     m_dwEdit = edit;
     m_dwEntries = stack.size();
-    m_Beneath = Transparent(view.size, view.pixelRatio);
-    m_Strokes = view.canvas.smoothing ? Transparent(view.size, view.pixelRatio) : QImage();
+    MakeTransparent(m_Beneath, view.size, view.pixelRatio);
+    if (view.canvas.smoothing)
+        MakeTransparent(m_Strokes, view.size, view.pixelRatio);
+    else
+        m_Strokes = QImage();
     QPainter beneath(&m_Beneath);
     beneath.setTransform(view.transform);
     QPainter strokes;
