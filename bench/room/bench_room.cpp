@@ -2,8 +2,9 @@
 // process: the local service and the scripted students) fills lesson 10001,
 // and this process is the teacher's whole client, logged in and in the
 // lesson on screen. Prints the client's CPU share of one core, its resident
-// memory over time, the longest stall of its event loop, and whether
-// everything the students sent reached the teacher.
+// memory over time, the longest stall of its event loop with the events
+// that held it up, and whether everything the students sent reached the
+// teacher.
 
 #include "ClientWindow.h"
 #include "app/Nexus.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -122,11 +125,61 @@ private:
     std::vector<qint64> m_gapsMs;
 };
 
+// Times every event delivered on the GUI thread; the slow ones are kept by
+// what ran, as the chain of events it ran within (receiver's class and
+// event type, outermost first), so that a stall names its cause.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        // Other threads deliver their events through here too.
+        if (!m_bWatching || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        m_vChain.push_back(QStringLiteral("%1/%2")
+                               .arg(QLatin1String(receiver->metaObject()->className()))
+                               .arg(event->type()));
+        QElapsedTimer clock;
+        clock.start();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 ms = clock.elapsed();
+        if (ms >= kSlowEventMs) {
+            Slow& slow = m_Slow[m_vChain.join(QLatin1String(" > "))];
+            ++slow.count;
+            slow.longest = std::max(slow.longest, ms);
+        }
+        m_vChain.pop_back();
+        return result;
+    }
+
+    void Watch(bool on) { m_bWatching = on; }
+    void PrintSlow() const
+    {
+        std::printf("events of %lld ms or more (class/event type within ...: count, longest):\n",
+            kSlowEventMs);
+        for (const auto& [what, slow] : m_Slow)
+            std::printf("  %s: %d, %lld ms\n", qPrintable(what), slow.count, slow.longest);
+    }
+
+private:
+    static constexpr qint64 kSlowEventMs = 15;
+    struct Slow
+    {
+        int count = 0;
+        qint64 longest = 0;
+    };
+    bool m_bWatching = false;
+    QStringList m_vChain;
+    std::map<QString, Slow> m_Slow;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     RegisterResources();
     const QStringList args = app.arguments();
     const QString students = args.value(1, QStringLiteral("40"));
@@ -183,12 +236,14 @@ int main(int argc, char** argv)
     const double cpuAtStart = CpuSeconds();
     wall.start();
     stalls.Start();
+    app.Watch(true);
     memorySamples.start(kMemorySampleMs);
     load.write("go\n");
     if (!QTest::qWaitFor([&] { return sent.chat >= 0; }, seconds.toInt() * 1000 + 30000))
         std::fprintf(stderr, "the load driver did not report what it sent\n");
     const double cpuShare = (CpuSeconds() - cpuAtStart) / (wall.elapsed() / 1000.0);
     stalls.Stop();
+    app.Watch(false);
     memorySamples.stop();
 
     const int studentCount = students.toInt();
@@ -212,6 +267,7 @@ int main(int argc, char** argv)
     std::printf("teacher has: chat %d, shapes %d, status changes %d, logins %d, logouts %d\n",
         received.chat, StudentShapes(), received.statusChanges, received.logins, received.logouts);
     std::printf("%s\n", complete ? "nothing lost" : "MESSAGES LOST");
+    app.PrintSlow();
 
     load.closeWriteChannel();
     load.waitForFinished(10000);

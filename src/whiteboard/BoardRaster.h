@@ -4,8 +4,11 @@
 #include "whiteboard/WhiteboardModel.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QTransform>
+
+#include <optional>
 
 class QPainter;
 
@@ -37,10 +40,14 @@ public:
     void Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves, quint64 edit,
         const QString& excludedId = QString());
     // Adds an entry just pushed on top of the stack; nothing while invalid.
-    void Append(const Shape& shape, CurveGenerate& curves);
+    // Returns the part of the surface it drew on; none stands for the whole
+    // surface.
+    std::optional<QRect> Append(const Shape& shape, CurveGenerate& curves);
     // After the board changed: draws what was added on top since, when that
-    // is all that changed, and otherwise stays to be drawn anew.
-    void Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit);
+    // is all that changed, and otherwise stays to be drawn anew. Returns the
+    // part of the surface to repaint, as Append does; none for a board to be
+    // drawn anew.
+    std::optional<QRect> Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit);
 
     // Beneath the shape being drawn, and above it (strokes, with smoothing
     // on); the second is null without smoothing.
@@ -48,8 +55,10 @@ public:
     const QImage& Strokes() const { return m_Strokes; }
 
     // One entry as a board paints it: a smoothed stroke as its fitted path,
-    // every other shape by its own Draw.
-    static void PaintShape(
+    // every other shape by its own Draw. Returns the part of the board it
+    // painted on, in the board's pixels before the painter's transform;
+    // none for a text, whose extent its Draw alone knows.
+    static std::optional<QRectF> PaintShape(
         QPainter& painter, const Shape& shape, const BoardCanvas& canvas, CurveGenerate& curves);
     // Whether an entry belongs to the strokes' image.
     static bool IsSmoothedStroke(const Shape& shape, const BoardCanvas& canvas);

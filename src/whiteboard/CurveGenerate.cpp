@@ -18,7 +18,6 @@ void CurveGenerate::set_canvas_size(const QSize& size)
     if (size == m_Canvas)
         return;
     m_Canvas = size;
-    m_Paths.clear();
     RestartLiveFit();
 }
 
@@ -66,7 +65,6 @@ void CurveGenerate::end_path()
                  << m_vCurrentPoints.size();
         return;
     }
-    m_Paths.insert(m_strCurrentShapeId, generate_current_bezier());
     m_Strokes.insert(m_strCurrentShapeId, Stroke { m_vCurrentPoints, false });
     clear_current_path();
     set_current_shape_id(QString());
@@ -83,7 +81,6 @@ void CurveGenerate::store_stroke(const QString& shapeId, const QVector<QPoint>& 
     if (points.isEmpty())
         return;
     m_Strokes.insert(shapeId, Stroke { points, true });
-    m_Paths.remove(shapeId);
 }
 
 QVector<QPoint> CurveGenerate::points(const QString& shapeId) const
@@ -97,11 +94,8 @@ const QVector<QPoint>* CurveGenerate::get_vector_points_by_id(const QString& sha
     return it == m_Strokes.constEnd() ? nullptr : &it->points;
 }
 
-QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId)
+QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId) const
 {
-    const auto cached = m_Paths.constFind(shapeId);
-    if (cached != m_Paths.constEnd())
-        return *cached;
     const auto stroke = m_Strokes.constFind(shapeId);
     if (stroke == m_Strokes.constEnd()) {
         qDebug() << "into CurveGenerate::generate_bezier_by_id, can not find it points.";
@@ -118,21 +112,17 @@ QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId)
             Feed(fitter, point);
     }
     fitter.fit(kFitError);
-    const QPainterPath path = fitter.path();
-    m_Paths.insert(shapeId, path);
-    return path;
+    return fitter.path();
 }
 
 void CurveGenerate::remove(const QString& shapeId)
 {
     m_Strokes.remove(shapeId);
-    m_Paths.remove(shapeId);
 }
 
 void CurveGenerate::clear_all()
 {
     m_Strokes.clear();
-    m_Paths.clear();
     clear_current_path();
     m_strCurrentShapeId.clear();
 }

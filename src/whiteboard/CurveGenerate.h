@@ -10,8 +10,8 @@
 #include <QVector>
 
 // The free-hand strokes drawn with smoothing on, by shape id: their points
-// in board units and the smooth paths fitted to them in the board's pixels.
-// One per WhiteboardModel, used on the GUI thread only. Received strokes are
+// in board units, and the smooth paths fitted to them in the board's pixels
+// when asked for. One per WhiteboardModel, used on the GUI thread only. Received strokes are
 // stored whole (store_stroke), so they never disturb the stroke the local
 // user is drawing at that moment.
 //
@@ -19,13 +19,16 @@
 // from its own first point: the path painted while a stroke is drawn, the
 // one painted once it is finished and the one every peer paints from the
 // message are the same curve.
+//
+// Finished strokes keep only their points. Their paths are fitted again
+// each time a board draws them (rarely: the board keeps the pixels), since
+// a path that has been painted also keeps the painter's copy of its
+// elements, several kilobytes a stroke for the whole lesson.
 class CurveGenerate
 {
 public:
     // The board's size in pixels (the page picture's). Paths are fitted in
-    // these pixels; a new size drops the fitted paths, and each is fitted
-    // again when it is next asked for. Without a size, board units are the
-    // pixels.
+    // these pixels. Without a size, board units are the pixels.
     void set_canvas_size(const QSize& size);
     QSize canvas_size() const { return m_Canvas; }
 
@@ -51,9 +54,9 @@ public:
     const QVector<QPoint>* get_vector_points_by_id(const QString& shapeId) const;
     // The fitted path of a finished stroke; an empty path for one that is
     // not stored.
-    QPainterPath generate_bezier_by_id(const QString& shapeId);
+    QPainterPath generate_bezier_by_id(const QString& shapeId) const;
     void remove(const QString& shapeId);
-    // Drops every stroke and path, the stroke in progress included.
+    // Drops every stroke, the stroke in progress included.
     void clear_all();
 
 private:
@@ -71,5 +74,4 @@ private:
     QVector<QPoint> m_vCurrentPoints;
     BezierFitter m_LiveFitter;
     QHash<QString, Stroke> m_Strokes;
-    QHash<QString, QPainterPath> m_Paths;
 };

@@ -161,16 +161,26 @@ bool WhiteboardModel::PushShape(const ShapeRecord& record, const QString& whiteb
     switch (record.kind) {
     case ShapeRecord::Kind::Rectangle:
     case ShapeRecord::Kind::Line:
-    case ShapeRecord::Kind::Text:
-        GetUndoStack(whiteboardId, true)->push_back(MakeFigure(record, whiteboardId));
+    case ShapeRecord::Kind::Text: {
+        const QString& board = BoardKey(whiteboardId);
+        GetUndoStack(board, true)->push_back(MakeFigure(record, board));
         return true;
+    }
     case ShapeRecord::Kind::Pencil:
-        PushPencil(record, whiteboardId);
+        PushPencil(record, BoardKey(whiteboardId));
         return true;
     case ShapeRecord::Kind::None:
         break;
     }
     return false;
+}
+
+// Each received message brings its own copy of the board's id; the shapes
+// name their board by the undo stack's key instead, so that the thousands
+// of shapes of a board share one copy.
+const QString& WhiteboardModel::BoardKey(const QString& whiteboardId)
+{
+    return m_UndoStacks.try_emplace(whiteboardId).first->first;
 }
 
 std::unique_ptr<Shape> WhiteboardModel::MakeFigure(

@@ -103,6 +103,8 @@ private:
     // Builds the record's entries on the board's undo stack; false for a
     // kind this client does not draw.
     bool PushShape(const ShapeRecord& record, const QString& whiteboardId);
+    // The board's id as its undo stack (made when missing) holds it.
+    const QString& BoardKey(const QString& whiteboardId);
     void PushPencil(const ShapeRecord& record, const QString& whiteboardId);
     std::unique_ptr<Shape> MakeFigure(const ShapeRecord& record, const QString& whiteboardId) const;
     void Rewind(const QString& whiteboardId, const QString& currentShapeId);

@@ -98,6 +98,7 @@ class TestWhiteboardModel : public QObject
 private slots:
     void shapeGoesToItsOwnBoard();
     void figuresKeepTheirFields();
+    void shapesOfABoardShareOneId();
     void pencil_data();
     void pencil();
     void remoteStrokeLeavesLocalStrokeAlone();
@@ -163,6 +164,28 @@ void TestWhiteboardModel::figuresKeepTheirFields()
     QCOMPARE(text.GetFontSize(), 24);
     QCOMPARE(text.GetText(), QStringLiteral("abc"));
     QCOMPARE(text.GetOwner(), &view);
+}
+
+// A board holds thousands of shapes: they name it by one shared copy of its
+// id, not each by the copy its message brought.
+void TestWhiteboardModel::shapesOfABoardShareOneId()
+{
+    WhiteboardModel model;
+    const auto ownCopy = [] { return QString::fromLatin1("w1"); };
+    for (bool smoothing : { true, false }) {
+        model.SetSmoothing(smoothing);
+        model.ApplyShape(Figure(Kind::Line, QStringLiteral("l1"), ownCopy()));
+        model.ApplyShape(Rect(QStringLiteral("r1"), ownCopy()));
+        model.ApplyShape(
+            Pencil(smoothing ? QStringLiteral("s1") : QStringLiteral("s2"), 3, ownCopy()));
+    }
+    const ShapeStack& stack = *model.GetUndoStack(QStringLiteral("w1"), false);
+    QCOMPARE(stack.size(), size_t(2 + 1 + 2 + 5));
+    const QChar* shared = stack.front()->GetWhiteboardId().constData();
+    for (const auto& shape : stack) {
+        QCOMPARE(shape->GetWhiteboardId(), QStringLiteral("w1"));
+        QCOMPARE(shape->GetWhiteboardId().constData(), shared);
+    }
 }
 
 void TestWhiteboardModel::pencil_data()

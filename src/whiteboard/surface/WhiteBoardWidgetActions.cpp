@@ -72,22 +72,31 @@ void WhiteBoardWidget::Reset()
         emit data->LocalRedoUndoAction(ActionReset);
 }
 
+// The registry's word that a board changed. The surface follows its boards
+// itself (OnBoardChanged) and repaints only what changed; without boards it
+// has nothing else to go by.
 void WhiteBoardWidget::OnRemoteUpdate()
 {
-    update();
+    if (!m_pModel)
+        update();
 }
 
-// A peer's shape is drawn on top of the board's images; anything else
-// draws the board anew.
+// A peer's shape is drawn on top of the board's images and repaints only
+// where it lies; anything else draws the board anew.
 void WhiteBoardWidget::OnBoardChanged(const QString& whiteboardId)
 {
     if (whiteboardId != CurrentBoard())
         return;
+    std::optional<QRect> area;
     if (const ShapeStack* stack = UndoStack(false))
-        m_Raster.Follow(*stack, m_pModel->GetCurveGenerate(), m_pModel->LastEdit(whiteboardId));
+        area = m_Raster.Follow(
+            *stack, m_pModel->GetCurveGenerate(), m_pModel->LastEdit(whiteboardId));
     else
         m_Raster.Invalidate();
-    update();
+    if (area && m_Raster.IsValidFor(RasterView()))
+        update(*area);
+    else
+        update();
 }
 
 // What was picked out on the page before belongs to that page.

@@ -1,0 +1,175 @@
+#include "TestEnv.h"
+
+#include "whiteboard/BoardRaster.h"
+#include "whiteboard/Line.h"
+#include "whiteboard/Pen.h"
+#include "whiteboard/Rectangel.h"
+#include "whiteboard/Text.h"
+
+namespace {
+
+BoardRaster::View ViewOf(QSize size, bool smoothing)
+{
+    BoardRaster::View view;
+    view.size = size;
+    view.canvas = BoardCanvas { QSize(800, 600), 1.0, smoothing };
+    return view;
+}
+
+std::unique_ptr<Shape> Rectangle(QPoint start, QPoint end)
+{
+    auto shape = std::make_unique<Rectangel>();
+    shape->SetShapeId(QStringLiteral("r"));
+    shape->SetStyle(Qt::red, Qt::transparent, 3);
+    shape->SetPoints(start, end, false);
+    return shape;
+}
+
+// A smoothed stroke as the boards keep it: a styled marker whose points the
+// curves hold.
+std::unique_ptr<Shape> Stroke(CurveGenerate& curves, const QString& id)
+{
+    QVector<QPoint> points;
+    for (int i = 0; i < 40; ++i)
+        points << QPoint(600 - 10 * i, 300 + int(60 * std::sin(i / 5.0)));
+    curves.store_stroke(id, points);
+    auto marker = std::make_unique<Pen>();
+    marker->SetShapeId(id);
+    marker->SetStyle(Qt::blue, Qt::transparent, 4);
+    return marker;
+}
+
+bool Painted(const QImage& image, QPoint at)
+{
+    return qAlpha(image.pixel(at)) > 0;
+}
+
+// The painted pixels of the image that lie outside `area`.
+int PaintedOutside(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += Painted(image, QPoint(x, y)) && !area.contains(x, y);
+    }
+    return count;
+}
+
+std::unique_ptr<Shape> Figure(int type)
+{
+    std::unique_ptr<Shape> shape;
+    if (type == ShapeLine)
+        shape = std::make_unique<Line>();
+    else
+        shape = std::make_unique<Rectangel>();
+    shape->SetShapeId(QStringLiteral("f"));
+    shape->SetStyle(Qt::red, Qt::transparent, 12);
+    shape->SetPoints(QPoint(130, 40), QPoint(20, 90), false);
+    return shape;
+}
+
+} // namespace
+
+class TestBoardRaster : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A peer's shape repaints only the part of the surface it drew on, and
+    // every pixel it drew lies within that part.
+    void peerShapeRepaintsWhereItLies_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("smoothing");
+        QTest::addColumn<qreal>("zoom");
+        QTest::newRow("line") << int(ShapeLine) << false << 1.0;
+        QTest::newRow("rectangle") << int(ShapeRectangle) << false << 1.0;
+        QTest::newRow("rectangle, zoomed and shifted") << int(ShapeRectangle) << false << 2.0;
+        QTest::newRow("smoothed stroke") << int(ShapePen) << true << 1.0;
+        QTest::newRow("smoothed stroke, zoomed and shifted") << int(ShapePen) << true << 2.0;
+    }
+    void peerShapeRepaintsWhereItLies()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, smoothing);
+        QFETCH(qreal, zoom);
+        CurveGenerate curves;
+        curves.set_canvas_size(QSize(800, 600));
+        BoardRaster::View view = ViewOf(QSize(800, 600), smoothing);
+        view.transform = QTransform::fromTranslate(-30, 15).scale(zoom, zoom);
+        ShapeStack stack;
+        BoardRaster raster;
+        raster.Rebuild(stack, view, curves, 0);
+        stack.push_back(type == ShapePen ? Stroke(curves, QStringLiteral("s")) : Figure(type));
+        const std::optional<QRect> area = raster.Follow(stack, curves, 0);
+        QVERIFY(area);
+        QVERIFY(!area->contains(QRect(QPoint(0, 0), view.size)));
+        const QImage& drawn = smoothing ? raster.Strokes() : raster.Beneath();
+        QVERIFY(PaintedOutside(drawn, QRect()) > 0);
+        QCOMPARE(PaintedOutside(drawn, *area), 0);
+    }
+
+    // A text, and anything but shapes added on top, repaint the whole
+    // surface.
+    void otherChangesRepaintEverything()
+    {
+        CurveGenerate curves;
+        ShapeStack stack;
+        BoardRaster raster;
+        raster.Rebuild(stack, ViewOf(QSize(800, 600), false), curves, 0);
+        auto text = std::make_unique<Text>();
+        text->SetText(QStringLiteral("abc"));
+        text->SetPoints(QPoint(50, 50), QPoint(50, 50), false);
+        stack.push_back(std::move(text));
+        QVERIFY(!raster.Follow(stack, curves, 0));
+
+        raster.Rebuild(stack, ViewOf(QSize(800, 600), false), curves, 0);
+        stack.push_back(Figure(ShapeLine));
+        QVERIFY(!raster.Follow(stack, curves, 1)); // an undo or an erase came first
+        QVERIFY(!raster.IsValidFor(ViewOf(QSize(800, 600), false)));
+    }
+
+    // A board drawn anew at the same size draws into the pictures it has,
+    // and nothing of what it held before stays in them.
+    void rebuildReusesItsPictures_data()
+    {
+        QTest::addColumn<bool>("smoothing");
+        QTest::newRow("smoothing off") << false;
+        QTest::newRow("smoothing on") << true;
+    }
+    void rebuildReusesItsPictures()
+    {
+        QFETCH(bool, smoothing);
+        CurveGenerate curves;
+        curves.set_canvas_size(QSize(800, 600));
+        ShapeStack stack;
+        stack.push_back(Rectangle(QPoint(10, 10), QPoint(100, 100)));
+        stack.push_back(Stroke(curves, QStringLiteral("s")));
+        BoardRaster raster;
+        const BoardRaster::View view = ViewOf(QSize(800, 600), smoothing);
+        raster.Rebuild(stack, view, curves, 0);
+        QVERIFY(Painted(raster.Beneath(), QPoint(10, 50)));
+        // Without smoothing a stroke is drawn from segments; the marker is
+        // not.
+        QCOMPARE(
+            Painted(smoothing ? raster.Strokes() : raster.Beneath(), QPoint(600, 300)), smoothing);
+        const uchar* beneath = raster.Beneath().constBits();
+        const QImage strokes = raster.Strokes().copy();
+
+        stack.erase(stack.begin());
+        raster.Rebuild(stack, view, curves, 1);
+        QCOMPARE(raster.Beneath().constBits(), beneath);
+        QVERIFY(!Painted(raster.Beneath(), QPoint(10, 50)));
+        // The stroke's path is fitted again, to the same curve.
+        QCOMPARE(raster.Strokes(), strokes);
+
+        raster.Rebuild(stack, ViewOf(QSize(400, 300), smoothing), curves, 1);
+        QCOMPARE(raster.Beneath().size(), QSize(400, 300));
+        QCOMPARE(raster.Strokes().isNull(), !smoothing);
+        if (smoothing)
+            QCOMPARE(raster.Strokes().size(), QSize(400, 300));
+    }
+};
+
+NVCLASS_TEST_MAIN(TestBoardRaster)
+#include "tst_boardraster.moc"
