@@ -32,7 +32,8 @@ std::unique_ptr<MainWindow> StartClientWindow(const QString& serviceUrl)
     return window;
 }
 
-bool LogIn(MainWindow& window, const QString& user, const QString& password)
+bool LogIn(MainWindow& window, const QString& user, const QString& password,
+    const std::function<void()>& filledIn)
 {
     NewLoginWidget& login = window.LoginWidget();
     for (const auto& [name, text] :
@@ -42,6 +43,8 @@ bool LogIn(MainWindow& window, const QString& user, const QString& password)
         edit->clear();
         QTest::keyClicks(edit, text);
     }
+    if (filledIn)
+        filledIn();
     QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
     return QTest::qWaitFor(
         [&window] {
