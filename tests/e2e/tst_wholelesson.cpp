@@ -345,6 +345,10 @@ private slots:
         QVERIFY(
             nvclass::test::LogIn(*m_window, QStringLiteral("teacher"), QStringLiteral("teach123"),
                 [this] { saveTour(m_window->LoginWidget(), QStringLiteral("login.png")); }));
+        // The lesson rows show once the lobby's load has finished.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_window->Lobby().findChild<QWidget*>(QStringLiteral("groupBox4Loading"))->isHidden(),
+            kWaitMs);
         saveTour(*m_window, QStringLiteral("lobby.png"));
         QVERIFY(nvclass::test::EnterLesson(kLesson));
         m_window->resize(1366, 768);
