@@ -38,7 +38,6 @@
 #include "whiteboard/courseware/PresentationItem.h"
 #include "window/MainWindow.h"
 #include "window/RightArea.h"
-#include "window/UserGuideWidget.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -273,14 +272,7 @@ class TestWholeLesson : public QObject
 
     void saveTour(QWidget& widget, const QString& name)
     {
-        const QString folder = qEnvironmentVariable("NVCLASS_TOUR_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        // The first lesson's guide lies over everything: leave it first.
-        if (m_window->Guide().isVisible())
-            m_window->Guide().ExitButton()->click();
-        widget.grab().save(folder + QLatin1Char('/') + name);
+        nvclass::test::SaveTour(*m_window, widget, name);
     }
 
 private slots:

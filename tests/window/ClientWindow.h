@@ -23,4 +23,8 @@ bool LogIn(MainWindow& window, const QString& user, const QString& password,
 // classroom is shown.
 bool EnterLesson(const QString& sessionId);
 
+// Saves `widget` as the README tour's picture `name` when NVCLASS_TOUR_DIR
+// names the folder for them; the first lesson's guide is left first.
+void SaveTour(MainWindow& window, QWidget& widget, const QString& name);
+
 } // namespace nvclass::test
