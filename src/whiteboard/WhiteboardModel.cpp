@@ -129,8 +129,12 @@ void WhiteboardModel::ApplyShape(const ShapeRecord& record)
 void WhiteboardModel::ApplyHistory(const QVector<BoardHistory>& history)
 {
     for (const BoardHistory& board : history) {
-        for (const ShapeRecord& record : board.shapes)
-            PushShape(record, board.whiteboardId);
+        for (const ShapeRecord& record : board.shapes) {
+            // A shape drawn while the history was on its way arrived live
+            // and is in the history too: a second copy would outlast an undo.
+            if (!HoldsShape(board.whiteboardId, record.shapeId))
+                PushShape(record, board.whiteboardId);
+        }
         if (board.rewind && !board.currentShapeId.isEmpty()) {
             Rewind(board.whiteboardId, board.currentShapeId);
             MarkEdited(board.whiteboardId);
@@ -238,6 +242,18 @@ void WhiteboardModel::Rewind(const QString& whiteboardId, const QString& current
         return;
     while (!undo->empty() && undo->back()->GetShapeId() != currentShapeId)
         MoveEntries(*undo, *GetRedoStack(whiteboardId, true), TopUnitSize(*undo));
+}
+
+bool WhiteboardModel::HoldsShape(const QString& whiteboardId, const QString& shapeId)
+{
+    for (const ShapeStack* stack :
+        { GetUndoStack(whiteboardId, false), GetRedoStack(whiteboardId, false) }) {
+        if (stack && std::any_of(stack->begin(), stack->end(), [&shapeId](const auto& shape) {
+                return shape->GetShapeId() == shapeId;
+            }))
+            return true;
+    }
+    return false;
 }
 
 Shape* WhiteboardModel::FindShapeById(const QString& whiteboardId, const QString& shapeId)

@@ -106,6 +106,8 @@ private:
     // The board's id as its undo stack (made when missing) holds it.
     const QString& BoardKey(const QString& whiteboardId);
     void PushPencil(const ShapeRecord& record, const QString& whiteboardId);
+    // True when either stack of the board has an entry with that id.
+    bool HoldsShape(const QString& whiteboardId, const QString& shapeId);
     std::unique_ptr<Shape> MakeFigure(const ShapeRecord& record, const QString& whiteboardId) const;
     void Rewind(const QString& whiteboardId, const QString& currentShapeId);
     void FreeStack(ShapeStack* stack);

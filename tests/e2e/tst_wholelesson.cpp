@@ -1,16 +1,22 @@
 #include "BoardScreen.h"
 #include "ChatRows.h"
+#include "ClassroomSteps.h"
 #include "ClientHarness.h"
 #include "ClientWindow.h"
 #include "LogCapture.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "media/DeviceTest.h"
+#include "media/DeviceTestForm.h"
+#include "window/AudioRecordCloseDialog.h"
+#include "window/AudioRecordSetDialog.h"
+#include "window/MenuBar.h"
 #include "window/UserItem.h"
 #include "window/UserList.h"
 #include "window/UsrPermissionItem.h"
 #include "window/UsrPermissionTable.h"
 #include "window/UsrPermissionWidget.h"
+#include "window/VoicePanel.h"
 
 #include "ClassroomService.h"
 #include "app/Nexus.h"
@@ -21,6 +27,8 @@
 #include "core/Timings.h"
 #include "data/DataManager.h"
 #include "platform/MemorySecretStore.h"
+#include "platform/ScreenCaptureOverlay.h"
+#include "platform/ScreenShot.h"
 #include "platform/UserDefaults.h"
 #include "ui/chatArea/ChatTextEdit.h"
 #include "ui/chatArea/ChatWidget.h"
@@ -30,9 +38,11 @@
 #include "whiteboard/courseware/PresentationItem.h"
 #include "window/MainWindow.h"
 #include "window/RightArea.h"
-#include "window/UserGuideWidget.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -50,10 +60,42 @@ using nvclass::test::LogCapture;
 namespace {
 
 constexpr int kWaitMs = 20000;
-constexpr int kRightsMessage = 193;
-constexpr int kGrant = 10002;
-constexpr int kRevoke = 10001;
 const QString kLesson = QStringLiteral("10001");
+// What the offscreen platform says of the file dialog and the capture tool.
+const QRegularExpression kPlatformLimits(QStringLiteral("^This plugin does not support "));
+
+// The screenshot tool hands its capture to the main window, as the client's
+// start-up arranges.
+MainWindow* g_window = nullptr;
+
+void OnScreenShot(const char* path)
+{
+    g_window->OnScreenShotSend(QString::fromUtf8(path));
+}
+
+void Press(QWidget* widget)
+{
+    QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+ScreenCaptureOverlay* CaptureOverlay()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* overlay = qobject_cast<ScreenCaptureOverlay*>(widget);
+            overlay && overlay->isVisible())
+            return overlay;
+    }
+    return nullptr;
+}
+
+// The microphone state of `uid` as `client` holds it.
+int ActionOf(ClientHarness& client, int uid)
+{
+    const UserInfoPtr user = client.data().GetUserInfo(uid);
+    return user ? user->m_dwActionStatus & (ActionMicOn | ActionMicOff) : 0;
+}
 
 quint16 freePort()
 {
@@ -121,12 +163,16 @@ class TestWholeLesson : public QObject
     // What a step logs at warning level on purpose.
     QList<QRegularExpression> m_expectedWarnings;
     int m_seedPages = 0;
+    // The id of the second student's mark.
+    QString m_mark;
+    std::unique_ptr<QObject> m_steps = std::make_unique<QObject>();
 
     DataManager& data() { return *Nexus::GetDataManager(); }
     WhiteboardModel& board() { return *Nexus::GetWhiteboardModel(); }
     WhiteBoardWidget& surface() { return m_window->Middle().WhiteBoard(); }
     PresentationList& pages() { return m_window->Middle().Presentations(); }
     ChatWidget& chat() { return m_window->Right().Chat(); }
+    MenuBar& bar() { return m_window->Bottom().Bar(); }
     QStringList chatRows() { return chatrows::Shown(*chat().m_chatLog); }
     QStringList teacherState() { return LessonState(data(), board()); }
     static QStringList stateOf(ClientHarness& client)
@@ -150,6 +196,7 @@ class TestWholeLesson : public QObject
         // What the classroom asks for once it is on show.
         emit client->data().Request4GetChatHistoryMsg();
         emit client->data().Request4GetWhiteBdHistory();
+        emit client->data().UserMarkListRequest();
         return client;
     }
 
@@ -195,22 +242,51 @@ class TestWholeLesson : public QObject
         BoardScreen::Send(surface(), QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
 
+    QString writePicture(const QString& name, const QColor& color)
+    {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = m_files.filePath(name);
+        return image.save(path) ? path : QString();
+    }
+
+    // Opens the rights popup on the participant's row and clicks `entry`.
+    void choose(int uid, const QString& entry)
+    {
+        UserItem* row = m_window->Left().Participants().Row(uid);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::RightButton);
+        UsrPermissionWidget& popup = m_window->Left().PermissionPopup();
+        QVERIFY(popup.isVisible());
+        const int index = popup.Table()->Texts().indexOf(entry);
+        QVERIFY2(index >= 0, qPrintable(entry));
+        QTest::mouseClick(popup.Table()->EntryAt(index), Qt::LeftButton);
+    }
+
+    void holdAlt(bool held)
+    {
+        QKeyEvent key(held ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Alt,
+            held ? Qt::AltModifier : Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &key);
+    }
+
     void saveTour(QWidget& widget, const QString& name)
     {
-        const QString folder = qEnvironmentVariable("NVCLASS_TOUR_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        // The first lesson's guide lies over everything: leave it first.
-        if (m_window->Guide().isVisible())
-            m_window->Guide().ExitButton()->click();
-        widget.grab().save(folder + QLatin1Char('/') + name);
+        nvclass::test::SaveTour(*m_window, widget, name);
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(m_sound.Start(), "the sound server did not start");
+        // A microphone that hears a tone: what the teacher says while
+        // holding ALT is heard as speech.
+        QVERIFY(!nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                QStringLiteral("source_name=tone") })
+                     .isEmpty());
+        nvclass::test::SoundServer::Pactl(
+            { QStringLiteral("set-default-source"), QStringLiteral("tone") });
         RegisterResources();
         SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/wholelesson.ini"));
         SecretStore::SetInstance(&m_secrets);
@@ -219,6 +295,7 @@ private slots:
         Timings::Instance().reopenBackoffMs = 200;
         Timings::Instance().reopenBackoffMaxMs = 1000;
         Timings::Instance().courseWareDebounceMs = 50;
+        m_settings.conversionStepMs = 300;
         m_settings.httpPort = freePort();
         m_settings.wsPort = freePort();
         QVERIFY(startService());
@@ -255,8 +332,16 @@ private slots:
         m_window = nvclass::test::StartClientWindow(m_service->urls().httpBase());
         QVERIFY(m_window);
         m_window->show();
+        g_window = m_window.get();
+        SetScreenShotSend(OnScreenShot);
         QVERIFY(
-            nvclass::test::LogIn(*m_window, QStringLiteral("teacher"), QStringLiteral("teach123")));
+            nvclass::test::LogIn(*m_window, QStringLiteral("teacher"), QStringLiteral("teach123"),
+                [this] { saveTour(m_window->LoginWidget(), QStringLiteral("login.png")); }));
+        // The lesson rows show once the lobby's load has finished.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_window->Lobby().findChild<QWidget*>(QStringLiteral("groupBox4Loading"))->isHidden(),
+            kWaitMs);
+        saveTour(*m_window, QStringLiteral("lobby.png"));
         QVERIFY(nvclass::test::EnterLesson(kLesson));
         m_window->resize(1366, 768);
         QTRY_VERIFY_WITH_TIMEOUT(!pages().Items().isEmpty(), kWaitMs);
@@ -271,15 +356,59 @@ private slots:
     }
 
     // A first lesson on this computer invites to the device check; the
-    // teacher looks at it and closes it.
-    void theDeviceCheckIsOfferedAndClosed()
+    // teacher tries the speaker, the microphone and the camera, hears and
+    // sees them, and the result page says so before the check closes.
+    void theDeviceCheckIsPassed()
     {
         DeviceTest* check = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (check = m_window->findChild<DeviceTest*>()) && check->isVisible(), kWaitMs);
+        QCOMPARE(check, m_window->Top().Bar().DeviceCheck());
         saveTour(*m_window, QStringLiteral("devicecheck.png"));
-        check->HideDialog();
+        DeviceTestForm& form = check->Form();
+        QCOMPARE(check->Step(), 1);
+        Press(form.label4AOutPlay);
+        Press(form.btn14AudioOut);
+        QCOMPARE(check->Step(), 2);
+        Press(form.btn4AInCheck);
+        Press(form.btn14AudioIn);
+        QCOMPARE(check->Step(), 3);
+        Press(form.btn14Camera); // seen, or skipped without a camera
+        QCOMPARE(check->Step(), 4);
+        const uint heard = DeviceTest::AudioOutWorking | DeviceTest::AudioInWorking;
+        QCOMPARE(check->ResultFlags() & heard, heard);
+        QCOMPARE(form.btnAOutResult->text(), QStringLiteral("正常"));
+        QCOMPARE(form.btnAInResult->text(), QStringLiteral("正常"));
+        QVERIFY(!form.box4Result->isHidden());
+        Press(form.btn24Result);
         QVERIFY(!check->isVisible());
+        verifyAllAgree();
+    }
+
+    // Two pictures go up through the page list; every client gets the
+    // converted pages, and the one the teacher opens is on show everywhere.
+    void theTeacherUploadsCourseware()
+    {
+        m_expectedWarnings = { kPlatformLimits };
+        const int before = data().CourseWare().size();
+        QVERIFY(!writePicture(QStringLiteral("map.png"), Qt::darkYellow).isEmpty());
+        QVERIFY(!writePicture(QStringLiteral("chart.jpg"), Qt::darkCyan).isEmpty());
+        nvclass::test::ChooseFilesWhenAsked(m_steps.get(), m_files.path(),
+            { QStringLiteral("map.png"), QStringLiteral("chart.jpg") });
+        QTest::mouseClick(
+            m_window->Middle().findChild<QPushButton*>(QStringLiteral("uploadButton")),
+            Qt::LeftButton);
+        for (ClientHarness* student : { m_first.get(), m_second.get() })
+            QTRY_COMPARE_WITH_TIMEOUT(student->data().CourseWare().size(), before + 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(pages().Items().size() == before + 2
+                && std::none_of(pages().Items().begin(), pages().Items().end(),
+                    [](PresentationItem* item) { return item->IsUploadPlaceholder(); }),
+            kWaitMs);
+        PresentationItem* uploaded = pages().Items().at(before);
+        QTest::mouseClick(uploaded->Thumbnail(), Qt::LeftButton);
+        for (ClientHarness* student : { m_first.get(), m_second.get() })
+            QTRY_COMPARE_WITH_TIMEOUT(student->data().m_strCurPresentationId.get(),
+                uploaded->m_strPresentationId, kWaitMs);
         verifyAllAgree();
     }
 
@@ -321,13 +450,14 @@ private slots:
             QCOMPARE(drawn.filter(QRegularExpression(QStringLiteral("^%1 ").arg(kind))).size(), 1);
         verifyAllAgree();
         saveTour(*m_window, QStringLiteral("classroom-teacher.png"));
+        saveTour(m_window->Middle(), QStringLiteral("whiteboard.png"));
     }
 
     void aStudentDrawsWhileHoldingTheRight()
     {
         const int student = m_first->userId();
         QVERIFY(!(m_first->data().Permission() & PermissionWhiteboard));
-        emit data().LocalUsrPermChange(kRightsMessage, kGrant, PermissionWhiteboard, student);
+        choose(student, QStringLiteral("允许画板"));
         QTRY_VERIFY_WITH_TIMEOUT(m_first->data().Permission() & PermissionWhiteboard, kWaitMs);
         verifyAllAgree();
 
@@ -340,7 +470,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(BoardEntries(board(), shown).size(), before + 2, kWaitMs);
         verifyAllAgree();
 
-        emit data().LocalUsrPermChange(kRightsMessage, kRevoke, PermissionWhiteboard, student);
+        choose(student, QStringLiteral("禁用画板"));
         QTRY_VERIFY_WITH_TIMEOUT(!(m_first->data().Permission() & PermissionWhiteboard), kWaitMs);
         m_firstScreen->drag(Wave({ 100, 500 }, 20)); // no longer drawn
         QCOMPARE(BoardEntries(m_first->board, shown).size(), before + 2);
@@ -392,6 +522,82 @@ private slots:
         saveTour(*m_window, QStringLiteral("chat.png"));
     }
 
+    // The chat form's screenshot tool (a picked picture where no screen can
+    // be grabbed) sends the capture to everyone.
+    void aScreenshotTravels()
+    {
+        m_expectedWarnings = { kPlatformLimits };
+        const int shown = m_second->chat.filter(QStringLiteral("picture ")).size();
+        const int rows = chatRows().filter(QStringLiteral("image:")).size();
+        QTest::mouseClick(chat().screenshotButton, Qt::LeftButton);
+        ScreenCaptureOverlay* overlay = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(overlay = CaptureOverlay(), kWaitMs);
+        BoardScreen::Send(*overlay, QEvent::MouseButtonPress, { 200, 150 }, Qt::LeftButton);
+        BoardScreen::Send(*overlay, QEvent::MouseMove, { 600, 450 }, Qt::LeftButton);
+        BoardScreen::Send(*overlay, QEvent::MouseButtonRelease, { 600, 450 }, Qt::NoButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            chatRows().filter(QStringLiteral("image:")).size(), rows + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_second->chat.filter(QStringLiteral("picture ")).size(), shown + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_first->chat.last(), m_second->chat.last(), kWaitMs);
+        verifyAllAgree();
+    }
+
+    // A mark is the student's own: it is in that student's mark list (and
+    // comes back with it), never in the teacher's chat or marks.
+    void aStudentSetsAMark()
+    {
+        const QStringList teacherChat = chatRows();
+        QVERIFY(!chat().m_markList); // the teaching side keeps no marks
+        emit m_second->data().UserMakeMark();
+        QTRY_COMPARE_WITH_TIMEOUT(m_second->data().Marks().size(), 1, kWaitMs);
+        const MarkInfoPtr mark = m_second->data().Marks().first();
+        QVERIFY2(mark->m_strText.startsWith(QStringLiteral("标记 ")), qPrintable(mark->m_strText));
+        m_mark = mark->m_strUuid;
+        QCOMPARE(chatRows(), teacherChat);
+        verifyAllAgree();
+    }
+
+    // The teacher holds ALT to talk: the microphone opens while it is held,
+    // and the students see the teacher speak and fall silent.
+    void theTeacherTalksWhileHoldingAlt()
+    {
+        const int teacher = data().m_dwUserId;
+        QCOMPARE(bar().Voice().VoiceMode(), 2);
+        holdAlt(true);
+        QCOMPARE(bar().TalkModeButton()->width(), 88);
+        for (ClientHarness* student : { m_first.get(), m_second.get() })
+            QTRY_COMPARE_WITH_TIMEOUT(ActionOf(*student, teacher), int(ActionMicOn), kWaitMs);
+        holdAlt(false);
+        QCOMPARE(bar().TalkModeButton()->width(), 96);
+        for (ClientHarness* student : { m_first.get(), m_second.get() })
+            QTRY_COMPARE_WITH_TIMEOUT(ActionOf(*student, teacher), int(ActionMicOff), kWaitMs);
+        verifyAllAgree();
+    }
+
+    // A recording started and stopped from the tool bar is a sound file in
+    // the chosen folder.
+    void theTeacherRecords()
+    {
+        const QString folder = m_files.filePath(QStringLiteral("records"));
+        QVERIFY(QDir().mkpath(folder));
+        Nexus::GetSettings()->SetAudioRecordPath(folder);
+        QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
+        bar().RecordStart().ConsentBox()->setChecked(true);
+        QTest::mouseClick(bar().RecordStart().StartButton(), Qt::LeftButton);
+        QVERIFY(Nexus::GetSettings()->m_bRecording);
+        QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
+        QTest::mouseClick(bar().RecordStop().FirstButton(), Qt::LeftButton);
+        QVERIFY(!Nexus::GetSettings()->m_bRecording);
+        const QStringList files = QDir(folder).entryList({ "*.aac" }, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file(QDir(folder).filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("RIFF"));
+        QVERIFY(file.size() > 44);
+        verifyAllAgree();
+    }
+
     void aStudentLeavesAndComesBack()
     {
         const QStringList chatBefore = m_second->chat;
@@ -406,6 +612,8 @@ private slots:
         m_secondScreen = screenOf(*m_second);
         verifyAllAgree();
         QTRY_COMPARE_WITH_TIMEOUT(static_cast<QStringList&>(m_second->chat), chatBefore, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_second->data().Marks().size(), 1, kWaitMs);
+        QCOMPARE(m_second->data().Marks().first()->m_strUuid, m_mark);
     }
 
     void everyoneAgreesAgainAfterTheServiceRestarts()
@@ -433,15 +641,8 @@ private slots:
     void theTeacherRemovesAStudent()
     {
         const int removed = m_second->userId();
-        UserItem* row = m_window->Left().Participants().Row(removed);
-        QVERIFY(row);
         QSignalSpy exits(&m_second->data(), &DataManager::Exit);
-        QTest::mouseClick(row, Qt::RightButton);
-        UsrPermissionWidget& popup = m_window->Left().PermissionPopup();
-        QVERIFY(popup.isVisible());
-        const int entry = popup.Table()->Texts().indexOf(QStringLiteral("踢出教室"));
-        QVERIFY(entry >= 0);
-        QTest::mouseClick(popup.Table()->EntryAt(entry), Qt::LeftButton);
+        choose(removed, QStringLiteral("踢出教室"));
         QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->Left().Participants().Row(removed), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_first->data().GetUserInfo(removed), kWaitMs);

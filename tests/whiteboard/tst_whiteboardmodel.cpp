@@ -113,7 +113,7 @@ private slots:
     void resetThenRedoLowestFirst();
     void history_data();
     void history();
-    void historyAppliedTwicePushesTwice();
+    void historyAppliedTwiceHoldsEachShapeOnce();
     void replacedHistoryIsAllTheBoardsHold();
     void clearFreesEverything();
     void valuesArriveQueuedFromAnotherThread();
@@ -488,6 +488,10 @@ void TestWhiteboardModel::history_data()
         << true << QVector<ShapeRecord> { Rect("live") } << rects("r2")
         << QStringList { "R:live", "R:r1", "R:r2" } << QStringList { "R:r3" };
 
+    QTest::newRow("live shapes the history also holds stay once")
+        << true << QVector<ShapeRecord> { Rect("r1"), Pencil("p1", 3) }
+        << Board("w1", "", { Rect("r1"), Pencil("p1", 3), Rect("r2") })
+        << QStringList { "R:r1", "M:p1", "R:r2" } << QStringList();
     QTest::newRow("smoothed stroke marker moves alone")
         << true << QVector<ShapeRecord>()
         << Board("w1", "r1", { Pencil("p0", 3), Rect("r1"), Pencil("p1", 3), Rect("r2") })
@@ -527,7 +531,9 @@ void TestWhiteboardModel::history()
     QCOMPARE(changed.size(), 2);
 }
 
-void TestWhiteboardModel::historyAppliedTwicePushesTwice()
+// A shape the boards already hold, live or from an earlier reply, is not
+// pushed again: a second copy would stay on show after its undo.
+void TestWhiteboardModel::historyAppliedTwiceHoldsEachShapeOnce()
 {
     WhiteboardModel model;
     model.SetSmoothing(false);
@@ -536,13 +542,9 @@ void TestWhiteboardModel::historyAppliedTwicePushesTwice()
     };
     model.ApplyHistory(history);
     model.ApplyHistory(history);
-    // The second copy's later shapes are rewound too; the first copy's stay
-    // below, already rewound.
-    QCOMPARE(
-        Layout(model.GetUndoStack(QStringLiteral("w1"), false)), QStringList({ "R:r1", "R:r1" }));
+    QCOMPARE(Layout(model.GetUndoStack(QStringLiteral("w1"), false)), QStringList({ "R:r1" }));
     QCOMPARE(Layout(model.GetRedoStack(QStringLiteral("w1"), false)),
-        QStringList { "R:r2" } + Reversed(Stroke("p1", 2)) + QStringList { "R:r2" }
-            + Reversed(Stroke("p1", 2)));
+        QStringList { "R:r2" } + Reversed(Stroke("p1", 2)));
 }
 
 // Asked for again after the connection was renewed: the history is the

@@ -3,9 +3,12 @@
 #include "ClassroomService.h"
 #include "window/UserFeedBack.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -28,6 +31,23 @@ void WhenReady(
         step();
     });
     poll->start();
+}
+
+void ChooseFilesWhenAsked(QObject* context, const QString& folder, const QStringList& names)
+{
+    WhenReady(
+        context,
+        [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+        [folder, names] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            dialog->setDirectory(folder);
+            QStringList quoted;
+            for (const QString& name : names)
+                quoted << QLatin1Char('"') + name + QLatin1Char('"');
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(quoted.join(QLatin1Char(' ')));
+            static_cast<QDialog*>(dialog)->accept();
+        });
 }
 
 void SubmitRatingWhenShown(

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,10 @@ namespace nvclass::test {
 // them this way. A step still waiting dies with `context`.
 void WhenReady(
     QObject* context, const std::function<bool()>& ready, const std::function<void()>& step);
+
+// Picks the files `names` of `folder` in the next modal file dialog, once it
+// shows.
+void ChooseFilesWhenAsked(QObject* context, const QString& folder, const QStringList& names);
 
 // Chooses `stars`, types `comment` (when not empty), sets the anonymous
 // tick and submits, once the rating dialog shows.

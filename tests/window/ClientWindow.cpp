@@ -5,6 +5,9 @@
 #include "core/ClassroomTypes.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
+#include "window/UserGuideWidget.h"
+
+#include <QDir>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,7 +35,8 @@ std::unique_ptr<MainWindow> StartClientWindow(const QString& serviceUrl)
     return window;
 }
 
-bool LogIn(MainWindow& window, const QString& user, const QString& password)
+bool LogIn(MainWindow& window, const QString& user, const QString& password,
+    const std::function<void()>& filledIn)
 {
     NewLoginWidget& login = window.LoginWidget();
     for (const auto& [name, text] :
@@ -42,6 +46,8 @@ bool LogIn(MainWindow& window, const QString& user, const QString& password)
         edit->clear();
         QTest::keyClicks(edit, text);
     }
+    if (filledIn)
+        filledIn();
     QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
     return QTest::qWaitFor(
         [&window] {
@@ -56,6 +62,18 @@ bool EnterLesson(const QString& sessionId)
     emit Nexus::GetDataManager()->RoomEntry(sessionId);
     return QTest::qWaitFor(
         [] { return Nexus::GetProfile()->m_dwLoginPhase == LoginPhaseInClassroom; }, 20000);
+}
+
+void SaveTour(MainWindow& window, QWidget& widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("NVCLASS_TOUR_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    // The first lesson's guide lies over everything.
+    if (window.Guide().isVisible())
+        window.Guide().ExitButton()->click();
+    widget.grab().save(folder + QLatin1Char('/') + name);
 }
 
 } // namespace nvclass::test

@@ -2,6 +2,7 @@
 
 #include "window/MainWindow.h"
 
+#include <functional>
 #include <memory>
 
 class QString;
@@ -15,9 +16,15 @@ namespace nvclass::test {
 std::unique_ptr<MainWindow> StartClientWindow(const QString& serviceUrl);
 
 // Logs in through the login window; true once the lobby's lessons are in.
-bool LogIn(MainWindow& window, const QString& user, const QString& password);
+// `filledIn` runs once the account is typed, before the login is sent.
+bool LogIn(MainWindow& window, const QString& user, const QString& password,
+    const std::function<void()>& filledIn = {});
 // Enters the lesson `sessionId` of the lobby's school; true once the
 // classroom is shown.
 bool EnterLesson(const QString& sessionId);
+
+// Saves `widget` as the README tour's picture `name` when NVCLASS_TOUR_DIR
+// names the folder for them; the first lesson's guide is left first.
+void SaveTour(MainWindow& window, QWidget& widget, const QString& name);
 
 } // namespace nvclass::test

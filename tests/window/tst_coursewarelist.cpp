@@ -19,12 +19,10 @@
 #include "window/MsgNotifyWindow.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -124,27 +122,9 @@ class TestCoursewareList : public QObject
         return path;
     }
 
-    // Picks `names` in the upload's file dialog once it shows.
-    void chooseWhenAsked(const QStringList& names)
-    {
-        WhenReady(
-            m_steps.get(),
-            [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-            [this, names] {
-                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                dialog->setDirectory(m_files.path());
-                QStringList quoted;
-                for (const QString& name : names)
-                    quoted << QLatin1Char('"') + name + QLatin1Char('"');
-                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                    ->setText(quoted.join(QLatin1Char(' ')));
-                static_cast<QDialog*>(dialog)->accept();
-            });
-    }
-
     void upload(const QStringList& names)
     {
-        chooseWhenAsked(names);
+        nvclass::test::ChooseFilesWhenAsked(m_steps.get(), m_files.path(), names);
         QTest::mouseClick(
             m_window->Middle().findChild<QPushButton*>(QStringLiteral("uploadButton")),
             Qt::LeftButton);
