@@ -4,12 +4,11 @@
 #include "ClientHarness.h"
 #include "ClientWindow.h"
 #include "LogCapture.h"
+#include "RecordingSteps.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "media/DeviceTest.h"
 #include "media/DeviceTestForm.h"
-#include "window/AudioRecordCloseDialog.h"
-#include "window/AudioRecordSetDialog.h"
 #include "window/MenuBar.h"
 #include "window/UserItem.h"
 #include "window/UserList.h"
@@ -582,19 +581,8 @@ private slots:
         const QString folder = m_files.filePath(QStringLiteral("records"));
         QVERIFY(QDir().mkpath(folder));
         Nexus::GetSettings()->SetAudioRecordPath(folder);
-        QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
-        bar().RecordStart().ConsentBox()->setChecked(true);
-        QTest::mouseClick(bar().RecordStart().StartButton(), Qt::LeftButton);
-        QVERIFY(Nexus::GetSettings()->m_bRecording);
-        QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
-        QTest::mouseClick(bar().RecordStop().FirstButton(), Qt::LeftButton);
-        QVERIFY(!Nexus::GetSettings()->m_bRecording);
-        const QStringList files = QDir(folder).entryList({ "*.aac" }, QDir::Files);
-        QCOMPARE(files.size(), 1);
-        QFile file(QDir(folder).filePath(files.first()));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.read(4), QByteArray("RIFF"));
-        QVERIFY(file.size() > 44);
+        const QString fault = nvclass::test::RecordOnce(bar(), folder);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         verifyAllAgree();
     }
 

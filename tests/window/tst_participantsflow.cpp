@@ -1,6 +1,7 @@
 #include "ClientHarness.h"
 #include "ClientWindow.h"
 #include "LogCapture.h"
+#include "RecordingSteps.h"
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
@@ -199,18 +200,8 @@ private slots:
         QTemporaryDir folder;
         Nexus::GetSettings()->SetAudioRecordPath(folder.path());
         enterWindow(QStringLiteral("student1"), QStringLiteral("study123"));
-        QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
-        bar().RecordStart().ConsentBox()->setChecked(true);
-        QTest::mouseClick(bar().RecordStart().StartButton(), Qt::LeftButton);
-        QVERIFY(Nexus::GetSettings()->m_bRecording);
-        QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
-        QTest::mouseClick(bar().RecordStop().FirstButton(), Qt::LeftButton);
-        const QStringList files = QDir(folder.path()).entryList({ "*.aac" }, QDir::Files);
-        QCOMPARE(files.size(), 1);
-        QFile file(folder.filePath(files.first()));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.read(4), QByteArray("RIFF"));
-        file.close();
+        const QString fault = nvclass::test::RecordOnce(bar(), folder.path());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         // Recording when the lesson is refreshed: it stops with the lesson
         // and starts again, in a new file, once the room is joined again.
         QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
