@@ -727,11 +727,18 @@ bool JanusRtcEngine::HasSoundServer()
 }
 
 // What the default output plays is taken all along while a window is shared,
-// so that switching it on is immediate.
+// so that switching it on is immediate. An output that plays nothing is
+// suspended and its monitor says nothing, not even silence: mixed with
+// silence of its own, the sound stream runs from the start, so that the
+// share's connection learns its format and is made.
 QString JanusRtcEngine::ShareSoundSource()
 {
-    return HasSoundServer() ? QStringLiteral("pulsesrc device=@DEFAULT_MONITOR@")
-                            : QStringLiteral("audiotestsrc is-live=true wave=silence");
+    const QString silence = QStringLiteral("audiotestsrc is-live=true wave=silence");
+    if (!HasSoundServer())
+        return silence;
+    return QStringLiteral("pulsesrc device=@DEFAULT_MONITOR@ ! audioconvert ! audioresample ! "
+                          "mix.  %1 ! audiomixer name=mix")
+        .arg(silence);
 }
 
 QString JanusRtcEngine::WindowSource() const
