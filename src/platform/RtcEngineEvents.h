@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/RtcEngineTypes.h"
+
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -22,6 +25,12 @@ public:
     virtual void OnRemoteVideoEnabled(bool enabled, qint64 uid) = 0;
     // A participant stopped or resumed sending its video.
     virtual void OnRemoteVideoMuted(bool muted, qint64 uid) = 0;
+    // At the interval asked with EnableAudioVolumeIndication(), two reports:
+    // the own microphone (one entry, uid 0; silent while muted), and the
+    // participants heard who are sounding (none while nobody is). The total
+    // is the loudness of the report's sound together, 0 to 255.
+    virtual void OnAudioVolumeIndication(const QList<RtcAudioVolume>& speakers, int totalVolume)
+        = 0;
 
 protected:
     ~RtcEngineEvents() = default;

@@ -267,3 +267,7 @@ void RtcEngineProxy::OnRemoteVideoMuted(bool muted, qint64 uid)
     if (m_pReceiver)
         m_pReceiver->onUserMuteVideo(muted, unsigned(uid));
 }
+
+// The tool bar measures the microphone itself, and who speaks comes from
+// the classroom channel: the engine's volume reports are not passed on.
+void RtcEngineProxy::OnAudioVolumeIndication(const QList<RtcAudioVolume>&, int) { }

@@ -78,6 +78,7 @@ public:
     void OnEngineWarning(int code) override;
     void OnRemoteVideoEnabled(bool enabled, qint64 uid) override;
     void OnRemoteVideoMuted(bool muted, qint64 uid) override;
+    void OnAudioVolumeIndication(const QList<RtcAudioVolume>& speakers, int totalVolume) override;
 
 private:
     RtcEngineProxy();

@@ -47,6 +47,14 @@ struct RtcVideoCanvas
     int renderMode = 1; // 1: the picture fills the view, cut to fit
 };
 
+// One participant in a volume report.
+struct RtcAudioVolume
+{
+    qint64 uid = 0; // 0: the own microphone
+    int volume = 0; // 0 (silence) to 255
+    bool voice = false; // own microphone only: a voice is heard in it
+};
+
 // How a shared window is sent. Zero dimensions and bitrate leave them to the
 // engine.
 struct RtcScreenCaptureParams

@@ -43,6 +43,8 @@ public:
     {
         lines << QStringLiteral("muted %1 %2").arg(uid).arg(muted);
     }
+    // Volume reports come every interval, whatever happens: not recorded.
+    void OnAudioVolumeIndication(const QList<RtcAudioVolume>&, int) override { }
     bool Has(const QString& line) const { return lines.contains(line); }
 };
 

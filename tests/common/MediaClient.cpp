@@ -1,12 +1,14 @@
 #include "MediaClient.h"
 
-MediaClient::MediaClient(qint64 ownUid)
+MediaClient::MediaClient(qint64 ownUid, bool sounding)
     : uid(ownUid)
 {
     JanusRtcEngine::Options options;
     options.iceAddress = QStringLiteral("127.0.0.1");
     options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
-    options.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5");
+    options.audioSource = sounding
+        ? QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5")
+        : QStringLiteral("audiotestsrc is-live=true wave=silence");
     options.audioSink = QStringLiteral("fakesink sync=true");
     engine.SetOptions(options);
 }
@@ -49,4 +51,24 @@ std::shared_ptr<VideoFrameSink> MediaClient::View(qint64 other)
 quint64 MediaClient::Frames(qint64 other)
 {
     return View(other)->FrameCount();
+}
+
+QImage MediaClient::LastFrame(qint64 other)
+{
+    return View(other)->TakeFrame();
+}
+
+// The own report names the own microphone alone, as uid 0.
+void MediaClient::OnAudioVolumeIndication(const QList<RtcAudioVolume>& speakers, int)
+{
+    if (speakers.size() == 1 && speakers.first().uid == 0) {
+        ownVolume = speakers.first();
+        ++ownReports;
+        return;
+    }
+    ++remoteReports;
+    for (const RtcAudioVolume& speaker : speakers) {
+        ++heardReports[speaker.uid];
+        heardVolume[speaker.uid] = speaker.volume;
+    }
 }

@@ -1,11 +1,13 @@
-// A program for the window picker to list: `count` windows (default 1) of
-// 400 x 300 pixels, each a plain colour, shown until the program is ended.
+// A program for the window picker to list and for sharing: `count` windows
+// (default 1) of 400 x 300 pixels, each a plain colour, shown until the
+// program is ended. Prints each window's X11 id on a line of its own.
 //
 //   nvclass-windowhelper [count]
 
 #include <QApplication>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -22,7 +24,9 @@ int main(int argc, char** argv)
         window->setStyleSheet(QStringLiteral("background: rgb(30, 144, 255);"));
         window->move(40 + i * 440, 80);
         window->show();
+        std::printf("%llu\n", static_cast<unsigned long long>(window->winId()));
         windows.push_back(std::move(window));
     }
+    std::fflush(stdout);
     return app.exec();
 }

@@ -1,10 +1,7 @@
 // Clients of the networked engine meeting in a lesson's room on a media
 // server of the test's own, with keys from the local service.
 
-#include "ClassroomService.h"
-#include "MediaClient.h"
-#include "MediaRooms.h"
-#include "MediaServer.h"
+#include "MediaLesson.h"
 #include "MediaTokens.h"
 #include "SeedData.h"
 #include "TestEnv.h"
@@ -42,6 +39,7 @@ private slots:
     void twoClientsSeeAndHearEachOther();
     void fourClientsSeeEveryOther();
     void aNewCameraTakesOverWhileSending();
+    void volumeReportsNameWhoSounds();
     void refusedKeys_data();
     void refusedKeys();
     void onlyMembersGetAKey_data();
@@ -49,16 +47,19 @@ private slots:
     void serviceWithoutServerKeepsTheLocalEngine();
 
 private:
-    std::unique_ptr<MediaClient> Join(qint64 uid, const QString& key = QString());
-    QString FetchKey(qint64 uid, QString* appId = nullptr);
-    qint64 Member(int index) const;
+    std::unique_ptr<MediaClient> Join(qint64 uid, const QString& key = QString())
+    {
+        return m_lesson->Join(uid, key);
+    }
+    QString FetchKey(qint64 uid) { return m_lesson->FetchKey(uid); }
+    qint64 Member(int index) const { return m_lesson->Member(index); }
     // Every client sees moving pictures of every other and hears it.
     void VerifyMeshes(const QList<MediaClient*>& clients);
 
-    std::unique_ptr<MediaServer> m_server;
-    std::unique_ptr<ClassroomService> m_service;
+    std::unique_ptr<MediaLesson> m_lesson;
+    MediaServer* m_server = nullptr;
+    ClassroomService* m_service = nullptr;
     QString m_strRoom;
-    QString m_strSchool;
     QNetworkAccessManager m_network;
 };
 
@@ -66,60 +67,18 @@ void tst_JanusEngine::initTestCase()
 {
     if (!JanusRtcEngine::Available())
         QSKIP("GStreamer's WebRTC element is not installed");
-    m_server = std::make_unique<MediaServer>();
-    QVERIFY(m_server->Start());
+    m_lesson = std::make_unique<MediaLesson>();
     ServiceSettings settings;
-    settings.mediaServerUrl = m_server->Url();
-    settings.mediaServerSecret = m_server->Secret();
-    settings.mediaServerAdminKey = m_server->AdminKey();
     settings.extraStudents = 4;
-    m_service = std::make_unique<ClassroomService>(settings);
-    QVERIFY(m_service->start());
-    QTRY_VERIFY_WITH_TIMEOUT(m_service->mediaRooms()->ready(), kMediaMs);
-    const auto& lesson = m_service->seed().lessons().first();
-    m_strRoom = lesson.roomNo;
-    m_strSchool = lesson.schoolId;
+    QVERIFY(m_lesson->Start(settings));
+    m_server = &m_lesson->Server();
+    m_service = &m_lesson->Service();
+    m_strRoom = m_lesson->Room();
 }
 
 void tst_JanusEngine::cleanupTestCase()
 {
-    m_service.reset();
-    m_server.reset();
-}
-
-qint64 tst_JanusEngine::Member(int index) const
-{
-    int seen = 0;
-    for (const auto& member : m_service->seed().members()) {
-        if (member.schoolId == m_strSchool && seen++ == index)
-            return member.userId.toLongLong();
-    }
-    return 0;
-}
-
-QString tst_JanusEngine::FetchKey(qint64 uid, QString* appId)
-{
-    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(m_service->urls().httpBase()
-        + QStringLiteral("/api/media/key/room/%1/%2/token").arg(m_strRoom).arg(uid))));
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    done.wait(kMediaMs);
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    if (appId)
-        *appId = answer.value(QStringLiteral("appId")).toString();
-    return answer.value(QStringLiteral("channelKey")).toString();
-}
-
-std::unique_ptr<MediaClient> tst_JanusEngine::Join(qint64 uid, const QString& key)
-{
-    auto client = std::make_unique<MediaClient>(uid);
-    QString appId;
-    const QString channelKey = key.isEmpty() ? FetchKey(uid, &appId) : key;
-    if (appId.isEmpty())
-        appId = m_server->Url();
-    if (!client->Join(appId, channelKey, m_strRoom))
-        return nullptr;
-    return client;
+    m_lesson.reset();
 }
 
 void tst_JanusEngine::VerifyMeshes(const QList<MediaClient*>& clients)
@@ -219,6 +178,52 @@ void tst_JanusEngine::aNewCameraTakesOverWhileSending()
     QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
 }
 
+// Each report interval a client names its own microphone's loudness and
+// the participants it hears sounding: the one with a tone is heard, the
+// silent one never; muted, the tone is gone from both reports within a
+// second; reports asked off stop.
+void tst_JanusEngine::volumeReportsNameWhoSounds()
+{
+    auto sounding = Join(Member(0));
+    auto silent = m_lesson->Join(Member(1), QString(), false);
+    QVERIFY(sounding && silent);
+    for (MediaClient* client : { sounding.get(), silent.get() })
+        QCOMPARE(client->engine.EnableAudioVolumeIndication(200, 3, true), 0);
+    const qint64 tone = sounding->uid;
+    const qint64 quiet = silent->uid;
+
+    QTRY_VERIFY_WITH_TIMEOUT(silent->heardReports.value(tone) >= 3, kMediaMs);
+    QVERIFY2(silent->heardVolume.value(tone) > 150,
+        qPrintable(QString::number(silent->heardVolume.value(tone))));
+    QTRY_VERIFY_WITH_TIMEOUT(sounding->ownVolume.voice, kMediaMs);
+    QVERIFY(sounding->ownVolume.volume > 150);
+    QVERIFY(silent->ownReports >= 3);
+    QCOMPARE(silent->ownVolume.volume, 0);
+    QVERIFY(!silent->ownVolume.voice);
+    // The silent one's sound arrives all along, and is never named.
+    QTRY_VERIFY_WITH_TIMEOUT(sounding->engine.RemoteAudioBuffers(quiet) > 50, kMediaMs);
+    int reports = sounding->remoteReports;
+    QTRY_VERIFY_WITH_TIMEOUT(sounding->remoteReports > reports + 5, kMediaMs);
+    QCOMPARE(sounding->heardReports.value(quiet), 0);
+
+    sounding->engine.MuteLocalAudioStream(true);
+    reports = silent->remoteReports;
+    QTRY_VERIFY_WITH_TIMEOUT(silent->remoteReports > reports + 5, kMediaMs);
+    QCOMPARE(sounding->ownVolume.volume, 0);
+    QVERIFY(!sounding->ownVolume.voice);
+    const int named = silent->heardReports.value(tone);
+    reports = silent->remoteReports;
+    QTRY_VERIFY_WITH_TIMEOUT(silent->remoteReports > reports + 5, kMediaMs);
+    QCOMPARE(silent->heardReports.value(tone), named);
+
+    QCOMPARE(silent->engine.EnableAudioVolumeIndication(0, 3, true), 0);
+    const int own = silent->ownReports;
+    reports = sounding->remoteReports;
+    QTRY_VERIFY_WITH_TIMEOUT(sounding->remoteReports > reports + 5, kMediaMs);
+    QCOMPARE(silent->ownReports, own);
+    QVERIFY(sounding->errors.isEmpty() && silent->errors.isEmpty());
+}
+
 void tst_JanusEngine::refusedKeys_data()
 {
     QTest::addColumn<QString>("kind");
@@ -259,7 +264,7 @@ void tst_JanusEngine::onlyMembersGetAKey_data()
     QTest::newRow("unknown user") << m_strRoom << "999999" << false;
     QTest::newRow("unknown room") << "r0" << QString::number(Member(0)) << false;
     for (const auto& member : m_service->seed().members()) {
-        if (member.schoolId != m_strSchool) {
+        if (member.schoolId != m_service->seed().lessons().first().schoolId) {
             QTest::newRow("other school") << m_strRoom << member.userId << false;
             break;
         }

@@ -11,13 +11,15 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
 namespace {
 
 constexpr int kErrInvalidArgument = -2;
-constexpr int kErrNotSupported = -4;
+constexpr int kErrNotReady = -3;
 constexpr int kErrNotInitialized = -7;
 constexpr int kErrJoinRefused = -17;
 // The media server's refusals of a key.
@@ -32,10 +34,41 @@ QString Quoted(QString text)
         + QLatin1Char('"');
 }
 
-// The server names participants by text ids; ours are the user ids.
-qint64 FeedUid(const QJsonValue& id)
+// The server names feeds by text ids: the user id for the camera and
+// microphone, with this suffix for a shared window.
+const QString kShareSuffix = QStringLiteral("-screen");
+constexpr int kShareFrameRate = 15;
+
+QString FeedId(const QJsonValue& id)
 {
-    return id.toVariant().toString().toLongLong();
+    return id.toVariant().toString();
+}
+
+bool IsShare(const QString& id)
+{
+    return id.endsWith(kShareSuffix);
+}
+
+qint64 FeedUid(const QString& id)
+{
+    return (IsShare(id) ? id.chopped(kShareSuffix.size()) : id).toLongLong();
+}
+
+// Volumes span the 60 dB below full scale evenly: speech near the
+// microphone comes out at about half.
+constexpr double kQuietestDecibels = -60;
+constexpr int kFullVolume = 255;
+// A voice is heard from 40 dB below full scale.
+constexpr int kVoiceVolume = kFullVolume / 3;
+
+int Volume(float level)
+{
+    if (level <= 0)
+        return 0;
+    const double decibels = 20 * std::log10(double(level));
+    return std::clamp(
+        int(std::lround((decibels - kQuietestDecibels) / -kQuietestDecibels * kFullVolume)), 0,
+        kFullVolume);
 }
 
 QJsonObject Sdp(const QString& type, const QString& sdp)
@@ -48,6 +81,7 @@ QJsonObject Sdp(const QString& type, const QString& sdp)
 JanusRtcEngine::JanusRtcEngine()
 {
     gst_init_check(nullptr, nullptr, nullptr);
+    connect(&m_volumeTimer, &QTimer::timeout, this, &JanusRtcEngine::ReportVolumes);
 }
 
 JanusRtcEngine::~JanusRtcEngine()
@@ -75,14 +109,23 @@ void JanusRtcEngine::SetOptions(const Options& options)
 
 float JanusRtcEngine::RemoteAudioLevel(qint64 uid) const
 {
-    const Feed feed = m_mapFeeds.value(uid);
-    return feed.link ? feed.link->AudioLevel() : 0;
+    return std::sqrt(HeardPowers().value(uid));
 }
 
 quint64 JanusRtcEngine::RemoteAudioBuffers(qint64 uid) const
 {
-    const Feed feed = m_mapFeeds.value(uid);
+    const Feed feed = m_mapFeeds.value(QString::number(uid));
     return feed.link ? feed.link->AudioBuffers() : 0;
+}
+
+QMap<qint64, float> JanusRtcEngine::HeardPowers() const
+{
+    QMap<qint64, float> powers;
+    for (const Feed& feed : m_mapFeeds) {
+        const float level = feed.link ? feed.link->Audio().Level() : 0;
+        powers[feed.uid] += level * level;
+    }
+    return powers;
 }
 
 QString JanusRtcEngine::Version()
@@ -108,6 +151,7 @@ int JanusRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
     m_dwProfile = RtcProfileCommunication;
     m_dwRole = RtcRoleBroadcaster;
     m_config = RtcVideoEncoderConfig();
+    EnableAudioVolumeIndication(0, 0, false);
     return 0;
 }
 
@@ -115,6 +159,9 @@ void JanusRtcEngine::Release()
 {
     if (!m_pEvents)
         return;
+    m_volumeTimer.stop();
+    StopScreenCapture();
+    EnableLoopbackRecording(false, QString());
     LeaveChannel();
     m_router.Clear();
     m_pEvents = nullptr;
@@ -146,13 +193,49 @@ int JanusRtcEngine::SetVideoEncoderConfiguration(const RtcVideoEncoderConfig& co
     return 0;
 }
 
-// Volume reports, web interoperability and a second, smaller stream are not
-// offered by this engine; asking for them is harmless.
-int JanusRtcEngine::EnableAudioVolumeIndication(int, int, bool)
+// The meters measure over the interval of the reports. Smoothing is left
+// to the receiver of the reports.
+int JanusRtcEngine::EnableAudioVolumeIndication(int intervalMs, int, bool reportVad)
 {
+    m_dwVolumeIntervalMs = std::max(intervalMs, 0);
+    m_bReportVoice = reportVad;
+    if (m_pPipeline)
+        m_pPipeline->Microphone().SetInterval(m_dwVolumeIntervalMs);
+    for (const Feed& feed : qAsConst(m_mapFeeds)) {
+        if (feed.link)
+            feed.link->Audio().SetInterval(m_dwVolumeIntervalMs);
+    }
+    if (m_dwVolumeIntervalMs > 0)
+        m_volumeTimer.start(m_dwVolumeIntervalMs);
+    else
+        m_volumeTimer.stop();
     return 0;
 }
 
+// While in a channel: first the own microphone, then who is heard.
+void JanusRtcEngine::ReportVolumes()
+{
+    if (!m_pEvents || !m_pPipeline)
+        return;
+    const int own = m_bAudioMuted ? 0 : Volume(m_pPipeline->Microphone().Level());
+    m_pEvents->OnAudioVolumeIndication(
+        { RtcAudioVolume { 0, own, m_bReportVoice && own >= kVoiceVolume } }, own);
+    QList<RtcAudioVolume> speakers;
+    float power = 0;
+    const QMap<qint64, float> heard = HeardPowers();
+    for (auto it = heard.cbegin(); it != heard.cend(); ++it) {
+        const int volume = Volume(std::sqrt(it.value()));
+        if (volume > 0) {
+            speakers.append({ it.key(), volume, false });
+            power += it.value();
+        }
+    }
+    if (m_pEvents)
+        m_pEvents->OnAudioVolumeIndication(speakers, Volume(std::sqrt(power)));
+}
+
+// Web interoperability and a second, smaller stream are not offered by
+// this engine; asking for them is harmless.
 int JanusRtcEngine::EnableWebSdkInteroperability(bool)
 {
     return 0;
@@ -194,13 +277,14 @@ int JanusRtcEngine::MuteLocalAudioStream(bool mute)
     return 0;
 }
 
-// The streams are encoded all the time; a switched-off one stops in front
-// of its encoder, so that switching it on again is immediate.
+// The sources run all the time; a switched-off stream stops at its valve,
+// so that switching it on again is immediate. A shared window takes the
+// camera's place.
 void JanusRtcEngine::ApplySending()
 {
     if (!m_pPipeline)
         return;
-    m_pPipeline->SendVideo(m_bVideoEnabled && m_bLocalVideo);
+    m_pPipeline->SendVideo(m_bVideoEnabled && m_bLocalVideo && m_dwSharedWindow == 0);
     m_pPipeline->SendAudio(!m_bAudioMuted);
 }
 
@@ -249,6 +333,7 @@ bool JanusRtcEngine::StartPipeline()
             });
         }
     });
+    m_pPipeline->Microphone().SetInterval(m_dwVolumeIntervalMs);
     ApplySending();
     if (m_pPipeline->SetVideoSource(VideoSource()) && m_pPipeline->SetAudioSource(AudioSource())
         && m_pPipeline->Start())
@@ -299,20 +384,19 @@ void JanusRtcEngine::OnSessionOpened()
             Fail(JanusSession::ErrorCode(reply), JanusSession::ErrorText(reply));
             return;
         }
-        m_dwPublisherHandle = reply.value(QStringLiteral("data"))
-                                  .toObject()
-                                  .value(QStringLiteral("id"))
-                                  .toVariant()
-                                  .toLongLong();
-        const QJsonObject join { { QStringLiteral("request"), QStringLiteral("join") },
-            { QStringLiteral("ptype"), QStringLiteral("publisher") },
-            { QStringLiteral("room"), m_strChannel },
-            { QStringLiteral("id"), QString::number(m_dwUid) },
-            { QStringLiteral("display"), QString::number(m_dwUid) },
-            { QStringLiteral("token"), m_strRoomToken } };
-        m_pSession->Message(m_dwPublisherHandle, join, {},
+        m_dwPublisherHandle = JanusSession::HandleOf(reply);
+        m_pSession->Message(m_dwPublisherHandle, PublisherJoin(QString::number(m_dwUid)), {},
             [this](const QJsonObject& joined) { OnPublisherJoined(joined); });
     });
+}
+
+QJsonObject JanusRtcEngine::PublisherJoin(const QString& id) const
+{
+    return { { QStringLiteral("request"), QStringLiteral("join") },
+        { QStringLiteral("ptype"), QStringLiteral("publisher") },
+        { QStringLiteral("room"), m_strChannel }, { QStringLiteral("id"), id },
+        { QStringLiteral("display"), QString::number(m_dwUid) },
+        { QStringLiteral("token"), m_strRoomToken } };
 }
 
 void JanusRtcEngine::OnPublisherJoined(const QJsonObject& reply)
@@ -340,44 +424,46 @@ void JanusRtcEngine::OnPluginEvent(qint64 handle, const QJsonObject& data)
     for (const QString& key : { QStringLiteral("unpublished"), QStringLiteral("leaving") }) {
         const QJsonValue id = data.value(key);
         if (!id.isUndefined() && id.toString() != QLatin1String("ok"))
-            RemoveFeed(FeedUid(id));
+            RemoveFeed(FeedId(id));
     }
 }
 
 void JanusRtcEngine::AddFeeds(const QJsonArray& publishers)
 {
     for (const QJsonValue& publisher : publishers)
-        AddFeed(FeedUid(publisher.toObject().value(QStringLiteral("id"))));
+        AddFeed(FeedId(publisher.toObject().value(QStringLiteral("id"))));
 }
 
-void JanusRtcEngine::AddFeed(qint64 uid)
+// A participant joins with its camera's feed; a shared window is only
+// more of a participant already there.
+void JanusRtcEngine::AddFeed(const QString& id)
 {
-    if (uid <= 0 || uid == m_dwUid || m_mapFeeds.contains(uid))
+    const qint64 uid = FeedUid(id);
+    if (uid <= 0 || uid == m_dwUid || m_mapFeeds.contains(id))
         return;
-    m_mapFeeds.insert(uid, Feed());
-    m_pEvents->OnRemoteUserJoined(uid, int(m_joinTime.elapsed()));
+    m_mapFeeds.insert(id, Feed { uid, IsShare(id), 0, nullptr });
+    if (!IsShare(id))
+        m_pEvents->OnRemoteUserJoined(uid, int(m_joinTime.elapsed()));
     const quint64 session = m_dwChannelSession;
-    m_pSession->Attach([this, uid, session](const QJsonObject& reply) {
+    m_pSession->Attach([this, id, session](const QJsonObject& reply) {
         if (session == m_dwChannelSession)
-            OnSubscriberAttached(uid, reply);
+            OnSubscriberAttached(id, reply);
     });
 }
 
-void JanusRtcEngine::OnSubscriberAttached(qint64 uid, const QJsonObject& reply)
+void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& reply)
 {
-    const qint64 handle = reply.value(QStringLiteral("data"))
-                              .toObject()
-                              .value(QStringLiteral("id"))
-                              .toVariant()
-                              .toLongLong();
-    if (!m_mapFeeds.contains(uid) || JanusSession::ErrorCode(reply) != 0) {
+    const qint64 handle = JanusSession::HandleOf(reply);
+    if (!m_mapFeeds.contains(id) || JanusSession::ErrorCode(reply) != 0) {
         if (handle != 0)
             m_pSession->Detach(handle);
         return;
     }
-    Feed& feed = m_mapFeeds[uid];
+    Feed& feed = m_mapFeeds[id];
+    const qint64 uid = feed.uid;
     feed.handle = handle;
     feed.link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    feed.link->Audio().SetInterval(m_dwVolumeIntervalMs);
     connect(feed.link, &WebRtcLink::LocalCandidate, this,
         [this, handle](int mline, const QString& candidate) {
             m_pSession->Trickle(handle, mline, candidate);
@@ -401,37 +487,41 @@ void JanusRtcEngine::OnSubscriberAttached(qint64 uid, const QJsonObject& reply)
         { QStringLiteral("ptype"), QStringLiteral("subscriber") },
         { QStringLiteral("room"), m_strChannel },
         { QStringLiteral("streams"),
-            QJsonArray { QJsonObject { { QStringLiteral("feed"), QString::number(uid) } } } },
+            QJsonArray { QJsonObject { { QStringLiteral("feed"), id } } } },
         { QStringLiteral("private_id"), m_dwPrivateId },
         { QStringLiteral("token"), m_strRoomToken } };
     m_pSession->Message(
-        handle, join, {}, [this, uid](const QJsonObject& offer) { OnSubscriberOffer(uid, offer); });
+        handle, join, {}, [this, id](const QJsonObject& offer) { OnSubscriberOffer(id, offer); });
 }
 
-void JanusRtcEngine::OnSubscriberOffer(qint64 uid, const QJsonObject& reply)
+void JanusRtcEngine::OnSubscriberOffer(const QString& id, const QJsonObject& reply)
 {
-    const Feed feed = m_mapFeeds.value(uid);
+    const Feed feed = m_mapFeeds.value(id);
     if (!feed.link)
         return;
     const QString sdp
         = reply.value(QStringLiteral("jsep")).toObject().value(QStringLiteral("sdp")).toString();
     if (JanusSession::ErrorCode(reply) != 0 || sdp.isEmpty()) {
-        qWarning() << "Media engine: no subscription to" << uid << JanusSession::ErrorText(reply);
+        qWarning() << "Media engine: no subscription to" << id << JanusSession::ErrorText(reply);
         return;
     }
     feed.link->AcceptOffer(sdp);
 }
 
-void JanusRtcEngine::RemoveFeed(qint64 uid)
+// A shared window that ends leaves the participant, whose camera takes
+// its place again.
+void JanusRtcEngine::RemoveFeed(const QString& id)
 {
-    if (!m_mapFeeds.contains(uid))
+    if (!m_mapFeeds.contains(id))
         return;
-    const Feed feed = m_mapFeeds.take(uid);
+    const Feed feed = m_mapFeeds.take(id);
     delete feed.link;
     if (feed.handle != 0)
         m_pSession->Detach(feed.handle);
-    m_router.ForgetParticipant(uid);
-    m_pEvents->OnRemoteUserOffline(uid, 0);
+    if (feed.share)
+        return;
+    m_router.ForgetParticipant(feed.uid);
+    m_pEvents->OnRemoteUserOffline(feed.uid, 0);
 }
 
 // An audience of a live broadcast only watches.
@@ -443,38 +533,44 @@ void JanusRtcEngine::ApplyPublishing()
     if (audience && m_pPublisher)
         Unpublish();
     else if (!audience && !m_pPublisher)
-        Publish();
+        m_pPublisher
+            = Publish(m_dwPublisherHandle, { m_pPipeline->VideoTee(), m_pPipeline->AudioTee() },
+                [this](int code, const QString& reason) { Fail(code, reason); });
+    ApplySharing();
 }
 
-void JanusRtcEngine::Publish()
+WebRtcLink* JanusRtcEngine::Publish(
+    qint64 handle, const QList<GstElement*>& tees, std::function<void(int, const QString&)> failed)
 {
-    m_pPublisher = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
-    const qint64 handle = m_dwPublisherHandle;
-    connect(m_pPublisher, &WebRtcLink::LocalCandidate, this,
+    auto* publisher = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    connect(publisher, &WebRtcLink::LocalCandidate, this,
         [this, handle](int mline, const QString& candidate) {
             m_pSession->Trickle(handle, mline, candidate);
         });
     // One offer per connection: a second negotiation would publish twice.
-    QPointer<WebRtcLink> link = m_pPublisher;
+    QPointer<WebRtcLink> link = publisher;
     auto offered = std::make_shared<bool>(false);
-    connect(m_pPublisher, &WebRtcLink::LocalDescription, this,
-        [this, handle, link, offered](const QString& type, const QString& sdp) {
+    connect(publisher, &WebRtcLink::LocalDescription, this,
+        [this, handle, link, offered, failed](const QString& type, const QString& sdp) {
             if (std::exchange(*offered, true))
                 return;
             m_pSession->Message(handle,
                 { { QStringLiteral("request"), QStringLiteral("publish") } }, Sdp(type, sdp),
-                [this, link](const QJsonObject& reply) {
+                [link, failed](const QJsonObject& reply) {
                     const QString answer = reply.value(QStringLiteral("jsep"))
                                                .toObject()
                                                .value(QStringLiteral("sdp"))
                                                .toString();
+                    if (!link)
+                        return;
                     if (JanusSession::ErrorCode(reply) != 0 || answer.isEmpty())
-                        Fail(JanusSession::ErrorCode(reply), JanusSession::ErrorText(reply));
-                    else if (link)
+                        failed(JanusSession::ErrorCode(reply), JanusSession::ErrorText(reply));
+                    else
                         link->AcceptAnswer(answer);
                 });
         });
-    m_pPublisher->Send({ m_pPipeline->VideoTee(), m_pPipeline->AudioTee() });
+    publisher->Send(tees);
+    return publisher;
 }
 
 void JanusRtcEngine::Unpublish()
@@ -513,13 +609,17 @@ void JanusRtcEngine::TearDown()
     m_bJoined = false;
     m_bInRoom = false;
     ++m_dwChannelSession;
-    for (auto it = m_mapFeeds.cbegin(); it != m_mapFeeds.cend(); ++it) {
-        delete it->link;
-        m_router.ForgetParticipant(it.key());
+    for (const Feed& feed : qAsConst(m_mapFeeds)) {
+        delete feed.link;
+        m_router.ForgetParticipant(feed.uid);
     }
     m_mapFeeds.clear();
     delete m_pPublisher;
     m_pPublisher = nullptr;
+    ++m_dwShareSession;
+    delete m_pSharePublisher;
+    m_pSharePublisher = nullptr;
+    m_dwShareHandle = 0;
     m_pPipeline.reset();
     if (m_pSession) {
         m_pSession->disconnect(this);
@@ -570,14 +670,27 @@ int JanusRtcEngine::MuteRemoteVideoStream(qint64 uid, bool mute)
     return 0;
 }
 
-// Window sharing and sending the computer's sound are not carried by this
-// engine yet.
+// The window is captured from the X server; it is sent once the own join
+// is in the room, until the capture stops or the channel is left.
 int JanusRtcEngine::StartScreenCaptureByWindowId(
-    qint64, const QRect&, const RtcScreenCaptureParams&)
+    qint64 windowId, const QRect& region, const RtcScreenCaptureParams& params)
 {
-    return kErrNotSupported;
+    if (!m_pEvents)
+        return kErrNotInitialized;
+    if (windowId <= 0)
+        return kErrInvalidArgument;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return kErrNotReady;
+    StopScreenCapture();
+    m_dwSharedWindow = windowId;
+    m_shareRegion = region;
+    m_shareParams = params;
+    ApplySharing();
+    ApplySending();
+    return 0;
 }
 
+// Both hints encode alike here.
 int JanusRtcEngine::SetScreenCaptureContentHint(int)
 {
     return 0;
@@ -585,12 +698,140 @@ int JanusRtcEngine::SetScreenCaptureContentHint(int)
 
 int JanusRtcEngine::StopScreenCapture()
 {
+    if (m_dwSharedWindow == 0)
+        return 0;
+    m_dwSharedWindow = 0;
+    ApplySharing();
+    ApplySending();
     return 0;
 }
 
+// The computer's sound is what the default output plays (its monitor), not
+// the device named, which the layer gives as the microphone's. It goes with
+// the shared window.
 int JanusRtcEngine::EnableLoopbackRecording(bool enabled, const QString&)
 {
-    return enabled ? kErrNotSupported : 0;
+    if (enabled && !HasSoundServer()) {
+        qWarning() << "Media engine: no sound server: the computer's sound is not sent";
+        return kErrNotReady;
+    }
+    m_bShareSound = enabled;
+    if (m_pPipeline)
+        m_pPipeline->SendShareSound(enabled);
+    return 0;
+}
+
+bool JanusRtcEngine::HasSoundServer()
+{
+    return !QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
+}
+
+// What the default output plays is taken all along while a window is shared,
+// so that switching it on is immediate. An output that plays nothing is
+// suspended and its monitor says nothing, not even silence: mixed with
+// silence of its own, the sound stream runs from the start, so that the
+// share's connection learns its format and is made.
+QString JanusRtcEngine::ShareSoundSource()
+{
+    const QString silence = QStringLiteral("audiotestsrc is-live=true wave=silence");
+    if (!HasSoundServer())
+        return silence;
+    return QStringLiteral("pulsesrc device=@DEFAULT_MONITOR@ ! audioconvert ! audioresample ! "
+                          "mix.  %1 ! audiomixer name=mix")
+        .arg(silence);
+}
+
+QString JanusRtcEngine::WindowSource() const
+{
+    QString source = QStringLiteral("ximagesrc use-damage=false xid=%1").arg(m_dwSharedWindow);
+    if (m_shareRegion.isValid())
+        source += QStringLiteral(" startx=%1 starty=%2 endx=%3 endy=%4")
+                      .arg(m_shareRegion.left())
+                      .arg(m_shareRegion.top())
+                      .arg(m_shareRegion.right())
+                      .arg(m_shareRegion.bottom());
+    return source;
+}
+
+// An audience of a live broadcast shares nothing.
+void JanusRtcEngine::ApplySharing()
+{
+    if (!m_bInRoom)
+        return;
+    const bool audience = m_dwProfile == RtcProfileLiveBroadcasting && m_dwRole == RtcRoleAudience;
+    const bool wanted = m_dwSharedWindow != 0 && !audience;
+    if (wanted && !m_pPipeline->Sharing())
+        StartSharing();
+    else if (!wanted && m_pPipeline->Sharing())
+        StopSharing();
+}
+
+void JanusRtcEngine::StartSharing()
+{
+    MediaPipeline::Format format;
+    format.size = m_shareParams.dimensions;
+    format.frameRate = m_shareParams.frameRate > 0 ? m_shareParams.frameRate : kShareFrameRate;
+    if (m_shareParams.bitrate > 0)
+        format.videoBitrate = m_shareParams.bitrate * 1000;
+    if (!m_pPipeline->StartShare(WindowSource(), ShareSoundSource(), format)) {
+        DropShare(kErrNotReady, QStringLiteral("the window cannot be captured"));
+        return;
+    }
+    m_pPipeline->SendShareSound(m_bShareSound);
+    const quint64 share = ++m_dwShareSession;
+    const quint64 channel = m_dwChannelSession;
+    m_pSession->Attach([this, share, channel](const QJsonObject& reply) {
+        if (share == m_dwShareSession)
+            OnShareAttached(reply);
+        else if (channel == m_dwChannelSession && JanusSession::HandleOf(reply) != 0)
+            m_pSession->Detach(JanusSession::HandleOf(reply));
+    });
+}
+
+void JanusRtcEngine::OnShareAttached(const QJsonObject& reply)
+{
+    if (JanusSession::ErrorCode(reply) != 0) {
+        DropShare(JanusSession::ErrorCode(reply), JanusSession::ErrorText(reply));
+        return;
+    }
+    m_dwShareHandle = JanusSession::HandleOf(reply);
+    const quint64 share = m_dwShareSession;
+    m_pSession->Message(m_dwShareHandle, PublisherJoin(QString::number(m_dwUid) + kShareSuffix), {},
+        [this, share](const QJsonObject& joined) {
+            if (share == m_dwShareSession)
+                OnShareJoined(joined);
+        });
+}
+
+void JanusRtcEngine::OnShareJoined(const QJsonObject& reply)
+{
+    if (JanusSession::ErrorCode(reply) != 0) {
+        DropShare(JanusSession::ErrorCode(reply), JanusSession::ErrorText(reply));
+        return;
+    }
+    m_pSharePublisher
+        = Publish(m_dwShareHandle, { m_pPipeline->ShareVideoTee(), m_pPipeline->ShareAudioTee() },
+            [this](int code, const QString& reason) { DropShare(code, reason); });
+}
+
+// Leaving the share's handle takes its feed from the room.
+void JanusRtcEngine::StopSharing()
+{
+    ++m_dwShareSession;
+    delete m_pSharePublisher;
+    m_pSharePublisher = nullptr;
+    if (m_dwShareHandle != 0)
+        m_pSession->Detach(m_dwShareHandle);
+    m_dwShareHandle = 0;
+    m_pPipeline->StopShare();
+}
+
+// A share the server or the screen does not take ends it; the channel and
+// the camera go on.
+void JanusRtcEngine::DropShare(int code, const QString& reason)
+{
+    qWarning() << "Media engine: the window is not shared:" << code << reason;
+    StopScreenCapture();
 }
 
 int JanusRtcEngine::StartAudioRecording(const QString& path, int quality)

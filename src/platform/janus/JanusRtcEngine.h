@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -23,7 +24,12 @@ class WebRtcLink;
 // channel the room, the channel key the pair of tokens "<session>|<room>"
 // that the service signed for this lesson. Presence stays the classroom
 // channel's: joins and leaves reported here are those of media feeds.
-// Recording, mixing and device lists are those of the local engine.
+// A shared window (X11 capture) takes the camera's place: it is published
+// as a second feed of the participant, with the computer's sound when that
+// is asked for, and shown in the participant's view at the others. Volume
+// reports measure the microphone before it is muted and the sound of each
+// participant received. Recording, mixing and device lists are those of the
+// local engine.
 // GUI thread; frames reach views and the observer on streaming threads.
 class JanusRtcEngine : public QObject, public RtcEngine
 {
@@ -34,7 +40,9 @@ public:
     // follow the selected devices.
     struct Options
     {
-        QString iceAddress; // the one local address for ICE, if any
+        // The one local address for ICE, if any; by default that of
+        // NVCLASS_MEDIA_ICE_ADDRESS (tests keep whole clients on loopback).
+        QString iceAddress = qEnvironmentVariable("NVCLASS_MEDIA_ICE_ADDRESS");
         QString videoSource; // a launch description
         QString audioSource;
         QString audioSink = QStringLiteral("autoaudiosink");
@@ -99,8 +107,12 @@ public:
     int SelectDevice(int type, const QString& id) override;
 
 private:
+    // A participant's media as the server names it: the camera and
+    // microphone by the user id, a shared window by the id and a suffix.
     struct Feed
     {
+        qint64 uid = 0;
+        bool share = false;
         qint64 handle = 0;
         WebRtcLink* link = nullptr; // owned
     };
@@ -112,14 +124,31 @@ private:
     void OnPublisherJoined(const QJsonObject& reply);
     void OnPluginEvent(qint64 handle, const QJsonObject& data);
     void AddFeeds(const QJsonArray& publishers);
-    void AddFeed(qint64 uid);
-    void OnSubscriberAttached(qint64 uid, const QJsonObject& reply);
-    void OnSubscriberOffer(qint64 uid, const QJsonObject& reply);
-    void RemoveFeed(qint64 uid);
-    void Publish();
+    void AddFeed(const QString& id);
+    void OnSubscriberAttached(const QString& id, const QJsonObject& reply);
+    void OnSubscriberOffer(const QString& id, const QJsonObject& reply);
+    void RemoveFeed(const QString& id);
+    // The participants heard, each with the power of its sound (the
+    // square of its level), all its feeds together.
+    QMap<qint64, float> HeardPowers() const;
+    QJsonObject PublisherJoin(const QString& id) const;
+    // Sends the tees' streams as the publisher on `handle`; `failed` is told
+    // when the server does not take them.
+    WebRtcLink* Publish(qint64 handle, const QList<GstElement*>& tees,
+        std::function<void(int, const QString&)> failed);
     void Unpublish();
     void ApplyPublishing();
+    void ApplySharing();
+    void StartSharing();
+    void OnShareAttached(const QJsonObject& reply);
+    void OnShareJoined(const QJsonObject& reply);
+    void StopSharing();
+    void DropShare(int code, const QString& reason);
+    static bool HasSoundServer();
+    static QString ShareSoundSource();
+    QString WindowSource() const;
     void ApplySending();
+    void ReportVolumes();
     void Fail(int code, const QString& reason);
     void TearDown();
     // Runs `work` on the GUI thread unless the channel was left meanwhile.
@@ -141,7 +170,7 @@ private:
     qint64 m_dwPublisherHandle = 0;
     qint64 m_dwPrivateId = 0; // the server's id of the own join, for subscriptions
     WebRtcLink* m_pPublisher = nullptr; // owned; while publishing
-    QMap<qint64, Feed> m_mapFeeds; // uid -> received feed
+    QMap<QString, Feed> m_mapFeeds; // the server's id -> received feed
     bool m_bJoined = false; // from JoinChannel() to LeaveChannel()
     bool m_bInRoom = false; // the server took the join
     bool m_bVideoEnabled = false;
@@ -150,4 +179,15 @@ private:
     int m_dwProfile = RtcProfileCommunication;
     int m_dwRole = RtcRoleBroadcaster;
     RtcVideoEncoderConfig m_config;
+    qint64 m_dwSharedWindow = 0; // 0 while no window is shared
+    QRect m_shareRegion;
+    RtcScreenCaptureParams m_shareParams;
+    bool m_bShareSound = false; // the computer's sound goes with the window
+    // The window's own publisher, on a handle of its own, while in the room.
+    quint64 m_dwShareSession = 0; // counts shares started and stopped
+    qint64 m_dwShareHandle = 0;
+    WebRtcLink* m_pSharePublisher = nullptr; // owned
+    QTimer m_volumeTimer; // runs while volume reports are asked for
+    int m_dwVolumeIntervalMs = 0; // 0: no volume reports
+    bool m_bReportVoice = false;
 };

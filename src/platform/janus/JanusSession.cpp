@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QVariant>
 
 namespace {
 
@@ -200,4 +201,13 @@ QJsonObject JanusSession::PluginData(const QJsonObject& reply)
         .toObject()
         .value(QStringLiteral("data"))
         .toObject();
+}
+
+qint64 JanusSession::HandleOf(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("id"))
+        .toVariant()
+        .toLongLong();
 }

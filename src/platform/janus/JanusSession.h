@@ -33,7 +33,7 @@ public:
     bool IsOpen() const { return m_dwSession != 0; }
     void SetKeepAliveInterval(int ms);
 
-    // A new handle on the VideoRoom plugin; its id is data.id of the reply.
+    // A new handle on the VideoRoom plugin; HandleOf() the reply.
     void Attach(Reply done);
     void Detach(qint64 handle);
     // A message to the plugin behind `handle`, with an SDP when `jsep` is
@@ -48,6 +48,8 @@ public:
     static QString ErrorText(const QJsonObject& reply);
     // The plugin's part of an event.
     static QJsonObject PluginData(const QJsonObject& reply);
+    // The handle an attach made; 0 when none.
+    static qint64 HandleOf(const QJsonObject& reply);
 
 signals:
     void Opened();

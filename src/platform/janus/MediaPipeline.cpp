@@ -4,6 +4,32 @@
 
 #include <QDebug>
 
+namespace {
+
+// A shared window is sent at most this large.
+constexpr int kMaxShareWidth = 1280;
+constexpr int kMaxShareHeight = 720;
+
+// A subscriber that joins asks for a key frame, and gets one at once;
+// frequent regular key frames measurably delayed those asked for (a late
+// joiner waited about a second more), so they are rare.
+QString VideoEncoder(const MediaPipeline::Format& format)
+{
+    return QStringLiteral("queue ! vp8enc deadline=1 cpu-used=4 target-bitrate=%1 "
+                          "keyframe-max-dist=%2 ! rtpvp8pay pt=96")
+        .arg(format.videoBitrate)
+        .arg(format.frameRate * 10);
+}
+
+QString RawAudio(const QString& source)
+{
+    return source
+        + QStringLiteral(" ! audioconvert ! audioresample ! capsfilter "
+                         "caps=audio/x-raw,rate=48000,channels=1");
+}
+
+} // namespace
+
 MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QImage&)> preview)
     : m_fnPreview(std::move(preview))
     , m_pPipeline(gst_pipeline_new("nvclass-media"))
@@ -17,23 +43,20 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
     GstElement* previewChain = Build(QStringLiteral(
         "queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=BGRx ! "
         "appsink name=preview sync=false max-buffers=1 drop=true emit-signals=true"));
-    m_pVideoValve = Add("valve");
-    // A subscriber that joins asks for a key frame, and gets one at once;
-    // frequent regular key frames measurably delayed those asked for (a
-    // late joiner waited about a second more), so they are rare.
-    GstElement* videoEncoder
-        = Build(QStringLiteral("queue ! vp8enc deadline=1 cpu-used=4 target-bitrate=%1 "
-                               "keyframe-max-dist=%2 ! rtpvp8pay pt=96")
-                    .arg(format.videoBitrate)
-                    .arg(format.frameRate * 10));
+    m_pVideoValve = AddValve();
+    GstElement* videoEncoder = Build(VideoEncoder(format));
     m_pVideoTee = Add("tee");
-    m_pAudioValve = Add("valve");
-    GstElement* audioEncoder = Build(
-        QStringLiteral("queue ! opusenc bitrate=%1 ! rtpopuspay pt=97").arg(format.audioBitrate));
-    m_pAudioTee = Add("tee");
+    m_pMicrophoneLevel = Add("level");
+    const QList<GstElement*> audio = AddAudioEncoder(format);
+    m_pAudioValve = audio.at(1);
+    m_pAudioTee = audio.last();
     gst_element_link(m_pRawTee, previewChain);
     gst_element_link_many(m_pRawTee, m_pVideoValve, videoEncoder, m_pVideoTee, nullptr);
-    gst_element_link_many(m_pAudioValve, audioEncoder, m_pAudioTee, nullptr);
+    gst_element_link(m_pMicrophoneLevel, audio.first());
+    m_microphone.Attach(m_pMicrophoneLevel);
+    GstBus* bus = gst_element_get_bus(m_pPipeline);
+    gst_bus_set_sync_handler(bus, &MediaPipeline::OnBusMessage, nullptr, nullptr);
+    gst_object_unref(bus);
     GstElement* sink = gst_bin_get_by_name(GST_BIN(previewChain), "preview");
     g_signal_connect(sink, "new-sample", G_CALLBACK(&MediaPipeline::OnPreviewSample), this);
     gst_object_unref(sink);
@@ -68,6 +91,29 @@ GstElement* MediaPipeline::Add(const char* factory)
     return element;
 }
 
+// A closed valve still passes the stream's format on, so that a connection
+// made while a stream is off can be negotiated.
+GstElement* MediaPipeline::AddValve()
+{
+    GstElement* valve = Add("valve");
+    gst_util_set_object_arg(G_OBJECT(valve), "drop-mode", "forward-sticky-events");
+    return valve;
+}
+
+// Opus states its format only with its first frame: the sound is stopped
+// behind the encoder, so that its format is known while it is off. The
+// encoder, its valve, the payloader and the tee, in stream order.
+QList<GstElement*> MediaPipeline::AddAudioEncoder(const Format& format)
+{
+    GstElement* encoder
+        = Build(QStringLiteral("queue ! opusenc bitrate=%1").arg(format.audioBitrate));
+    GstElement* valve = AddValve();
+    GstElement* payloader = Build(QStringLiteral("rtpopuspay pt=97"));
+    GstElement* tee = Add("tee");
+    gst_element_link_many(encoder, valve, payloader, tee, nullptr);
+    return { encoder, valve, payloader, tee };
+}
+
 bool MediaPipeline::SetVideoSource(const QString& description)
 {
     return ReplaceSource(&m_pVideoSource,
@@ -78,29 +124,92 @@ bool MediaPipeline::SetVideoSource(const QString& description)
 
 bool MediaPipeline::SetAudioSource(const QString& description)
 {
-    return ReplaceSource(&m_pAudioSource,
-        description
-            + QStringLiteral(" ! audioconvert ! audioresample ! capsfilter "
-                             "caps=audio/x-raw,rate=48000,channels=1"),
-        m_pAudioValve);
+    return ReplaceSource(&m_pAudioSource, RawAudio(description), m_pMicrophoneLevel);
 }
 
-// The old source stops before the new one is linked, so the elements behind
-// never see two streams.
+// The old source stops (and is unlinked as it leaves) before the new one is
+// linked, so the elements behind never see two streams. A new source that does not start is taken
+// out again.
 bool MediaPipeline::ReplaceSource(GstElement** source, const QString& description, GstElement* next)
 {
     GstElement* replacement = Build(description);
     if (!replacement)
         return false;
-    if (*source) {
-        gst_element_unlink(*source, next);
-        gst_element_set_state(*source, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(m_pPipeline), *source);
-    }
+    if (*source)
+        Remove(*source);
     *source = replacement;
     gst_element_link(replacement, next);
-    gst_element_sync_state_with_parent(replacement);
-    return true;
+    if (gst_element_sync_state_with_parent(replacement))
+        return true;
+    qWarning() << "Media engine: cannot start" << description;
+    Remove(replacement);
+    *source = nullptr;
+    return false;
+}
+
+void MediaPipeline::Remove(GstElement* element)
+{
+    gst_element_set_state(element, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(m_pPipeline), element);
+}
+
+bool MediaPipeline::StartShare(
+    const QString& windowSource, const QString& soundSource, const Format& format)
+{
+    StopShare();
+    const QString size = format.size.isEmpty()
+        ? QStringLiteral("width=[2,%1],height=[2,%2],pixel-aspect-ratio=1/1")
+              .arg(kMaxShareWidth)
+              .arg(kMaxShareHeight)
+        : QStringLiteral("width=%1,height=%2").arg(format.size.width()).arg(format.size.height());
+    GstElement* video = Build(windowSource
+        + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! "
+                         "capsfilter caps=video/x-raw,format=I420,framerate=%1/1,%2 ! ")
+              .arg(format.frameRate)
+              .arg(size)
+        + VideoEncoder(format));
+    GstElement* sound = Build(RawAudio(soundSource));
+    if (!video || !sound) {
+        for (GstElement* element : { video, sound }) {
+            if (element)
+                Remove(element);
+        }
+        return false;
+    }
+    m_pShareVideoTee = Add("tee");
+    gst_element_link(video, m_pShareVideoTee);
+    const QList<GstElement*> audio = AddAudioEncoder(format);
+    gst_element_link(sound, audio.first());
+    m_pShareSoundValve = audio.at(1);
+    m_pShareAudioTee = audio.last();
+    m_lstShare = QList<GstElement*> { video, sound, m_pShareVideoTee } + audio;
+    SendShareSound(false);
+    // Downstream first: a source that pushes into a stopped element stops.
+    bool started = true;
+    for (auto it = m_lstShare.crbegin(); it != m_lstShare.crend(); ++it)
+        started = gst_element_sync_state_with_parent(*it) && started;
+    if (started)
+        return true;
+    qWarning() << "Media engine: cannot capture" << windowSource << "with" << soundSource;
+    StopShare();
+    return false;
+}
+
+// The sources stop first, so nothing streams into what is taken out.
+void MediaPipeline::StopShare()
+{
+    for (GstElement* element : qAsConst(m_lstShare))
+        Remove(element);
+    m_lstShare.clear();
+    m_pShareVideoTee = nullptr;
+    m_pShareSoundValve = nullptr;
+    m_pShareAudioTee = nullptr;
+}
+
+void MediaPipeline::SendShareSound(bool on)
+{
+    if (m_pShareSoundValve)
+        g_object_set(m_pShareSoundValve, "drop", !on, nullptr);
 }
 
 bool MediaPipeline::Start()
@@ -124,4 +233,26 @@ GstFlowReturn MediaPipeline::OnPreviewSample(GstElement* sink, gpointer self)
     if (!frame.isNull())
         static_cast<MediaPipeline*>(self)->m_fnPreview(frame);
     return GST_FLOW_OK;
+}
+
+// Nobody pops the bus: measurements go to their meters where they are made,
+// problems to the log, and nothing piles up.
+GstBusSyncReply MediaPipeline::OnBusMessage(GstBus*, GstMessage* message, gpointer)
+{
+    if (LevelMeter::Take(message))
+        return GST_BUS_DROP;
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) {
+        GError* error = nullptr;
+        gchar* details = nullptr;
+        if (type == GST_MESSAGE_ERROR)
+            gst_message_parse_error(message, &error, &details);
+        else
+            gst_message_parse_warning(message, &error, &details);
+        qWarning() << "Media engine:" << GST_MESSAGE_SRC_NAME(message)
+                   << (error ? error->message : "") << (details ? details : "");
+        g_clear_error(&error);
+        g_free(details);
+    }
+    return GST_BUS_DROP;
 }

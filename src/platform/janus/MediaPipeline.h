@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/janus/LevelMeter.h"
+
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -12,8 +15,9 @@
 // test pattern) encoded to VP8 and the microphone (or silence) encoded to
 // Opus, each ending in a tee from which every sending connection takes its
 // copy, and the raw camera picture for the own preview. Valves stop a
-// stream before its encoder. Sources can be swapped while it runs. Built
-// and driven from one thread; `preview` is called on a streaming thread.
+// stream (the picture before its encoder, the sound behind it); the
+// microphone's loudness is measured in front of its encoder. Sources can be swapped while it runs.
+// Built and driven from one thread; `preview` is called on a streaming thread.
 class MediaPipeline
 {
 public:
@@ -39,15 +43,34 @@ public:
     void SendVideo(bool on);
     void SendAudio(bool on);
 
+    // The microphone's loudness, whether it is sent or not.
+    LevelMeter& Microphone() { return m_microphone; }
+
+    // Window sharing's own streams beside the camera's: the picture of
+    // `windowSource` (a launch description) in `format.size`, or, when that
+    // is empty, within 1280 x 720 in the window's own shape; and the sound
+    // of `soundSource`, not sent until SendShareSound(). False when either
+    // cannot be captured.
+    bool StartShare(const QString& windowSource, const QString& soundSource, const Format& format);
+    void StopShare();
+    bool Sharing() const { return m_pShareVideoTee != nullptr; }
+    void SendShareSound(bool on);
+    GstElement* ShareVideoTee() const { return m_pShareVideoTee; }
+    GstElement* ShareAudioTee() const { return m_pShareAudioTee; }
+
     GstElement* Pipeline() const { return m_pPipeline; }
     GstElement* VideoTee() const { return m_pVideoTee; }
     GstElement* AudioTee() const { return m_pAudioTee; }
 
 private:
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer self);
+    static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     GstElement* Build(const QString& description);
     GstElement* Add(const char* factory);
     bool ReplaceSource(GstElement** source, const QString& description, GstElement* next);
+    void Remove(GstElement* element);
+    GstElement* AddValve();
+    QList<GstElement*> AddAudioEncoder(const Format& format);
 
     std::function<void(const QImage&)> m_fnPreview;
     GstElement* m_pPipeline;
@@ -55,8 +78,15 @@ private:
     GstElement* m_pAudioSource = nullptr;
     GstElement* m_pRawTee = nullptr; // raw camera pictures
     GstElement* m_pVideoValve = nullptr;
+    GstElement* m_pMicrophoneLevel = nullptr;
     GstElement* m_pAudioValve = nullptr;
     GstElement* m_pVideoTee = nullptr; // VP8 in RTP
     GstElement* m_pAudioTee = nullptr; // Opus in RTP
     QString m_strVideoCaps;
+    LevelMeter m_microphone;
+    // While a window is shared:
+    QList<GstElement*> m_lstShare; // its elements, sources first
+    GstElement* m_pShareVideoTee = nullptr;
+    GstElement* m_pShareSoundValve = nullptr;
+    GstElement* m_pShareAudioTee = nullptr;
 };

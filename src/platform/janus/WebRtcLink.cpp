@@ -6,8 +6,6 @@
 #include <QDebug>
 #include <QPointer>
 
-#include <cmath>
-
 namespace {
 
 // Media that waits longer than this in front of a connection is dropped.
@@ -142,6 +140,10 @@ void WebRtcLink::Send(const QList<GstElement*>& tees)
     for (int i = 0; i < tees.size(); ++i) {
         GstPad* teePad = gst_element_request_pad_simple(tees.at(i), "src_%u");
         gst_pad_link(teePad, queuePads.at(i));
+        // A stream that is switched off sends nothing through its tee; the
+        // format the tee keeps goes on at once, so that the offer is made.
+        if (GstEvent* caps = gst_pad_get_sticky_event(teePad, GST_EVENT_CAPS, 0))
+            gst_pad_push_event(teePad, caps);
         m_lstTeePads.append(teePad);
     }
 }
@@ -304,33 +306,21 @@ void WebRtcLink::LinkAudio(GstPad* pad)
 {
     GstElement* chain = AddChain(QStringLiteral("audioconvert ! audioresample ! "
                                                 "audio/x-raw,format=S16LE,channels=1 ! "
-                                                "identity name=meter ! %1")
+                                                "level name=meter ! %1")
                                      .arg(m_strAudioSink),
         pad);
     if (!chain)
         return;
     GstElement* meter = gst_bin_get_by_name(GST_BIN(chain), "meter");
+    m_audio.Attach(meter);
     GstPad* src = gst_element_get_static_pad(meter, "src");
     gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, &WebRtcLink::OnAudioBuffer, this, nullptr);
     gst_object_unref(src);
     gst_object_unref(meter);
 }
 
-GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad*, GstPadProbeInfo* info, gpointer self)
+GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad*, GstPadProbeInfo*, gpointer self)
 {
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
-        return GST_PAD_PROBE_OK;
-    const auto* samples = reinterpret_cast<const qint16*>(map.data);
-    const gsize count = map.size / sizeof(qint16);
-    double sum = 0;
-    for (gsize i = 0; i < count; ++i)
-        sum += double(samples[i]) * samples[i];
-    gst_buffer_unmap(buffer, &map);
-    auto* link = static_cast<WebRtcLink*>(self);
-    if (count > 0)
-        link->m_fAudioLevel.store(float(std::sqrt(sum / double(count)) / 32768.0));
-    ++link->m_dwAudioBuffers;
+    ++static_cast<WebRtcLink*>(self)->m_dwAudioBuffers;
     return GST_PAD_PROBE_OK;
 }

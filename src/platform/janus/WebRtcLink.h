@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/janus/LevelMeter.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -35,8 +37,8 @@ public:
     void AcceptOffer(const QString& sdp);
     void AcceptAnswer(const QString& sdp);
 
-    // Loudness of the sound received last, 0 (silence) to 1 (full scale).
-    float AudioLevel() const { return m_fAudioLevel.load(); }
+    // Loudness of the sound received.
+    LevelMeter& Audio() { return m_audio; }
     quint64 AudioBuffers() const { return m_dwAudioBuffers.load(); }
 
 signals:
@@ -67,6 +69,6 @@ private:
     QList<GstPad*> m_lstTeePads; // requested from the tees, released at the end
     std::function<void(const QImage&)> m_fnFrame;
     QString m_strAudioSink;
-    std::atomic<float> m_fAudioLevel { 0 };
+    LevelMeter m_audio;
     std::atomic<quint64> m_dwAudioBuffers { 0 };
 };

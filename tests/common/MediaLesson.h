@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ClassroomService.h"
+#include "MediaClient.h"
+#include "MediaServer.h"
+
+#include <QNetworkAccessManager>
+#include <QString>
+
+#include <memory>
+
+// A lesson with live media between machines: a media server of the test's
+// own and the local service, which makes the lesson's rooms there and hands
+// out their keys. Stopped by the destructor.
+class MediaLesson
+{
+public:
+    // False (with the reason logged) when either does not come up.
+    bool Start(nvclass::service::ServiceSettings settings = {});
+
+    MediaServer& Server() { return m_server; }
+    nvclass::service::ClassroomService& Service() { return *m_service; }
+    // The first lesson's room and the members of its school.
+    QString Room() const { return m_strRoom; }
+    qint64 Member(int index) const;
+
+    // The media key the service hands `uid` for the room (empty when it
+    // hands none), and the app id that comes with it.
+    QString FetchKey(qint64 uid, QString* appId = nullptr, const QString& room = QString());
+    // A client joined with its own key, or with `key`; null when the engine
+    // refused the join at once.
+    std::unique_ptr<MediaClient> Join(
+        qint64 uid, const QString& key = QString(), bool sounding = true);
+
+private:
+    MediaServer m_server;
+    std::unique_ptr<nvclass::service::ClassroomService> m_service;
+    QString m_strRoom;
+    QString m_strSchool;
+    QNetworkAccessManager m_network;
+};

@@ -1,0 +1,155 @@
+// Window sharing over the networked engine, on the X server the test runs
+// on: a helper program's window reaches the others in the sharer's view in
+// place of its camera, with the computer's sound when that is asked for.
+
+#include "MediaLesson.h"
+#include "SoundServer.h"
+#include "TestEnv.h"
+#include "platform/janus/JanusRtcEngine.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+namespace {
+
+// Generous: the machine is shared.
+constexpr int kMediaMs = 20000;
+const QColor kWindowColour(30, 144, 255);
+const QSize kCameraSize(360, 360);
+const QSize kWindowSize(400, 300);
+
+bool Near(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) < 30 && qAbs(a.green() - b.green()) < 30
+        && qAbs(a.blue() - b.blue()) < 30;
+}
+
+// A tone played through the default output, for as long as it lives.
+class Tone
+{
+public:
+    Tone()
+        : m_pPipeline(
+            gst_parse_launch("audiotestsrc is-live=true wave=sine volume=0.5 ! pulsesink", nullptr))
+    {
+        gst_element_set_state(m_pPipeline, GST_STATE_PLAYING);
+    }
+    ~Tone()
+    {
+        gst_element_set_state(m_pPipeline, GST_STATE_NULL);
+        gst_object_unref(m_pPipeline);
+    }
+    Tone(const Tone&) = delete;
+    Tone& operator=(const Tone&) = delete;
+
+private:
+    GstElement* m_pPipeline;
+};
+
+} // namespace
+
+class tst_JanusShare : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void theWindowTakesTheCamerasPlace();
+    void theComputersSoundGoesWithTheWindow();
+
+private:
+    // The size of the latest picture of the sharer at the viewer.
+    QSize SeenSize() { return m_viewer->LastFrame(m_sharer->uid).size(); }
+    QColor SeenCentre();
+
+    nvclass::test::SoundServer m_sound;
+    MediaLesson m_lesson;
+    QProcess m_helper;
+    qint64 m_dwWindow = 0;
+    std::unique_ptr<MediaClient> m_sharer;
+    std::unique_ptr<MediaClient> m_viewer;
+};
+
+void tst_JanusShare::initTestCase()
+{
+    if (!JanusRtcEngine::Available())
+        QSKIP("GStreamer's WebRTC element is not installed");
+    QVERIFY(m_sound.Start());
+    QVERIFY(m_lesson.Start());
+    m_helper.start(QStringLiteral(NVCLASS_WINDOW_HELPER), QStringList());
+    QVERIFY(m_helper.waitForStarted(kMediaMs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_helper.canReadLine(), kMediaMs);
+    m_dwWindow = m_helper.readLine().trimmed().toLongLong();
+    QVERIFY(m_dwWindow > 0);
+    // Both without sound of their own: what is heard is the computer's.
+    m_sharer = m_lesson.Join(m_lesson.Member(0), QString(), false);
+    m_viewer = m_lesson.Join(m_lesson.Member(1), QString(), false);
+    QVERIFY(m_sharer && m_viewer);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+}
+
+void tst_JanusShare::cleanupTestCase()
+{
+    m_sharer.reset();
+    m_viewer.reset();
+    m_helper.terminate();
+    if (m_helper.state() != QProcess::NotRunning && !m_helper.waitForFinished(5000))
+        m_helper.kill();
+}
+
+QColor tst_JanusShare::SeenCentre()
+{
+    const QImage frame = m_viewer->LastFrame(m_sharer->uid);
+    return frame.isNull() ? QColor() : frame.pixelColor(frame.width() / 2, frame.height() / 2);
+}
+
+// The window arrives in its own size and colour where the camera was; the
+// sharer stays one participant; when the sharing ends the camera is back.
+void tst_JanusShare::theWindowTakesTheCamerasPlace()
+{
+    RtcScreenCaptureParams params;
+    params.frameRate = 15;
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), params), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(SeenCentre(), kWindowColour), kMediaMs);
+    const quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QCOMPARE(SeenSize(), kWindowSize);
+    QCOMPARE(m_viewer->remote, QSet<qint64> { m_sharer->uid });
+
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+    QVERIFY(m_viewer->offline.isEmpty());
+    QCOMPARE(m_viewer->remote, QSet<qint64> { m_sharer->uid });
+    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+// The sound the computer plays is sent only while asked for, with the
+// window.
+void tst_JanusShare::theComputersSoundGoesWithTheWindow()
+{
+    Tone tone;
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+    QVERIFY(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f);
+
+    QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
+    QCOMPARE(m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
+
+    QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
+    m_sharer->engine.StopScreenCapture();
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
+    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+NVCLASS_TEST_MAIN(tst_JanusShare)
+#include "tst_janusshare.moc"

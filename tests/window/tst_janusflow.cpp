@@ -1,0 +1,143 @@
+#include "ClientHarness.h"
+#include "ClientWindow.h"
+#include "MediaLesson.h"
+#include "SoundServer.h"
+#include "TestEnv.h"
+
+#include "app/Nexus.h"
+#include "core/Resources.h"
+#include "data/DataManager.h"
+#include "media/Player.h"
+#include "media/PlayerItem.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/VideoFrameSink.h"
+#include "platform/janus/JanusRtcEngine.h"
+#include "window/MainWindow.h"
+#include "window/RightArea.h"
+
+#include <memory>
+
+namespace {
+
+// Entry, the media server's connections and frames on a loaded machine.
+constexpr int kWaitMs = 30000;
+
+// A student in the same lesson: its data layer on the local service and a
+// networked engine of its own in the lesson's media room.
+class Student
+{
+public:
+    explicit Student(nvclass::service::ClassroomService& service)
+        : client(service, QStringLiteral("student1"))
+        , media(client.userId())
+    {
+        client.skipNetworkTest();
+        client.enter(QStringLiteral("10001"));
+    }
+
+    bool JoinChannel()
+    {
+        return client.waitUntilReady()
+            && media.Join(client.data().m_strAppId.get(), client.data().m_strChannelKey.get(),
+                client.data().m_strRoomId.get());
+    }
+
+    // The camera as the tool bar switches it: the engine and the classroom.
+    void SwitchCamera(bool on)
+    {
+        media.engine.EnableLocalVideo(on);
+        emit client.data().LocalCameraStatusNofity(on ? 1 : 2);
+    }
+
+    ClientHarness client;
+    MediaClient media;
+};
+
+} // namespace
+
+// A teacher's whole window and a student on the local classroom service,
+// meeting in the lesson's room on a media server of the test's own: each
+// sees the other's moving video.
+class TestJanusFlow : public QObject
+{
+    Q_OBJECT
+
+    nvclass::test::SoundServer m_sound;
+    std::unique_ptr<MediaLesson> m_lesson;
+    std::unique_ptr<MainWindow> m_window;
+    MemorySecretStore m_secrets;
+
+    Player& player() { return m_window->Right().PlayerPane(); }
+    int teacherUid() { return Nexus::GetDataManager()->m_dwUserId; }
+
+    quint64 paintedFrames(int uid)
+    {
+        PlayerItem* tile = player().Tile(uid);
+        return tile && tile->isVisible() && tile->NativeView() ? tile->NativeView()->PaintedFrames()
+                                                               : 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!JanusRtcEngine::Available())
+            QSKIP("GStreamer's WebRTC element is not installed");
+        // Before the window's engine is made: it offers loopback only.
+        qputenv("NVCLASS_MEDIA_ICE_ADDRESS", "127.0.0.1");
+        QVERIFY(m_sound.Start());
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/janusflow.ini"));
+        SecretStore::SetInstance(&m_secrets);
+        m_lesson = std::make_unique<MediaLesson>();
+        QVERIFY(m_lesson->Start());
+        m_window = nvclass::test::StartClientWindow(m_lesson->Service().urls().httpBase());
+        QVERIFY(m_window);
+        QVERIFY(
+            nvclass::test::LogIn(*m_window, QStringLiteral("teacher"), QStringLiteral("teach123")));
+        QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
+        m_window->resize(1366, 768);
+        m_window->show();
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset(); // releases the registry, leaves the channel
+        m_lesson.reset();
+    }
+
+    void eachSeesTheOthersMovingVideo()
+    {
+        auto student = std::make_unique<Student>(m_lesson->Service());
+        QVERIFY(student->JoinChannel());
+        const int studentUid = student->client.userId();
+        QTRY_VERIFY_WITH_TIMEOUT(student->media.remote.contains(teacherUid()), kWaitMs);
+
+        // The student's camera goes on: the teacher's tile paints frame
+        // after frame.
+        student->SwitchCamera(true);
+        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) >= 2, kWaitMs);
+        const quint64 painted = paintedFrames(studentUid);
+        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) > painted + 10, kWaitMs);
+
+        // The teacher's camera goes on: the student receives a moving
+        // picture, and the teacher sees the own tile beside the student's.
+        emit Nexus::GetDataManager()->LocalCameraStatusNofity(1);
+        QTRY_VERIFY_WITH_TIMEOUT(student->media.firstFrames.contains(teacherUid()), kWaitMs);
+        const QImage first = student->media.LastFrame(teacherUid());
+        const quint64 frames = student->media.Frames(teacherUid());
+        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) > frames + 10, kWaitMs);
+        QVERIFY(student->media.LastFrame(teacherUid()) != first);
+        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(teacherUid()) >= 2, kWaitMs);
+        QCOMPARE(player().TileUids(), QList<int>({ teacherUid(), studentUid }));
+
+        // The student leaves the lesson: the tile goes.
+        emit student->client.data().SendUserLogoutMsg(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!player().Tile(studentUid), kWaitMs);
+        student.reset();
+        QVERIFY(player().Tile(teacherUid()));
+    }
+};
+
+NVCLASS_TEST_MAIN(TestJanusFlow)
+#include "tst_janusflow.moc"
