@@ -64,6 +64,17 @@ bool EnterLesson(const QString& sessionId)
         [] { return Nexus::GetProfile()->m_dwLoginPhase == LoginPhaseInClassroom; }, 20000);
 }
 
+std::unique_ptr<MainWindow> TeachersLesson(const QString& serviceUrl)
+{
+    std::unique_ptr<MainWindow> window = StartClientWindow(serviceUrl);
+    if (!window || !LogIn(*window, QStringLiteral("teacher"), QStringLiteral("teach123"))
+        || !EnterLesson(QStringLiteral("10001")))
+        return nullptr;
+    window->resize(1366, 768);
+    window->show();
+    return window;
+}
+
 void SaveTour(MainWindow& window, QWidget& widget, const QString& name)
 {
     const QString folder = qEnvironmentVariable("NVCLASS_TOUR_DIR");

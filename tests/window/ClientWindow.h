@@ -22,6 +22,9 @@ bool LogIn(MainWindow& window, const QString& user, const QString& password,
 // Enters the lesson `sessionId` of the lobby's school; true once the
 // classroom is shown.
 bool EnterLesson(const QString& sessionId);
+// The teacher's window in lesson 10001, shown at 1366 x 768 (null when the
+// login or the entry failed).
+std::unique_ptr<MainWindow> TeachersLesson(const QString& serviceUrl);
 
 // Saves `widget` as the README tour's picture `name` when NVCLASS_TOUR_DIR
 // names the folder for them; the first lesson's guide is left first.

@@ -91,13 +91,8 @@ private slots:
         SecretStore::SetInstance(&m_secrets);
         m_lesson = std::make_unique<MediaLesson>();
         QVERIFY(m_lesson->Start());
-        m_window = nvclass::test::StartClientWindow(m_lesson->Service().urls().httpBase());
+        m_window = nvclass::test::TeachersLesson(m_lesson->Service().urls().httpBase());
         QVERIFY(m_window);
-        QVERIFY(
-            nvclass::test::LogIn(*m_window, QStringLiteral("teacher"), QStringLiteral("teach123")));
-        QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
-        m_window->resize(1366, 768);
-        m_window->show();
     }
 
     void cleanupTestCase()

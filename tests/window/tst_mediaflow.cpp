@@ -125,13 +125,8 @@ private slots:
     {
         m_service = std::make_unique<ClassroomService>(ServiceSettings());
         QVERIFY(m_service->start());
-        m_window = nvclass::test::StartClientWindow(m_service->urls().httpBase());
+        m_window = nvclass::test::TeachersLesson(m_service->urls().httpBase());
         QVERIFY(m_window);
-        QVERIFY(
-            nvclass::test::LogIn(*m_window, QStringLiteral("teacher"), QStringLiteral("teach123")));
-        QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
-        m_window->resize(1366, 768);
-        m_window->show();
     }
 
     void cleanup()
