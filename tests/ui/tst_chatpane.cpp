@@ -279,9 +279,14 @@ private slots:
     void theEmojiButtonTogglesThePopupAboveIt()
     {
         enterAs(RoleStudent, 16);
-        QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
         EmojiWidget* popup = chat().m_pEmojiWidget;
-        QVERIFY(popup && popup->isVisible());
+        // Before its button is pressed the popup stays hidden, also when a
+        // new layout shows the pane again (it lay over the "聊天" tab).
+        chat().hide();
+        chat().show();
+        QVERIFY(popup && popup->isHidden());
+        QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
+        QVERIFY(popup->isVisible());
         QCOMPARE(popup->parentWidget(), m_window.get());
         QCOMPARE(popup->size(), QSize(180, 210));
         const QPoint button = chat().emoteButton->mapTo(m_window.get(), QPoint(0, 0));

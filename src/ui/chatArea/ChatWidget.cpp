@@ -90,8 +90,12 @@ void ChatWidget::UpdateUI(int top, QWidget* parent)
     show();
     m_chatLog->verticalScrollBar()->hide();
     UpdateCSS4BtnLike();
-    if (!m_pEmojiWidget)
+    if (!m_pEmojiWidget) {
         m_pEmojiWidget = new EmojiWidget(this);
+        // Hidden until its button is pressed: a child not hidden on purpose
+        // would show with the pane, an empty box over the first tab.
+        m_pEmojiWidget->hide();
+    }
 }
 
 void ChatWidget::CreateTabWidgetByRole()
