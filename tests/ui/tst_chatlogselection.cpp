@@ -1,4 +1,5 @@
 #include "ChatRows.h"
+#include "FileDialogAnswer.h"
 #include "TestEnv.h"
 
 #include "core/Resources.h"
@@ -261,8 +262,10 @@ private slots:
             poll.stop();
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, chosen ? "accept" : "reject");
+            if (chosen)
+                nvclass::test::AcceptFileDialog(*dialog, path);
+            else
+                dialog->reject();
         });
         poll.start(20);
         m_log->exportAction()->trigger();

@@ -1,6 +1,7 @@
 #include "ClassroomSteps.h"
 
 #include "ClassroomService.h"
+#include "FileDialogAnswer.h"
 #include "window/UserFeedBack.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFocusEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -44,9 +44,7 @@ void ChooseFilesWhenAsked(QObject* context, const QString& folder, const QString
             QStringList quoted;
             for (const QString& name : names)
                 quoted << QLatin1Char('"') + name + QLatin1Char('"');
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                ->setText(quoted.join(QLatin1Char(' ')));
-            static_cast<QDialog*>(dialog)->accept();
+            AcceptFileDialog(*dialog, quoted.join(QLatin1Char(' ')));
         });
 }
 

@@ -1,3 +1,4 @@
+#include "FileDialogAnswer.h"
 #include "TestEnv.h"
 
 #include "platform/ScreenCaptureOverlay.h"
@@ -92,10 +93,8 @@ private slots:
         QImage(64, 48, QImage::Format_RGB32).save(picture, "JPEG");
         QTimer::singleShot(0, [picture] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
-                    dialog->selectFile(picture);
-                    static_cast<QDialog*>(dialog)->accept();
-                }
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget))
+                    nvclass::test::AcceptFileDialog(*dialog, picture);
             }
         });
         OpenScreenShot(5, 1);
