@@ -6,6 +6,7 @@
 #include "whiteboard/Text.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -129,11 +130,14 @@ void WhiteboardModel::ApplyShape(const ShapeRecord& record)
 void WhiteboardModel::ApplyHistory(const QVector<BoardHistory>& history)
 {
     for (const BoardHistory& board : history) {
+        // A shape drawn while the history was on its way arrived live and
+        // is in the history too: a second copy would outlast an undo.
+        QSet<QString> held = HeldShapeIds(board.whiteboardId);
         for (const ShapeRecord& record : board.shapes) {
-            // A shape drawn while the history was on its way arrived live
-            // and is in the history too: a second copy would outlast an undo.
-            if (!HoldsShape(board.whiteboardId, record.shapeId))
-                PushShape(record, board.whiteboardId);
+            if (held.contains(record.shapeId))
+                continue;
+            PushShape(record, board.whiteboardId);
+            held.insert(record.shapeId);
         }
         if (board.rewind && !board.currentShapeId.isEmpty()) {
             Rewind(board.whiteboardId, board.currentShapeId);
@@ -244,16 +248,18 @@ void WhiteboardModel::Rewind(const QString& whiteboardId, const QString& current
         MoveEntries(*undo, *GetRedoStack(whiteboardId, true), TopUnitSize(*undo));
 }
 
-bool WhiteboardModel::HoldsShape(const QString& whiteboardId, const QString& shapeId)
+// Read once per board: the history can hold thousands of shapes.
+QSet<QString> WhiteboardModel::HeldShapeIds(const QString& whiteboardId)
 {
+    QSet<QString> ids;
     for (const ShapeStack* stack :
         { GetUndoStack(whiteboardId, false), GetRedoStack(whiteboardId, false) }) {
-        if (stack && std::any_of(stack->begin(), stack->end(), [&shapeId](const auto& shape) {
-                return shape->GetShapeId() == shapeId;
-            }))
-            return true;
+        if (!stack)
+            continue;
+        for (const auto& shape : *stack)
+            ids.insert(shape->GetShapeId());
     }
-    return false;
+    return ids;
 }
 
 Shape* WhiteboardModel::FindShapeById(const QString& whiteboardId, const QString& shapeId)

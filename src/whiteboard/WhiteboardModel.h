@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -107,7 +108,7 @@ private:
     const QString& BoardKey(const QString& whiteboardId);
     void PushPencil(const ShapeRecord& record, const QString& whiteboardId);
     // True when either stack of the board has an entry with that id.
-    bool HoldsShape(const QString& whiteboardId, const QString& shapeId);
+    QSet<QString> HeldShapeIds(const QString& whiteboardId);
     std::unique_ptr<Shape> MakeFigure(const ShapeRecord& record, const QString& whiteboardId) const;
     void Rewind(const QString& whiteboardId, const QString& currentShapeId);
     void FreeStack(ShapeStack* stack);
