@@ -2,7 +2,8 @@
 // process: the local service and the scripted students) fills lesson 10001,
 // and this process is the teacher's whole client, logged in and in the
 // lesson on screen. Prints the client's CPU share of one core, its resident
-// memory over time, the longest stall of its event loop with the events
+// memory over time (and what it grew by after the first minute for each
+// chat message and shape kept meanwhile), the longest stall of its event loop with the events
 // that held it up, and whether everything the students sent reached the
 // teacher.
 
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kTickMs = 16;
 constexpr int kMemorySampleMs = 10000;
+constexpr int kSettleMs = 60000;
 constexpr int kCatchUpLimitMs = 60000;
 constexpr int kFirstStudentId = 2105; // the load driver's guest01
 
@@ -88,6 +90,30 @@ int StudentShapes()
             ids.insert(shape->GetShapeId());
     }
     return ids.size();
+}
+
+// Resident memory and the chat messages and shapes the lesson kept by then.
+struct Kept
+{
+    double mib = 0;
+    int chat = 0;
+    int shapes = 0;
+};
+
+void PrintGrowthPerItem(const Kept& from, const Kept& to)
+{
+    if (from.mib == 0) {
+        std::printf("memory growth after the first minute: run shorter than that\n");
+        return;
+    }
+    const int items = to.chat - from.chat + to.shapes - from.shapes;
+    const double kib = (to.mib - from.mib) * 1024;
+    std::printf("memory growth after the first minute: %+.1f MiB for %d chat messages and %d "
+                "shapes kept meanwhile",
+        to.mib - from.mib, to.chat - from.chat, to.shapes - from.shapes);
+    if (items > 0)
+        std::printf(", %.2f KiB each", kib / items);
+    std::printf("\n");
 }
 
 // Gaps between ticks of a 16 ms timer: how long the event loop was held up.
@@ -184,11 +210,15 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const QString students = args.value(1, QStringLiteral("40"));
     const QString seconds = args.value(2, QStringLiteral("300"));
+    QStringList loadArgs { QStringLiteral("--students"), students, QStringLiteral("--seconds"),
+        seconds };
+    // The students neither chat nor draw: nothing kept may grow.
+    if (args.value(3) == QLatin1String("presence-only"))
+        loadArgs << QStringLiteral("--presence-only");
 
     QProcess load;
     load.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    load.start(QStringLiteral(NVCLASS_ROOM_LOAD_BINARY),
-        { QStringLiteral("--students"), students, QStringLiteral("--seconds"), seconds });
+    load.start(QStringLiteral(NVCLASS_ROOM_LOAD_BINARY), loadArgs);
     if (!load.waitForReadyRead(20000)) {
         std::fprintf(stderr, "the load driver did not start\n");
         return 1;
@@ -229,8 +259,15 @@ int main(int argc, char** argv)
 
     StallWatch stalls;
     std::vector<double> memory { ResidentMiB() };
+    // What the lesson keeps when the first minute is over: the growth after
+    // it is shared out over what came in meanwhile.
+    Kept settled;
     QTimer memorySamples;
-    QObject::connect(&memorySamples, &QTimer::timeout, [&] { memory.push_back(ResidentMiB()); });
+    QObject::connect(&memorySamples, &QTimer::timeout, [&] {
+        memory.push_back(ResidentMiB());
+        if (memory.size() == kSettleMs / kMemorySampleMs + 1)
+            settled = { memory.back(), received.chat, StudentShapes() };
+    });
 
     QElapsedTimer wall;
     const double cpuAtStart = CpuSeconds();
@@ -262,8 +299,10 @@ int main(int argc, char** argv)
     std::printf("resident memory every %d s (MiB):", kMemorySampleMs / 1000);
     for (double mib : memory)
         std::printf(" %.1f", mib);
-    std::printf("\nsent: chat %d, shapes %d, status changes %d, rejoins %d\n", sent.chat,
-        sent.shapes, sent.statusChanges, sent.rejoins);
+    std::printf("\n");
+    PrintGrowthPerItem(settled, { memory.back(), received.chat, StudentShapes() });
+    std::printf("sent: chat %d, shapes %d, status changes %d, rejoins %d\n", sent.chat, sent.shapes,
+        sent.statusChanges, sent.rejoins);
     std::printf("teacher has: chat %d, shapes %d, status changes %d, logins %d, logouts %d\n",
         received.chat, StudentShapes(), received.statusChanges, received.logins, received.logouts);
     std::printf("%s\n", complete ? "nothing lost" : "MESSAGES LOST");

@@ -7,6 +7,8 @@
 //   out "sent <chat> <shapes> <status changes> <rejoins>"
 //                                    after the given seconds, everybody back
 //   in  end of input                 the students leave, the service stops
+// With --presence-only the students neither chat nor draw: nothing the
+// lesson keeps grows, so the teacher's memory must stay flat.
 
 #include "ClassroomService.h"
 #include "Courseware.h"
@@ -64,7 +66,7 @@ struct Room
 class Student : public QObject
 {
 public:
-    Student(int userId, const Room& room, Totals& totals)
+    Student(int userId, const Room& room, Totals& totals, bool presenceOnly)
         : m_userId(QString::number(userId))
         , m_room(room)
         , m_totals(totals)
@@ -73,6 +75,8 @@ public:
             { std::tuple { &m_chat, kChatMs, &Student::Chat },
                 { &m_draw, kShapeMs, &Student::Draw }, { &m_status, kStatusMs, &Student::StepAway },
                 { &m_rejoin, kRejoinMs, &Student::Rejoin } }) {
+            if (presenceOnly && (timer == &m_chat || timer == &m_draw))
+                continue;
             m_periods[timer] = period;
             connect(timer, &QTimer::timeout, this, action);
             // The first round is a random part of the period, the rest whole.
@@ -225,7 +229,9 @@ int main(int argc, char** argv)
         QStringLiteral("Students in the lesson."), QStringLiteral("count"), QStringLiteral("40"));
     const QCommandLineOption seconds(QStringLiteral("seconds"),
         QStringLiteral("How long they act."), QStringLiteral("s"), QStringLiteral("300"));
-    parser.addOptions({ students, seconds });
+    const QCommandLineOption presenceOnly(QStringLiteral("presence-only"),
+        QStringLiteral("Students only step away and leave and come back."));
+    parser.addOptions({ students, seconds, presenceOnly });
     parser.process(app);
     const int studentCount = qBound(1, parser.value(students).toInt(), 90);
     const int runMs = qMax(1, parser.value(seconds).toInt()) * 1000;
@@ -244,7 +250,8 @@ int main(int argc, char** argv)
     Totals totals;
     std::vector<std::unique_ptr<Student>> everybody;
     for (int i = 0; i < studentCount; ++i)
-        everybody.push_back(std::make_unique<Student>(kFirstGuestId + i, room, totals));
+        everybody.push_back(
+            std::make_unique<Student>(kFirstGuestId + i, room, totals, parser.isSet(presenceOnly)));
 
     std::printf("service %s\n", qPrintable(room.httpBase));
     std::fflush(stdout);
