@@ -64,10 +64,7 @@ QString MessageText(int i)
 ChatLinePtr TextRow(const QString& text)
 {
     auto line = std::make_shared<ChatLine>();
-    line->appendCell(
-        new ChatText(text, QStringLiteral("<p class=msg>%1</p>").arg(text.toHtmlEscaped()), QFont(),
-            ChatLineContent::KindBody, false),
-        ColumnSpec {});
+    line->appendCell(new ChatText(text, QFont(), ChatLineContent::KindBody, false), ColumnSpec {});
     return line;
 }
 

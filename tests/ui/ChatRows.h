@@ -24,7 +24,7 @@ inline ChatLinePtr TextRow(
     const QString& text, int kind = ChatLineContent::KindBody, bool own = false)
 {
     auto line = std::make_shared<ChatLine>();
-    line->appendCell(new ChatText(text, Markup(text), QFont(), kind, own), ColumnSpec {});
+    line->appendCell(new ChatText(text, QFont(), kind, own), ColumnSpec {});
     return line;
 }
 

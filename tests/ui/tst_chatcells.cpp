@@ -165,6 +165,39 @@ private slots:
         delete cell;
     }
 
+    void aPlainTextCellShowsItsTextAsMarkupWould_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("own");
+        QTest::newRow("time") << QStringLiteral("12:05") << 1 << false;
+        QTest::newRow("sender") << QStringLiteral("guest01") << 2 << false;
+        QTest::newRow("own body") << QStringLiteral("hello there") << 8 << true;
+        QTest::newRow("markup characters") << QStringLiteral("<b>a & b</b> &lt;") << 8 << false;
+        QTest::newRow("wrapping") << QStringLiteral("many words ").repeated(20) << 8 << false;
+        QTest::newRow("empty") << QString() << 8 << false;
+    }
+
+    // A cell made from plain text makes its markup when laid out instead of
+    // keeping it; it must look, size and copy exactly as one given the markup.
+    void aPlainTextCellShowsItsTextAsMarkupWould()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(bool, own);
+        auto* given = Shown(new ChatText(text, Markup(text), QFont(), kind, own), 200);
+        auto* plain = Shown(new ChatText(text, QFont(), kind, own), 200);
+        QCOMPARE(plain->boundingRect(), given->boundingRect());
+        QCOMPARE(plain->baselineAscent(), given->baselineAscent());
+        plain->selectWordAt(QPointF(-1, -1));
+        given->selectWordAt(QPointF(-1, -1));
+        QCOMPARE(plain->selectedText(), given->selectedText());
+        QCOMPARE(plain->plainText(), text);
+        QCOMPARE(Render(plain), Render(given));
+        delete plain;
+        delete given;
+    }
+
     void aCellWithoutAWidthHasNoSize()
     {
         ChatText cell(QStringLiteral("a"), Markup(QStringLiteral("a")), QFont(), 8, false);

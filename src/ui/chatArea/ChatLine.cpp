@@ -27,6 +27,10 @@ void ChatLine::appendCell(ChatLineContent* cell, const ColumnSpec& spec)
 {
     if (!cell)
         return;
+    // A row has one to three cells and keeps them for the whole lesson: room
+    // for exactly what it holds, not the room an append leaves for growth.
+    m_cells.reserve(m_cells.size() + 1);
+    m_columns.reserve(m_columns.size() + 1);
     m_cells.append(cell);
     m_columns.append(spec);
 }

@@ -20,11 +20,6 @@ namespace {
 
 constexpr qreal kSpinnerSpeed = 112.5; // degrees per second
 
-QString displayMarkup(const QString& text)
-{
-    return QStringLiteral("<p class=%1>%2</p>").arg(QStringLiteral("msg"), text.toHtmlEscaped());
-}
-
 CellAlign alignOf(bool isOwn)
 {
     return isOwn ? CellAlign::OwnSide : CellAlign::Left;
@@ -62,23 +57,22 @@ QSize slideSizeOf(const QString& text)
 
 ChatMessage::Ptr ChatMessage::CreateTimeLine(const QString& timeText)
 {
-    return singleCell(new ChatText(timeText, displayMarkup(timeText),
-                          ChatPaneMetrics::MessageFont(), ChatLineContent::KindTime, false),
+    return singleCell(
+        new ChatText(timeText, ChatPaneMetrics::MessageFont(), ChatLineContent::KindTime, false),
         { 90.0, ColumnPolicy::Fixed, CellAlign::Center });
 }
 
 ChatMessage::Ptr ChatMessage::CreateSenderLine(const QString& sender, int imageFollows, bool isOwn)
 {
     const int kind = imageFollows ? ChatLineContent::KindImageSender : ChatLineContent::KindSender;
-    return singleCell(
-        new ChatText(sender, displayMarkup(sender), ChatPaneMetrics::MessageFont(), kind, false),
+    return singleCell(new ChatText(sender, ChatPaneMetrics::MessageFont(), kind, false),
         { qreal(ChatPaneMetrics::Width(0) - 4), ColumnPolicy::Stretch, alignOf(isOwn) });
 }
 
 ChatMessage::Ptr ChatMessage::CreateTextMessage(const QString& text, bool isOwn)
 {
-    return singleCell(new ChatText(text, displayMarkup(text), ChatPaneMetrics::MessageFont(),
-                          ChatLineContent::KindBody, isOwn),
+    return singleCell(
+        new ChatText(text, ChatPaneMetrics::MessageFont(), ChatLineContent::KindBody, isOwn),
         { 1.0, ColumnPolicy::Stretch, alignOf(isOwn) });
 }
 

@@ -52,6 +52,22 @@ ChatText::ChatText(
     setCursor(QCursor(Qt::IBeamCursor));
 }
 
+ChatText::ChatText(const QString& text, const QFont& font, int kind, bool own)
+    : ChatText(text, QString(), font, kind, own)
+{
+    m_bPlain = true;
+}
+
+QString ChatText::PlainMarkup(const QString& text)
+{
+    return QStringLiteral("<p class=%1>%2</p>").arg(QStringLiteral("msg"), text.toHtmlEscaped());
+}
+
+QString ChatText::DisplayText() const
+{
+    return m_bPlain ? PlainMarkup(m_strRawText) : m_strDisplayText;
+}
+
 // Cells of one kind share one font: a long conversation would otherwise
 // hold a font of its own for every cell.
 QFont ChatText::SizedFont(const QFont& font, int pixelSize)
@@ -130,10 +146,10 @@ void ChatText::FillDocument()
     m_pDocument->setDefaultFont(m_font);
     if (Elided()) {
         m_pDocument->setPlainText(QFontMetrics(m_font).elidedText(
-            m_strDisplayText, Qt::ElideRight, ElideWidth(m_dWidth, m_pDocument->documentMargin())));
+            DisplayText(), Qt::ElideRight, ElideWidth(m_dWidth, m_pDocument->documentMargin())));
     } else {
         m_pDocument->setDefaultStyleSheet(QString());
-        m_pDocument->setHtml(m_strDisplayText);
+        m_pDocument->setHtml(DisplayText());
     }
 }
 

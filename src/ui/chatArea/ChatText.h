@@ -22,6 +22,10 @@ public:
     // pixel size follows the kind.
     ChatText(
         const QString& rawText, const QString& displayText, const QFont& font, int kind, bool own);
+    // A peer's plain text, shown escaped as one paragraph. Its markup is made
+    // whenever the cell is laid out, not kept: a long conversation would
+    // otherwise hold every text twice.
+    ChatText(const QString& text, const QFont& font, int kind, bool own);
     ~ChatText() override;
 
     void applyWidth(qreal width) override;
@@ -69,6 +73,9 @@ protected:
 
 private:
     void updateTextLayout();
+    // The markup of a plain text as one paragraph.
+    static QString PlainMarkup(const QString& text);
+    QString DisplayText() const;
     void FillDocument();
     void ReleaseDocument();
     int PositionAt(const QPointF& scenePos, Qt::HitTestAccuracy accuracy) const;
@@ -81,6 +88,7 @@ private:
     QString m_strDisplayText;
     int m_dwKind;
     bool m_bOwn;
+    bool m_bPlain = false; // shows the markup of the raw text
     qreal m_dWidth = 0.0; // as last given; the notice cell elides to it
     QSizeF m_size { -1.0, -1.0 };
     qreal m_dAscent = 0.0;
