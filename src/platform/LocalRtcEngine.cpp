@@ -493,8 +493,8 @@ int LocalRtcEngine::SetAudioMixingPosition(int position)
     return 0;
 }
 
-// The devices are read from the shared device list, which its users keep
-// fresh.
+// The devices are read from the shared device list, listed again whenever
+// the device check or the device dialog asks.
 int LocalRtcEngine::MonitorDeviceChange(bool)
 {
     return 0;
