@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 AvDevice FromAudio(const QAudioDeviceInfo& info)
