@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int kTickMs = 16;
+constexpr qint64 kLongGapMs = 50;
 constexpr int kMemorySampleMs = 10000;
 constexpr int kSettleMs = 60000;
 constexpr int kCatchUpLimitMs = 60000;
@@ -123,13 +124,27 @@ public:
     StallWatch()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        connect(
-            &m_timer, &QTimer::timeout, this, [this] { m_gapsMs.push_back(m_clock.restart()); });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 gap = m_clock.restart();
+            m_gapsMs.push_back(gap);
+            if (gap > kLongGapMs)
+                m_long.push_back({ m_since.elapsed() - gap, gap });
+        });
     }
     void Start()
     {
         m_clock.start();
+        m_since.start();
         m_timer.start(kTickMs);
+    }
+    // When the long gaps began, so that they can be matched with the slow
+    // events and with what the lesson did then.
+    void PrintLong() const
+    {
+        std::printf("gaps over %lld ms (began at s: length):", kLongGapMs);
+        for (const auto& [at, gap] : m_long)
+            std::printf(" %.1f: %lld ms", at / 1000.0, gap);
+        std::printf("\n");
     }
     void Stop() { m_timer.stop(); }
     qint64 Percentile(double p)
@@ -148,7 +163,9 @@ public:
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_since;
     std::vector<qint64> m_gapsMs;
+    std::vector<std::pair<qint64, qint64>> m_long; // began at, length (ms)
 };
 
 // Times every event delivered on the GUI thread; the slow ones are kept by
@@ -293,9 +310,10 @@ int main(int argc, char** argv)
 
     std::printf(
         "%s students for %s s; teacher client: %.1f %% of a core, event loop gaps p50 %lld ms, "
-        "p99 %lld ms, max %lld ms, %zu over 50 ms\n",
+        "p99 %lld ms, max %lld ms, %zu over %lld ms\n",
         qPrintable(students), qPrintable(seconds), 100 * cpuShare, stalls.Percentile(0.5),
-        stalls.Percentile(0.99), stalls.Percentile(1.0), stalls.Over(50));
+        stalls.Percentile(0.99), stalls.Percentile(1.0), stalls.Over(kLongGapMs), kLongGapMs);
+    stalls.PrintLong();
     std::printf("resident memory every %d s (MiB):", kMemorySampleMs / 1000);
     for (double mib : memory)
         std::printf(" %.1f", mib);

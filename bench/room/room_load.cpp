@@ -111,6 +111,13 @@ public:
             timer->stop();
     }
 
+    // The run is over: nothing more is sent, also by a rejoin under way.
+    void End()
+    {
+        m_bEnded = true;
+        Stop();
+    }
+
     void Leave()
     {
         QJsonObject data
@@ -187,7 +194,8 @@ private:
     }
 
     // The join waits in a loop of its own, where the student's timers would
-    // fire into a connection not yet open: they pause meanwhile.
+    // fire into a connection not yet open: they pause meanwhile, and stay
+    // off when the run ended meanwhile.
     void Rejoin()
     {
         Stop();
@@ -196,12 +204,14 @@ private:
             ++m_totals.rejoins;
         else
             std::fprintf(stderr, "student %s could not come back\n", qPrintable(m_userId));
-        Start();
+        if (!m_bEnded)
+            Start();
     }
 
     QString m_userId;
     const Room& m_room;
     Totals& m_totals;
+    bool m_bEnded = false;
     std::unique_ptr<QWebSocket> m_socket;
     QTimer m_chat, m_draw, m_status, m_rejoin;
     std::map<QTimer*, int> m_periods;
@@ -279,7 +289,7 @@ int main(int argc, char** argv)
         }
         QTimer::singleShot(runMs, [&] {
             for (auto& student : everybody)
-                student->Stop();
+                student->End();
             // A status change still under way ends within its two seconds.
             QTimer::singleShot(kAwayMs + 500, [&] {
                 std::printf("sent %d %d %d %d\n", totals.chat, totals.shapes, totals.statusChanges,

@@ -2,6 +2,7 @@
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"
+#include "platform/AvDeviceList.h"
 #include "platform/EngineBridge.h"
 #include "platform/RtcEngineDevice.h"
 #include "widgets/FormPlacement.h"
@@ -130,6 +131,10 @@ DeviceManager::DeviceManager(QWidget* parent)
     connect(m_pAvTest, &QPushButton::clicked, this, &DeviceManager::ShowAVTestDialog);
     connect(
         this, &DeviceManager::DefaultDeviceChanged, this, &DeviceManager::OnDefaultDeviceChanged);
+    connect(&AvDeviceList::System(), &AvDeviceList::Changed, this, [this] {
+        if (isVisible() && m_bFilled)
+            DeviceReEnum();
+    });
     hide();
 }
 
@@ -182,6 +187,12 @@ void DeviceManager::BuildForm()
 void DeviceManager::paintEvent(QPaintEvent*)
 {
     PaintCard(this);
+}
+
+void DeviceManager::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    AvDeviceList::System().Refresh();
 }
 
 void DeviceManager::EmptyBoxes()

@@ -11,7 +11,9 @@ class QPushButton;
 // way to the device check ("语音自测"). The tool bar holds the one dialog.
 // The engine's devices are kept in three lists for the whole process; row i
 // of a box is element i of its list. The device check, which knows devices
-// by their system names only, selects engine devices by name here.
+// by their system names only, selects engine devices by name here. Shown,
+// it has the system's devices listed again, and while on screen lists the
+// engine's again when the system's change.
 class DeviceManager : public QFrame
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildForm();

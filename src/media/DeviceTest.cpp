@@ -5,6 +5,7 @@
 #include "core/ScaleTable.h"
 #include "core/WebLink.h"
 #include "media/DeviceTestLooks.h"
+#include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "platform/WavSource.h"
@@ -93,6 +94,8 @@ DeviceTest::DeviceTest(QWidget* parent, const AvDeviceSource* devices)
     m_soundFormat = SoundFormatOf(*m_pSound, m_format);
     m_form.slider4AOut->setRange(0, 255);
     m_form.slider4AIn->setRange(0, 255);
+    if (AvDeviceList* list = m_devices.Listing())
+        connect(list, &AvDeviceList::Changed, this, &DeviceTest::OnDevicesChanged);
 }
 
 DeviceTest::~DeviceTest()
@@ -169,6 +172,12 @@ void DeviceTest::RefreshAllDevices()
 void DeviceTest::paintEvent(QPaintEvent*)
 {
     PaintCard(this);
+}
+
+void DeviceTest::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    ListAgain();
 }
 
 void DeviceTest::ShowDialog()
@@ -280,6 +289,7 @@ void DeviceTest::OnReTest()
 
 void DeviceTest::ChangeStep(int step)
 {
+    ListAgain();
     ShowPage(step);
     if (step == StepResult)
         ShowVerdicts();
@@ -427,7 +437,16 @@ void DeviceTest::LeftAnswer(int step)
         m_dwResultFlags &= ~Broken(parts);
         return;
     }
-    // A device that went away since the question counts as none.
+    // A device that went away since the question counts as none: the
+    // answer counts on a list made after it.
+    AfterFreshList([this, step] { TakeWorking(step); });
+}
+
+void DeviceTest::TakeWorking(int step)
+{
+    if (step != m_dwStep)
+        return; // the user went to another step meanwhile
+    const StepParts parts = Parts(step);
     if (Devices(parts.kind).isEmpty()) {
         m_dwResultFlags &= ~Broken(parts);
         m_dwResultFlags |= None(parts);

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class AvDeviceSource;
@@ -24,8 +25,10 @@ class WavSource;
 // microphone (a level meter) and the camera (its picture) one step after
 // the other, answers whether each works, and sees the verdicts on a result
 // page. A column of tabs jumps to any step. It works on the system's own
-// devices (Qt Multimedia) and tells the tool bar's device dialog which
-// speaker or microphone was chosen, and the video pane the volumes.
+// devices (Qt Multimedia, listed off the GUI thread when the check shows,
+// at every step and before an answer counts, so that a device that went
+// away is seen gone) and tells the tool bar's device dialog which speaker
+// or microphone was chosen, and the video pane the volumes.
 // DeviceTest.cpp holds the window and the steps, DeviceTestDevices.cpp the
 // devices. GUI thread.
 class DeviceTest : public QFrame
@@ -107,6 +110,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // What one device step is made of.
@@ -146,10 +150,14 @@ private:
     void SetAnswers(int step, Answers answers);
     void AskQuestion(int step);
     void LeftAnswer(int step);
+    void TakeWorking(int step);
     void RightAnswer(int step);
 
     // The devices (DeviceTestDevices.cpp).
     QList<AvDevice> Devices(int kind) const;
+    void ListAgain();
+    void AfterFreshList(std::function<void()> then);
+    void OnDevicesChanged();
     void PrepareAudioIn();
     void StartCamera();
     void ReleaseAudioIn();
@@ -178,4 +186,5 @@ private:
     AvDevice m_outputDevice;
     int m_dwStep = StepAudioOut;
     quint32 m_dwResultFlags = 0;
+    bool m_bWaitingForList = false; // an answer waits for a fresh list
 };

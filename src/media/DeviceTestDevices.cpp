@@ -9,6 +9,7 @@
 #include "media/DeviceTestLooks.h"
 #include "media/PaneCall.h"
 #include "media/Player.h"
+#include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "platform/WavSource.h"
@@ -81,6 +82,44 @@ MICVolumeAnalyse* DeviceTest::Analyser() const
 QList<AvDevice> DeviceTest::Devices(int kind) const
 {
     return m_devices.Devices(AvDeviceSource::Kind(kind));
+}
+
+void DeviceTest::ListAgain()
+{
+    if (AvDeviceList* list = m_devices.Listing())
+        list->Refresh();
+}
+
+// Presses while the list is made count once.
+void DeviceTest::AfterFreshList(std::function<void()> then)
+{
+    AvDeviceList* list = m_devices.Listing();
+    if (!list) {
+        then();
+        return;
+    }
+    if (m_bWaitingForList)
+        return;
+    m_bWaitingForList = true;
+    list->AfterFreshList(this, [this, then] {
+        m_bWaitingForList = false;
+        then();
+    });
+}
+
+// The lists on show follow the system's; the step on show is entered anew,
+// with its device opened again, as it may have had none or lost its own.
+void DeviceTest::OnDevicesChanged()
+{
+    if (!isVisible())
+        return;
+    OnRefreshAOutDevice();
+    OnRefreshAInDevice();
+    OnRefreshVOutDevice();
+    if (m_dwStep == StepResult)
+        return;
+    EnterDeviceStep(m_dwStep);
+    HandOverDevices(m_dwStep, m_dwStep);
 }
 
 AvDevice DeviceTest::RowDevice(const QComboBox* list, int row)

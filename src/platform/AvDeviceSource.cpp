@@ -1,53 +1,31 @@
 #include "platform/AvDeviceSource.h"
 
+#include "platform/AvDeviceList.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QCamera>
-#include <QCameraInfo>
 
 namespace {
 
-AvDevice FromAudio(const QAudioDeviceInfo& info)
-{
-    return AvDevice { info.deviceName(), info.deviceName(), QVariant::fromValue(info) };
-}
-
-AvDevice FromCamera(const QCameraInfo& info)
-{
-    return AvDevice { info.deviceName(), info.description(), QVariant::fromValue(info) };
-}
-
-class SystemSource : public AvDeviceSource
+// Reads the system's list when given none: that list goes with the
+// application, the source may outlive it.
+class ListedSource : public AvDeviceSource
 {
 public:
-    QList<AvDevice> Devices(Kind kind) const override
-    {
-        QList<AvDevice> devices;
-        if (kind == Camera) {
-            for (const QCameraInfo& info : QCameraInfo::availableCameras())
-                devices << FromCamera(info);
-            return devices;
-        }
-        for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(Mode(kind)))
-            devices << FromAudio(info);
-        return devices;
-    }
+    explicit ListedSource(AvDeviceList* list = nullptr)
+        : m_pList(list)
+    { }
 
-    AvDevice DefaultDevice(Kind kind) const override
-    {
-        if (kind == Camera)
-            return FromCamera(QCameraInfo::defaultCamera());
-        const QAudioDeviceInfo info = kind == Speaker ? QAudioDeviceInfo::defaultOutputDevice()
-                                                      : QAudioDeviceInfo::defaultInputDevice();
-        return info.isNull() ? AvDevice() : FromAudio(info);
-    }
+    QList<AvDevice> Devices(Kind kind) const override { return List().Current().devices[kind]; }
+    AvDevice DefaultDevice(Kind kind) const override { return List().Current().defaults[kind]; }
+    AvDeviceList* Listing() const override { return &List(); }
 
 private:
-    static QAudio::Mode Mode(Kind kind)
-    {
-        return kind == Speaker ? QAudio::AudioOutput : QAudio::AudioInput;
-    }
+    AvDeviceList& List() const { return m_pList ? *m_pList : AvDeviceList::System(); }
+
+    AvDeviceList* m_pList;
 };
 
 } // namespace
@@ -71,6 +49,11 @@ QCamera* AvDeviceSource::CreateCamera(const AvDevice& device) const
 
 const AvDeviceSource& AvDeviceSource::System()
 {
-    static const SystemSource source;
+    static const ListedSource source;
     return source;
+}
+
+std::unique_ptr<AvDeviceSource> AvDeviceSource::Listed(AvDeviceList& list)
+{
+    return std::make_unique<ListedSource>(&list);
 }

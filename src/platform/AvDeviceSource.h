@@ -4,6 +4,9 @@
 
 #include <QList>
 
+#include <memory>
+
+class AvDeviceList;
 class QAudioFormat;
 class QAudioInput;
 class QAudioOutput;
@@ -11,9 +14,10 @@ class QCamera;
 class QObject;
 
 // Where the device check finds speakers, microphones and cameras, and how
-// it opens them. The system's source lists Qt Multimedia's devices; tests
-// give their own lists. Opening works from a device's record, so a device
-// without one opens Qt's null device. GUI thread.
+// it opens them. The system's source reads Qt Multimedia's devices as an
+// AvDeviceList last listed them; tests give their own lists. Opening works
+// from a device's record, so a device without one opens Qt's null device.
+// GUI thread.
 class AvDeviceSource
 {
 public:
@@ -37,7 +41,12 @@ public:
         const AvDevice& device, const QAudioFormat& format, QObject* parent) const;
     // Without a parent: the caller deletes it, which turns it off.
     virtual QCamera* CreateCamera(const AvDevice& device) const;
+    // The list the devices come from when it is made apart (it tells when
+    // they change); null when the source has them at hand.
+    virtual AvDeviceList* Listing() const { return nullptr; }
 
-    // Qt Multimedia's devices.
+    // Qt Multimedia's devices, from AvDeviceList::System().
     static const AvDeviceSource& System();
+    // The devices `list` last listed; `list` must outlive the source.
+    static std::unique_ptr<AvDeviceSource> Listed(AvDeviceList& list);
 };

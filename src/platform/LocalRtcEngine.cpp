@@ -1,9 +1,10 @@
 #include "platform/LocalRtcEngine.h"
 
+#include "platform/AvDeviceList.h"
+#include "platform/AvDeviceSource.h"
 #include "platform/RtcEngineEvents.h"
 
 #include <QAudioDeviceInfo>
-#include <QCameraInfo>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
@@ -37,26 +38,36 @@ int SampleRateFor(int quality)
     }
 }
 
-QList<RtcEngineDevice> AudioDevices(QAudio::Mode mode, int type, const QString& fixedName)
+const AvDeviceList::Snapshot& SystemDevices()
 {
-    QList<RtcEngineDevice> devices;
-    for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(mode))
-        devices.append({ devices.size(), type, info.deviceName(), info.deviceName() });
-    if (devices.isEmpty())
-        devices.append({ 0, type, QStringLiteral("default"), fixedName });
-    return devices;
+    return AvDeviceList::System().CurrentOrListNow();
 }
 
-QList<RtcEngineDevice> Cameras()
+// The engine's kinds as the device list keeps them.
+int ListKind(int type)
 {
-    QList<RtcEngineDevice> devices;
-    for (const QCameraInfo& info : QCameraInfo::availableCameras())
-        devices.append(
-            { devices.size(), RtcEngineDevice::Camera, info.deviceName(), info.description() });
-    if (devices.isEmpty())
-        devices.append({ 0, RtcEngineDevice::Camera, QStringLiteral("synthetic"),
-            QStringLiteral("模拟摄像头") });
-    return devices;
+    switch (type) {
+    case RtcEngineDevice::Microphone:
+        return AvDeviceSource::Microphone;
+    case RtcEngineDevice::Speaker:
+        return AvDeviceSource::Speaker;
+    default:
+        return AvDeviceSource::Camera;
+    }
+}
+
+// Where the system lists none, a fixed device stands in: the engine still
+// plays, records silence and sends its synthetic camera.
+RtcEngineDevice StandIn(int type)
+{
+    switch (type) {
+    case RtcEngineDevice::Microphone:
+        return { 0, type, QStringLiteral("default"), QStringLiteral("默认麦克风") };
+    case RtcEngineDevice::Speaker:
+        return { 0, type, QStringLiteral("default"), QStringLiteral("默认扬声器") };
+    default:
+        return { 0, type, QStringLiteral("synthetic"), QStringLiteral("模拟摄像头") };
+    }
 }
 
 bool Lists(const QList<RtcEngineDevice>& devices, const QString& id)
@@ -482,7 +493,8 @@ int LocalRtcEngine::SetAudioMixingPosition(int position)
     return 0;
 }
 
-// Qt Multimedia lists the devices as they are at each call.
+// The devices are read from the shared device list, listed again whenever
+// the device check or the device dialog asks.
 int LocalRtcEngine::MonitorDeviceChange(bool)
 {
     return 0;
@@ -490,16 +502,15 @@ int LocalRtcEngine::MonitorDeviceChange(bool)
 
 QList<RtcEngineDevice> LocalRtcEngine::Devices(int type)
 {
-    switch (type) {
-    case RtcEngineDevice::Microphone:
-        return AudioDevices(QAudio::AudioInput, type, QStringLiteral("默认麦克风"));
-    case RtcEngineDevice::Speaker:
-        return AudioDevices(QAudio::AudioOutput, type, QStringLiteral("默认扬声器"));
-    case RtcEngineDevice::Camera:
-        return Cameras();
-    default:
+    if (type != RtcEngineDevice::Microphone && type != RtcEngineDevice::Speaker
+        && type != RtcEngineDevice::Camera)
         return {};
-    }
+    QList<RtcEngineDevice> devices;
+    for (const AvDevice& device : SystemDevices().devices[ListKind(type)])
+        devices.append({ devices.size(), type, device.id, device.text });
+    if (devices.isEmpty())
+        devices.append(StandIn(type));
+    return devices;
 }
 
 QString LocalRtcEngine::DeviceInUse(int type)
@@ -509,10 +520,8 @@ QString LocalRtcEngine::DeviceInUse(int type)
     if (!selected.isEmpty() && Lists(devices, selected))
         return selected;
     QString fallback;
-    if (type == RtcEngineDevice::Microphone)
-        fallback = QAudioDeviceInfo::defaultInputDevice().deviceName();
-    else if (type == RtcEngineDevice::Speaker)
-        fallback = QAudioDeviceInfo::defaultOutputDevice().deviceName();
+    if (type != RtcEngineDevice::Camera)
+        fallback = SystemDevices().defaults[ListKind(type)].id;
     if (!fallback.isEmpty() && Lists(devices, fallback))
         return fallback;
     return devices.isEmpty() ? QString() : devices.first().id;
@@ -528,13 +537,12 @@ int LocalRtcEngine::SelectDevice(int type, const QString& id)
 
 QAudioDeviceInfo LocalRtcEngine::AudioDevice(int type)
 {
-    const QAudio::Mode mode
-        = type == RtcEngineDevice::Microphone ? QAudio::AudioInput : QAudio::AudioOutput;
+    const AvDeviceList::Snapshot& listed = SystemDevices();
+    const int kind = ListKind(type);
     const QString id = DeviceInUse(type);
-    for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(mode)) {
-        if (info.deviceName() == id)
-            return info;
+    for (const AvDevice& device : listed.devices[kind]) {
+        if (device.id == id)
+            return device.record.value<QAudioDeviceInfo>();
     }
-    return mode == QAudio::AudioInput ? QAudioDeviceInfo::defaultInputDevice()
-                                      : QAudioDeviceInfo::defaultOutputDevice();
+    return listed.defaults[kind].record.value<QAudioDeviceInfo>();
 }

@@ -8,6 +8,7 @@
 #include "core/FileRemoval.h"
 #include "core/ProfileSettings.h"
 #include "data/DataManager.h"
+#include "platform/AvDeviceList.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -38,6 +39,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(this, &MainWindow::UpdateLoginProgress, this, &MainWindow::OnLoginProgress);
     connect(this, &MainWindow::Exit, this, &MainWindow::OnExit);
     connect(this, &MainWindow::CleanUp, this, &MainWindow::OnCleanUp);
+    // Listed off the GUI thread from the start, so that the device check and
+    // the engine of the first lesson find the devices listed.
+    AvDeviceList::System();
 }
 
 MainWindow::~MainWindow()

@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "media/DeviceTest.h"
 #include "media/DeviceTestForm.h"
+#include "platform/AvDeviceList.h"
 #include "window/MenuBar.h"
 #include "window/UserItem.h"
 #include "window/UserList.h"
@@ -363,17 +364,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             (check = m_window->findChild<DeviceTest*>()) && check->isVisible(), kWaitMs);
         QCOMPARE(check, m_window->Top().Bar().DeviceCheck());
+        // The devices are listed on a thread of their own.
+        QTRY_VERIFY_WITH_TIMEOUT(AvDeviceList::System().Current().listed, kWaitMs);
         saveTour(*m_window, QStringLiteral("devicecheck.png"));
         DeviceTestForm& form = check->Form();
         QCOMPARE(check->Step(), 1);
         Press(form.label4AOutPlay);
         Press(form.btn14AudioOut);
-        QCOMPARE(check->Step(), 2);
+        QTRY_COMPARE(check->Step(), 2);
         Press(form.btn4AInCheck);
         Press(form.btn14AudioIn);
-        QCOMPARE(check->Step(), 3);
+        QTRY_COMPARE(check->Step(), 3);
         Press(form.btn14Camera); // seen, or skipped without a camera
-        QCOMPARE(check->Step(), 4);
+        QTRY_COMPARE(check->Step(), 4);
         const uint heard = DeviceTest::AudioOutWorking | DeviceTest::AudioInWorking;
         QCOMPARE(check->ResultFlags() & heard, heard);
         QCOMPARE(form.btnAOutResult->text(), QStringLiteral("正常"));

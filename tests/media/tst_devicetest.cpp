@@ -4,6 +4,7 @@
 #include "app/Nexus.h"
 #include "core/Resources.h"
 #include "media/DeviceTest.h"
+#include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "widgets/QMeter.h"
@@ -13,7 +14,9 @@
 #include <QCamera>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMutex>
 #include <QPushButton>
+#include <QThread>
 #include <QtEndian>
 
 #include <memory>
@@ -90,6 +93,46 @@ QString Icon(const QString& folder, const char* file)
     return QStringLiteral("QPushButton{image: url(:resource/avtest/%1/%2);border:0px;}")
         .arg(folder, QLatin1String(file));
 }
+
+// One speaker and one microphone, no camera, listed as the system's are:
+// on the list's own thread, which it records; the microphone can be pulled.
+class ListedDevices
+{
+public:
+    AvDeviceList::Lister Lister()
+    {
+        return [this] {
+            QMutexLocker lock(&m_mutex);
+            m_threads << QThread::currentThread();
+            AvDeviceList::Snapshot snapshot;
+            const AvDevice speaker { QStringLiteral("speaker 1"), QStringLiteral("speaker 1"), {} };
+            const AvDevice microphone { QStringLiteral("microphone 1"),
+                QStringLiteral("microphone 1"), {} };
+            snapshot.devices[AvDeviceSource::Speaker] << speaker;
+            snapshot.defaults[AvDeviceSource::Speaker] = speaker;
+            if (m_bMicrophone) {
+                snapshot.devices[AvDeviceSource::Microphone] << microphone;
+                snapshot.defaults[AvDeviceSource::Microphone] = microphone;
+            }
+            return snapshot;
+        };
+    }
+    void PullMicrophone()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_bMicrophone = false;
+    }
+    QList<QThread*> Threads()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+private:
+    QMutex m_mutex;
+    bool m_bMicrophone = true;
+    QList<QThread*> m_threads;
+};
 
 QByteArray Pcm(qint16 peak)
 {
@@ -599,6 +642,37 @@ private slots:
         }
         m_host.reset();
         QVERIFY(check.isNull());
+    }
+
+    // Over a list made on another thread, as the system's is: the lists
+    // fill when the first listing comes in after the check opened, an
+    // answer waits for a list made after it, and a microphone pulled out
+    // before its answer counts as none.
+    void overAListMadeApartAMicrophoneThatWentAwayCountsAsNone()
+    {
+        ListedDevices devices;
+        AvDeviceList list(devices.Lister());
+        const std::unique_ptr<AvDeviceSource> source = AvDeviceSource::Listed(list);
+        m_wizard = std::make_unique<DeviceTest>(m_host.get(), source.get());
+        m_wizard->hide();
+        m_wizard->RefreshAllDevices();
+        m_wizard->OnBtnAudioOutClicked();
+        m_wizard->ShowDialog();
+        QCOMPARE(Form().combox4AOut->itemText(0), QStringLiteral("暂无可用扬声器"));
+        QTRY_COMPARE(Form().combox4AOut->itemText(0), QStringLiteral("speaker 1"));
+        QCOMPARE(Form().combox4AIn->itemText(0), QStringLiteral("microphone 1"));
+        Run("play yes");
+        QTRY_COMPARE(m_wizard->Step(), 2);
+        Run("check");
+        devices.PullMicrophone();
+        Run("yes");
+        QTRY_COMPARE(m_wizard->Step(), 3);
+        Run("yes");
+        QTRY_COMPARE(m_wizard->Step(), 4);
+        QCOMPARE(m_wizard->ResultFlags(), 0x1u | 0x80u | 0x800u);
+        QVERIFY(!devices.Threads().isEmpty());
+        QVERIFY(!devices.Threads().contains(QThread::currentThread()));
+        m_wizard.reset();
     }
 
     void theTitleBarOpensAndClosesTheCheck()

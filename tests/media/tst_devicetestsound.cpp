@@ -6,6 +6,7 @@
 #include "core/Resources.h"
 #include "media/DeviceTest.h"
 #include "media/Player.h"
+#include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "platform/PulseSystemVolume.h"
@@ -68,6 +69,8 @@ private slots:
         m_host->resize(1000, 640);
         m_host->show();
         Nexus::SetMainWindow(m_host.get());
+        // The system's devices are listed on a thread of their own.
+        QTRY_VERIFY(AvDeviceList::System().Current().listed);
         m_wizard = std::make_unique<DeviceTest>(m_host.get());
         m_wizard->hide();
         m_wizard->RefreshAllDevices();
@@ -185,7 +188,7 @@ private slots:
         QCOMPARE(m_wizard->Form().btn14Camera->text(), QStringLiteral("跳过"));
         QVERIFY(m_wizard->Form().btn24Camera->isHidden());
         m_wizard->Form().btn14Camera->click();
-        QCOMPARE(m_wizard->Step(), 4);
+        QTRY_COMPARE(m_wizard->Step(), 4);
         QCOMPARE(m_wizard->Form().btnCameraResult->text(), QStringLiteral("暂无可用设备"));
     }
 

@@ -1,11 +1,12 @@
 #include "platform/janus/JanusRtcEngine.h"
 
+#include "platform/AvDeviceList.h"
+#include "platform/AvDeviceSource.h"
 #include "platform/RtcEngineEvents.h"
 #include "platform/janus/JanusSession.h"
 #include "platform/janus/WebRtcLink.h"
 #include "platform/janus/WebRtcTypes.h"
 
-#include <QAudioDeviceInfo>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -74,6 +75,11 @@ int Volume(float level)
 QJsonObject Sdp(const QString& type, const QString& sdp)
 {
     return { { QStringLiteral("type"), type }, { QStringLiteral("sdp"), sdp } };
+}
+
+bool ListedNone(AvDeviceSource::Kind kind)
+{
+    return AvDeviceList::System().CurrentOrListNow().devices[kind].isEmpty();
 }
 
 } // namespace
@@ -359,7 +365,7 @@ QString JanusRtcEngine::AudioSource()
 {
     if (!m_options.audioSource.isEmpty())
         return m_options.audioSource;
-    if (QAudioDeviceInfo::availableDevices(QAudio::AudioInput).isEmpty())
+    if (ListedNone(AvDeviceSource::Microphone))
         return QStringLiteral("audiotestsrc is-live=true wave=silence");
     return QStringLiteral("pulsesrc device=")
         + Quoted(m_local.DeviceInUse(RtcEngineDevice::Microphone));
@@ -723,7 +729,7 @@ int JanusRtcEngine::EnableLoopbackRecording(bool enabled, const QString&)
 
 bool JanusRtcEngine::HasSoundServer()
 {
-    return !QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
+    return !ListedNone(AvDeviceSource::Speaker);
 }
 
 // What the default output plays is taken all along while a window is shared,

@@ -1,0 +1,153 @@
+#include "platform/AvDeviceList.h"
+
+#include "platform/AvDeviceSource.h"
+
+#include <QAudioDeviceInfo>
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+AvDevice FromAudio(const QAudioDeviceInfo& info)
+{
+    return AvDevice { info.deviceName(), info.deviceName(), QVariant::fromValue(info) };
+}
+
+AvDevice FromCamera(const QCameraInfo& info)
+{
+    return AvDevice { info.deviceName(), info.description(), QVariant::fromValue(info) };
+}
+
+void ListAudio(AvDeviceList::Snapshot& snapshot, int kind, QAudio::Mode mode)
+{
+    for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(mode))
+        snapshot.devices[kind] << FromAudio(info);
+    const QAudioDeviceInfo preferred = mode == QAudio::AudioOutput
+        ? QAudioDeviceInfo::defaultOutputDevice()
+        : QAudioDeviceInfo::defaultInputDevice();
+    if (!preferred.isNull())
+        snapshot.defaults[kind] = FromAudio(preferred);
+}
+
+bool SameDevices(const QList<AvDevice>& one, const QList<AvDevice>& other)
+{
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+        [](const AvDevice& a, const AvDevice& b) { return a.id == b.id && a.text == b.text; });
+}
+
+} // namespace
+
+bool AvDeviceList::Snapshot::SameAs(const Snapshot& other) const
+{
+    if (listed != other.listed)
+        return false;
+    for (int kind = 0; kind < kKinds; ++kind) {
+        if (!SameDevices(devices[kind], other.devices[kind])
+            || !SameDevices({ defaults[kind] }, { other.defaults[kind] }))
+            return false;
+    }
+    return true;
+}
+
+AvDeviceList::AvDeviceList(Lister lister, QObject* parent)
+    : QObject(parent)
+    , m_lister(std::move(lister))
+    , m_pWorker(new QObject)
+{
+    m_thread.setObjectName(QStringLiteral("Device list"));
+    m_pWorker->moveToThread(&m_thread);
+    m_thread.start(QThread::LowPriority);
+}
+
+AvDeviceList::~AvDeviceList()
+{
+    m_thread.quit();
+    m_thread.wait();
+    delete m_pWorker; // its thread has ended
+}
+
+const AvDeviceList::Snapshot& AvDeviceList::CurrentOrListNow()
+{
+    if (!m_snapshot.listed)
+        Publish(m_lister(), m_dwAnswered);
+    return m_snapshot;
+}
+
+void AvDeviceList::Refresh()
+{
+    ++m_dwAsked;
+    if (!m_bListing)
+        StartListing();
+}
+
+void AvDeviceList::AfterFreshList(QObject* context, std::function<void()> then)
+{
+    Refresh();
+    const quint64 request = m_dwAsked;
+    auto* waiter = new QObject(context);
+    connect(this, &AvDeviceList::Refreshed, waiter, [this, waiter, request, then] {
+        if (m_dwAnswered < request)
+            return;
+        disconnect(this, nullptr, waiter, nullptr);
+        waiter->deleteLater();
+        then();
+    });
+}
+
+void AvDeviceList::StartListing()
+{
+    m_bListing = true;
+    QMetaObject::invokeMethod(
+        m_pWorker,
+        [this, lister = m_lister, answers = m_dwAsked] {
+            const Snapshot snapshot = lister();
+            QMetaObject::invokeMethod(
+                this, [this, snapshot, answers] { Listed(snapshot, answers); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void AvDeviceList::Listed(const Snapshot& snapshot, quint64 answers)
+{
+    m_bListing = false;
+    if (m_dwAsked > answers)
+        StartListing();
+    Publish(snapshot, answers);
+}
+
+void AvDeviceList::Publish(const Snapshot& snapshot, quint64 answers)
+{
+    Snapshot listed = snapshot;
+    listed.listed = true;
+    const bool changed = !listed.SameAs(m_snapshot);
+    m_snapshot = listed;
+    m_dwAnswered = std::max(m_dwAnswered, answers);
+    emit Refreshed();
+    if (changed)
+        emit Changed();
+}
+
+AvDeviceList::Snapshot AvDeviceList::ListSystem()
+{
+    Snapshot snapshot;
+    ListAudio(snapshot, AvDeviceSource::Speaker, QAudio::AudioOutput);
+    ListAudio(snapshot, AvDeviceSource::Microphone, QAudio::AudioInput);
+    for (const QCameraInfo& info : QCameraInfo::availableCameras())
+        snapshot.devices[AvDeviceSource::Camera] << FromCamera(info);
+    snapshot.defaults[AvDeviceSource::Camera] = FromCamera(QCameraInfo::defaultCamera());
+    snapshot.listed = true;
+    return snapshot;
+}
+
+AvDeviceList& AvDeviceList::System()
+{
+    static QPointer<AvDeviceList> list;
+    if (!list) {
+        list = new AvDeviceList(&AvDeviceList::ListSystem, QCoreApplication::instance());
+        list->Refresh();
+    }
+    return *list;
+}

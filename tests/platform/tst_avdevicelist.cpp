@@ -1,0 +1,206 @@
+#include "TestEnv.h"
+
+#include "platform/AvDeviceList.h"
+#include "platform/AvDeviceSource.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Microphones the test plugs in and pulls out. A listing reads them, then
+// waits while the test holds it; the threads it ran on are recorded.
+class Devices
+{
+public:
+    void SetMicrophones(QStringList names)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_microphones = std::move(names);
+    }
+
+    void Hold() { m_bHold = true; }
+    void Release(int listings) { m_gate.release(listings); }
+    // Until a listing has read the microphones.
+    bool WaitRead() { return m_read.tryAcquire(1, 5000); }
+
+    AvDeviceList::Lister Lister()
+    {
+        return [this] {
+            QStringList microphones;
+            {
+                QMutexLocker lock(&m_mutex);
+                m_threads << QThread::currentThread();
+                microphones = m_microphones;
+            }
+            m_read.release();
+            if (m_bHold)
+                m_gate.acquire();
+            AvDeviceList::Snapshot snapshot;
+            for (const QString& name : microphones)
+                snapshot.devices[AvDeviceSource::Microphone] << AvDevice { name, name, QVariant() };
+            snapshot.defaults[AvDeviceSource::Microphone]
+                = snapshot.devices[AvDeviceSource::Microphone].value(0);
+            return snapshot;
+        };
+    }
+
+    QList<QThread*> Threads()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+private:
+    QMutex m_mutex;
+    QStringList m_microphones;
+    QList<QThread*> m_threads;
+    std::atomic<bool> m_bHold { false };
+    QSemaphore m_gate;
+    QSemaphore m_read;
+};
+
+QStringList Names(const QList<AvDevice>& devices)
+{
+    QStringList names;
+    for (const AvDevice& device : devices)
+        names << device.id;
+    return names;
+}
+
+} // namespace
+
+// The device list: made on a worker thread and handed to the GUI thread,
+// made again when asked, telling changes, and waited for by who must see a
+// device that went away.
+class TestAvDeviceList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Devices> m_pDevices;
+
+private slots:
+    void init()
+    {
+        m_pDevices = std::make_unique<Devices>();
+        m_pDevices->SetMicrophones({ QStringLiteral("mic-a"), QStringLiteral("mic-b") });
+    }
+
+    void theListIsMadeOffTheGuiThreadAndHandedOver()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        QVERIFY(!list.Current().listed);
+        QSignalSpy refreshed(&list, &AvDeviceList::Refreshed);
+        QSignalSpy changed(&list, &AvDeviceList::Changed);
+        list.Refresh();
+        QVERIFY(refreshed.wait());
+        QVERIFY(list.Current().listed);
+        QCOMPARE(Names(list.Current().devices[AvDeviceSource::Microphone]),
+            (QStringList { "mic-a", "mic-b" }));
+        QCOMPARE(list.Current().defaults[AvDeviceSource::Microphone].id, QStringLiteral("mic-a"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_pDevices->Threads().size(), 1);
+        QVERIFY(m_pDevices->Threads().first() != QThread::currentThread());
+        // The same devices again: listed, no change.
+        list.Refresh();
+        QVERIFY(refreshed.wait());
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // Requests while a listing runs make one more listing after it, which
+    // sees what changed before them.
+    void requestsDuringAListingBringOneMore()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        QSignalSpy refreshed(&list, &AvDeviceList::Refreshed);
+        m_pDevices->Hold();
+        list.Refresh();
+        QVERIFY(m_pDevices->WaitRead());
+        m_pDevices->SetMicrophones({ QStringLiteral("mic-c") });
+        list.Refresh();
+        list.Refresh();
+        m_pDevices->Release(2);
+        QTRY_COMPARE(refreshed.count(), 2);
+        QCOMPARE(
+            Names(list.Current().devices[AvDeviceSource::Microphone]), QStringList { "mic-c" });
+        QVERIFY(!refreshed.wait(200));
+        QCOMPARE(m_pDevices->Threads().size(), 2);
+    }
+
+    // A microphone pulled out while a listing was under way: who waits for
+    // a fresh list is answered by the listing after it, which sees it gone.
+    void aWaiterIsAnsweredByAListMadeAfterItAsked()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        m_pDevices->Hold();
+        list.Refresh();
+        QVERIFY(m_pDevices->WaitRead());
+        m_pDevices->SetMicrophones({});
+        QObject check;
+        QStringList seen { QStringLiteral("not yet") };
+        list.AfterFreshList(
+            &check, [&] { seen = Names(list.Current().devices[AvDeviceSource::Microphone]); });
+        QSignalSpy refreshed(&list, &AvDeviceList::Refreshed);
+        m_pDevices->Release(1);
+        QVERIFY(refreshed.wait());
+        QCOMPARE(seen, QStringList { "not yet" });
+        m_pDevices->Release(1);
+        QTRY_VERIFY(seen.isEmpty());
+        QVERIFY(list.Current().defaults[AvDeviceSource::Microphone].id.isEmpty());
+        // Answered once only.
+        seen = QStringList { QStringLiteral("after") };
+        m_pDevices->Release(1);
+        list.Refresh();
+        QVERIFY(refreshed.wait());
+        QCOMPARE(seen, QStringList { "after" });
+    }
+
+    // A waiter whose context went away is not answered.
+    void aWaiterGoneIsNotAnswered()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        QSignalSpy refreshed(&list, &AvDeviceList::Refreshed);
+        bool answered = false;
+        {
+            QObject check;
+            list.AfterFreshList(&check, [&] { answered = true; });
+        }
+        QVERIFY(refreshed.wait());
+        QVERIFY(!answered);
+    }
+
+    // An engine made before anything started the list gets one at once.
+    void beforeTheFirstListOneCanBeMadeAtOnce()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        QSignalSpy changed(&list, &AvDeviceList::Changed);
+        QCOMPARE(Names(list.CurrentOrListNow().devices[AvDeviceSource::Microphone]),
+            (QStringList { "mic-a", "mic-b" }));
+        QVERIFY(list.Current().listed);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // The source the device check reads follows the list.
+    void aListedSourceReadsTheLastList()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        const std::unique_ptr<AvDeviceSource> source = AvDeviceSource::Listed(list);
+        QCOMPARE(source->Listing(), &list);
+        QVERIFY(source->Devices(AvDeviceSource::Microphone).isEmpty());
+        QSignalSpy refreshed(&list, &AvDeviceList::Refreshed);
+        list.Refresh();
+        QVERIFY(refreshed.wait());
+        QCOMPARE(
+            Names(source->Devices(AvDeviceSource::Microphone)), (QStringList { "mic-a", "mic-b" }));
+        QCOMPARE(source->DefaultDevice(AvDeviceSource::Microphone).id, QStringLiteral("mic-a"));
+        QVERIFY(source->Devices(AvDeviceSource::Camera).isEmpty());
+    }
+};
+
+NVCLASS_TEST_MAIN_CORE(TestAvDeviceList)
+#include "tst_avdevicelist.moc"
