@@ -64,6 +64,8 @@ namespace {
 constexpr int kWaitMs = 20000;
 // The media server's connections and frames on a loaded machine.
 constexpr int kMediaMs = 30000;
+// A recorded sample above this is sound, not the silence of a quiet room.
+constexpr int kSoundPeak = 1000;
 // How often the students' engines tell whom they hear.
 constexpr int kVolumeReportMs = 200;
 const QString kLesson = QStringLiteral("10001");
@@ -738,14 +740,24 @@ private slots:
         verifyAllAgree();
     }
 
-    // A recording started and stopped from the tool bar is a sound file in
-    // the chosen folder.
+    // A recording started from the tool bar takes in what the room hears
+    // while the teacher talks; stopped, it is a sound file in the chosen
+    // folder.
     void theTeacherRecords()
     {
         const QString folder = m_files.filePath(QStringLiteral("records"));
         QVERIFY(QDir().mkpath(folder));
         Nexus::GetSettings()->SetAudioRecordPath(folder);
-        const QString fault = nvclass::test::RecordOnce(bar(), folder);
+        QString fault = nvclass::test::StartRecording(bar());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // What the room hears while the teacher talks: the tone.
+        holdAlt(true);
+        verifyStudentsHearTheTeacher(true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            nvclass::test::RecordedPeak(nvclass::test::Recordings(folder).value(0)) > kSoundPeak,
+            kMediaMs);
+        holdAlt(false);
+        fault = nvclass::test::StopRecording(bar(), folder);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         verifyAllAgree();
         verifyVideoFlows();
