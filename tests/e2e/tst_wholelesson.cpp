@@ -806,6 +806,12 @@ private slots:
             m_second->chat.contains(QStringLiteral("王老师: after the restart")), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_first->chat.contains(QStringLiteral("王老师: after the restart")), kWaitMs);
+        // The restarted room knows no camera as on: the students switch
+        // theirs on again. The media server kept every stream meanwhile.
+        if (m_lesson) {
+            SwitchCamera(*m_first, *m_firstMedia, true);
+            SwitchCamera(*m_second, *m_secondMedia, true);
+        }
         verifyVideoFlows();
     }
 
