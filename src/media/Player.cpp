@@ -323,5 +323,11 @@ void Player::OnCleanUp()
     Proxy().LastFrames().Clear();
     m_vWidgetMap.clear();
     m_mapVideoShown.clear();
+    // The tiles went with the lesson: nothing is laid out for them outside
+    // the classroom (the teacher panel would show the lesson's avatar,
+    // whose file is gone), and the next lesson starts from none.
+    m_watchdog.stop();
+    m_dwCurStreamPlayerNum = 0;
+    m_dwLastLayoutTiles = 0;
     m_teacherInfo.OnCleanUp();
 }

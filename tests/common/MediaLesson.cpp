@@ -23,10 +23,22 @@ bool MediaLesson::Start(ServiceSettings settings)
 {
     if (!m_server.Start())
         return false;
-    settings.mediaServerUrl = m_server.Url();
-    settings.mediaServerSecret = m_server.Secret();
-    settings.mediaServerAdminKey = m_server.AdminKey();
-    m_service = std::make_unique<ClassroomService>(settings);
+    m_settings = settings;
+    m_settings.mediaServerUrl = m_server.Url();
+    m_settings.mediaServerSecret = m_server.Secret();
+    m_settings.mediaServerAdminKey = m_server.AdminKey();
+    return StartService();
+}
+
+bool MediaLesson::RestartService()
+{
+    m_service.reset();
+    return StartService();
+}
+
+bool MediaLesson::StartService()
+{
+    m_service = std::make_unique<ClassroomService>(m_settings);
     if (!m_service->start())
         return false;
     QSignalSpy made(m_service->mediaRooms(), &nvclass::service::MediaRooms::roomsReady);

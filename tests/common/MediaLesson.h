@@ -17,6 +17,9 @@ class MediaLesson
 public:
     // False (with the reason logged) when either does not come up.
     bool Start(nvclass::service::ServiceSettings settings = {});
+    // Stops the service and starts it anew with the same settings (fixed
+    // ports stay), its rooms made again; the media server runs on.
+    bool RestartService();
 
     MediaServer& Server() { return m_server; }
     nvclass::service::ClassroomService& Service() { return *m_service; }
@@ -33,7 +36,10 @@ public:
         qint64 uid, const QString& key = QString(), bool sounding = true);
 
 private:
+    bool StartService();
+
     MediaServer m_server;
+    nvclass::service::ServiceSettings m_settings;
     std::unique_ptr<nvclass::service::ClassroomService> m_service;
     QString m_strRoom;
     QString m_strSchool;

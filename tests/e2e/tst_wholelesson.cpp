@@ -4,6 +4,7 @@
 #include "ClientHarness.h"
 #include "ClientWindow.h"
 #include "LogCapture.h"
+#include "MediaLesson.h"
 #include "RecordingSteps.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
@@ -27,9 +28,11 @@
 #include "core/Timings.h"
 #include "data/DataManager.h"
 #include "platform/MemorySecretStore.h"
+#include "platform/RtcEngineProxy.h"
 #include "platform/ScreenCaptureOverlay.h"
 #include "platform/ScreenShot.h"
 #include "platform/UserDefaults.h"
+#include "platform/janus/JanusRtcEngine.h"
 #include "ui/chatArea/ChatTextEdit.h"
 #include "ui/chatArea/ChatWidget.h"
 #include "ui/chatArea/EmojiItem.h"
@@ -60,6 +63,12 @@ using nvclass::test::LogCapture;
 namespace {
 
 constexpr int kWaitMs = 20000;
+// The media server's connections and frames on a loaded machine.
+constexpr int kMediaMs = 30000;
+// A recorded sample above this is sound, not the silence of a quiet room.
+constexpr int kSoundPeak = 1000;
+// How often the students' engines tell whom they hear.
+constexpr int kVolumeReportMs = 200;
 const QString kLesson = QStringLiteral("10001");
 // What the offscreen platform says of the file dialog and the capture tool.
 const QRegularExpression kPlatformLimits(QStringLiteral("^This plugin does not support "));
@@ -88,6 +97,13 @@ ScreenCaptureOverlay* CaptureOverlay()
             return overlay;
     }
     return nullptr;
+}
+
+// The camera as the tool bar switches it: the engine and the classroom.
+void SwitchCamera(ClientHarness& client, MediaClient& media, bool on)
+{
+    media.engine.EnableLocalVideo(on);
+    emit client.data().LocalCameraStatusNofity(on ? 1 : 2);
 }
 
 // The microphone state of `uid` as `client` holds it.
@@ -141,6 +157,11 @@ QStringList LessonState(DataManager& data, WhiteboardModel& board)
 // a student coming back, a restart of the service and the end of the lesson;
 // after each step the three agree, on their state and on the board's pixels,
 // and nothing was logged at warning level that the step did not ask for.
+// Where GStreamer's WebRTC element is installed, the lesson's sound and
+// pictures go through a media server of the test's own: the window's engine
+// and each student's engine meet in the lesson's room with the keys the
+// service hands out, and the media steps check what each side sees and
+// hears; elsewhere those checks are left out and the rest runs alike.
 // The steps run in order on one lesson.
 class TestWholeLesson : public QObject
 {
@@ -150,10 +171,16 @@ class TestWholeLesson : public QObject
     // server of its own, which outlives the window.
     nvclass::test::SoundServer m_sound;
     ServiceSettings m_settings;
+    // With live media the lesson's service is the media lesson's; else the
+    // test's own.
+    std::unique_ptr<MediaLesson> m_lesson;
     std::unique_ptr<ClassroomService> m_service;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ClientHarness> m_first;
     std::unique_ptr<ClientHarness> m_second;
+    // The students' engines in the media room; null without live media.
+    std::unique_ptr<MediaClient> m_firstMedia;
+    std::unique_ptr<MediaClient> m_secondMedia;
     std::unique_ptr<BoardScreen> m_firstScreen;
     std::unique_ptr<BoardScreen> m_secondScreen;
     std::unique_ptr<LogCapture> m_log;
@@ -179,6 +206,9 @@ class TestWholeLesson : public QObject
     {
         return LessonState(client.data(), client.board);
     }
+    int teacherUid() { return data().m_dwUserId; }
+    Player& player() { return m_window->Right().PlayerPane(); }
+    ClassroomService& service() { return m_lesson ? m_lesson->Service() : *m_service; }
 
     bool startService()
     {
@@ -186,9 +216,17 @@ class TestWholeLesson : public QObject
         return m_service->start();
     }
 
+    bool restartService()
+    {
+        if (m_lesson)
+            return m_lesson->RestartService();
+        m_service.reset();
+        return startService();
+    }
+
     std::unique_ptr<ClientHarness> join(const char* login)
     {
-        auto client = std::make_unique<ClientHarness>(*m_service, QLatin1String(login));
+        auto client = std::make_unique<ClientHarness>(service(), QLatin1String(login));
         client->skipNetworkTest();
         client->enter(kLesson);
         if (!client->waitUntilReady())
@@ -203,6 +241,96 @@ class TestWholeLesson : public QObject
     std::unique_ptr<BoardScreen> screenOf(ClientHarness& client)
     {
         return std::make_unique<BoardScreen>(client.board, client.data());
+    }
+
+    // The student's engine in the lesson's media room with the student's
+    // own key, its camera off as the classroom has it; null without live
+    // media.
+    std::unique_ptr<MediaClient> joinMedia(ClientHarness& client)
+    {
+        if (!m_lesson)
+            return nullptr;
+        auto media = std::make_unique<MediaClient>(client.userId(), false);
+        const DataManager& lesson = client.data();
+        if (!media->Join(
+                lesson.m_strAppId.get(), lesson.m_strChannelKey.get(), lesson.m_strRoomId.get()))
+            qWarning() << "the media engine of" << client.userId() << "refused the join";
+        media->engine.EnableLocalVideo(false);
+        media->engine.EnableAudioVolumeIndication(kVolumeReportMs, 3, true);
+        return media;
+    }
+
+    QList<MediaClient*> studentsMedia() { return { m_firstMedia.get(), m_secondMedia.get() }; }
+
+    // The student's engine is in the room and receives the teacher's feed.
+    void verifyInTheMediaRoom(MediaClient& media)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(media.joined, 1, kMediaMs);
+        QTRY_VERIFY_WITH_TIMEOUT(media.remote.contains(teacherUid()), kMediaMs);
+        QCOMPARE(media.errors, QList<int>());
+    }
+
+    // The teacher's window paints the video of `uid` frame after frame.
+    void verifyTeacherSeesMovingVideo(int uid)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(nvclass::test::PaintedFrames(*m_window, uid) >= 2, kMediaMs);
+        const quint64 painted = nvclass::test::PaintedFrames(*m_window, uid);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            nvclass::test::PaintedFrames(*m_window, uid) > painted + 10, kMediaMs);
+    }
+
+    // The student's engine receives the teacher's video, and it moves.
+    void verifyReceivesTheTeachersVideo(MediaClient& media)
+    {
+        const qint64 teacher = teacherUid();
+        QTRY_VERIFY_WITH_TIMEOUT(media.firstFrames.contains(teacher), kMediaMs);
+        const QImage first = media.LastFrame(teacher);
+        const quint64 frames = media.Frames(teacher);
+        QTRY_VERIFY_WITH_TIMEOUT(media.Frames(teacher) > frames + 10, kMediaMs);
+        QVERIFY(media.LastFrame(teacher) != first);
+    }
+
+    // Each side sees the others' cameras that are on: the teacher both
+    // students', both students the teacher's.
+    void verifyVideoFlows()
+    {
+        if (!m_lesson)
+            return;
+        for (ClientHarness* student : { m_first.get(), m_second.get() }) {
+            verifyTeacherSeesMovingVideo(student->userId());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (MediaClient* media : studentsMedia()) {
+            verifyReceivesTheTeachersVideo(*media);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // Both students' engines name the teacher among those they hear, or
+    // (`heard` false) report on and on without naming the teacher.
+    void verifyStudentsHearTheTeacher(bool heard)
+    {
+        if (!m_lesson)
+            return;
+        const qint64 teacher = teacherUid();
+        for (MediaClient* media : studentsMedia()) {
+            if (heard) {
+                const int named = media->heardReports.value(teacher);
+                QTRY_VERIFY_WITH_TIMEOUT(media->heardReports.value(teacher) > named + 3, kMediaMs);
+                QVERIFY2(media->heardVolume.value(teacher) > 0,
+                    qPrintable(QString::number(media->heardVolume.value(teacher))));
+                continue;
+            }
+            // A loudness measured just before counts for two more reports.
+            int reports = media->remoteReports;
+            QTRY_VERIFY_WITH_TIMEOUT(media->remoteReports > reports + 5, kMediaMs);
+            const int named = media->heardReports.value(teacher);
+            reports = media->remoteReports;
+            QTRY_VERIFY_WITH_TIMEOUT(media->remoteReports > reports + 5, kMediaMs);
+            QCOMPARE(media->heardReports.value(teacher), named);
+        }
     }
 
     // All three hold the same lesson and paint the same board on show.
@@ -298,7 +426,15 @@ private slots:
         m_settings.conversionStepMs = 300;
         m_settings.httpPort = freePort();
         m_settings.wsPort = freePort();
-        QVERIFY(startService());
+        if (JanusRtcEngine::Available()) {
+            // Before the window's engine is made: it offers loopback only.
+            qputenv("NVCLASS_MEDIA_ICE_ADDRESS", "127.0.0.1");
+            m_lesson = std::make_unique<MediaLesson>();
+            QVERIFY(m_lesson->Start(m_settings));
+        } else {
+            qInfo() << "GStreamer's WebRTC element is not installed: no live media";
+            QVERIFY(startService());
+        }
     }
 
     // Whatever a step logged at warning level fails it.
@@ -319,17 +455,20 @@ private slots:
     {
         m_firstScreen.reset();
         m_secondScreen.reset();
+        m_firstMedia.reset();
+        m_secondMedia.reset();
         m_first.reset();
         m_second.reset();
         m_window.reset();
         m_service.reset();
+        m_lesson.reset();
         m_log.reset();
         Timings::Instance().Reset();
     }
 
     void theTeacherAndTwoStudentsEnter()
     {
-        m_window = nvclass::test::StartClientWindow(m_service->urls().httpBase());
+        m_window = nvclass::test::StartClientWindow(service().urls().httpBase());
         QVERIFY(m_window);
         m_window->show();
         g_window = m_window.get();
@@ -350,9 +489,15 @@ private slots:
         m_second = join("student2");
         m_firstScreen = screenOf(*m_first);
         m_secondScreen = screenOf(*m_second);
+        m_firstMedia = joinMedia(*m_first);
+        m_secondMedia = joinMedia(*m_second);
         QTRY_COMPARE_WITH_TIMEOUT(data().Users().size(), 3, kWaitMs);
         verifyAllAgree();
         verifyStudentsShowTheSameChat();
+        if (m_lesson) {
+            for (MediaClient* media : studentsMedia())
+                verifyInTheMediaRoom(*media);
+        }
     }
 
     // A first lesson on this computer invites to the device check; the
@@ -384,6 +529,23 @@ private slots:
         QVERIFY(!form.box4Result->isHidden());
         Press(form.btn24Result);
         QVERIFY(!check->isVisible());
+        verifyAllAgree();
+    }
+
+    // The students switch their cameras on, the teacher the own from the
+    // tool bar: each side sees the others' moving video.
+    void theCamerasGoOn()
+    {
+        if (!m_lesson)
+            QSKIP("no live media without GStreamer's WebRTC element");
+        SwitchCamera(*m_first, *m_firstMedia, true);
+        SwitchCamera(*m_second, *m_secondMedia, true);
+        QTest::mouseClick(bar().Button(QStringLiteral("buttonVideo")), Qt::LeftButton);
+        verifyVideoFlows();
+        // The own picture beside the students'.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            nvclass::test::PaintedFrames(*m_window, teacherUid()) >= 2, kMediaMs);
+        QCOMPARE(player().TileUids().size(), 3);
         verifyAllAgree();
     }
 
@@ -561,32 +723,47 @@ private slots:
     }
 
     // The teacher holds ALT to talk: the microphone opens while it is held,
-    // and the students see the teacher speak and fall silent.
+    // and the students see the teacher speak and fall silent, and hear the
+    // teacher (the tone) through the media server only meanwhile.
     void theTeacherTalksWhileHoldingAlt()
     {
         const int teacher = data().m_dwUserId;
         QCOMPARE(bar().Voice().VoiceMode(), 2);
+        verifyStudentsHearTheTeacher(false);
         holdAlt(true);
         QCOMPARE(bar().TalkModeButton()->width(), 88);
         for (ClientHarness* student : { m_first.get(), m_second.get() })
             QTRY_COMPARE_WITH_TIMEOUT(ActionOf(*student, teacher), int(ActionMicOn), kWaitMs);
+        verifyStudentsHearTheTeacher(true);
         holdAlt(false);
         QCOMPARE(bar().TalkModeButton()->width(), 96);
         for (ClientHarness* student : { m_first.get(), m_second.get() })
             QTRY_COMPARE_WITH_TIMEOUT(ActionOf(*student, teacher), int(ActionMicOff), kWaitMs);
+        verifyStudentsHearTheTeacher(false);
         verifyAllAgree();
     }
 
-    // A recording started and stopped from the tool bar is a sound file in
-    // the chosen folder.
+    // A recording started from the tool bar takes in what the room hears
+    // while the teacher talks; stopped, it is a sound file in the chosen
+    // folder.
     void theTeacherRecords()
     {
         const QString folder = m_files.filePath(QStringLiteral("records"));
         QVERIFY(QDir().mkpath(folder));
         Nexus::GetSettings()->SetAudioRecordPath(folder);
-        const QString fault = nvclass::test::RecordOnce(bar(), folder);
+        QString fault = nvclass::test::StartRecording(bar());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // What the room hears while the teacher talks: the tone.
+        holdAlt(true);
+        verifyStudentsHearTheTeacher(true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            nvclass::test::RecordedPeak(nvclass::test::Recordings(folder).value(0)) > kSoundPeak,
+            kMediaMs);
+        holdAlt(false);
+        fault = nvclass::test::StopRecording(bar(), folder);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         verifyAllAgree();
+        verifyVideoFlows();
     }
 
     void aStudentLeavesAndComesBack()
@@ -594,14 +771,22 @@ private slots:
         const QStringList chatBefore = m_second->chat;
         const int uid = m_second->userId();
         emit m_second->data().SendUserLogoutMsg(1);
+        m_secondMedia.reset(); // leaves the media room with the lesson
         QTRY_VERIFY_WITH_TIMEOUT(!data().GetUserInfo(uid), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_first->data().GetUserInfo(uid), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!player().Tile(uid), kWaitMs);
         m_secondScreen.reset();
         m_second.reset();
 
         m_second = join("student2");
         m_secondScreen = screenOf(*m_second);
+        m_secondMedia = joinMedia(*m_second);
         verifyAllAgree();
+        if (m_secondMedia) {
+            verifyInTheMediaRoom(*m_secondMedia);
+            SwitchCamera(*m_second, *m_secondMedia, true);
+            verifyVideoFlows();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(static_cast<QStringList&>(m_second->chat), chatBefore, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_second->data().Marks().size(), 1, kWaitMs);
         QCOMPARE(m_second->data().Marks().first()->m_strUuid, m_mark);
@@ -613,8 +798,7 @@ private slots:
         m_expectedWarnings = { QRegularExpression(QStringLiteral("^WebSockClient, socket error: ")),
             QRegularExpression(
                 QStringLiteral("^DataManager::UserJoin error: \"Connection refused\"$")) };
-        m_service.reset();
-        QVERIFY(startService());
+        QVERIFY(restartService());
         // The restarted service knows only its seed: the added page and the
         // drawings go for everyone alike.
         QTRY_COMPARE_WITH_TIMEOUT(data().CourseWare().size(), m_seedPages, kWaitMs);
@@ -625,6 +809,13 @@ private slots:
             m_second->chat.contains(QStringLiteral("王老师: after the restart")), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_first->chat.contains(QStringLiteral("王老师: after the restart")), kWaitMs);
+        // The restarted room knows no camera as on: the students switch
+        // theirs on again. The media server kept every stream meanwhile.
+        if (m_lesson) {
+            SwitchCamera(*m_first, *m_firstMedia, true);
+            SwitchCamera(*m_second, *m_secondMedia, true);
+        }
+        verifyVideoFlows();
     }
 
     // The teacher sends the second student out through the popup of the
@@ -635,8 +826,12 @@ private slots:
         QSignalSpy exits(&m_second->data(), &DataManager::Exit);
         choose(removed, QStringLiteral("踢出教室"));
         QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, kWaitMs);
+        m_secondMedia.reset(); // leaves the media room with the lesson
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->Left().Participants().Row(removed), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_first->data().GetUserInfo(removed), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!player().Tile(removed), kWaitMs);
+        if (m_lesson)
+            verifyTeacherSeesMovingVideo(m_first->userId());
     }
 
     void theTeacherEndsTheLesson()
@@ -646,7 +841,14 @@ private slots:
         QVERIFY(m_window->Lobby().isVisible());
         const int teacher = data().m_dwUserId;
         QTRY_VERIFY_WITH_TIMEOUT(!m_first->data().GetUserInfo(teacher), kWaitMs);
+        // The window's engine left the media room and is gone.
+        QVERIFY(!RtcEngineProxy::Instance().HasEngine());
+        if (m_firstMedia) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_firstMedia->offline.contains(teacher), kMediaMs);
+            QVERIFY(!m_firstMedia->remote.contains(teacher));
+        }
         emit m_first->data().SendUserLogoutMsg(1);
+        m_firstMedia.reset();
     }
 };
 

@@ -645,6 +645,28 @@ private slots:
         player().OnAgoraObserverCalc();
         QCOMPARE(player().property("m_dwCurStreamPlayerNum").toInt(), 0);
     }
+
+    // Left with the strip on show: the count is none at once, a late tick
+    // lays nothing out, and the next lesson's first tile lays the areas out
+    // as the first.
+    void aCleanUpLeavesNoTilesToLayOut()
+    {
+        for (int uid : { kTeacher, kStudent, kOtherStudent })
+            QVERIFY(openTile(uid));
+        m_window->Right().OnCleanUp();
+        QCOMPARE(player().property("m_dwCurStreamPlayerNum").toInt(), 0);
+        const QString right = QStringLiteral("into RightArea::SetupLayout");
+        const int layouts = m_log->count(right);
+        player().OnAgoraObserverCalc();
+        QCOMPARE(m_log->count(right), layouts);
+
+        enterLesson();
+        m_menu->calls.clear();
+        QVERIFY(openTile(kStudent));
+        QCOMPARE(player().property("m_dwCurStreamPlayerNum").toInt(), 1);
+        QVERIFY(m_log->count(right) > layouts);
+        QVERIFY(m_menu->calls.contains(QStringLiteral("layout")));
+    }
 };
 
 NVCLASS_TEST_MAIN(TestPlayer)

@@ -5,6 +5,10 @@
 #include "core/ClassroomTypes.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
+#include "media/Player.h"
+#include "media/PlayerItem.h"
+#include "media/VideoView.h"
+#include "window/RightArea.h"
 #include "window/UserGuideWidget.h"
 
 #include <QDir>
@@ -73,6 +77,13 @@ std::unique_ptr<MainWindow> TeachersLesson(const QString& serviceUrl)
     window->resize(1366, 768);
     window->show();
     return window;
+}
+
+quint64 PaintedFrames(MainWindow& window, int uid)
+{
+    const PlayerItem* tile = window.Right().PlayerPane().Tile(uid);
+    return tile && tile->isVisible() && tile->NativeView() ? tile->NativeView()->PaintedFrames()
+                                                           : 0;
 }
 
 void SaveTour(MainWindow& window, QWidget& widget, const QString& name)

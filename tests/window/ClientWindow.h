@@ -26,6 +26,10 @@ bool EnterLesson(const QString& sessionId);
 // login or the entry failed).
 std::unique_ptr<MainWindow> TeachersLesson(const QString& serviceUrl);
 
+// The frames the video tile of `uid` in the window's video pane has
+// painted; 0 while no such tile is on show.
+quint64 PaintedFrames(MainWindow& window, int uid);
+
 // Saves `widget` as the README tour's picture `name` when NVCLASS_TOUR_DIR
 // names the folder for them; the first lesson's guide is left first.
 void SaveTour(MainWindow& window, QWidget& widget, const QString& name);

@@ -8,10 +8,8 @@
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "media/Player.h"
-#include "media/PlayerItem.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
-#include "platform/VideoFrameSink.h"
 #include "platform/janus/JanusRtcEngine.h"
 #include "window/MainWindow.h"
 #include "window/RightArea.h"
@@ -71,12 +69,7 @@ class TestJanusFlow : public QObject
     Player& player() { return m_window->Right().PlayerPane(); }
     int teacherUid() { return Nexus::GetDataManager()->m_dwUserId; }
 
-    quint64 paintedFrames(int uid)
-    {
-        PlayerItem* tile = player().Tile(uid);
-        return tile && tile->isVisible() && tile->NativeView() ? tile->NativeView()->PaintedFrames()
-                                                               : 0;
-    }
+    quint64 paintedFrames(int uid) { return nvclass::test::PaintedFrames(*m_window, uid); }
 
 private slots:
     void initTestCase()
