@@ -3,7 +3,7 @@
 #include "widgets/PixmapPaint.h"
 
 #include <QDebug>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
@@ -20,18 +20,25 @@ void DPIWidget4RectPixmap::setImagePath(const QString& path)
     Load();
 }
 
+void DPIWidget4RectPixmap::setImage(const QString& path, const QImage& image)
+{
+    m_imagePath = path;
+    m_pixmap = std::make_unique<QPixmap>(QPixmap::fromImage(image));
+}
+
+QSize DPIWidget4RectPixmap::decodeBound() const
+{
+    return m_decodeSize * devicePixelRatioF();
+}
+
 void DPIWidget4RectPixmap::Load()
 {
     if (m_decodeSize.isEmpty()) {
         m_pixmap = PixmapPaint::Load(m_imagePath, "DPIWidget4RectPixmap");
         return;
     }
-    QImageReader reader(m_imagePath);
-    const QSize full = reader.size();
-    const QSize bound = m_decodeSize * devicePixelRatioF();
-    if (full.isValid() && (full.width() > bound.width() || full.height() > bound.height()))
-        reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio));
-    m_pixmap = std::make_unique<QPixmap>(QPixmap::fromImage(reader.read()));
+    m_pixmap = std::make_unique<QPixmap>(
+        QPixmap::fromImage(PixmapPaint::ReadFitted(m_imagePath, decodeBound())));
     if (m_pixmap->isNull() && !m_imagePath.isEmpty())
         qWarning() << "[ERROR] DPIWidget4RectPixmap cannot load the image" << m_imagePath;
 }

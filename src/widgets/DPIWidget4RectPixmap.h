@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QImage;
 class QPixmap;
 
 // A label that paints an image file stretched over the whole widget with
@@ -26,6 +27,9 @@ public:
     // the widget paints as a plain label (so a movie set on it shows).
     void setImagePath(const QString& path);
     QString imagePath() const { return m_imagePath; }
+    // Shows a picture already read from `path` (no larger than
+    // decodeBound()), so the file is not read here again.
+    void setImage(const QString& path, const QImage& image);
 
     // True once the image has been read.
     bool hasImage() const;
@@ -37,6 +41,9 @@ public:
     // keeps a small copy. Empty (the default) reads them at their own size.
     // Takes effect at the next setImagePath.
     void setDecodeSize(QSize size) { m_decodeSize = size; }
+    // The decode size in this screen's pixels: what a reader elsewhere
+    // should read the picture at.
+    QSize decodeBound() const;
 
     // When set, the style (and so a style sheet's background and border)
     // is drawn over the image.

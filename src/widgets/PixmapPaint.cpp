@@ -1,6 +1,8 @@
 #include "widgets/PixmapPaint.h"
 
 #include <QDebug>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -14,6 +16,16 @@ std::unique_ptr<QPixmap> Load(const QString& path, const char* owner)
     if (!path.isEmpty() && !pixmap->load(path))
         qWarning() << "[ERROR]" << owner << "cannot load the image" << path;
     return pixmap;
+}
+
+QImage ReadFitted(const QString& path, QSize bound)
+{
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (!bound.isEmpty() && full.isValid()
+        && (full.width() > bound.width() || full.height() > bound.height()))
+        reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 void SetRenderHints(QPainter& painter)

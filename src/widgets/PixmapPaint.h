@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <memory>
 
+class QImage;
 class QPainter;
 class QPixmap;
 class QWidget;
@@ -15,6 +17,11 @@ namespace PixmapPaint {
 // The file's image at its own pixel size; a null pixmap (and a log line
 // naming `owner`) when the file cannot be read.
 std::unique_ptr<QPixmap> Load(const QString& path, const char* owner);
+
+// The file's image no larger than `bound` pixels, keeping its shape (at its
+// own size when `bound` is empty); null when the file cannot be read. Safe
+// on any thread: it makes no pixmap.
+QImage ReadFitted(const QString& path, QSize bound);
 
 // Smooth scaling, antialiased text and edges.
 void SetRenderHints(QPainter& painter);

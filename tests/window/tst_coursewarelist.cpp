@@ -14,6 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "whiteboard/courseware/PresentationItem.h"
 #include "widgets/DPIWidget4RectPixmap.h"
+#include "widgets/PixmapPaint.h"
 #include "widgets/RoundProgressBar.h"
 #include "window/MainWindow.h"
 #include "window/MsgNotifyWindow.h"
@@ -23,8 +24,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 
@@ -265,6 +270,79 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage(), kWaitMs);
         QTRY_COMPARE(page->Thumbnail()->imagePath(),
             data()->GetCourseWareById(QStringLiteral("r10001-p2"))->m_strHeadPath);
+    }
+
+    // Each downloaded page picture is decoded once, on a pool thread, and
+    // that one picture is the row's thumbnail.
+    void pagePicturesAreReadOnceOffTheGuiThread()
+    {
+        QMutex mutex;
+        QStringList reads;
+        bool onGuiThread = false;
+        QThread* gui = QThread::currentThread();
+        list().PictureReader().SetDecode([&](const QString& path, QSize bound) {
+            QMutexLocker lock(&mutex);
+            reads << path;
+            onGuiThread = onGuiThread || QThread::currentThread() == gui;
+            return PixmapPaint::ReadFitted(path, bound);
+        });
+        enterAsTeacher();
+        for (PresentationItem* page : list().Items())
+            QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage(), kWaitMs);
+        QMutexLocker lock(&mutex);
+        QVERIFY(!onGuiThread);
+        QCOMPARE(reads.size(), list().Items().size());
+        for (PresentationItem* page : list().Items()) {
+            QCOMPARE(reads.count(page->m_strHeadPath), 1);
+            const QSize bound = page->Thumbnail()->decodeBound();
+            QVERIFY(page->Thumbnail()->imageSize().width() <= bound.width());
+            QVERIFY(page->Thumbnail()->imageSize().height() <= bound.height());
+        }
+    }
+
+    // A picture whose row goes, or whose file is written again, while it is
+    // read is dropped: nothing shows, nothing is fetched again.
+    void aLateReadIsDropped_data()
+    {
+        QTest::addColumn<bool>("deleteRow");
+        QTest::newRow("row deleted") << true;
+        QTest::newRow("file written again") << false;
+    }
+
+    void aLateReadIsDropped()
+    {
+        QFETCH(bool, deleteRow);
+        const QString held = QStringLiteral("r10001-p2");
+        QSemaphore entered;
+        QSemaphore release;
+        list().PictureReader().SetDecode([&](const QString& path, QSize bound) {
+            if (path.contains(QStringLiteral("p2"))) {
+                entered.release();
+                release.acquire();
+            }
+            return PixmapPaint::ReadFitted(path, bound);
+        });
+        // The pool thread must not wait past the case, whatever fails.
+        const auto releaseAtEnd = qScopeGuard([&release] { release.release(); });
+        enterAsTeacher();
+        QTRY_VERIFY_WITH_TIMEOUT(entered.available() == 1, kWaitMs);
+        PresentationItem* page = list().ItemById(held);
+        QVERIFY(page);
+        const QString file = page->m_strHeadPath;
+        const int fetches = http(QStringLiteral("/static/page/page-r10001-p2.png")).size();
+        if (deleteRow) {
+            list().OnDelCoursePage(held);
+        } else {
+            QImage other(64, 48, QImage::Format_RGB32);
+            other.fill(Qt::magenta);
+            QVERIFY(other.save(file));
+        }
+        release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("dropped")), kWaitMs);
+        if (!deleteRow)
+            QVERIFY(!page->Thumbnail()->hasImage());
+        QTest::qWait(0);
+        QCOMPARE(http(QStringLiteral("/static/page/page-r10001-p2.png")).size(), fetches);
     }
 
     // Two pictures go out in one multipart request (files first, then the

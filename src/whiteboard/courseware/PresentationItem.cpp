@@ -180,6 +180,13 @@ void PresentationItem::OnDownloadFinished()
     m_pThumbnail->show();
 }
 
+void PresentationItem::ShowPicture(const QImage& image)
+{
+    m_pThumbnail->setImage(m_strHeadPath, image);
+    m_pThumbnail->update();
+    m_pThumbnail->show();
+}
+
 void PresentationItem::OnDownloadFailed()
 {
     qDebug() << "into PresentationItem::OnDownloadFailed";

@@ -6,6 +6,7 @@
 
 class DPIWidget4RectPixmap;
 class PresentationList;
+class QImage;
 class QLabel;
 class QMovie;
 class QPushButton;
@@ -32,6 +33,8 @@ public:
     void HidePageFocus();
     void ShowPageNum();
     void OnDownloadFinished();
+    // The page picture read elsewhere, at the thumbnail's decode bound.
+    void ShowPicture(const QImage& image);
     void OnDownloadFailed();
     bool IsBlankPage() const;
     bool IsUploadPlaceholder() const;

@@ -4,10 +4,10 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "data/DataManager.h"
-#include "whiteboard/IconCache.h"
 #include "whiteboard/WhiteboardModel.h"
 #include "whiteboard/courseware/CoursewareUploader.h"
 #include "whiteboard/courseware/PresentationItem.h"
+#include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/RoundProgressBar.h"
 
 #include <QDebug>
@@ -291,18 +291,35 @@ void PresentationList::OnDownloadFinished(const QString& presentationId)
     PresentationItem* entry = WalkToRow(presentationId);
     if (!entry)
         return;
-    if (IconCache::GetPixmap(entry->m_strHeadPath, QSize(30, 30)).isNull()) {
+    // One read, off the GUI thread, both checks the picture and makes the
+    // row's thumbnail: a page picture takes milliseconds to decode.
+    const QString path = entry->m_strHeadPath;
+    m_PictureReader.Read(presentationId, path, entry->Thumbnail()->decodeBound(),
+        [this, presentationId, path](
+            const QImage& image) { OnPictureRead(presentationId, path, image); });
+}
+
+void PresentationList::OnPictureRead(
+    const QString& presentationId, const QString& path, const QImage& image)
+{
+    PresentationItem* entry = ItemById(presentationId);
+    if (!entry || entry->m_strHeadPath != path) {
+        qDebug() << "PresentationList: the page's row changed while its picture was read, "
+                    "dropped:"
+                 << presentationId;
+        return;
+    }
+    if (image.isNull()) {
         qDebug() << "into PresentationList::OnDownloadFinish, and pixmap is null, and will make "
                     "retry download, and head path:"
-                 << entry->m_strHeadPath;
-        IconCache::Remove(entry->m_strHeadPath);
+                 << path;
         // The download manager counts these re-fetches and reports the
         // page as failed once they are used up.
         if (DownldManager* downloads = Downloads())
             emit downloads->retryDownload(DownloadTypeCourseware, presentationId);
         return;
     }
-    entry->OnDownloadFinished();
+    entry->ShowPicture(image);
     entry->UpdateUI(this);
     if (m_pTeacherPage && m_pTeacherPage->m_strPresentationId == presentationId) {
         entry->ShowPageFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CourseWareInfo.h"
+#include "widgets/BackgroundImageReader.h"
 
 #include <QList>
 #include <QListWidget>
@@ -15,8 +16,9 @@ class WhiteboardModel;
 // The courseware page list in the board area's left column: one row per
 // page of the lesson, the teacher's current page marked, following the
 // room's page turns, new pages and deletions, showing the page pictures as
-// their downloads end (a picture that cannot be read is fetched again, a
-// bounded number of times, then shown as failed), and the conversion
+// their downloads end (each read once, off the GUI thread; a picture that
+// cannot be read is fetched again, a bounded number of times, then shown as
+// failed), and the conversion
 // progress of pages the user has just uploaded. GUI thread only; the page
 // records it is handed never change.
 class PresentationList : public QListWidget
@@ -40,6 +42,8 @@ public:
     const QList<PresentationItem*>& Items() const { return m_vItems; }
     PresentationItem* ItemById(const QString& presentationId) const;
     int UploadPhase() const { return m_dwUploadPhase; }
+    // Reads the downloaded page pictures (a test may give it its decoding).
+    BackgroundImageReader& PictureReader() { return m_PictureReader; }
 
     // Shows the page on this client's board (the rows' clicks and the
     // room's turns).
@@ -82,6 +86,7 @@ private:
     PresentationItem* WalkToRow(const QString& presentationId);
     void RebuildRows();
     void DeleteRows();
+    void OnPictureRead(const QString& presentationId, const QString& path, const QImage& image);
 
     int m_dwTop = 0;
     int m_dwUploadPhase = 0;
@@ -91,4 +96,5 @@ private:
     QPointer<DataManager> m_pData;
     QPointer<DownldManager> m_pDownloads;
     bool m_bUploading = false;
+    BackgroundImageReader m_PictureReader { this };
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+template <typename T> class QFutureWatcher;
+
+// Reads pictures off the GUI thread: each read runs on the shared thread
+// pool and its picture comes back on the reader's thread to the callback
+// given with it. A result is dropped when the reader is gone, when a newer
+// read under the same key was asked for, or when the file changed while it
+// was read (its next report asks again).
+class BackgroundImageReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Reads the file at `path` no larger than `bound` pixels; a null image
+    // when the file cannot be read.
+    using Decode = std::function<QImage(const QString& path, QSize bound)>;
+    using Done = std::function<void(const QImage& image)>;
+
+    explicit BackgroundImageReader(QObject* parent = nullptr);
+    ~BackgroundImageReader() override;
+
+    // The decoding function run on the pool: PixmapPaint::ReadFitted unless
+    // a test gives another.
+    void SetDecode(Decode decode);
+    void Read(const QString& key, const QString& path, QSize bound, Done done);
+    // Drops the result of the read under `key`, if one runs.
+    void Cancel(const QString& key);
+
+private:
+    Decode m_fnDecode;
+    QHash<QString, QFutureWatcher<QImage>*> m_hashReads;
+};
