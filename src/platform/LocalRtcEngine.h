@@ -77,6 +77,9 @@ public:
     QString DeviceInUse(int type) override;
     int SelectDevice(int type, const QString& id) override;
 
+    // The running recording, for an engine that adds the sound it receives.
+    WavRecorder& Recorder() { return m_recorder; }
+
 private:
     // Runs `work` on the video thread, after everything posted before.
     template <typename Work> void OnVideoThread(Work work);

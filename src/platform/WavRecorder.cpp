@@ -4,9 +4,23 @@
 #include <QDataStream>
 #include <QDebug>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int kHeaderBytes = 44;
+constexpr int kSampleBytes = 2;
+// Sound arrives late (a network's jitter buffer, a device's blocks): the
+// mix is written this long after its time, so that late pieces still meet
+// the others.
+constexpr qint64 kMixDelayMs = 500;
+
+qint16 Clipped(qint32 sum)
+{
+    return qint16(std::clamp<qint32>(
+        sum, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+}
 
 } // namespace
 
@@ -32,15 +46,18 @@ int WavRecorder::Start(const QString& path, const QAudioDeviceInfo& device, int 
     m_format.setByteOrder(QAudioFormat::LittleEndian);
     m_format.setCodec(QStringLiteral("audio/pcm"));
     m_dwDataBytes = 0;
+    m_mapSources.clear();
+    m_vecMix.clear();
+    m_dwFlushed = 0;
     WriteHeader();
     open(QIODevice::WriteOnly);
+    m_clock.start();
     if (!device.isNull() && device.isFormatSupported(m_format)) {
         m_pInput = std::make_unique<QAudioInput>(device, m_format);
         m_pInput->start(this);
     } else {
         qDebug() << "Recording: no microphone takes" << sampleRate << "Hz; recording silence";
     }
-    m_clock.start();
     return 0;
 }
 
@@ -52,6 +69,7 @@ void WavRecorder::Stop()
         m_pInput->stop();
     m_pInput.reset();
     close();
+    Flush(m_dwFlushed + m_vecMix.size());
     // Devices deliver in blocks, some ahead of time: the file holds what
     // fits the time the recording ran, silence where the device gave less.
     const qint64 expected = BytesFor(m_clock.elapsed());
@@ -72,10 +90,65 @@ qint64 WavRecorder::readData(char*, qint64)
 
 qint64 WavRecorder::writeData(const char* data, qint64 size)
 {
-    const qint64 written = m_file.write(data, size);
+    MixIn(0, m_format.sampleRate(), QByteArray::fromRawData(data, int(size)));
+    return size;
+}
+
+qint64 WavRecorder::FrameAt(const Source& source) const
+{
+    return source.start + source.frames * m_format.sampleRate() / source.sampleRate;
+}
+
+// Each piece is brought to the file's rate by linear interpolation and
+// added to what the other sources put at the same frames. A source running
+// ahead of the clock loses what is too early, so the mix stays short.
+void WavRecorder::MixIn(qint64 source, int sampleRate, const QByteArray& samples)
+{
+    const qint64 count = samples.size() / kSampleBytes;
+    if (!IsRecording() || sampleRate <= 0 || count == 0)
+        return;
+    const qint64 now = BytesFor(m_clock.elapsed()) / kSampleBytes;
+    Source& at = m_mapSources[source];
+    if (at.sampleRate != sampleRate || FrameAt(at) < m_dwFlushed) {
+        const qint64 length = count * m_format.sampleRate() / sampleRate;
+        at = Source { std::max(m_dwFlushed, now - length), 0, sampleRate };
+    }
+    const qint64 delay = BytesFor(kMixDelayMs) / kSampleBytes;
+    const qint64 first = FrameAt(at);
+    if (first > now + delay)
+        return; // delivered ahead of time
+    at.frames += count;
+    const qint64 end = FrameAt(at);
+    if (end - m_dwFlushed > m_vecMix.size())
+        m_vecMix.resize(int(end - m_dwFlushed));
+    const auto* in = reinterpret_cast<const qint16*>(samples.constData());
+    const double step = double(sampleRate) / m_format.sampleRate();
+    const double offset = double(first - at.start) * step - double(at.frames - count);
+    for (qint64 frame = first; frame < end; ++frame) {
+        const double x = std::clamp(offset + double(frame - first) * step, 0.0, double(count - 1));
+        const qint64 left = qint64(x);
+        const qint64 right = std::min(left + 1, count - 1);
+        const double mixed = in[left] + (x - double(left)) * (in[right] - in[left]);
+        m_vecMix[int(frame - m_dwFlushed)] += qint32(mixed);
+    }
+    Flush(now - delay);
+}
+
+void WavRecorder::Flush(qint64 end)
+{
+    const qint64 frames = end - m_dwFlushed;
+    if (frames <= 0)
+        return;
+    QByteArray out(int(frames * kSampleBytes), '\0');
+    auto* samples = reinterpret_cast<qint16*>(out.data());
+    const int mixed = int(std::min<qint64>(frames, m_vecMix.size()));
+    for (int i = 0; i < mixed; ++i)
+        samples[i] = Clipped(m_vecMix.at(i));
+    m_vecMix.remove(0, mixed);
+    m_dwFlushed = end;
+    const qint64 written = m_file.write(out);
     if (written > 0)
         m_dwDataBytes += written;
-    return size;
 }
 
 qint64 WavRecorder::BytesFor(qint64 ms) const

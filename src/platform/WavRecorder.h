@@ -4,16 +4,19 @@
 #include <QAudioFormat>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QIODevice>
+#include <QVector>
 
 #include <memory>
 
 class QAudioInput;
 
-// Records a microphone into a WAV file (16-bit PCM, mono). The file is as
-// long as the recording ran: what the device did not deliver (no device,
-// a slow start, the last buffer) is silence, what it delivered ahead of
-// time is left out. GUI thread.
+// Records a microphone into a WAV file (16-bit PCM, mono), with the sound
+// of other sources (the participants heard) mixed in where it belongs in
+// time. The file is as long as the recording ran: what no source delivered
+// (no device, a slow start, the last buffer) is silence, what arrived ahead
+// of time is left out. GUI thread.
 class WavRecorder : public QIODevice
 {
 public:
@@ -25,18 +28,37 @@ public:
     int Start(const QString& path, const QAudioDeviceInfo& device, int sampleRate);
     void Stop();
     bool IsRecording() const { return m_file.isOpen(); }
+    // Adds a piece of `source`'s sound (16-bit mono samples at `sampleRate`)
+    // to the recording, after that source's previous piece; a new source, or
+    // one that paused, comes in at the present. Source 0 is the microphone.
+    // Ignored while no recording runs.
+    void MixIn(qint64 source, int sampleRate, const QByteArray& samples);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    // Where a source's next piece goes, in frames of the file.
+    struct Source
+    {
+        qint64 start = 0;
+        qint64 frames = 0; // delivered at the source's own rate
+        int sampleRate = 0;
+    };
+
     void WriteHeader();
     qint64 BytesFor(qint64 ms) const;
+    qint64 FrameAt(const Source& source) const;
+    // Writes what is mixed up to frame `end` to the file.
+    void Flush(qint64 end);
 
     QFile m_file;
     QAudioFormat m_format;
     std::unique_ptr<QAudioInput> m_pInput;
     QElapsedTimer m_clock;
     qint64 m_dwDataBytes = 0;
+    QHash<qint64, Source> m_mapSources;
+    QVector<qint32> m_vecMix; // the frames from m_dwFlushed on, summed
+    qint64 m_dwFlushed = 0; // frames written to the file
 };

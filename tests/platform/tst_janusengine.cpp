@@ -13,9 +13,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::MediaTokens;
@@ -26,6 +30,51 @@ namespace {
 // Generous: the machine is shared, and the first connection of a process
 // makes its certificate.
 constexpr int kMediaMs = 20000;
+
+// A WAV file's format and its samples (16-bit PCM after a 44-byte header).
+struct Recording
+{
+    quint16 channels = 0;
+    quint32 rate = 0;
+    quint16 bits = 0;
+    QVector<qint16> samples;
+};
+
+Recording ReadRecording(const QString& path)
+{
+    QFile file(path);
+    Recording recording;
+    if (!file.open(QIODevice::ReadOnly))
+        return recording;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 44)
+        return recording;
+    recording.channels = qFromLittleEndian<quint16>(bytes.constData() + 22);
+    recording.rate = qFromLittleEndian<quint32>(bytes.constData() + 24);
+    recording.bits = qFromLittleEndian<quint16>(bytes.constData() + 34);
+    for (int at = 44; at + 1 < bytes.size(); at += 2)
+        recording.samples.append(qFromLittleEndian<qint16>(bytes.constData() + at));
+    return recording;
+}
+
+// Upward zero crossings per second over `seconds` from the first sample
+// louder than `loud`; -1 when the recording is not that long after it.
+int Pitch(const Recording& recording, int loud, double seconds)
+{
+    const QVector<qint16>& samples = recording.samples;
+    const auto first = std::find_if(samples.cbegin(), samples.cend(),
+        [loud](qint16 sample) { return std::abs(sample) > loud; });
+    const int start = int(first - samples.cbegin());
+    const int length = int(recording.rate * seconds);
+    if (start + length > samples.size())
+        return -1;
+    int crossings = 0;
+    for (int i = start + 1; i < start + length; ++i) {
+        if (samples.at(i - 1) < 0 && samples.at(i) >= 0)
+            ++crossings;
+    }
+    return int(crossings / seconds);
+}
 
 } // namespace
 
@@ -40,6 +89,7 @@ private slots:
     void fourClientsSeeEveryOther();
     void aNewCameraTakesOverWhileSending();
     void volumeReportsNameWhoSounds();
+    void aRecordingHoldsWhatTheOthersSay();
     void refusedKeys_data();
     void refusedKeys();
     void onlyMembersGetAKey_data();
@@ -61,6 +111,7 @@ private:
     ClassroomService* m_service = nullptr;
     QString m_strRoom;
     QNetworkAccessManager m_network;
+    QTemporaryDir m_files;
 };
 
 void tst_JanusEngine::initTestCase()
@@ -222,6 +273,35 @@ void tst_JanusEngine::volumeReportsNameWhoSounds()
     QTRY_VERIFY_WITH_TIMEOUT(sounding->remoteReports > reports + 5, kMediaMs);
     QCOMPARE(silent->ownReports, own);
     QVERIFY(sounding->errors.isEmpty() && silent->errors.isEmpty());
+}
+
+// A participant with a silent microphone records the lesson while another
+// sounds a tone (440 Hz at half of full scale): the file, in the format of
+// a recording of the microphone alone, holds the tone at its pitch.
+void tst_JanusEngine::aRecordingHoldsWhatTheOthersSay()
+{
+    auto recorder = m_lesson->Join(Member(0), QString(), false);
+    auto speaker = Join(Member(1));
+    QVERIFY(recorder && speaker);
+    const qint64 tone = speaker->uid;
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->engine.RemoteAudioLevel(tone) > 0.05f, kMediaMs);
+    const QString path = m_files.filePath(QStringLiteral("20261214013000.aac"));
+    QCOMPARE(recorder->engine.StartAudioRecording(path, 2), 0);
+    // Pieces of 20 ms: two seconds of the tone.
+    const quint64 pieces = recorder->engine.RemoteAudioBuffers(tone);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->engine.RemoteAudioBuffers(tone) > pieces + 100, kMediaMs);
+    recorder->engine.StopAudioRecording();
+
+    const Recording recording = ReadRecording(path);
+    QCOMPARE(recording.channels, quint16(1));
+    QCOMPARE(recording.rate, quint32(44100));
+    QCOMPARE(recording.bits, quint16(16));
+    const int peak = std::accumulate(recording.samples.cbegin(), recording.samples.cend(), 0,
+        [](int loudest, qint16 sample) { return std::max(loudest, std::abs(int(sample))); });
+    QVERIFY2(peak > 8000 && peak < 32767, qPrintable(QString::number(peak)));
+    const int pitch = Pitch(recording, 8000, 1.0);
+    QVERIFY2(pitch >= 420 && pitch <= 460, qPrintable(QString::number(pitch)));
+    QVERIFY(recorder->errors.isEmpty() && speaker->errors.isEmpty());
 }
 
 void tst_JanusEngine::refusedKeys_data()

@@ -488,6 +488,7 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
                 });
             }
         },
+        [this, handle](const char* samples, int bytes) { Record(handle, samples, bytes); },
         m_options.audioSink);
     const QJsonObject join { { QStringLiteral("request"), QStringLiteral("join") },
         { QStringLiteral("ptype"), QStringLiteral("subscriber") },
@@ -512,6 +513,17 @@ void JanusRtcEngine::OnSubscriberOffer(const QString& id, const QJsonObject& rep
         return;
     }
     feed.link->AcceptOffer(sdp);
+}
+
+// Each feed is a source of its own in the recording (a participant's
+// voice and the sound of its shared window are heard together).
+void JanusRtcEngine::Record(qint64 handle, const char* samples, int bytes)
+{
+    if (!m_bRecording.load())
+        return;
+    const QByteArray piece(samples, bytes);
+    Later(
+        [this, handle, piece] { m_local.Recorder().MixIn(handle, WebRtcLink::kSoundRate, piece); });
 }
 
 // A shared window that ends leaves the participant, whose camera takes
@@ -842,11 +854,14 @@ void JanusRtcEngine::DropShare(int code, const QString& reason)
 
 int JanusRtcEngine::StartAudioRecording(const QString& path, int quality)
 {
-    return m_local.StartAudioRecording(path, quality);
+    const int result = m_local.StartAudioRecording(path, quality);
+    m_bRecording.store(result == 0);
+    return result;
 }
 
 void JanusRtcEngine::StopAudioRecording()
 {
+    m_bRecording.store(false);
     m_local.StopAudioRecording();
 }
 

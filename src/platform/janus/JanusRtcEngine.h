@@ -28,8 +28,9 @@ class WebRtcLink;
 // as a second feed of the participant, with the computer's sound when that
 // is asked for, and shown in the participant's view at the others. Volume
 // reports measure the microphone before it is muted and the sound of each
-// participant received. Recording, mixing and device lists are those of the
-// local engine.
+// participant received. A recording is the local engine's, of the
+// microphone, with the sound received from the others mixed in. Mixing and
+// device lists are those of the local engine.
 // GUI thread; frames reach views and the observer on streaming threads.
 class JanusRtcEngine : public QObject, public RtcEngine
 {
@@ -128,6 +129,9 @@ private:
     void OnSubscriberAttached(const QString& id, const QJsonObject& reply);
     void OnSubscriberOffer(const QString& id, const QJsonObject& reply);
     void RemoveFeed(const QString& id);
+    // Hands a piece of a feed's sound to the recording, if one runs; called
+    // on a streaming thread.
+    void Record(qint64 handle, const char* samples, int bytes);
     // The participants heard, each with the power of its sound (the
     // square of its level), all its feeds together.
     QMap<qint64, float> HeardPowers() const;
@@ -190,4 +194,6 @@ private:
     QTimer m_volumeTimer; // runs while volume reports are asked for
     int m_dwVolumeIntervalMs = 0; // 0: no volume reports
     bool m_bReportVoice = false;
+    // Read by streaming threads: whether received sound goes to a recording.
+    std::atomic<bool> m_bRecording { false };
 };

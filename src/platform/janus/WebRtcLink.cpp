@@ -148,9 +148,11 @@ void WebRtcLink::Send(const QList<GstElement*>& tees)
     }
 }
 
-void WebRtcLink::Receive(std::function<void(const QImage&)> frame, const QString& audioSink)
+void WebRtcLink::Receive(std::function<void(const QImage&)> frame,
+    std::function<void(const char*, int)> sound, const QString& audioSink)
 {
     m_fnFrame = std::move(frame);
+    m_fnSound = std::move(sound);
     m_strAudioSink = audioSink;
     g_signal_connect(m_pWebRtc, "pad-added", G_CALLBACK(&WebRtcLink::OnIncomingPad), this);
     gst_element_sync_state_with_parent(m_pBin);
@@ -305,8 +307,9 @@ GstFlowReturn WebRtcLink::OnVideoSample(GstElement* sink, gpointer self)
 void WebRtcLink::LinkAudio(GstPad* pad)
 {
     GstElement* chain = AddChain(QStringLiteral("audioconvert ! audioresample ! "
-                                                "audio/x-raw,format=S16LE,channels=1 ! "
-                                                "level name=meter ! %1")
+                                                "audio/x-raw,format=S16LE,channels=1,rate=%1 ! "
+                                                "level name=meter ! %2")
+                                     .arg(kSoundRate)
                                      .arg(m_strAudioSink),
         pad);
     if (!chain)
@@ -319,8 +322,15 @@ void WebRtcLink::LinkAudio(GstPad* pad)
     gst_object_unref(meter);
 }
 
-GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad*, GstPadProbeInfo*, gpointer self)
+GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad*, GstPadProbeInfo* info, gpointer self)
 {
-    ++static_cast<WebRtcLink*>(self)->m_dwAudioBuffers;
+    auto* link = static_cast<WebRtcLink*>(self);
+    ++link->m_dwAudioBuffers;
+    GstMapInfo map;
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (link->m_fnSound && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        link->m_fnSound(reinterpret_cast<const char*>(map.data), int(map.size));
+        gst_buffer_unmap(buffer, &map);
+    }
     return GST_PAD_PROBE_OK;
 }

@@ -31,9 +31,14 @@ public:
     // Sending: each tee's stream leaves through this link, sent only. The
     // offer follows once the streams are negotiable.
     void Send(const QList<GstElement*>& tees);
+    // Rate of the sound a receiving link decodes.
+    static constexpr int kSoundRate = 48000;
     // Receiving: `frame` gets each decoded picture; sound plays through an
-    // element made from `audioSink` (a launch description).
-    void Receive(std::function<void(const QImage&)> frame, const QString& audioSink);
+    // element made from `audioSink` (a launch description), and `sound` gets
+    // each piece of it (16-bit mono samples at kSoundRate, valid during the
+    // call).
+    void Receive(std::function<void(const QImage&)> frame,
+        std::function<void(const char*, int)> sound, const QString& audioSink);
     void AcceptOffer(const QString& sdp);
     void AcceptAnswer(const QString& sdp);
 
@@ -68,6 +73,7 @@ private:
     GstElement* m_pWebRtc;
     QList<GstPad*> m_lstTeePads; // requested from the tees, released at the end
     std::function<void(const QImage&)> m_fnFrame;
+    std::function<void(const char*, int)> m_fnSound;
     QString m_strAudioSink;
     LevelMeter m_audio;
     std::atomic<quint64> m_dwAudioBuffers { 0 };
