@@ -697,6 +697,7 @@ void DataManager::OnSendLoginReq()
 void DataManager::CatchUp()
 {
     m_dwCatchUp = CatchUpUsers | CatchUpPages;
+    m_dwActionBeforeCatchUp = m_dwActionStatus;
     WebSocketRequestById(MsgUserList, true);
     RequestCourseWare(false);
     emit Request4GetMediaList();

@@ -280,6 +280,7 @@ private:
     bool TakeCatchUp(int list);
     bool KeepsMarks() const;
     void SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed);
+    void AnnounceOwnDevicesAgain();
     void DropPagesMissingFrom(const QJsonArray& pages);
     void DropMarks();
     void OnChannelOpenFailed();
@@ -333,6 +334,9 @@ private:
         CatchUpMarks = 16,
     };
     int m_dwCatchUp = 0;
+    // The own camera and microphone as the room had them when the
+    // connection was renewed, which is what the engine still sends.
+    int m_dwActionBeforeCatchUp = 0;
 
     // ==== The lobby: schools, the user in a school, lesson lists ==========
     // (DataManagerLobby.cpp). The requests run as jobs of one queue on this

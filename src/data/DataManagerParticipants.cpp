@@ -186,15 +186,19 @@ void DataManager::GetUserList(const QJsonObject& message)
         if (user->m_dwUid == m_dwUserId)
             ApplyOwnUser(user, entry.value(QStringLiteral("role")).toString());
     }
-    if (catchingUp)
+    if (catchingUp) {
         SettleCaughtUpUsers(before, listed);
+        if (listed.contains(m_dwUserId))
+            AnnounceOwnDevicesAgain();
+    }
     MarkListReceived(DataPrepUserList);
     qDebug() << "exit DataManager::GetUserListV2";
 }
 
 // A list asked for again replaces the one held: who is no longer listed
 // left while the channel was down. On show, the panes learn of every
-// change as from the room's own messages.
+// change as from the room's own messages, and the video tiles follow the
+// cameras as listed, whichever tiles were held before.
 void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed)
 {
     const bool shown = m_dwListsReceived == DataPrepReady;
@@ -209,10 +213,26 @@ void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QS
         return;
     for (int uid : listed) {
         const UserInfoPtr user = GetUserInfo(uid);
-        if (user && uid != m_dwUserId)
-            emit NewUserLogin(user);
+        if (!user || uid == m_dwUserId)
+            continue;
+        emit NewUserLogin(user);
+        emit CameraStatusChanged(user, user->m_bScreenShareStatus);
     }
     OnDownloadAllAvatar();
+}
+
+// A restarted service lists every camera and microphone as off, while the
+// engine still sends what the user had switched on: the room is told again,
+// as the tool bar tells it, so that it and every peer agree with what is
+// sent. What the list has as on, or what was off, is left alone.
+void DataManager::AnnounceOwnDevicesAgain()
+{
+    const int held = m_dwActionBeforeCatchUp;
+    const int listed = m_dwActionStatus;
+    if ((held & ActionCameraOn) && (listed & ActionCameraOff))
+        OnLocalCameraStatusNofity(1);
+    if ((held & ActionMicOn) && (listed & ActionMicOff))
+        OnLocalMicropStatusNofity(1);
 }
 
 void DataManager::OnNewUserLogin(const QJsonObject& message)

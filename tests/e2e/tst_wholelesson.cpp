@@ -308,6 +308,22 @@ class TestWholeLesson : public QObject
         }
     }
 
+    // Each side holds every participant's camera as on, and the teacher's
+    // window shows a tile for each.
+    void verifyCamerasOn()
+    {
+        const QList<int> uids { teacherUid(), m_first->userId(), m_second->userId() };
+        for (DataManager* holder : { &data(), &m_first->data(), &m_second->data() }) {
+            for (const int uid : uids) {
+                QTRY_VERIFY_WITH_TIMEOUT(holder->GetUserInfo(uid)
+                        && (holder->GetUserInfo(uid)->m_dwActionStatus & ActionCameraOn),
+                    kWaitMs);
+            }
+        }
+        for (const int uid : uids)
+            QTRY_VERIFY_WITH_TIMEOUT(player().Tile(uid), kWaitMs);
+    }
+
     // Both students' engines name the teacher among those they hear, or
     // (`heard` false) report on and on without naming the teacher.
     void verifyStudentsHearTheTeacher(bool heard)
@@ -809,12 +825,11 @@ private slots:
             m_second->chat.contains(QStringLiteral("王老师: after the restart")), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_first->chat.contains(QStringLiteral("王老师: after the restart")), kWaitMs);
-        // The restarted room knows no camera as on: the students switch
-        // theirs on again. The media server kept every stream meanwhile.
-        if (m_lesson) {
-            SwitchCamera(*m_first, *m_firstMedia, true);
-            SwitchCamera(*m_second, *m_secondMedia, true);
-        }
+        // The restarted room knew no camera as on: each client whose camera
+        // is on told it again, and everyone holds the cameras as on. The
+        // media server kept every stream meanwhile.
+        if (m_lesson)
+            verifyCamerasOn();
         verifyVideoFlows();
     }
 

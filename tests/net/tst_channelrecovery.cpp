@@ -2,6 +2,7 @@
 
 #include "ClientHarness.h"
 #include "ServiceLog.h"
+#include "core/ClassroomTypes.h"
 #include "core/Timings.h"
 #include "platform/UserDefaults.h"
 #include "whiteboard/Shape.h"
@@ -15,6 +16,8 @@ using nvclass::service::ServiceSettings;
 namespace {
 
 constexpr int kNoticeConnectionBroken = 512;
+constexpr int kUserList = 161;
+constexpr int kCameraState = 194;
 
 quint16 freePort()
 {
@@ -49,6 +52,51 @@ QStringList lessonView(ClientHarness& client)
         view << QStringLiteral("chat ") + line;
     return view;
 }
+
+QString devices(bool camera, bool microphone)
+{
+    return QStringLiteral("camera %1, microphone %2")
+        .arg(camera ? "on" : "off", microphone ? "on" : "off");
+}
+
+// The camera and microphone of `uid` as `client` holds them. A list names
+// a microphone only when it is off.
+QString devicesOf(ClientHarness& client, int uid)
+{
+    const UserInfoPtr user = client.data().GetUserInfo(uid);
+    if (!user)
+        return QStringLiteral("not listed");
+    return devices(
+        user->m_dwActionStatus & ActionCameraOn, !(user->m_dwActionStatus & ActionMicOff));
+}
+
+// The video tiles a client's panes keep, as the data layer's camera and
+// logout signals tell them, in the order they were sent.
+class TileView : public QObject
+{
+public:
+    explicit TileView(DataManager& data)
+    {
+        connect(
+            &data, &DataManager::CameraStatusChanged, this,
+            [this](const UserInfoPtr& user) {
+                if (user->m_dwActionStatus & ActionCameraOn)
+                    m_tiles.insert(user->m_dwUid);
+                else
+                    m_tiles.remove(user->m_dwUid);
+            },
+            Qt::QueuedConnection);
+        connect(
+            &data, &DataManager::UserLogout, this,
+            [this](const UserInfoPtr& user) { m_tiles.remove(user->m_dwUid); },
+            Qt::QueuedConnection);
+    }
+
+    bool Shows(int uid) const { return m_tiles.contains(uid); }
+
+private:
+    QSet<int> m_tiles;
+};
 
 } // namespace
 
@@ -168,6 +216,73 @@ private slots:
         QVERIFY(!student->notices.contains(QList<QVariant> { kNoticeConnectionBroken }));
         emit teacher->data().SendChatMsg(QStringLiteral("after the restart"));
         QTRY_VERIFY(student->chat.contains(QStringLiteral("王老师: after the restart")));
+    }
+
+    void theCamerasAgreeAfterARestartOfTheService_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<bool>("microphone");
+        QTest::newRow("camera and microphone on") << true << true;
+        QTest::newRow("camera on") << true << false;
+        QTest::newRow("both off") << false << false;
+    }
+
+    // The restarted service lists every camera and microphone as off; the
+    // student's engine still sends what was switched on, so the student
+    // tells the room again, and the teacher's tiles follow.
+    void theCamerasAgreeAfterARestartOfTheService()
+    {
+        QFETCH(bool, camera);
+        QFETCH(bool, microphone);
+        auto teacher = enter("teacher");
+        auto student = enter("student1");
+        TileView tiles(teacher->data());
+        const int uid = student->userId();
+        QTRY_VERIFY(teacher->data().GetUserInfo(uid));
+        if (camera)
+            emit student->data().LocalCameraStatusNofity(1);
+        if (microphone)
+            emit student->data().LocalMicropStatusNofity(1);
+        const QString expected = devices(camera, microphone);
+        QTRY_COMPARE(devicesOf(*teacher, uid), expected);
+        QTRY_COMPARE(devicesOf(*student, uid), expected);
+        QTRY_COMPARE(tiles.Shows(uid), camera);
+
+        m_service.reset();
+        QVERIFY(startService());
+        // Both ask the restarted service for the participants again; a
+        // client entering after that sees the room as the reply left it.
+        for (ClientHarness* client : { teacher.get(), student.get() })
+            QTRY_VERIFY_WITH_TIMEOUT(
+                SentTypes(*m_service, client->userId()).contains(kUserList), 15000);
+        auto fresh = enter("student2");
+        QTRY_COMPARE_WITH_TIMEOUT(devicesOf(*fresh, uid), expected, 15000);
+        QTRY_COMPARE(devicesOf(*teacher, uid), expected);
+        QTRY_COMPARE(devicesOf(*student, uid), expected);
+        QTRY_COMPARE(tiles.Shows(uid), camera);
+    }
+
+    // A camera switched off while the teacher's connection was down: the
+    // list asked for again has it off, and its tile goes with it.
+    void aCameraSwitchedOffMeanwhileLosesItsTile()
+    {
+        auto teacher = enter("teacher");
+        auto student = enter("student1");
+        TileView tiles(teacher->data());
+        const int uid = student->userId();
+        QTRY_VERIFY(teacher->data().GetUserInfo(uid));
+        emit student->data().LocalCameraStatusNofity(1);
+        QTRY_VERIFY(tiles.Shows(uid));
+
+        QVERIFY(m_service->refuseWebSocketHandshakes(403));
+        QVERIFY(m_service->closeConnection(QString::number(teacher->userId())));
+        QTRY_VERIFY(!teacher->data().Channel()->IsConnected());
+        emit student->data().LocalCameraStatusNofity(2);
+        QTRY_COMPARE(SentTypes(*m_service, uid).count(kCameraState), 2);
+        QVERIFY(tiles.Shows(uid));
+        QVERIFY(m_service->refuseWebSocketHandshakes(0));
+        QTRY_COMPARE_WITH_TIMEOUT(devicesOf(*teacher, uid), devices(false, false), 10000);
+        QTRY_VERIFY(!tiles.Shows(uid));
     }
 
     // Renewed with the service up: the lists come again, replacing and not
