@@ -51,13 +51,16 @@ int WavRecorder::Start(const QString& path, const QAudioDeviceInfo& device, int 
     m_dwFlushed = 0;
     WriteHeader();
     open(QIODevice::WriteOnly);
-    m_clock.start();
+    m_clock.start(); // for what a device delivers while it opens
     if (!device.isNull() && device.isFormatSupported(m_format)) {
         m_pInput = std::make_unique<QAudioInput>(device, m_format);
         m_pInput->start(this);
     } else {
         qDebug() << "Recording: no microphone takes" << sampleRate << "Hz; recording silence";
     }
+    // The recording runs from here: opening a device can take a while on a
+    // busy sound server, and the file must not start with that wait.
+    m_clock.restart();
     return 0;
 }
 
