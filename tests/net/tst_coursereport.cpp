@@ -1,4 +1,5 @@
 #include "ClassroomService.h"
+#include "TestEnv.h"
 #include "core/CourseReport.h"
 
 #include <QFileInfo>
@@ -145,5 +146,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCourseReport)
+NVCLASS_TEST_MAIN(TestCourseReport)
 #include "tst_coursereport.moc"

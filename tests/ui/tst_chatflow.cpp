@@ -245,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatFlow)
+NVCLASS_TEST_MAIN(TestChatFlow)
 #include "tst_chatflow.moc"

@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "ui/chatArea/ChatTextEdit.h"
 
 #include <QApplication>
@@ -125,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatInput)
+NVCLASS_TEST_MAIN(TestChatInput)
 #include "tst_chatinput.moc"

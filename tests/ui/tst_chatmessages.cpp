@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "TestEnv.h"
 
 #include "app/Nexus.h"
 #include "app/Profile.h"
@@ -223,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatMessages)
+NVCLASS_TEST_MAIN(TestChatMessages)
 #include "tst_chatmessages.moc"

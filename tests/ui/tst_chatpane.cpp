@@ -471,5 +471,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatPane)
+NVCLASS_TEST_MAIN(TestChatPane)
 #include "tst_chatpane.moc"
