@@ -44,7 +44,9 @@ run() {
     shift
     xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
-        --repeat until-pass:2 "$@"
+        --repeat until-pass:2 "$@" && return 0
+    ./scripts/failed-cases.sh "$dir"
+    return 1
 }
 if [ "$mode" = "thread" ]; then
     # Qt itself is not built with ThreadSanitizer, so the locks inside Qt are

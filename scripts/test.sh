@@ -7,5 +7,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 jobs=$(( $(nproc) * 2 ))
-exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build --output-on-failure -j "$jobs" "$@"
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir build --output-on-failure -j "$jobs" "$@" || status=$?
+[ "$status" -eq 0 ] || ./scripts/failed-cases.sh build
+exit "$status"
