@@ -8,5 +8,5 @@ set -eu
 log="$1/Testing/Temporary/LastTest.log"
 [ -f "$log" ] || exit 0
 echo "---- failed cases (from $log) ----"
-grep -E -A1 "^FAIL! |ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|Test timeout" "$log" \
+grep -E -A1 "^FAIL! |ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|Test function timed out" "$log" \
     | grep -v "^--$" | head -n 80 || true
