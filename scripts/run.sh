@@ -49,4 +49,4 @@ if [ -z "$url" ]; then
 fi
 echo "Local classroom service at $url"
 
-NVCLASS_CLASSROOM_URL="$url" NVCLASS_IP_LOOKUP_URL="$url" ./build/src/NvClass
+NVCLASS_CLASSROOM_URL="$url" NVCLASS_IP_LOOKUP_URL="$url" ./build/src/app/NvClass
