@@ -126,5 +126,9 @@ int RunClient(int argc, char** argv)
     updater.hide();
     ConnectUpdater(updater, window);
     showUpdateOrLogin(dataManager, updater, window);
+    // A quit asked for while start-up waited on the network ended only the
+    // waits of that moment: the main loop must not begin after it.
+    if (!Nexus::Instance()->IsRunning())
+        return 0;
     return app.exec();
 }

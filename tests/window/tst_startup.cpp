@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -192,6 +193,22 @@ private slots:
                     .contains(QStringLiteral("NarviClass Startup, and set log file:")));
         QVERIFY(text.contains(QStringLiteral("  no need update .\n")));
         QVERIFY(text.contains(QStringLiteral("thread stopped: \"Daemon Manager\"")));
+    }
+
+    // The session ends while start-up still waits on a service that takes
+    // the connection and never answers: the client quits there and then.
+    void aQuitWhileStartUpWaitsEndsTheClient()
+    {
+        QTcpServer silent; // the system accepts the connections; nobody reads them
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QTemporaryDir home;
+        const Run run = startAndQuit(QStringLiteral("offscreen"), home.path(),
+            QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()),
+            QStringLiteral("narvi-mac.properties"), 1);
+        QVERIFY2(run.output.contains(QStringLiteral("exit MainWindow::~MainWindow")),
+            qPrintable(run.output));
+        QVERIFY(run.exitStatus == QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
     }
 
     // A service with its own CA: the log file tells that the CA is trusted.
