@@ -6,13 +6,14 @@ set -eu
 cd "$(dirname "$0")/.."
 log=$(mktemp -t nvclass-run-check.XXXXXX)
 trap 'rm -f "$log"' EXIT
-xvfb-run -a -s "-screen 0 1920x1080x24" ./scripts/run.sh >"$log" 2>&1 &
+# A session of its own, so that a failed check can stop everything it started.
+setsid xvfb-run -a -s "-screen 0 1920x1080x24" ./scripts/run.sh >"$log" 2>&1 &
 runner=$!
 
 fail() {
     echo "run-check: $1" >&2
     tail -n 40 "$log" >&2
-    kill "$runner" 2>/dev/null || true
+    kill -- "-$runner" 2>/dev/null || true
     exit 1
 }
 
@@ -20,7 +21,8 @@ fail() {
 client=""
 for _ in $(seq 1 1200); do
     if grep -q "into NewLoginWidget::ShowLoginWindow" "$log"; then
-        client=$(pgrep -f '^\./build/src/app/NvClass' | head -n 1 || true)
+        script=$(pgrep -P "$runner" -f 'scripts/run.sh' | head -n 1 || true)
+        [ -n "$script" ] && client=$(pgrep -P "$script" -f 'build/src/app/NvClass' | head -n 1 || true)
         [ -n "$client" ] && break
     fi
     kill -0 "$runner" 2>/dev/null || fail "run.sh ended before the login window showed"
@@ -34,7 +36,8 @@ for _ in $(seq 1 30); do
     sleep 1
 done
 kill -0 "$runner" 2>/dev/null && fail "run.sh kept running after the client closed"
-if pgrep -f 'nvclass-service|janus -F /tmp/nvclass-janus' >/dev/null; then
+sleep 1
+if pgrep -s "$runner" -f 'nvclass-service|janus' >/dev/null; then
     fail "a service run.sh started outlived it"
 fi
 echo "run-check: the client showed its login window against the local services, which stopped with it"
