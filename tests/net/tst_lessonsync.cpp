@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "whiteboard/Shape.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
 
@@ -457,6 +458,10 @@ private slots:
         QueuedSpy added(&student->data(), &DataManager::AddNewMarkItem);
         QueuedSpy notices(&student->data(), &DataManager::ShowNotice);
         QueuedSpy deleted(&student->data(), &DataManager::DeleteMarkItem);
+        // The clock stands still: the second mark comes within three seconds
+        // however long the service takes to answer the first.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        student->data().m_fnSecondsNow = [now] { return now; };
         emit student->data().UserMakeMark();
         QTRY_COMPARE(added.size(), 1);
         const QString uuid = added.first().first().toString();

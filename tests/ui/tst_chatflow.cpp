@@ -215,8 +215,9 @@ private slots:
     void marksWithTheirLimits()
     {
         QSignalSpy notices(&m_window->Middle(), &MiddleArea::ShowMsgNotifyWidget);
-        // The clock stands still: the second mark comes within three seconds
-        // however long the service takes to answer the first.
+        // The clock stands still (set before the data thread reads it): the
+        // second mark comes within three seconds however long the service
+        // takes to answer the first.
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         data()->m_fnSecondsNow = [now] { return now; };
         emit data()->UserMakeMark();
@@ -226,7 +227,6 @@ private slots:
         emit data()->UserMakeMark();
         QTRY_VERIFY_WITH_TIMEOUT(notices.contains({ int(NoticeMarksTooOften) }), kWaitMs);
         QCOMPARE(chat().m_markList->count(), 2);
-        data()->m_fnSecondsNow = [] { return QDateTime::currentSecsSinceEpoch(); };
         MarkItem* row = chat().m_markList->Items().first();
         QTest::mouseClick(&row->btnMarkEdit, Qt::LeftButton);
         row->markDesc.setPlainText(QStringLiteral("第一章的重点"));
