@@ -32,6 +32,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
@@ -72,6 +74,27 @@ class TestCoursewareList : public QObject
         QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
         QTRY_VERIFY_WITH_TIMEOUT(!list().Items().isEmpty(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(list().isVisible(), kWaitMs);
+    }
+
+    // The page pictures the list reads from now on, and whether any was
+    // read on the GUI thread; kept alive by reads still running.
+    struct ReadLog
+    {
+        QMutex mutex;
+        QStringList reads;
+        bool onGuiThread = false;
+    };
+    std::shared_ptr<ReadLog> logReads()
+    {
+        auto log = std::make_shared<ReadLog>();
+        QThread* gui = QThread::currentThread();
+        list().PictureReader().SetDecode([log, gui](const QString& path, QSize bound) {
+            QMutexLocker lock(&log->mutex);
+            log->reads << path;
+            log->onGuiThread = log->onGuiThread || QThread::currentThread() == gui;
+            return PixmapPaint::ReadFitted(path, bound);
+        });
+        return log;
     }
 
     QList<LoggedRequest> classroom(int type)
@@ -276,28 +299,39 @@ private slots:
     // that one picture is the row's thumbnail.
     void pagePicturesAreReadOnceOffTheGuiThread()
     {
-        QMutex mutex;
-        QStringList reads;
-        bool onGuiThread = false;
-        QThread* gui = QThread::currentThread();
-        list().PictureReader().SetDecode([&](const QString& path, QSize bound) {
-            QMutexLocker lock(&mutex);
-            reads << path;
-            onGuiThread = onGuiThread || QThread::currentThread() == gui;
-            return PixmapPaint::ReadFitted(path, bound);
-        });
+        const auto log = logReads();
         enterAsTeacher();
         for (PresentationItem* page : list().Items())
             QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage(), kWaitMs);
-        QMutexLocker lock(&mutex);
-        QVERIFY(!onGuiThread);
-        QCOMPARE(reads.size(), list().Items().size());
+        QMutexLocker lock(&log->mutex);
+        QVERIFY(!log->onGuiThread);
+        QCOMPARE(log->reads.size(), list().Items().size());
         for (PresentationItem* page : list().Items()) {
-            QCOMPARE(reads.count(page->m_strHeadPath), 1);
+            QCOMPARE(log->reads.count(page->m_strHeadPath), 1);
             const QSize bound = page->Thumbnail()->decodeBound();
             QVERIFY(page->Thumbnail()->imageSize().width() <= bound.width());
             QVERIFY(page->Thumbnail()->imageSize().height() <= bound.height());
         }
+    }
+
+    // A page added builds the rows again: the pictures already on disk are
+    // read off the GUI thread too, once each, and show in the new rows.
+    void rowsBuiltAgainReadThePicturesOnDiskOffTheGuiThread()
+    {
+        enterAsTeacher();
+        for (PresentationItem* page : list().Items())
+            QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage(), kWaitMs);
+        const auto log = logReads();
+        auto added = CourseWareInfoPtr::create();
+        added->m_strPresentationId = QStringLiteral("not-listed-yet");
+        list().OnAddNewPage(added);
+        QVERIFY(!list().Items().isEmpty());
+        for (PresentationItem* page : list().Items())
+            QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage(), kWaitMs);
+        QMutexLocker lock(&log->mutex);
+        QVERIFY(!log->onGuiThread);
+        for (PresentationItem* page : list().Items())
+            QCOMPARE(log->reads.count(page->m_strHeadPath), 1);
     }
 
     // A picture whose row goes, or whose file is written again, while it is
@@ -313,19 +347,26 @@ private slots:
     {
         QFETCH(bool, deleteRow);
         const QString held = QStringLiteral("r10001-p2");
-        QSemaphore entered;
-        QSemaphore release;
-        list().PictureReader().SetDecode([&](const QString& path, QSize bound) {
-            if (path.contains(QStringLiteral("p2"))) {
-                entered.release();
-                release.acquire();
+        // Only the first read of the page waits (rows built again read it
+        // once more); the state outlives the case for reads still running.
+        struct Hold
+        {
+            QSemaphore entered;
+            QSemaphore release;
+            std::atomic<bool> taken { false };
+        };
+        const auto hold = std::make_shared<Hold>();
+        list().PictureReader().SetDecode([hold](const QString& path, QSize bound) {
+            if (path.contains(QStringLiteral("p2")) && !hold->taken.exchange(true)) {
+                hold->entered.release();
+                hold->release.acquire();
             }
             return PixmapPaint::ReadFitted(path, bound);
         });
         // The pool thread must not wait past the case, whatever fails.
-        const auto releaseAtEnd = qScopeGuard([&release] { release.release(); });
+        const auto releaseAtEnd = qScopeGuard([hold] { hold->release.release(); });
         enterAsTeacher();
-        QTRY_VERIFY_WITH_TIMEOUT(entered.available() == 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(hold->entered.available() == 1, kWaitMs);
         PresentationItem* page = list().ItemById(held);
         QVERIFY(page);
         const QString file = page->m_strHeadPath;
@@ -337,7 +378,7 @@ private slots:
             other.fill(Qt::magenta);
             QVERIFY(other.save(file));
         }
-        release.release();
+        hold->release.release();
         QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("dropped")), kWaitMs);
         if (!deleteRow)
             QVERIFY(!page->Thumbnail()->hasImage());

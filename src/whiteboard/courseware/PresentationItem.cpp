@@ -172,14 +172,6 @@ void PresentationItem::ShowPageNum()
     m_pPageNumLabel->show();
 }
 
-void PresentationItem::OnDownloadFinished()
-{
-    qDebug() << "into PresentationItem::OnDownloadFinished";
-    m_pThumbnail->setImagePath(m_strHeadPath);
-    m_pThumbnail->update();
-    m_pThumbnail->show();
-}
-
 void PresentationItem::ShowPicture(const QImage& image)
 {
     m_pThumbnail->setImage(m_strHeadPath, image);

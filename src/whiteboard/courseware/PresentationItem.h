@@ -32,7 +32,6 @@ public:
     void ShowPageFocus();
     void HidePageFocus();
     void ShowPageNum();
-    void OnDownloadFinished();
     // The page picture read elsewhere, at the thumbnail's decode bound.
     void ShowPicture(const QImage& image);
     void OnDownloadFailed();

@@ -96,13 +96,32 @@ void PresentationList::AddPage(const CourseWareInfoPtr& page, int pageNum, bool 
     item->m_pOwnerList = this;
     item->m_dwPageNum = pageNum;
     item->m_strPresentationId = page->m_strPresentationId;
-    // A picture already on disk shows at once; one still on its way
-    // arrives with the download's report.
+    // A picture already on disk (rows built again when a page is added)
+    // shows once read; one still on its way arrives with the download's report.
     if (QFileInfo::exists(page->m_strHeadPath))
-        item->OnDownloadFinished();
+        ReadPictureOnDisk(item);
     AddPresentationItem(item);
     if (shown)
         m_pTeacherPage = item;
+}
+
+// Off the GUI thread like a downloaded picture, under a key of its own so
+// that it and a download's read of the same page do not cancel each other.
+void PresentationList::ReadPictureOnDisk(PresentationItem* item)
+{
+    const QString id = item->m_strPresentationId;
+    const QString path = item->m_strHeadPath;
+    m_PictureReader.Read(QStringLiteral("on disk:") + id, path, item->Thumbnail()->decodeBound(),
+        [this, id, path](const QImage& image) {
+            PresentationItem* entry = ItemById(id);
+            if (!entry || entry->m_strHeadPath != path)
+                return;
+            if (image.isNull()) {
+                qWarning() << "PresentationList: cannot read the page picture" << path;
+                return;
+            }
+            entry->ShowPicture(image);
+        });
 }
 
 void PresentationList::AddPresentationItem(PresentationItem* item)

@@ -85,6 +85,7 @@ private:
     void SizeRow(int row);
     PresentationItem* WalkToRow(const QString& presentationId);
     void RebuildRows();
+    void ReadPictureOnDisk(PresentationItem* item);
     void DeleteRows();
     void OnPictureRead(const QString& presentationId, const QString& path, const QImage& image);
 
