@@ -36,8 +36,6 @@ for _ in $(seq 1 30); do
     sleep 1
 done
 kill -0 "$runner" 2>/dev/null && fail "run.sh kept running after the client closed"
-sleep 1
-if pgrep -s "$runner" -f 'nvclass-service|janus' >/dev/null; then
-    fail "a service run.sh started outlived it"
-fi
+left=$(pgrep -a -s "$runner" -f 'nvclass-service|janus' || true)
+[ -z "$left" ] || fail "a service run.sh started outlived it: $left"
 echo "run-check: the client showed its login window against the local services, which stopped with it"

@@ -17,7 +17,21 @@ log=$(mktemp -t nvclass-service.XXXXXX)
 janusdir=$(mktemp -d -t nvclass-janus.XXXXXX)
 janus=""
 service=""
-trap 'kill $service $janus 2>/dev/null || true; rm -rf "$log" "$janusdir"' EXIT INT TERM
+# The services stop with the client, and run.sh ends only once they have:
+# Janus takes a moment to close its sessions, more on a busy machine.
+stop_services() {
+    if [ -n "$service$janus" ]; then
+        kill $service $janus 2>/dev/null || true
+        (sleep 10; kill -9 $service $janus 2>/dev/null) &
+        guard=$!
+        wait $service $janus 2>/dev/null || true
+        kill $guard 2>/dev/null || true
+    fi
+    rm -rf "$log" "$janusdir"
+}
+trap stop_services EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 media=""
 if [ -z "${NVCLASS_NO_MEDIA_SERVER:-}" ]; then
