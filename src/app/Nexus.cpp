@@ -541,6 +541,8 @@ void Nexus::OnUserlistGet()
     }
 }
 
+void Nexus::OnMeidaListGet() { }
+
 void Nexus::OnCourseWareGet()
 {
     DataManager* dataManager = GetDataManager();
