@@ -5,6 +5,7 @@
 #include "core/ProfileSettings.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
+#include "whiteboard/CurveGenerate.h"
 #include "whiteboard/Shape.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/FormPlacement.h"
@@ -116,6 +117,7 @@ void MiddleArea::SetUpWhiteBoard()
     m_whiteBoard.setObjectName(QStringLiteral("COURSE_PAINT_WIDGET"));
     m_whiteBoard.setStyleSheet(
         QStringLiteral("#COURSE_PAINT_WIDGET{background:rgb(255,255,255);}"));
+    Nexus::GetWhiteboardModel()->GetCurveGenerate().set_widget(m_pPagePicture);
 }
 
 void MiddleArea::SetUpPalette()
@@ -205,6 +207,7 @@ void MiddleArea::SetupLayout(QWidget* mainWindow)
 }
 
 void MiddleArea::LayoutPalette()
+    RefitStrokes();
 {
     m_Palette.m_DockWidget = m_pBoard;
     m_Palette.OnShowPalette();
@@ -289,6 +292,15 @@ void MiddleArea::PresentationSizeAdapte(const QString& path)
         ? QString::fromLatin1(kBlankPage)
         : path;
     const QSize image = QImageReader(file).size();
+// The strokes' paths are fitted for a new board size once the board has
+// it; for the same size they would come out the same.
+void MiddleArea::RefitStrokes()
+{
+    CurveGenerate* curves = CurveGenerate::get_instance(m_pPagePicture);
+    if (curves && curves->canvas_size() != m_pPagePicture->size())
+        curves->generate_all_bezier();
+}
+
     if (!image.isValid()) {
         qDebug() << "in PresentationSizeAdapte, current pixmap is null";
         return;

@@ -106,6 +106,7 @@ private:
     QWidget* m_pListColumn;
     QPushButton* m_pAddBoardButton;
     QPushButton* m_pUploadButton;
+    void RefitStrokes();
     QLabel* m_pBoard;
     DPIWidget4RectPixmap* m_pPagePicture;
     QPushButton* m_pListButton;
