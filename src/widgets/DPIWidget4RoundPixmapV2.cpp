@@ -40,6 +40,9 @@ void DPIWidget4RoundPixmapV2::setPixmapBlur(bool on)
     rebuildBlurPixmap();
 }
 
+// The veil covers the whole picture, so a transparent part of the avatar
+// darkens as well; under it lies the avatar blurred, which lets the camera
+// badge drawn over it stand out.
 void DPIWidget4RoundPixmapV2::rebuildBlurPixmap()
 {
     if (!m_isPixmapBlur)
@@ -47,8 +50,6 @@ void DPIWidget4RoundPixmapV2::rebuildBlurPixmap()
     if (!m_blurPixmap && m_pixmap && !m_pixmap->isNull()) {
         QImage canvas = GaussianBlur(kBlurRadius, kBlurSigma).apply(m_pixmap->toImage());
         QPainter painter(&canvas);
-        // The veil darkens only where the avatar has paint.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         painter.fillRect(canvas.rect(), kVeil);
         painter.end();
         m_blurPixmap = std::make_unique<QPixmap>(QPixmap::fromImage(canvas));
