@@ -7,6 +7,7 @@
 #include "data/DataManager.h"
 #include "whiteboard/CurveGenerate.h"
 #include "whiteboard/Shape.h"
+#include "whiteboard/courseware/PresentationItem.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/FormPlacement.h"
 #include "window/ClassroomGeometry.h"
@@ -18,6 +19,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -79,10 +81,13 @@ MiddleArea::MiddleArea(QWidget* parent)
     connect(m_pListButton, &QPushButton::clicked, this, &MiddleArea::OnZoomInOutPresentList);
     connect(this, &MiddleArea::CleanUp, this, &MiddleArea::OnCleanUp);
     connect(this, &MiddleArea::UserRoleGet, this, &MiddleArea::OnUserRoleGet);
+    connect(this, &MiddleArea::DestroyAvPlayer, this, &MiddleArea::OnDestroyAvPlayer);
+    connect(this, &MiddleArea::SeekPos, this, &MiddleArea::OnSeekPos);
     // In this object's context, so a notice raised on another thread is
     // shown on the GUI thread.
     connect(this, &MiddleArea::ShowMsgNotifyWidget, this, &MiddleArea::ShowNotice);
     m_pBoard->installEventFilter(this);
+    m_PresentationList.installEventFilter(this);
 }
 
 // The upload belongs to the courseware list, which comes with its own
@@ -112,12 +117,12 @@ void MiddleArea::SetUpWhiteBoard()
 {
     m_whiteBoard.SetOwnerWidget(m_pPagePicture);
     Nexus::GetWhiteboardModel()->SetPageView(m_pPagePicture);
+    Nexus::GetWhiteboardModel()->GetCurveGenerate().set_widget(m_pPagePicture);
     m_whiteBoard.setWindowFlag(Qt::FramelessWindowHint);
     m_whiteBoard.setAttribute(Qt::WA_TranslucentBackground);
     m_whiteBoard.setObjectName(QStringLiteral("COURSE_PAINT_WIDGET"));
     m_whiteBoard.setStyleSheet(
         QStringLiteral("#COURSE_PAINT_WIDGET{background:rgb(255,255,255);}"));
-    Nexus::GetWhiteboardModel()->GetCurveGenerate().set_widget(m_pPagePicture);
 }
 
 void MiddleArea::SetUpPalette()
@@ -137,6 +142,8 @@ void MiddleArea::SetUpPalette()
     };
     for (const auto& tool : tools)
         connect(tool.first, &QPushButton::clicked, surface, tool.second);
+    connect(&palette.buttonZoomIn, &QPushButton::clicked, this, &MiddleArea::OnPresentZoomIn);
+    connect(&palette.buttonZoomOut, &QPushButton::clicked, this, &MiddleArea::OnPresentZoomOut);
     connect(
         surface, &WhiteBoardWidget::ShapeTypeChanged, &palette, &PaletteWidget::OnShapeBarChanged);
     connect(&palette, &PaletteWidget::ShowColorBox, this, &MiddleArea::OnShowColorBox);
@@ -200,6 +207,7 @@ void MiddleArea::SetupLayout(QWidget* mainWindow)
     move(geometry.left, geometry.strip + ClassroomGeometry::kStrip);
     LayoutListColumn(geometry.list);
     LayoutBoard(geometry.list);
+    RefitStrokes();
     LayoutPalette();
     LayoutPresentationList();
     qDebug() << "exit MiddleArea::SetupLayout";
@@ -207,7 +215,6 @@ void MiddleArea::SetupLayout(QWidget* mainWindow)
 }
 
 void MiddleArea::LayoutPalette()
-    RefitStrokes();
 {
     m_Palette.m_DockWidget = m_pBoard;
     m_Palette.OnShowPalette();
@@ -223,11 +230,22 @@ void MiddleArea::LayoutPresentationList()
         ? m_pUploadButton->geometry().bottom() + 11
         : 10;
     m_PresentationList.UpdateUI(top, m_pListColumn);
-    const DataManager* dataManager = Nexus::GetDataManager();
-    if (const CourseWareInfoPtr page = dataManager
-            ? dataManager->GetCourseWareById(dataManager->m_strCurPresentationId)
-            : CourseWareInfoPtr())
+    m_PresentationList.verticalScrollBar()->hide();
+    if (const CourseWareInfoPtr page = PageToShow())
         m_PresentationList.OnRemoteTrunPage(page);
+}
+
+// While a shared medium is open the board is left as it is; otherwise it
+// shows the row marked as the teacher's page, or else the room's page. A
+// page the list no longer holds changes nothing.
+CourseWareInfoPtr MiddleArea::PageToShow() const
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    if (!dataManager || !dataManager->m_strMediaId.get().isEmpty())
+        return nullptr;
+    if (const PresentationItem* teacherPage = m_PresentationList.m_pTeacherPage)
+        return dataManager->GetCourseWareById(teacherPage->m_strPresentationId);
+    return dataManager->GetCourseWareById(dataManager->m_strCurPresentationId);
 }
 
 void MiddleArea::LayoutListColumn(int listWidth)
@@ -274,6 +292,15 @@ void MiddleArea::LayoutBoard(int listWidth)
     m_pListButton->hide();
 }
 
+// The strokes' paths are fitted for a new board size once the board has
+// it; for the same size they would come out the same.
+void MiddleArea::RefitStrokes()
+{
+    CurveGenerate* curves = CurveGenerate::get_instance(m_pPagePicture);
+    if (curves && curves->canvas_size() != m_pPagePicture->size())
+        curves->generate_all_bezier();
+}
+
 void MiddleArea::StyleListButton()
 {
     const QString image = m_dwLayoutMode == ClassroomGeometry::LayoutBoardOnly
@@ -292,15 +319,6 @@ void MiddleArea::PresentationSizeAdapte(const QString& path)
         ? QString::fromLatin1(kBlankPage)
         : path;
     const QSize image = QImageReader(file).size();
-// The strokes' paths are fitted for a new board size once the board has
-// it; for the same size they would come out the same.
-void MiddleArea::RefitStrokes()
-{
-    CurveGenerate* curves = CurveGenerate::get_instance(m_pPagePicture);
-    if (curves && curves->canvas_size() != m_pPagePicture->size())
-        curves->generate_all_bezier();
-}
-
     if (!image.isValid()) {
         qDebug() << "in PresentationSizeAdapte, current pixmap is null";
         return;
@@ -370,7 +388,9 @@ void MiddleArea::OnDestroyAudioMixPlayer()
     m_pAudioMixPlayer = nullptr;
 }
 
-// An accompaniment still playing stops with the lesson.
+// The accompaniment bar goes with the lesson: its file would go on sounding
+// in the lobby (the engine's mixing outlives the channel), and the next
+// lesson would show the last one's bar.
 void MiddleArea::OnCleanUp()
 {
     qDebug() << "into MiddleArea::OnCleanUp";
@@ -378,6 +398,8 @@ void MiddleArea::OnCleanUp()
     hide();
     m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
     emit m_PresentationList.CleanUp();
+    if (m_pNoticeWindow)
+        emit m_pNoticeWindow->CleanUp();
     qDebug() << "exit MiddleArea::OnCleanUp";
 }
 
@@ -406,6 +428,14 @@ void MiddleArea::ShowPicker(PickerWindow& picker, int& showType, const QWidget& 
     picker.raise();
     showType = 1;
 }
+
+void MiddleArea::OnPresentZoomIn() { }
+
+void MiddleArea::OnPresentZoomOut() { }
+
+void MiddleArea::OnSeekPos(int, bool) { }
+
+void MiddleArea::OnDestroyAvPlayer() { }
 
 void MiddleArea::HidePicker(PickerWindow& picker, int& showType)
 {
@@ -453,11 +483,17 @@ bool MiddleArea::OwnRoleIsStudentSide() const
 bool MiddleArea::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_pBoard
+    if ((watched == m_pBoard || watched == &m_PresentationList)
         && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         if (QObject* left = Nexus::GetPane(Nexus::Pane::LeftArea))
             QMetaObject::invokeMethod(left, "HideUsrPermWidget");
     }
+    // The list's scroll bar shows only while the pointer is over the list.
+    QScrollBar* listBar = m_PresentationList.verticalScrollBar();
+    if (watched == &m_PresentationList && type == QEvent::Enter && listBar->isHidden())
+        listBar->show();
+    else if (watched == &m_PresentationList && type == QEvent::Leave && !listBar->isHidden())
+        listBar->hide();
     if (watched == m_pBoard && OwnRoleIsStudentSide()) {
         if (event->type() == QEvent::Enter)
             m_pListButton->show();

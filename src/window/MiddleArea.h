@@ -54,8 +54,10 @@ signals:
     // from any thread; the notice is shown on the GUI thread.
     void ShowMsgNotifyWidget(int code);
     void CleanUp();
-    // A shared medium was closed by the room (the media player comes later).
+    // A shared medium was closed by the room.
     void DestroyAvPlayer();
+    // A shared medium's position. Nothing emits it.
+    void SeekPos(int position, bool play);
     // The own role is known: the layout mode follows it.
     void UserRoleGet(int role);
 
@@ -76,6 +78,13 @@ public slots:
     void OnHideColorBox();
     void OnShowTextSelectBox();
     void OnHideTextSelectBox();
+    // The palette's zoom buttons, a shared medium's seek and its closing:
+    // the board keeps the page fitted, and the shared audio bar follows its
+    // own file, so none of them changes the board area.
+    void OnPresentZoomIn();
+    void OnPresentZoomOut();
+    void OnSeekPos(int position, bool play);
+    void OnDestroyAvPlayer();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,7 +106,9 @@ private:
     void LayoutListColumn(int listWidth);
     void LayoutTeachingButtons(bool shown);
     void LayoutBoard(int listWidth);
+    void RefitStrokes();
     void StyleListButton();
+    CourseWareInfoPtr PageToShow() const;
     bool OwnRoleIsStudentSide() const;
 
     int m_dwLayoutMode;
@@ -106,7 +117,6 @@ private:
     QWidget* m_pListColumn;
     QPushButton* m_pAddBoardButton;
     QPushButton* m_pUploadButton;
-    void RefitStrokes();
     QLabel* m_pBoard;
     DPIWidget4RectPixmap* m_pPagePicture;
     QPushButton* m_pListButton;
