@@ -158,8 +158,7 @@ ChatLineContent* ChatLog::cellAtGlobalPos(const QPoint& globalPos) const
 
 ChatLog::LineIterator ChatLog::FirstLineEndingAtOrBelow(qreal y) const
 {
-    return std::lower_bound(m_vLines.begin(), m_vLines.end(), y,
-        [](const ChatLinePtr& line, qreal value) { return line->bounds().bottom() < value; });
+    return std::lower_bound(m_vLines.begin(), m_vLines.end(), y, ChatLine::bottomIsAbove);
 }
 
 ChatLineContent* ChatLog::cellUnder(const QPointF& scenePos) const
@@ -186,8 +185,8 @@ void ChatLog::updateVisibleLines()
         return;
     const QRect visible = visibleSceneRect();
     const LineIterator first = FirstLineEndingAtOrBelow(visible.top());
-    const LineIterator end = std::lower_bound(first, m_vLines.cend(), visible.bottom(),
-        [](const ChatLinePtr& line, qreal value) { return line->bounds().top() < value; });
+    const LineIterator end
+        = std::lower_bound(first, m_vLines.cend(), visible.bottom(), ChatLine::topIsAbove);
     QList<ChatLinePtr> shown;
     for (LineIterator it = first; it != end; ++it) {
         shown.append(*it);
