@@ -70,6 +70,10 @@ ChatLog::~ChatLog()
     RetranslationRegistry::Unregister(this);
     for (const ChatLinePtr& line : m_vLines)
         line->removeFromScene();
+    for (const ChatLinePtr& line : { m_pStatusLine, m_pWaitLine }) {
+        if (line)
+            line->removeFromScene();
+    }
 }
 
 ChatLinePtr ChatLog::lineAt(int row) const
@@ -103,7 +107,9 @@ void ChatLog::layoutRows(int first, int last, qreal width)
 
 void ChatLog::updateSceneRect()
 {
-    const qreal content = m_vLines.empty() ? 0.0 : m_vLines.back()->bounds().bottom();
+    qreal content = m_vLines.empty() ? 0.0 : m_vLines.back()->bounds().bottom();
+    if (m_pStatusLine)
+        content += m_pStatusLine->bounds().height() + kLineSpacing;
     m_pScene->setSceneRect(-m_margins.left(), -m_margins.top(), usableWidth(),
         m_margins.top() + m_margins.bottom() + content);
 }
@@ -132,6 +138,7 @@ void ChatLog::appendLine(const ChatLinePtr& line)
     if (atBottom)
         scrollToBottom();
     updateVisibleLines();
+    PlaceStatusLine();
 }
 
 // A relayout still running finds no rows and finishes at its next batch.
@@ -259,6 +266,7 @@ void ChatLog::FinishRelayout()
     setScene(m_pScene);
     updateSceneRect();
     updateVisibleLines();
+    PlaceStatusLine();
     updateSelectionRect();
     if (m_bLayoutStickToBottom) {
         scrollToBottom();
@@ -278,11 +286,13 @@ void ChatLog::resizeEvent(QResizeEvent* event)
         QGraphicsView::resizeEvent(event);
         if (atBottom)
             scrollToBottom();
+        PlaceWaitLine();
         return;
     }
     m_dwLaidOutWidth = width();
     forceRelayout();
     QGraphicsView::resizeEvent(event);
+    PlaceWaitLine();
 }
 
 // Rows of pictures the user sends: the picture second, its indicator first.
