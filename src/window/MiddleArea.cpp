@@ -90,6 +90,13 @@ MiddleArea::MiddleArea(QWidget* parent)
     m_PresentationList.installEventFilter(this);
 }
 
+// The page list, a member, goes before this object does: its last events
+// must not reach the filter of a board area half taken apart.
+MiddleArea::~MiddleArea()
+{
+    m_PresentationList.removeEventFilter(this);
+}
+
 // The upload belongs to the courseware list, which comes with its own
 // pane; adding a whiteboard page is a request to the room.
 void MiddleArea::BuildTeachingButtons()
@@ -489,11 +496,8 @@ bool MiddleArea::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(left, "HideUsrPermWidget");
     }
     // The list's scroll bar shows only while the pointer is over the list.
-    QScrollBar* listBar = m_PresentationList.verticalScrollBar();
-    if (watched == &m_PresentationList && type == QEvent::Enter && listBar->isHidden())
-        listBar->show();
-    else if (watched == &m_PresentationList && type == QEvent::Leave && !listBar->isHidden())
-        listBar->hide();
+    if (watched == &m_PresentationList && (type == QEvent::Enter || type == QEvent::Leave))
+        m_PresentationList.verticalScrollBar()->setVisible(type == QEvent::Enter);
     if (watched == m_pBoard && OwnRoleIsStudentSide()) {
         if (event->type() == QEvent::Enter)
             m_pListButton->show();

@@ -28,6 +28,7 @@ class MiddleArea : public QWidget
 
 public:
     explicit MiddleArea(QWidget* parent = nullptr);
+    ~MiddleArea() override;
 
     // A ClassroomGeometry::LayoutMode.
     int LayoutMode() const { return m_dwLayoutMode; }
