@@ -149,10 +149,11 @@ const QVector<QPoint>* CurveGenerate::get_vector_points_by_id(const QString& sha
     return it == m_Strokes.constEnd() ? nullptr : &it->points;
 }
 
+// In the canvas's pixels, whoever set them last: the board that paints sets
+// its size first, and a second view of the same boards (another size) gets
+// its own pixels, not the bound page's.
 QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId)
 {
-    if (m_pWidget && m_pWidget->size() != m_Canvas)
-        generate_all_bezier();
     auto cached = m_PathCache.constFind(shapeId);
     if (cached == m_PathCache.constEnd()) {
         const auto stroke = m_Strokes.constFind(shapeId);

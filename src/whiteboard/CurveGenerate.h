@@ -23,9 +23,11 @@ class QWidget;
 // one painted once it is finished and the one every peer paints from the
 // message are the same curve.
 //
-// The fitted paths are kept for the board's size in pixels (the bound page
-// widget's) until that size changes; a stroke then comes out of the cache
-// instead of being fitted again whenever a board is drawn anew.
+// The fitted paths are kept for the board's size in pixels until that size
+// changes; a stroke then comes out of the cache instead of being fitted
+// again whenever a board is drawn anew. Bound to the page picture, the
+// store fits every stroke for the picture's new size once the board has been
+// laid out (generate_all_bezier).
 class CurveGenerate
 {
 public:
@@ -66,11 +68,12 @@ public:
     QVector<QPoint> points(const QString& shapeId) const;
     // The same without a copy; null for a stroke that is not stored.
     const QVector<QPoint>* get_vector_points_by_id(const QString& shapeId) const;
-    // The fitted path of a finished stroke, from the cache while the bound
-    // widget keeps its size (every stroke is fitted anew when it changed);
-    // an empty path for one that is not stored.
+    // The fitted path of a finished stroke in the canvas's pixels, from the
+    // cache while the canvas keeps its size; an empty path for one that is
+    // not stored.
     QPainterPath generate_bezier_by_id(const QString& shapeId);
-    // Fits every finished stroke anew for the bound widget's size.
+    // Fits every finished stroke anew for the bound widget's size, which
+    // becomes the canvas's.
     void generate_all_bezier();
     void remove(const QString& shapeId);
     // Drops every stroke, the stroke in progress included; the bound widget
