@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-300}
 [ $# -gt 0 ] && shift
-targets=${*:-frames replies config whiteboard}
+targets=${*:-frames chat replies config whiteboard}
 
 ./scripts/install-deps.sh
 if ! command -v clang++ >/dev/null 2>&1; then
