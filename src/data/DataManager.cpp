@@ -119,6 +119,7 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
     , m_pSettings(settings)
     , m_pDownloads(downloads)
     , m_courseWareTimer(this) // a child, so it moves to the worker thread with this object
+    , m_devInfoWait(this)
     , m_pNetworkTest(new NetworkTest(settings, this, this))
 {
     qRegisterMetaType<UserInfoPtr>("UserInfoPtr");
@@ -133,6 +134,8 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
     m_courseWareTimer.setSingleShot(true);
     connect(&m_courseWareTimer, &QTimer::timeout, this,
         [this] { WebSocketRequestById(MsgCourseWareList, true); });
+    m_devInfoWait.setSingleShot(true);
+    connect(&m_devInfoWait, &QTimer::timeout, this, &DataManager::ForgetDeviceInfoRequest);
     connect(m_pNetworkTest, &NetworkTest::Finished, this, &DataManager::OnNetworkTestFinished);
     ConnectRequests();
 }
@@ -190,9 +193,11 @@ void DataManager::ConnectRequests()
     });
     connect(this, &DataManager::DeviceInfoRequestByRoomId, this, [this] {
         // One request at a time: the rows ask on every hover until it is
-        // answered.
-        if (!m_bDevInfoRequested.exchange(true))
-            WebSocketRequestById(MsgDeviceInfoAll, true);
+        // answered, or until the answer is given up for lost.
+        if (m_bDevInfoRequested.exchange(true))
+            return;
+        m_devInfoWait.start(Timings::Instance().deviceInfoReplyMs);
+        WebSocketRequestById(MsgDeviceInfoAll, true);
     });
     connect(this, &DataManager::DeviceInfoRequestByUid, this,
         [this](const QString& userId) { WebSocketRequestById(MsgDeviceInfoOne, true, userId); });
@@ -407,7 +412,7 @@ void DataManager::OnCleanUp()
     ++m_dwEntry;
     m_dwListsReceived = 0;
     m_dwCatchUp = 0;
-    m_bDevInfoRequested = false;
+    ForgetDeviceInfoRequest();
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
     OnDestroyWebSocket();
@@ -613,9 +618,17 @@ void DataManager::OnChannelConnected()
     qDebug() << "in WebSockClient::onConnected, has send user join msg";
 }
 
+// A request or its answer may have gone down with the channel.
 void DataManager::OnChannelLost()
 {
     m_bReconnect = true;
+    ForgetDeviceInfoRequest();
+}
+
+void DataManager::ForgetDeviceInfoRequest()
+{
+    m_devInfoWait.stop();
+    m_bDevInfoRequested = false;
 }
 
 // Runs on the channel's thread, which waits for it: the join is renewed
