@@ -36,7 +36,6 @@
 namespace {
 
 // The failure page's texts where the service gave no reason of its own.
-const char kReasonNetwork[] = "网络连接异常,请检查网络后重试";
 const char kReasonMediaKey[] = "获取音视频通道失败,请稍后重试";
 const char kReasonSocket[] = "连接教室失败,请检查网络后重试";
 
@@ -512,7 +511,7 @@ void DataManager::OnEnterRoom()
     emit LoadingValue(10);
     if (joined != RoomService::Success) {
         qWarning() << "[ERROR] UserJoin error, and exit.";
-        FailEntry(reason.isEmpty() ? QString::fromUtf8(kReasonNetwork) : reason);
+        FailEntry(RoomService::JoinFailureReason(joined, reason));
         return;
     }
     qDebug() << "UserJoin success.";
