@@ -750,7 +750,10 @@ int DataManager::GetTeacherInfo(const QUrl& url)
         return info.result;
     if (info.hasName)
         m_strTeacherName = info.teacherName;
-    m_dwLikeCount += info.likeCount;
+    // The count shown is the lesson's: the room's like count and the likes
+    // made since. The teacher's count of all lessons would otherwise be
+    // added after the participant-list request zeroed the lesson's.
+    qDebug() << "DataManager::GetTeacherInfo, likeCount:" << info.likeCount;
     if (!info.avatarUrl.isEmpty()) {
         DownloadElem elem;
         elem.url = info.avatarUrl;
