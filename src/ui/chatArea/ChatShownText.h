@@ -12,7 +12,7 @@
 namespace ChatShownText {
 
 // At most this many characters of a text are laid out.
-constexpr int kShownLimit = 20000;
+constexpr int kShownLimit = 10000;
 // A run without a break point longer than this gets one every few
 // characters; words are far shorter.
 constexpr int kLongRun = 40;
