@@ -293,6 +293,15 @@ private slots:
         QCOMPARE(popup->pos(), button - QPoint(90, 210));
         QCOMPARE(popup->Table()->size(), QSize(162, 194));
         QCOMPARE(popup->Table()->Paths().size(), 29);
+        // Every emoji's 32 x 32 cell shows whole inside the grid.
+        EmojiTable* table = popup->Table();
+        for (int i = 0; i < 29; ++i) {
+            const QRect cell = table->visualRect(table->model()->index(i / 5, i % 5));
+            QCOMPARE(table->columnWidth(i % 5), 32);
+            QCOMPARE(table->rowHeight(i / 5), 32);
+            QVERIFY2(table->viewport()->rect().contains(cell),
+                qPrintable(EmojiCatalog::Codes().value(i)));
+        }
         QVERIFY(!popup->Table()->cellWidget(5, 4));
         QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
         QVERIFY(popup->isHidden());
