@@ -6,6 +6,7 @@
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
 #include "whiteboard/Shape.h"
+#include "whiteboard/courseware/PresentationItem.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/FormPlacement.h"
 #include "window/ClassroomGeometry.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr QSize kListButton(18, 48);
 constexpr int kButtonHeight = 36;
+constexpr int kAudioBarHeight = 45;
 const char kEmptyListPage[] = ":/resource/courselist/coursebg.png";
 const char kBlankPage[] = ":/resource/courselist/blank.png";
 
@@ -197,9 +199,9 @@ void MiddleArea::SetupLayout(QWidget* mainWindow)
         mainWindow->height() - 2 * ClassroomGeometry::kStrip - geometry.strip);
     move(geometry.left, geometry.strip + ClassroomGeometry::kStrip);
     LayoutListColumn(geometry.list);
+    LayoutPresentationList();
     LayoutBoard(geometry.list);
     LayoutPalette();
-    LayoutPresentationList();
     qDebug() << "exit MiddleArea::SetupLayout";
     show();
 }
@@ -211,7 +213,7 @@ void MiddleArea::LayoutPalette()
     m_Palette.OnShapeBarChanged(m_whiteBoard.ShapeType());
 }
 
-// Below the two teaching buttons when they show; then on the room's page.
+// Below the two teaching buttons when they show.
 void MiddleArea::LayoutPresentationList()
 {
     if (m_dwLayoutMode == ClassroomGeometry::LayoutBoardOnly)
@@ -220,11 +222,6 @@ void MiddleArea::LayoutPresentationList()
         ? m_pUploadButton->geometry().bottom() + 11
         : 10;
     m_PresentationList.UpdateUI(top, m_pListColumn);
-    const DataManager* dataManager = Nexus::GetDataManager();
-    if (const CourseWareInfoPtr page = dataManager
-            ? dataManager->GetCourseWareById(dataManager->m_strCurPresentationId)
-            : CourseWareInfoPtr())
-        m_PresentationList.OnRemoteTrunPage(page);
 }
 
 void MiddleArea::LayoutListColumn(int listWidth)
@@ -264,11 +261,45 @@ void MiddleArea::LayoutBoard(int listWidth)
     m_pBoard->show();
     m_pPagePicture->resize(m_pBoard->width() - 34, m_pBoard->height());
     m_pPagePicture->show();
-    // Without the courseware list's rows the board shows the empty-list page.
-    PresentationSizeAdapte(QString::fromLatin1(kEmptyListPage));
+    ShowRoomsPage();
+    LayoutAudioBar();
     m_pListButton->move(0, (height() + ClassroomGeometry::kStrip - kListButton.height()) / 2);
     StyleListButton();
     m_pListButton->hide();
+}
+
+// The page the room shows, whether the list is on screen or not: the row
+// marked as the teacher's page, else the lesson's current page. The board is
+// first fitted for its new size with the empty-list page, which stays while
+// the lesson has no page or its picture has not arrived yet. A shared medium
+// keeps the board as it is.
+void MiddleArea::ShowRoomsPage()
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    if (dataManager && !dataManager->m_strMediaId.get().isEmpty())
+        return;
+    PresentationSizeAdapte(QString::fromLatin1(kEmptyListPage));
+    if (!dataManager || m_PresentationList.Items().isEmpty())
+        return;
+    const PresentationItem* marked = m_PresentationList.m_pTeacherPage;
+    const QString shown
+        = marked ? marked->m_strPresentationId : dataManager->m_strCurPresentationId.get();
+    if (const CourseWareInfoPtr page = dataManager->GetCourseWareById(shown))
+        m_PresentationList.OnRemoteTrunPage(page);
+}
+
+// Expanded along the board's bottom edge, compact in its bottom right corner.
+void MiddleArea::LayoutAudioBar()
+{
+    if (!m_pAudioMixPlayer)
+        return;
+    if (m_pAudioMixPlayer->LayoutMode() == 1)
+        m_pAudioMixPlayer->setGeometry(
+            0, m_pBoard->height() - kAudioBarHeight, m_pBoard->width(), kAudioBarHeight);
+    else
+        m_pAudioMixPlayer->move(m_pBoard->width() - m_pAudioMixPlayer->width(),
+            m_pBoard->height() - m_pAudioMixPlayer->height());
+    m_pAudioMixPlayer->show();
 }
 
 void MiddleArea::StyleListButton()
@@ -342,9 +373,7 @@ void MiddleArea::AudioMixPlayerAdapte(const QString& path)
     OnDestroyAudioMixPlayer();
     m_pAudioMixPlayer = new AudioMixPlayer(path, m_pBoard);
     m_pAudioMixPlayer->SetFilePath(path);
-    m_pAudioMixPlayer->resize(m_pBoard->width(), 45);
-    m_pAudioMixPlayer->move(0, m_pBoard->height() - m_pAudioMixPlayer->height());
-    m_pAudioMixPlayer->show();
+    LayoutAudioBar();
 }
 
 void MiddleArea::OnDestroyAudioMixPlayer()
@@ -358,7 +387,8 @@ void MiddleArea::OnDestroyAudioMixPlayer()
     m_pAudioMixPlayer = nullptr;
 }
 
-// An accompaniment still playing stops with the lesson.
+// An accompaniment still playing stops with the lesson, and the next one
+// starts without a tool.
 void MiddleArea::OnCleanUp()
 {
     qDebug() << "into MiddleArea::OnCleanUp";
@@ -366,6 +396,7 @@ void MiddleArea::OnCleanUp()
     hide();
     m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
     emit m_PresentationList.CleanUp();
+    m_whiteBoard.SetShapeType(ToolNone);
     qDebug() << "exit MiddleArea::OnCleanUp";
 }
 

@@ -97,6 +97,8 @@ private:
     void LayoutListColumn(int listWidth);
     void LayoutTeachingButtons(bool shown);
     void LayoutBoard(int listWidth);
+    void ShowRoomsPage();
+    void LayoutAudioBar();
     void StyleListButton();
     bool OwnRoleIsStudentSide() const;
 
