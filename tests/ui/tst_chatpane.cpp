@@ -23,6 +23,7 @@
 #include "ui/chatArea/MarkList.h"
 #include "window/MainWindow.h"
 
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -163,6 +164,23 @@ private slots:
         QVERIFY(input->isEnabled());
         QVERIFY(input->toPlainText().isEmpty());
         QCOMPARE(input->placeholderText(), QStringLiteral("说点什么吧~"));
+    }
+
+    // The hint shows, grey, only while the empty input is not being typed
+    // into: with the focus the input is white and empty.
+    void theHintGoesWhileTheInputHasTheFocus()
+    {
+        enterAs(RoleStudent, 16);
+        ChatTextEdit* input = chat().m_inputEdit;
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(input, &focusIn);
+        QVERIFY(input->placeholderText().isEmpty());
+        QVERIFY(input->toPlainText().isEmpty());
+        QVERIFY(input->styleSheet().contains(QStringLiteral("color:#333333")));
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(input, &focusOut);
+        QCOMPARE(input->placeholderText(), QStringLiteral("说点什么吧~"));
+        QVERIFY(input->styleSheet().contains(QStringLiteral("color:#aaaaaa")));
     }
 
     void returnSendsWhatWasTyped_data()
