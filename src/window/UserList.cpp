@@ -159,6 +159,8 @@ void UserList::OnUserLogin(const UserInfoPtr& user)
     m_roleByUid.insert(user->m_dwUid, role);
     header->OnNumChanged(role, rows.size());
     UpdateItem4Mac();
+    if (m_readyAvatars.remove(user->m_dwUid))
+        OnDownloadFinished(QString::number(user->m_dwUid));
 }
 
 UserNavigation* UserList::CreateNavIfNotExsit(int role)
@@ -288,7 +290,10 @@ void UserList::OnDownloadFinished(const QString& id)
 {
     UserItem* row = m_rowsByUid.value(id.toInt());
     if (!row) {
+        // An avatar already on disk is ready at once, often before the
+        // participant's row is made: the row takes it when it comes.
         qDebug() << "into UserList::OnDownloadFinished, find GetUserListById err and id:" << id;
+        m_readyAvatars.insert(id.toInt());
         return;
     }
     if (PicIntegrityCheck(row->HeadPath(), id))
@@ -345,6 +350,7 @@ void UserList::OnCleanUp()
     m_mapNavigations.clear();
     m_rowsByUid.clear();
     m_roleByUid.clear();
+    m_readyAvatars.clear();
     clear();
 }
 

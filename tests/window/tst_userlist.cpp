@@ -467,6 +467,31 @@ private slots:
         // Someone who left changes nothing.
         list().OnDownloadFinished(QStringLiteral("77"));
     }
+
+    // An avatar whose download ended before its row was made (after a
+    // refresh the file is there at once, before the list is filled) shows
+    // when the row comes.
+    void anAvatarReadyBeforeItsRowShowsInIt()
+    {
+        beOwn(20, 5);
+        m_window->Left().SetupLayout(m_window.get());
+        const QString picture = nvclass::test::TestHome() + QStringLiteral("/avatar20.png");
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture, "PNG"));
+        auto user = put(20, 5);
+        user->m_strHeadPath = picture;
+        list().OnDownloadFinished(QStringLiteral("20"));
+        QVERIFY(!row(20));
+        emit list().UserLogin(user);
+        QVERIFY(row(20));
+        QCOMPARE(row(20)->Avatar()->imagePath(), picture);
+        // The next lesson's rows wait for their own downloads.
+        list().OnCleanUp();
+        emit list().UserLogin(user);
+        QCOMPARE(row(20)->Avatar()->imagePath(),
+            QStringLiteral(":resource/userlist/default_avatar.png"));
+    }
 };
 
 NVCLASS_TEST_MAIN(TestUserList)
