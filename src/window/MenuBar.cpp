@@ -12,6 +12,8 @@
 #include "platform/MICVolumeAnalyse.h"
 #include "platform/ScreenShot.h"
 #include "platform/SystemVolume.h"
+#include "ui/chatArea/ChatWidget.h"
+#include "ui/chatArea/EmojiWidget.h"
 #include "widgets/FormPlacement.h"
 #include "widgets/QMeter.h"
 #include "window/ClassroomGeometry.h"
@@ -35,6 +37,7 @@ constexpr int kFullVolume = 255;
 constexpr int kHoverMs = 1000;
 constexpr int kMeasureMs = 500;
 constexpr int kNotifyMs = 400;
+constexpr int kMeterGap = 5; // the least room between the meter and the right group
 constexpr int kTalkDisabled = 98;
 constexpr int kTalkFree = 68;
 constexpr int kTalkHoldAlt = 96;
@@ -327,6 +330,7 @@ void MenuBar::SetupLayout(QWidget* mainWindow)
     move(geometry.left, mainWindow->height() - kBar);
     LayoutLeftGroup(geometry.left, mainWindow->height());
     LayoutRightGroup();
+    FitMeter();
     const DataManager* dataManager = Nexus::GetDataManager();
     OnUpdateUIByPermission(dataManager ? dataManager->Permission() : 0);
     UpdateUIByStates(OwnActionStatus());
@@ -383,6 +387,20 @@ void MenuBar::LayoutRightGroup()
     }
     if (role >= RoleStudent)
         CenterY(m_pButtonMark, w - offset - kMarkWidth + 18);
+}
+
+// A narrow bar (a small window with a video tile, while recording) leaves
+// the meter no room between the two groups: it gives way rather than lie
+// over a button.
+void MenuBar::FitMeter()
+{
+    int rightGroup = width();
+    for (const QWidget* control : { m_pButtonRecordStatus, m_pButtonRecord, m_pButtonAudioMix,
+             m_pButtonScreenShare, m_pButtonCourseReport, m_pButtonMark }) {
+        if (control->isVisibleTo(this))
+            rightGroup = qMin(rightGroup, control->x());
+    }
+    m_pMeter->setVisible(m_pMeter->geometry().right() < rightGroup - kMeterGap);
 }
 
 void MenuBar::StyleTalkModeButton()
@@ -685,8 +703,13 @@ void MenuBar::OnHidePopUpWidget()
     if (QObject* left = Nexus::GetPane(Nexus::Pane::LeftArea))
         QMetaObject::invokeMethod(left, "HideUsrPermWidget");
     if (auto* middle = qobject_cast<MiddleArea*>(Nexus::GetPane(Nexus::Pane::MiddleArea))) {
+        middle->OnHideColorBox();
         if (MsgNotifyWindow* notice = middle->NoticeWindow())
             notice->hide();
+    }
+    if (auto* chat = qobject_cast<ChatWidget*>(Nexus::GetPane(Nexus::Pane::ChatWidget))) {
+        if (chat->m_pEmojiWidget)
+            chat->m_pEmojiWidget->hide();
     }
 }
 

@@ -111,6 +111,7 @@ private:
     void WatchEvents(bool on);
     void LayoutLeftGroup(int leftWidth, int height);
     void LayoutRightGroup();
+    void FitMeter();
     void StyleTalkModeButton();
     void StyleVideoButton(int status);
     void SetButtonImage(QPushButton* button, const QString& image, const QString& hover,

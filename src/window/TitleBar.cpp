@@ -237,6 +237,8 @@ void TitleBar::ShowDeviceTestWidget()
 {
     if (!m_pHost)
         return;
+    if (m_pSupportPopup && !m_pSupportPopup->isHidden())
+        m_pSupportPopup->hide();
     if (!m_pDeviceTest) {
         m_pDeviceTest = new DeviceTest(m_pHost);
         m_pDeviceTest->move((m_pHost->width() - m_pDeviceTest->width()) / 2,

@@ -55,7 +55,12 @@ void VoicePanel::UpdateUI()
         "color:#343434;}QPushButton:hover{background-color: rgb(244,244,244);"
         "border:1px solid rgb(233,233,233);color:#343434;}"));
     m_pCmdButton->setText(QStringLiteral("按住ALT键说话"));
+    // The panel is just the two buttons and a line between them: with the
+    // layout's usual margins the lower button would reach out of it.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(
+        (kPanel.width() - kButton.width()) / 2, 0, (kPanel.width() - kButton.width()) / 2, 0);
+    layout->setSpacing(kPanel.height() - 2 * kButton.height());
     layout->addWidget(m_pFreeButton);
     layout->addWidget(m_pCmdButton);
     m_bBuilt = true;
