@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -26,36 +28,55 @@ QString Name(const QWidget& widget)
         + (name.isEmpty() ? QString() : QLatin1Char('#') + name);
 }
 
-// The size `text` needs in `widget`'s font, one line per line break: across
-// the lines' advance, down the font's em for the last line (a Chinese
-// glyph fills its em; the line's full height leaves room for the accents
-// and descenders of other scripts).
-QSize TextSize(const QWidget& widget, const QString& text)
+// Draws `text` as the widget's style does (QPainter::drawText in the text's
+// room with the widget's alignment), but without the clip to the room, and
+// returns where its ink falls; the faint edge of the antialiasing does not
+// count. Font metrics only estimate this: Chinese glyphs fill their em,
+// and a pixel decides whether a stroke shows.
+QRect InkOf(const QWidget& widget, const QString& text, const QRect& room, int flags)
 {
-    const QFontMetrics metrics(widget.font());
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    int width = 0;
-    for (const QString& line : lines)
-        width = qMax(width, metrics.horizontalAdvance(line));
-    const int em = QFontInfo(widget.font()).pixelSize();
-    return { width, (lines.size() - 1) * metrics.lineSpacing() + em };
+    const int pad = QFontMetrics(widget.font()).height() * 2;
+    QImage image(
+        widget.width() + 2 * pad, widget.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(widget.font());
+    painter.setPen(Qt::black);
+    painter.drawText(room.translated(pad, pad), flags | Qt::TextDontClip, text);
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) >= 128)
+                ink |= QRect(x - pad, y - pad, 1, 1);
+        }
+    }
+    return ink;
 }
 
-QString Finding(const QWidget& widget, const QString& text, QSize needs, QSize has)
+void CheckFits(
+    const QWidget& widget, const QString& text, const QRect& room, int flags, QStringList& found)
 {
-    return QStringLiteral("%1 \"%2\" needs %3 x %4, has %5 x %6")
-        .arg(Name(widget), text)
-        .arg(needs.width())
-        .arg(needs.height())
-        .arg(has.width())
-        .arg(has.height());
-}
-
-void CheckFits(const QWidget& widget, const QString& text, const QRect& room, QStringList& found)
-{
-    const QSize needs = TextSize(widget, text);
-    if (needs.width() > room.width() || needs.height() > room.height())
-        found << Finding(widget, text, needs, room.size());
+    // The classroom's Chinese font sits its glyphs a little below the
+    // middle of their line, and most of its texts are set in boxes of the
+    // font's size: the edge row or two of a stroke may fall outside, which
+    // the eye does not take for a cut text. Across, every column counts.
+    constexpr int kEdgeRows = 2;
+    const QRect ink = InkOf(widget, text, room, flags);
+    if (ink.isEmpty() || room.adjusted(0, -kEdgeRows, 0, kEdgeRows).contains(ink))
+        return;
+    found << QStringLiteral(
+        "%1 \"%2\": its glyphs cover (%3, %4) %5 x %6, it shows (%7, %8) %9 x %10")
+                 .arg(Name(widget), text)
+                 .arg(ink.x())
+                 .arg(ink.y())
+                 .arg(ink.width())
+                 .arg(ink.height())
+                 .arg(room.x())
+                 .arg(room.y())
+                 .arg(room.width())
+                 .arg(room.height());
 }
 
 // Rich text (a picture, markup) and wrapped text lay themselves out.
@@ -69,13 +90,12 @@ void CheckLabel(const QLabel& label, QStringList& found)
     QRect room = label.contentsRect().adjusted(margin, margin, -margin, -margin);
     if (label.indent() > 0)
         room.setLeft(room.left() + label.indent());
-    CheckFits(label, text, room, found);
+    CheckFits(label, text, room, int(label.alignment()), found);
 }
 
 void CheckButton(const QAbstractButton& button, QStringList& found)
 {
-    QString text = button.text();
-    text.remove(QLatin1Char('&'));
+    const QString text = button.text();
     if (text.isEmpty())
         return;
     QStyleOptionButton option;
@@ -91,18 +111,16 @@ void CheckButton(const QAbstractButton& button, QStringList& found)
     QRect room = button.style()->subElementRect(contents, &option, &button);
     if (!button.icon().isNull() && contents == QStyle::SE_PushButtonContents)
         room.setWidth(room.width() - button.iconSize().width() - 4);
-    CheckFits(button, text, room, found);
+    const int flags = contents == QStyle::SE_PushButtonContents
+        ? int(Qt::AlignCenter)
+        : int(Qt::AlignLeft | Qt::AlignVCenter);
+    CheckFits(button, text, room, flags | Qt::TextShowMnemonic, found);
 }
 
 void CheckTabs(const QTabBar& bar, QStringList& found)
 {
-    for (int i = 0; i < bar.count(); ++i) {
-        const QString text = bar.tabText(i);
-        const QSize needs = TextSize(bar, text);
-        const QSize has = bar.tabRect(i).size();
-        if (needs.width() > has.width() || needs.height() > has.height())
-            found << Finding(bar, text, needs, has);
-    }
+    for (int i = 0; i < bar.count(); ++i)
+        CheckFits(bar, bar.tabText(i), bar.tabRect(i), Qt::AlignCenter, found);
 }
 
 } // namespace
