@@ -159,7 +159,7 @@ void UserList::OnUserLogin(const UserInfoPtr& user)
     m_roleByUid.insert(user->m_dwUid, role);
     header->OnNumChanged(role, rows.size());
     UpdateItem4Mac();
-    if (m_readyAvatars.remove(user->m_dwUid))
+    if (m_avatarsOnDisk.contains(user->m_dwUid))
         OnDownloadFinished(QString::number(user->m_dwUid));
 }
 
@@ -286,14 +286,15 @@ void UserList::OnDeviceInfoUpdate(const UserInfoPtr& user)
         row->OnDeviceInfoUpdate(user);
 }
 
+// A row made later takes the avatar too: one already on disk is reported
+// at once, often before the participant's row is made, and a participant
+// who leaves and comes back gets a new row but no new download.
 void UserList::OnDownloadFinished(const QString& id)
 {
+    m_avatarsOnDisk.insert(id.toInt());
     UserItem* row = m_rowsByUid.value(id.toInt());
     if (!row) {
-        // An avatar already on disk is ready at once, often before the
-        // participant's row is made: the row takes it when it comes.
         qDebug() << "into UserList::OnDownloadFinished, find GetUserListById err and id:" << id;
-        m_readyAvatars.insert(id.toInt());
         return;
     }
     if (PicIntegrityCheck(row->HeadPath(), id))
@@ -350,7 +351,7 @@ void UserList::OnCleanUp()
     m_mapNavigations.clear();
     m_rowsByUid.clear();
     m_roleByUid.clear();
-    m_readyAvatars.clear();
+    m_avatarsOnDisk.clear();
     clear();
 }
 

@@ -79,5 +79,5 @@ private:
     QMap<int, UserNavigation*> m_mapNavigations; // by role, while shown
     QHash<int, UserItem*> m_rowsByUid;
     QHash<int, int> m_roleByUid; // the group each listed participant is in
-    QSet<int> m_readyAvatars; // avatars that arrived before their rows, by user id
+    QSet<int> m_avatarsOnDisk; // the lesson's finished avatar downloads, by user id
 };

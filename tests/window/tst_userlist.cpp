@@ -470,7 +470,8 @@ private slots:
 
     // An avatar whose download ended before its row was made (after a
     // refresh the file is there at once, before the list is filled) shows
-    // when the row comes.
+    // when the row comes, and again in the new row of a participant who
+    // comes back (no new download is made for it).
     void anAvatarReadyBeforeItsRowShowsInIt()
     {
         beOwn(20, 5);
@@ -485,6 +486,10 @@ private slots:
         QVERIFY(!row(20));
         emit list().UserLogin(user);
         QVERIFY(row(20));
+        QCOMPARE(row(20)->Avatar()->imagePath(), picture);
+        emit list().UserLogout(user);
+        QVERIFY(!row(20));
+        emit list().UserLogin(user);
         QCOMPARE(row(20)->Avatar()->imagePath(), picture);
         // The next lesson's rows wait for their own downloads.
         list().OnCleanUp();
