@@ -12,6 +12,7 @@
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "window/ClassroomGeometry.h"
 #include "window/MainWindow.h"
+#include "window/RightArea.h"
 
 #include <QDir>
 #include <QEvent>
@@ -364,6 +365,36 @@ private slots:
         QCOMPARE(Nexus::GetWhiteboardModel()->CurrentWhiteboardId(), QStringLiteral("w2"));
         QCOMPARE(m_window->Middle().WhiteBoard().geometry(), QRect(QPoint(), picture->size()));
         QVERIFY(!m_window->Middle().Presentations().isVisible());
+    }
+
+    // One or two tiles stack above the chat, which keeps room for its tabs,
+    // some lines of the log, its buttons and its input.
+    void theChatKeepsItsRoomUnderTheTiles_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<int>("videoHeight");
+        QTest::newRow("student at 1366, two tiles") << QSize(1366, 768) << 5 << 2 << 728 - 200;
+        QTest::newRow("student at 1000, two tiles") << QSize(1000, 640) << 5 << 2 << 600 - 200;
+        QTest::newRow("teacher at 1366, two tiles") << QSize(1366, 768) << 4 << 2 << 728 - 200;
+        QTest::newRow("teacher at 1000, two tiles") << QSize(1000, 640) << 4 << 2 << 174 * 2;
+        QTest::newRow("student at 1366, one tile") << QSize(1366, 768) << 5 << 1 << 321;
+    }
+
+    void theChatKeepsItsRoomUnderTheTiles()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, role);
+        QFETCH(int, tiles);
+        QFETCH(int, videoHeight);
+        m_window->resize(window);
+        m_player->tiles = tiles;
+        announce(role, 0);
+        RightArea& right = m_window->Right();
+        QCOMPARE(right.PlayerPane().geometry(), QRect(0, 0, right.width(), videoHeight));
+        QCOMPARE(right.Chat().y(), videoHeight);
+        QVERIFY(right.Chat().height() >= 199);
     }
 
     // The accompaniment bar follows the board: expanded along its bottom
