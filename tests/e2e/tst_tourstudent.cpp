@@ -23,19 +23,11 @@ using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
 using nvclass::test::BoardEntries;
 using nvclass::test::BoardScreen;
+using nvclass::test::VisibleButton;
 
 namespace {
 
 constexpr int kWaitMs = 20000;
-
-QPushButton* VisibleButton(QWidget& window, const QString& text)
-{
-    for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (button->isVisible() && button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
 
 } // namespace
 

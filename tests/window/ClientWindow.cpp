@@ -79,6 +79,15 @@ std::unique_ptr<MainWindow> TeachersLesson(const QString& serviceUrl)
     return window;
 }
 
+QPushButton* VisibleButton(QWidget& root, const QString& text)
+{
+    for (QPushButton* button : root.findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
 quint64 PaintedFrames(MainWindow& window, int uid)
 {
     const PlayerItem* tile = window.Right().PlayerPane().Tile(uid);

@@ -46,6 +46,7 @@ using nvclass::service::ServiceSettings;
 using nvclass::test::ChildrenOutside;
 using nvclass::test::ClippedTexts;
 using nvclass::test::OverlappingChildren;
+using nvclass::test::VisibleButton;
 
 namespace {
 
@@ -58,15 +59,6 @@ const QSize kSizes[] = { { 1366, 768 }, { 1000, 640 } };
 QString Lines(const QStringList& findings)
 {
     return findings.join(QLatin1Char('\n'));
-}
-
-QPushButton* VisibleButton(QWidget& root, const QString& text)
-{
-    for (QPushButton* button : root.findChildren<QPushButton*>()) {
-        if (button->isVisible() && button->text() == text)
-            return button;
-    }
-    return nullptr;
 }
 
 void Send(QObject* target, QEvent::Type type)
@@ -181,8 +173,13 @@ class TestOnScreen : public QObject
         QVERIFY(board->rect().contains(picture->geometry()));
     }
 
+    // From the left column to the right one along the bottom, no two of its
+    // controls over each other.
     void verifyToolBar()
     {
+        const int left = m_window->Left().width();
+        QCOMPARE(bar().geometry(),
+            QRect(left, m_window->height() - 40, m_window->Right().x() - left, 40));
         const QStringList overlaps = OverlappingChildren(bar());
         QVERIFY2(overlaps.isEmpty(), qPrintable(Lines(overlaps)));
     }
