@@ -526,7 +526,7 @@ private slots:
         const QString middle = QStringLiteral("into MiddleArea::SetupLayout");
         QTest::newRow("none to one") << 0 << 1 << QStringList { right, middle, "tool bar" };
         QTest::newRow("one to two") << 1 << 2 << QStringList { right };
-        QTest::newRow("two to three") << 2 << 3 << QStringList { strip, right, middle };
+        QTest::newRow("two to three") << 2 << 3 << QStringList { strip, right, middle, "tool bar" };
         QTest::newRow("three to four") << 3 << 4 << QStringList {};
     }
 
