@@ -196,6 +196,32 @@ private slots:
         QVERIFY(list().GetUserListByRole(5).isEmpty());
     }
 
+    // A press of any button on a group's header folds or unfolds the group,
+    // as does a click on its arrow.
+    void anyPressOnAHeaderFoldsItsGroup_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << int(Qt::LeftButton);
+        QTest::newRow("right") << int(Qt::RightButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+
+    void anyPressOnAHeaderFoldsItsGroup()
+    {
+        QFETCH(int, button);
+        beOwn(3, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 } })
+            emit list().UserLogin(put(person.uid, person.role));
+        UserNavigation* students = list().GetNavigationByRole(5);
+        QTest::mouseClick(students, Qt::MouseButton(button), {}, QPoint(60, 15));
+        QVERIFY(students->IsCollapsed());
+        QCOMPARE(describe(), (QStringList { "H:教学(1)", "3", "H:学员(1)", "[10]" }));
+        QTest::mouseClick(students->findChild<QPushButton*>(), Qt::LeftButton);
+        QVERIFY(!students->IsCollapsed());
+        QCOMPARE(describe(), (QStringList { "H:教学(1)", "3", "H:学员(1)", "10" }));
+    }
+
     void aRowShowsRightsCameraAndSpeech_data()
     {
         QTest::addColumn<int>("mode");
