@@ -9,10 +9,14 @@
 #include "app/Nexus.h"
 #include "app/Startup.h"
 #include "core/ClassroomTypes.h"
+#include "core/Timings.h"
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "media/DeviceTest.h"
+#include "media/PlayerItem.h"
+#include "media/QWidgetFullSrcExt1.h"
+#include "media/VideoView.h"
 #include "media/ScreenShare.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
@@ -37,8 +41,11 @@
 #include "window/UsrPermissionWidget.h"
 
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <functional>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
@@ -50,7 +57,6 @@ using nvclass::test::VisibleButton;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 // The page pictures come this long after the lesson's lists, so the page
 // list and the board are laid out before them.
 constexpr int kPictureDelayMs = 1500;
@@ -59,6 +65,13 @@ const QSize kSizes[] = { { 1366, 768 }, { 1000, 640 } };
 QString Lines(const QStringList& findings)
 {
     return findings.join(QLatin1Char('\n'));
+}
+
+// Everything here comes from the service, or is laid out after something
+// that did: one request's time-out bounds each wait.
+int WaitMs()
+{
+    return Timings::Instance().httpTimeoutMs;
 }
 
 void Send(QObject* target, QEvent::Type type)
@@ -75,7 +88,7 @@ void Send(QObject* target, QEvent::Type type)
 // arrive after the first layout. At 1000 x 640 and 1366 x 768: every row
 // lies in its row, every popup's cells in the popup, no two controls of the
 // tool bar overlap, the board shows the page on show, and every text of
-// every pane shows whole.
+// every pane shows whole. A participant's tile goes full screen and back.
 class TestOnScreen : public QObject
 {
     Q_OBJECT
@@ -98,15 +111,24 @@ class TestOnScreen : public QObject
         m_window->show();
         QVERIFY(nvclass::test::LogIn(*m_window, login, password));
         QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
-        QTRY_VERIFY_WITH_TIMEOUT(!pages().Items().isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages().Items().isEmpty(), WaitMs());
     }
 
     // The window at `size`, as the window manager makes it.
     void showAt(QSize size)
     {
         m_window->resize(size);
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->size(), size, kWaitMs);
-        QTest::qWait(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->size(), size, WaitMs());
+    }
+
+    // The window manager, the service and the pictures each bring their own
+    // layout passes, a loaded machine late: a finding stands only when no
+    // pass takes it away.
+    void verifyNone(const std::function<QStringList()>& findings, const QString& what)
+    {
+        QStringList found;
+        QTRY_VERIFY2_WITH_TIMEOUT((found = findings()).isEmpty(),
+            qPrintable(what + QLatin1String(": ") + Lines(found)), WaitMs());
     }
 
     // The lesson's first guide and the device check lie over everything.
@@ -122,41 +144,55 @@ class TestOnScreen : public QObject
 
     void verifyTextsWhole(QWidget& root, const char* what)
     {
-        const QStringList clipped = ClippedTexts(root);
-        QVERIFY2(clipped.isEmpty(), qPrintable(QLatin1String(what) + ": " + Lines(clipped)));
+        verifyNone([&root] { return ClippedTexts(root); }, QLatin1String(what));
     }
 
     // Every page row, its thumbnail and its number lie in the list's row.
     void verifyPageRows()
     {
         for (PresentationItem* page : pages().Items())
-            QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage() || page->IsBlankPage(), kWaitMs);
-        QTest::qWait(0);
+            QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage() || page->IsBlankPage(), WaitMs());
+        verifyNone([this] { return pageRowsOutOfPlace(); }, QStringLiteral("page list"));
+    }
+
+    QStringList pageRowsOutOfPlace()
+    {
+        QStringList found;
         QWidget* viewport = pages().viewport();
         for (int i = 0; i < pages().count(); ++i) {
             const QRect cell = pages().visualItemRect(pages().item(i));
             PresentationItem* row = pages().Items().at(i);
             for (const QWidget* part : std::initializer_list<const QWidget*> {
-                     row, row->Thumbnail(), row->PageNumLabel() })
-                QVERIFY2(cell.contains(QRect(part->mapTo(viewport, QPoint()), part->size())),
-                    qPrintable(QStringLiteral("page row %1").arg(i + 1)));
-            QCOMPARE(row->PageNumLabel()->text(), QString::number(i + 1));
+                     row, row->Thumbnail(), row->PageNumLabel() }) {
+                if (!cell.contains(QRect(part->mapTo(viewport, QPoint()), part->size())))
+                    found << QStringLiteral("page row %1: %2 outside").arg(i + 1).arg(
+                        QLatin1String(part->metaObject()->className()));
+            }
+            if (row->PageNumLabel()->text() != QString::number(i + 1))
+                found << QStringLiteral("page row %1 numbered %2")
+                             .arg(i + 1)
+                             .arg(row->PageNumLabel()->text());
         }
+        return found;
     }
 
     // Every participant row and group header lies in the tree's row.
     void verifyParticipantRows()
     {
-        UserList& list = m_window->Left().Participants();
-        QTest::qWait(0);
-        for (int i = 0; i < list.topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = list.topLevelItem(i);
-            QWidget* row = list.itemWidget(item, 0);
-            if (item->isHidden() || !row)
-                continue;
-            QVERIFY2(list.visualItemRect(item).contains(row->geometry()),
-                qPrintable(QStringLiteral("participant row %1").arg(i + 1)));
-        }
+        verifyNone(
+            [this] {
+                UserList& list = m_window->Left().Participants();
+                QStringList found;
+                for (int i = 0; i < list.topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* item = list.topLevelItem(i);
+                    QWidget* row = list.itemWidget(item, 0);
+                    if (!item->isHidden() && row
+                        && !list.visualItemRect(item).contains(row->geometry()))
+                        found << QStringLiteral("participant row %1").arg(i + 1);
+                }
+                return found;
+            },
+            QStringLiteral("participant list"));
     }
 
     // The page on show fills the board's picture, the drawing surface over it.
@@ -165,38 +201,47 @@ class TestOnScreen : public QObject
         const CourseWareInfoPtr page = data().GetCourseWareById(data().m_strCurPresentationId);
         QVERIFY(page);
         DPIWidget4RectPixmap* picture = middle().PagePicture();
-        QTRY_COMPARE_WITH_TIMEOUT(picture->imagePath(), page->m_strHeadPath, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(picture->imagePath(), page->m_strHeadPath, WaitMs());
         QVERIFY(picture->isVisible());
         QCOMPARE(Nexus::GetWhiteboardModel()->CurrentWhiteboardId(), page->m_strWhiteboardId);
-        QCOMPARE(middle().WhiteBoard().geometry(), QRect(QPoint(), picture->size()));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            middle().WhiteBoard().geometry(), QRect(QPoint(), picture->size()), WaitMs());
         QWidget* board = picture->parentWidget();
-        QVERIFY(board->rect().contains(picture->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(board->rect().contains(picture->geometry()), WaitMs());
     }
 
     // From the left column to the right one along the bottom, no two of its
     // controls over each other.
     void verifyToolBar()
     {
-        const int left = m_window->Left().width();
-        QCOMPARE(bar().geometry(),
-            QRect(left, m_window->height() - 40, m_window->Right().x() - left, 40));
-        const QStringList overlaps = OverlappingChildren(bar());
-        QVERIFY2(overlaps.isEmpty(), qPrintable(Lines(overlaps)));
+        const auto span = [this] {
+            const int left = m_window->Left().width();
+            return QRect(left, m_window->height() - 40, m_window->Right().x() - left, 40);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(bar().geometry(), span(), WaitMs());
+        verifyNone([this] { return OverlappingChildren(bar()); }, QStringLiteral("tool bar"));
     }
 
     // The popup is inside the window, its cells inside it across.
     void verifyGrid(QWidget& popup, QTableView& grid, int cells, const char* what)
     {
-        QVERIFY2(popup.isVisible(), what);
-        QVERIFY2(m_window->rect().contains(popup.geometry()), what);
-        for (int i = 0; i < cells; ++i) {
-            const int columns = grid.model()->columnCount();
-            const QRect cell = grid.visualRect(grid.model()->index(i / columns, i % columns));
-            const QPoint at = grid.viewport()->mapTo(&popup, cell.topLeft());
-            QVERIFY2(cell.left() >= 0 && cell.right() < grid.viewport()->width() && at.x() >= 0
-                    && at.x() + cell.width() <= popup.width(),
-                qPrintable(QStringLiteral("%1 cell %2").arg(QLatin1String(what)).arg(i)));
-        }
+        QTRY_VERIFY2_WITH_TIMEOUT(popup.isVisible(), what, WaitMs());
+        QTRY_VERIFY2_WITH_TIMEOUT(m_window->rect().contains(popup.geometry()), what, WaitMs());
+        verifyNone(
+            [&popup, &grid, cells] {
+                QStringList found;
+                const int columns = grid.model()->columnCount();
+                for (int i = 0; i < cells; ++i) {
+                    const QRect cell
+                        = grid.visualRect(grid.model()->index(i / columns, i % columns));
+                    const QPoint at = grid.viewport()->mapTo(&popup, cell.topLeft());
+                    if (cell.left() < 0 || cell.right() >= grid.viewport()->width() || at.x() < 0
+                        || at.x() + cell.width() > popup.width())
+                        found << QStringLiteral("cell %1").arg(i);
+                }
+                return found;
+            },
+            QLatin1String(what));
     }
 
     void verifyPickers()
@@ -222,10 +267,9 @@ class TestOnScreen : public QObject
     // A popup of plain children: each inside it, each text whole.
     void verifyPopup(QWidget& popup, const char* what)
     {
-        QTRY_VERIFY2(popup.isVisible(), what);
-        QVERIFY2(m_window->rect().contains(popup.geometry()), what);
-        const QStringList outside = ChildrenOutside(popup);
-        QVERIFY2(outside.isEmpty(), qPrintable(QLatin1String(what) + ": " + Lines(outside)));
+        QTRY_VERIFY2_WITH_TIMEOUT(popup.isVisible(), what, WaitMs());
+        QTRY_VERIFY2_WITH_TIMEOUT(m_window->rect().contains(popup.geometry()), what, WaitMs());
+        verifyNone([&popup] { return ChildrenOutside(popup); }, QLatin1String(what));
         verifyTextsWhole(popup, what);
     }
 
@@ -260,7 +304,7 @@ class TestOnScreen : public QObject
     {
         TitleBar& title = m_window->Top().Bar();
         title.ShowDeviceTestWidget();
-        QTRY_VERIFY(title.DeviceCheck() && title.DeviceCheck()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(title.DeviceCheck() && title.DeviceCheck()->isVisible(), WaitMs());
         verifyTextsWhole(*title.DeviceCheck(), "device check");
         title.ShowDeviceTestWidget();
     }
@@ -272,8 +316,8 @@ class TestOnScreen : public QObject
         QVERIFY(row);
         QTest::mouseClick(row, Qt::RightButton);
         UsrPermissionWidget& popup = m_window->Left().PermissionPopup();
-        QTRY_VERIFY(popup.isVisible());
-        QVERIFY(m_window->rect().contains(popup.geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), WaitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->rect().contains(popup.geometry()), WaitMs());
         verifyTextsWhole(popup, "participant popup");
         QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 300));
         QVERIFY(popup.isHidden());
@@ -284,7 +328,7 @@ class TestOnScreen : public QObject
         QTest::mouseClick(bar().Button(QStringLiteral("buttonScreenShare")), Qt::LeftButton);
         ScreenShare* picker = ScreenShare::Current();
         QVERIFY(picker);
-        QTRY_VERIFY(picker->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), WaitMs());
         verifyTextsWhole(*picker, "share picker");
         picker->close();
     }
@@ -327,8 +371,8 @@ class TestOnScreen : public QObject
             m_window->TeacherDialog().OnShowDialog();
         else
             m_window->RatingDialog().OnShowDialog();
-        QTRY_VERIFY(exit->isVisible());
-        QVERIFY(m_window->rect().contains(exit->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(exit->isVisible(), WaitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->rect().contains(exit->geometry()), WaitMs());
         verifyTextsWhole(*exit, "exit dialog");
         exit->hide();
     }
@@ -336,7 +380,7 @@ class TestOnScreen : public QObject
     void verifyRecordingDialog()
     {
         QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
-        QTRY_VERIFY(bar().RecordStart().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(bar().RecordStart().isVisible(), WaitMs());
         verifyTextsWhole(bar().RecordStart(), "recording");
         bar().RecordStart().hide();
     }
@@ -348,6 +392,26 @@ class TestOnScreen : public QObject
         tabs->setCurrentIndex(1);
         verifyTextsWhole(*m_window, "marks");
         tabs->setCurrentIndex(0);
+    }
+
+    // A participant's tile in full screen covers the screen, as the window
+    // manager gives a full-screen window, and Escape puts it back in place.
+    void verifyFullScreenTile(int uid)
+    {
+        const QRect place(10, 10, 240, 180);
+        PlayerItem tile(&m_window->Right().PlayerPane(), uid);
+        tile.setGeometry(place);
+        tile.SetNativeView(new VideoView(tile.VideoArea()));
+        tile.ShowItem();
+        tile.playFullScreen();
+        QWidgetFullSrcExt1* host = tile.Host();
+        QVERIFY(host);
+        QTRY_COMPARE_WITH_TIMEOUT(host->geometry(), host->screen()->geometry(), WaitMs());
+        QVERIFY(host->windowState() & Qt::WindowFullScreen);
+        QTest::keyClick(host, Qt::Key_Escape);
+        QVERIFY(!tile.IsFullScreen());
+        QTRY_VERIFY_WITH_TIMEOUT(!host->isVisible(), WaitMs());
+        QCOMPARE(tile.geometry(), place);
     }
 
     // What every size of the classroom must show, for either side.
@@ -407,18 +471,20 @@ private slots:
         enter(QStringLiteral("teacher"), QStringLiteral("teach123"));
         showAt(kSizes[0]);
         m_other = ClientHarness::Joined(*m_service, "student1");
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(m_other->userId()), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->Top().Bar().DeviceCheck(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(m_other->userId()), WaitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Top().Bar().DeviceCheck(), WaitMs());
         putAwayTheFirstLessonsWindows();
         QTest::mouseClick(bar().Button(QStringLiteral("buttonVideo")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
-            m_window->Right().PlayerPane().Tile(data().m_dwUserId) != nullptr, kWaitMs);
+            m_window->Right().PlayerPane().Tile(data().m_dwUserId) != nullptr, WaitMs());
         for (const QSize size : kSizes) {
             showAt(size);
             verifyClassroom(true);
             if (QTest::currentTestFailed())
                 return;
         }
+
+        verifyFullScreenTile(m_other->userId());
 
         const QList<CourseWareInfoPtr> lessonPages = data().CourseWare();
         const QPoint middleOfSecond = pages().visualItemRect(pages().item(1)).center();
@@ -429,9 +495,9 @@ private slots:
         QCOMPARE(
             Nexus::GetWhiteboardModel()->CurrentWhiteboardId(), lessonPages[1]->m_strWhiteboardId);
         QTRY_COMPARE_WITH_TIMEOUT(m_other->data().m_strCurPresentationId.get(),
-            lessonPages[1]->m_strPresentationId, kWaitMs);
+            lessonPages[1]->m_strPresentationId, WaitMs());
         QTRY_COMPARE_WITH_TIMEOUT(
-            data().m_strCurPresentationId.get(), lessonPages[1]->m_strPresentationId, kWaitMs);
+            data().m_strCurPresentationId.get(), lessonPages[1]->m_strPresentationId, WaitMs());
         verifyBoardShowsThePage();
     }
 
@@ -442,12 +508,12 @@ private slots:
         m_other = ClientHarness::Joined(*m_service, "teacher");
         enter(QStringLiteral("student1"), QStringLiteral("study123"));
         showAt(kSizes[0]);
-        QTRY_VERIFY_WITH_TIMEOUT(VisibleButton(*m_window, QStringLiteral("不需要")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleButton(*m_window, QStringLiteral("不需要")), WaitMs());
         putAwayTheFirstLessonsWindows();
         const QList<CourseWareInfoPtr> lessonPages = data().CourseWare();
         emit m_other->data().LocalTrunPage(lessonPages[1]->m_strPresentationId);
         QTRY_COMPARE_WITH_TIMEOUT(
-            data().m_strCurPresentationId.get(), lessonPages[1]->m_strPresentationId, kWaitMs);
+            data().m_strCurPresentationId.get(), lessonPages[1]->m_strPresentationId, WaitMs());
         for (const QSize size : kSizes) {
             showAt(size);
             verifyClassroom(false);
@@ -470,7 +536,7 @@ int main(int argc, char** argv)
         return 1;
     QApplication app(argc, argv);
     ApplyClientFont();
-    if (!display.StartWindowManager(kWaitMs))
+    if (!display.StartWindowManager(WaitMs()))
         return 1;
     TestOnScreen test;
     return QTest::qExec(&test, argc, argv);
