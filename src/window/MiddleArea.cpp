@@ -5,6 +5,7 @@
 #include "core/ProfileSettings.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
+#include "whiteboard/CurveGenerate.h"
 #include "whiteboard/Shape.h"
 #include "whiteboard/courseware/PresentationItem.h"
 #include "widgets/DPIWidget4RectPixmap.h"
@@ -18,6 +19,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -80,10 +82,20 @@ MiddleArea::MiddleArea(QWidget* parent)
     connect(m_pListButton, &QPushButton::clicked, this, &MiddleArea::OnZoomInOutPresentList);
     connect(this, &MiddleArea::CleanUp, this, &MiddleArea::OnCleanUp);
     connect(this, &MiddleArea::UserRoleGet, this, &MiddleArea::OnUserRoleGet);
+    connect(this, &MiddleArea::DestroyAvPlayer, this, &MiddleArea::OnDestroyAvPlayer);
+    connect(this, &MiddleArea::SeekPos, this, &MiddleArea::OnSeekPos);
     // In this object's context, so a notice raised on another thread is
     // shown on the GUI thread.
     connect(this, &MiddleArea::ShowMsgNotifyWidget, this, &MiddleArea::ShowNotice);
     m_pBoard->installEventFilter(this);
+    m_PresentationList.installEventFilter(this);
+}
+
+// The page list, a member, goes before this object does: its last events
+// must not reach the filter of a board area half taken apart.
+MiddleArea::~MiddleArea()
+{
+    m_PresentationList.removeEventFilter(this);
 }
 
 // The upload belongs to the courseware list, which comes with its own
@@ -113,6 +125,7 @@ void MiddleArea::SetUpWhiteBoard()
 {
     m_whiteBoard.SetOwnerWidget(m_pPagePicture);
     Nexus::GetWhiteboardModel()->SetPageView(m_pPagePicture);
+    Nexus::GetWhiteboardModel()->GetCurveGenerate().set_widget(m_pPagePicture);
     m_whiteBoard.setWindowFlag(Qt::FramelessWindowHint);
     m_whiteBoard.setAttribute(Qt::WA_TranslucentBackground);
     m_whiteBoard.setObjectName(QStringLiteral("COURSE_PAINT_WIDGET"));
@@ -137,6 +150,8 @@ void MiddleArea::SetUpPalette()
     };
     for (const auto& tool : tools)
         connect(tool.first, &QPushButton::clicked, surface, tool.second);
+    connect(&palette.buttonZoomIn, &QPushButton::clicked, this, &MiddleArea::OnPresentZoomIn);
+    connect(&palette.buttonZoomOut, &QPushButton::clicked, this, &MiddleArea::OnPresentZoomOut);
     connect(
         surface, &WhiteBoardWidget::ShapeTypeChanged, &palette, &PaletteWidget::OnShapeBarChanged);
     connect(&palette, &PaletteWidget::ShowColorBox, this, &MiddleArea::OnShowColorBox);
@@ -201,6 +216,7 @@ void MiddleArea::SetupLayout(QWidget* mainWindow)
     LayoutListColumn(geometry.list);
     LayoutPresentationList();
     LayoutBoard(geometry.list);
+    RefitStrokes();
     LayoutPalette();
     qDebug() << "exit MiddleArea::SetupLayout";
     show();
@@ -222,6 +238,20 @@ void MiddleArea::LayoutPresentationList()
         ? m_pUploadButton->geometry().bottom() + 11
         : 10;
     m_PresentationList.UpdateUI(top, m_pListColumn);
+    m_PresentationList.verticalScrollBar()->hide();
+}
+
+// While a shared medium is open the board is left as it is; otherwise it
+// shows the row marked as the teacher's page, or else the room's page. A
+// page the list no longer holds changes nothing.
+CourseWareInfoPtr MiddleArea::PageToShow() const
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    if (!dataManager || !dataManager->m_strMediaId.get().isEmpty())
+        return nullptr;
+    if (const PresentationItem* teacherPage = m_PresentationList.m_pTeacherPage)
+        return dataManager->GetCourseWareById(teacherPage->m_strPresentationId);
+    return dataManager->GetCourseWareById(dataManager->m_strCurPresentationId);
 }
 
 void MiddleArea::LayoutListColumn(int listWidth)
@@ -268,8 +298,7 @@ void MiddleArea::LayoutBoard(int listWidth)
     m_pListButton->hide();
 }
 
-// The page the room shows, whether the list is on screen or not: the row
-// marked as the teacher's page, else the lesson's current page. The board is
+// The page the room shows, whether the list is on screen or not. The board is
 // first fitted for its new size with the empty-list page, which stays while
 // the lesson has no page or its picture has not arrived yet. A shared medium
 // keeps the board as it is.
@@ -279,12 +308,9 @@ void MiddleArea::ShowRoomsPage()
     if (dataManager && !dataManager->m_strMediaId.get().isEmpty())
         return;
     PresentationSizeAdapte(QString::fromLatin1(kEmptyListPage));
-    if (!dataManager || m_PresentationList.Items().isEmpty())
+    if (m_PresentationList.Items().isEmpty())
         return;
-    const PresentationItem* marked = m_PresentationList.m_pTeacherPage;
-    const QString shown
-        = marked ? marked->m_strPresentationId : dataManager->m_strCurPresentationId.get();
-    if (const CourseWareInfoPtr page = dataManager->GetCourseWareById(shown))
+    if (const CourseWareInfoPtr page = PageToShow())
         m_PresentationList.OnRemoteTrunPage(page);
 }
 
@@ -300,6 +326,15 @@ void MiddleArea::LayoutAudioBar()
         m_pAudioMixPlayer->move(m_pBoard->width() - m_pAudioMixPlayer->width(),
             m_pBoard->height() - m_pAudioMixPlayer->height());
     m_pAudioMixPlayer->show();
+}
+
+// The strokes' paths are fitted for a new board size once the board has
+// it; for the same size they would come out the same.
+void MiddleArea::RefitStrokes()
+{
+    CurveGenerate* curves = CurveGenerate::get_instance(m_pPagePicture);
+    if (curves && curves->canvas_size() != m_pPagePicture->size())
+        curves->generate_all_bezier();
 }
 
 void MiddleArea::StyleListButton()
@@ -387,8 +422,9 @@ void MiddleArea::OnDestroyAudioMixPlayer()
     m_pAudioMixPlayer = nullptr;
 }
 
-// An accompaniment still playing stops with the lesson, and the next one
-// starts without a tool.
+// The accompaniment bar goes with the lesson: its file would go on sounding
+// in the lobby (the engine's mixing outlives the channel), and the next
+// lesson would show the last one's bar. The next lesson starts without a tool.
 void MiddleArea::OnCleanUp()
 {
     qDebug() << "into MiddleArea::OnCleanUp";
@@ -397,6 +433,8 @@ void MiddleArea::OnCleanUp()
     m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
     emit m_PresentationList.CleanUp();
     m_whiteBoard.SetShapeType(ToolNone);
+    if (m_pNoticeWindow)
+        emit m_pNoticeWindow->CleanUp();
     qDebug() << "exit MiddleArea::OnCleanUp";
 }
 
@@ -425,6 +463,14 @@ void MiddleArea::ShowPicker(PickerWindow& picker, int& showType, const QWidget& 
     picker.raise();
     showType = 1;
 }
+
+void MiddleArea::OnPresentZoomIn() { }
+
+void MiddleArea::OnPresentZoomOut() { }
+
+void MiddleArea::OnSeekPos(int, bool) { }
+
+void MiddleArea::OnDestroyAvPlayer() { }
 
 void MiddleArea::HidePicker(PickerWindow& picker, int& showType)
 {
@@ -472,11 +518,14 @@ bool MiddleArea::OwnRoleIsStudentSide() const
 bool MiddleArea::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_pBoard
+    if ((watched == m_pBoard || watched == &m_PresentationList)
         && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         if (QObject* left = Nexus::GetPane(Nexus::Pane::LeftArea))
             QMetaObject::invokeMethod(left, "HideUsrPermWidget");
     }
+    // The list's scroll bar shows only while the pointer is over the list.
+    if (watched == &m_PresentationList && (type == QEvent::Enter || type == QEvent::Leave))
+        m_PresentationList.verticalScrollBar()->setVisible(type == QEvent::Enter);
     if (watched == m_pBoard && OwnRoleIsStudentSide()) {
         if (event->type() == QEvent::Enter)
             m_pListButton->show();
