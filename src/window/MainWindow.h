@@ -13,7 +13,7 @@
 #include "window/TeacherFeedBack.h"
 #include "window/TopArea.h"
 #include "window/UserFeedBack.h"
-#include "window/UserGuideWidget.h"
+#include "window/titlebar/UserGuideWidget.h"
 
 #include <QSystemTrayIcon>
 #include <QWidget>

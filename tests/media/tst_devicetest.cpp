@@ -8,7 +8,7 @@
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "widgets/QMeter.h"
-#include "window/TitleBar.h"
+#include "window/titlebar/TitleBar.h"
 
 #include <QAudioInput>
 #include <QCamera>

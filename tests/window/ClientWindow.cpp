@@ -9,7 +9,7 @@
 #include "media/PlayerItem.h"
 #include "media/VideoView.h"
 #include "window/RightArea.h"
-#include "window/UserGuideWidget.h"
+#include "window/titlebar/UserGuideWidget.h"
 
 #include <QDir>
 

@@ -26,8 +26,8 @@
 #include "window/MainWindow.h"
 #include "window/MenuBar.h"
 #include "window/MsgNotifyWindow.h"
-#include "window/TechSupportWidget.h"
-#include "window/TitleBar.h"
+#include "window/titlebar/TechSupportWidget.h"
+#include "window/titlebar/TitleBar.h"
 #include "window/TopArea.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "window/UserGuideWidget.h"
+#include "window/titlebar/UserGuideWidget.h"
 
 #include "app/Nexus.h"
 #include "widgets/DPIWidget4RectPixmap.h"

@@ -1,4 +1,4 @@
-#include "window/AppSettingManager.h"
+#include "window/titlebar/AppSettingManager.h"
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"

@@ -1,4 +1,4 @@
-#include "window/TitleBar.h"
+#include "window/titlebar/TitleBar.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
@@ -9,7 +9,7 @@
 #include "media/DeviceTest.h"
 #include "widgets/FormPlacement.h"
 #include "window/MainWindow.h"
-#include "window/TechSupportWidget.h"
+#include "window/titlebar/TechSupportWidget.h"
 
 #include <QDebug>
 #include <QPushButton>

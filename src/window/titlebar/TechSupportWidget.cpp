@@ -1,4 +1,4 @@
-#include "window/TechSupportWidget.h"
+#include "window/titlebar/TechSupportWidget.h"
 
 #include "app/Nexus.h"
 #include "core/ClientVersion.h"

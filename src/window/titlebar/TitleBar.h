@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/AppSettingManager.h"
+#include "window/titlebar/AppSettingManager.h"
 
 #include <QLabel>
 
