@@ -36,9 +36,9 @@
 #include "window/titlebar/TechSupportWidget.h"
 #include "window/UserFeedBack.h"
 #include "window/titlebar/UserGuideWidget.h"
-#include "window/UserItem.h"
-#include "window/UserList.h"
-#include "window/UsrPermissionWidget.h"
+#include "window/participants/UserItem.h"
+#include "window/participants/UserList.h"
+#include "window/participants/UsrPermissionWidget.h"
 
 #include <QPushButton>
 #include <QScreen>

@@ -13,12 +13,12 @@
 #include "widgets/QtMaterialBadge.h"
 #include "window/ClassroomGeometry.h"
 #include "window/MainWindow.h"
-#include "window/UserItem.h"
-#include "window/UserList.h"
-#include "window/UserNavigation.h"
-#include "window/UsrPermissionItem.h"
-#include "window/UsrPermissionTable.h"
-#include "window/UsrPermissionWidget.h"
+#include "window/participants/UserItem.h"
+#include "window/participants/UserList.h"
+#include "window/participants/UserNavigation.h"
+#include "window/participants/UsrPermissionItem.h"
+#include "window/participants/UsrPermissionTable.h"
+#include "window/participants/UsrPermissionWidget.h"
 
 #include <QCursor>
 #include <QPixmapCache>

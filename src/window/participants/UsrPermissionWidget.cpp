@@ -1,8 +1,8 @@
-#include "window/UsrPermissionWidget.h"
+#include "window/participants/UsrPermissionWidget.h"
 
 #include "app/Nexus.h"
 #include "data/DataManager.h"
-#include "window/UsrPermissionTable.h"
+#include "window/participants/UsrPermissionTable.h"
 
 namespace {
 

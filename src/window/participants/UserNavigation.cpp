@@ -1,4 +1,4 @@
-#include "window/UserNavigation.h"
+#include "window/participants/UserNavigation.h"
 
 #include "core/ClassroomTypes.h"
 

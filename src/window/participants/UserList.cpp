@@ -1,11 +1,11 @@
-#include "window/UserList.h"
+#include "window/participants/UserList.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "data/DataManager.h"
-#include "window/UserItem.h"
-#include "window/UserNavigation.h"
+#include "window/participants/UserItem.h"
+#include "window/participants/UserNavigation.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "window/UserItem.h"
+#include "window/participants/UserItem.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/UserInfo.h"
-#include "window/UsrPermissionTable.h"
+#include "window/participants/UsrPermissionTable.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "window/UsrPermissionItem.h"
+#include "window/participants/UsrPermissionItem.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"

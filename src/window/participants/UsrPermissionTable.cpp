@@ -1,7 +1,7 @@
-#include "window/UsrPermissionTable.h"
+#include "window/participants/UsrPermissionTable.h"
 
 #include "core/ClassroomTypes.h"
-#include "window/UsrPermissionItem.h"
+#include "window/participants/UsrPermissionItem.h"
 
 #include <QHeaderView>
 
