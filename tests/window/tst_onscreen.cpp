@@ -28,7 +28,7 @@
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "window/titlebar/AppSettingManager.h"
 #include "window/MainWindow.h"
-#include "window/MenuBar.h"
+#include "window/toolbar/MenuBar.h"
 #include "window/MsgNotifyWindow.h"
 #include "window/NotifyUIV2.h"
 #include "window/RightArea.h"

@@ -16,7 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "window/MainWindow.h"
-#include "window/MenuBar.h"
+#include "window/toolbar/MenuBar.h"
 #include "window/participants/UserItem.h"
 #include "window/participants/UserList.h"
 #include "window/participants/UsrPermissionItem.h"

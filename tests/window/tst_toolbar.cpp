@@ -24,7 +24,7 @@
 #include "ui/chatArea/EmojiWidget.h"
 #include "widgets/QMeter.h"
 #include "window/MainWindow.h"
-#include "window/MenuBar.h"
+#include "window/toolbar/MenuBar.h"
 #include "window/MsgNotifyWindow.h"
 #include "window/titlebar/TechSupportWidget.h"
 #include "window/titlebar/TitleBar.h"

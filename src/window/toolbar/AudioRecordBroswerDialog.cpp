@@ -1,4 +1,4 @@
-#include "window/AudioRecordBroswerDialog.h"
+#include "window/toolbar/AudioRecordBroswerDialog.h"
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"

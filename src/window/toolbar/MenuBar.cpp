@@ -1,4 +1,4 @@
-#include "window/MenuBar.h"
+#include "window/toolbar/MenuBar.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"

@@ -1,4 +1,4 @@
-#include "window/VoicePanel.h"
+#include "window/toolbar/VoicePanel.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
@@ -6,7 +6,7 @@
 #include "data/DataManager.h"
 #include "media/PaneCall.h"
 #include "widgets/FormPlacement.h"
-#include "window/MenuBar.h"
+#include "window/toolbar/MenuBar.h"
 
 #include <QDebug>
 #include <QPushButton>

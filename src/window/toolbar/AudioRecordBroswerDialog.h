@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/AudioRecordPopup.h"
+#include "window/toolbar/AudioRecordPopup.h"
 
 // The note after a recording has ended, with a link to its folder.
 class AudioRecordBroswerDialog : public AudioRecordPopup

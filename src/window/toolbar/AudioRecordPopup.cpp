@@ -1,4 +1,4 @@
-#include "window/AudioRecordPopup.h"
+#include "window/toolbar/AudioRecordPopup.h"
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"

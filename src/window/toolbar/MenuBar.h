@@ -4,10 +4,10 @@
 #include "media/DeviceManager.h"
 #include "media/ScreenShare.h"
 #include "platform/MICVolumeAnalyse.h"
-#include "window/AudioRecordBroswerDialog.h"
-#include "window/AudioRecordCloseDialog.h"
-#include "window/AudioRecordSetDialog.h"
-#include "window/VoicePanel.h"
+#include "window/toolbar/AudioRecordBroswerDialog.h"
+#include "window/toolbar/AudioRecordCloseDialog.h"
+#include "window/toolbar/AudioRecordSetDialog.h"
+#include "window/toolbar/VoicePanel.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>

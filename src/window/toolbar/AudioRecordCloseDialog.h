@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/AudioRecordPopup.h"
+#include "window/toolbar/AudioRecordPopup.h"
 
 // Asks before a running lesson recording is stopped.
 class AudioRecordCloseDialog : public AudioRecordPopup

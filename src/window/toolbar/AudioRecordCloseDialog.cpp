@@ -1,4 +1,4 @@
-#include "window/AudioRecordCloseDialog.h"
+#include "window/toolbar/AudioRecordCloseDialog.h"
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"

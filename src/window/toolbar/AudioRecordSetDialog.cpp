@@ -1,4 +1,4 @@
-#include "window/AudioRecordSetDialog.h"
+#include "window/toolbar/AudioRecordSetDialog.h"
 
 #include "app/Nexus.h"
 #include "core/NoticeCodes.h"
