@@ -12,7 +12,7 @@
 #include "widgets/FormPlacement.h"
 #include "window/ClassroomGeometry.h"
 #include "window/MainWindow.h"
-#include "window/MsgNotifyWindow.h"
+#include "window/notices/MsgNotifyWindow.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -13,7 +13,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
-#include "window/NotifyUIV2.h"
+#include "window/notices/NotifyUIV2.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

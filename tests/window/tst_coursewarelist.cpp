@@ -17,7 +17,7 @@
 #include "widgets/PixmapPaint.h"
 #include "widgets/RoundProgressBar.h"
 #include "window/MainWindow.h"
-#include "window/MsgNotifyWindow.h"
+#include "window/notices/MsgNotifyWindow.h"
 
 #include <QDir>
 #include <QImage>

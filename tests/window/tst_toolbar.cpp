@@ -25,7 +25,7 @@
 #include "widgets/QMeter.h"
 #include "window/MainWindow.h"
 #include "window/toolbar/MenuBar.h"
-#include "window/MsgNotifyWindow.h"
+#include "window/notices/MsgNotifyWindow.h"
 #include "window/titlebar/TechSupportWidget.h"
 #include "window/titlebar/TitleBar.h"
 #include "window/TopArea.h"

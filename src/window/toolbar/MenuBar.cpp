@@ -18,7 +18,7 @@
 #include "widgets/QMeter.h"
 #include "window/ClassroomGeometry.h"
 #include "window/MiddleArea.h"
-#include "window/MsgNotifyWindow.h"
+#include "window/notices/MsgNotifyWindow.h"
 
 #include <QAudioInput>
 #include <QDebug>

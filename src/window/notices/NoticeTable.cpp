@@ -1,4 +1,4 @@
-#include "window/NoticeTable.h"
+#include "window/notices/NoticeTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/UserFeedBack.h"
+#include "window/notices/UserFeedBack.h"
 
 #include "app/Nexus.h"
 #include "core/AutoTimeOutEventLoop.h"

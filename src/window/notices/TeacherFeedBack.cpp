@@ -1,4 +1,4 @@
-#include "window/TeacherFeedBack.h"
+#include "window/notices/TeacherFeedBack.h"
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"

@@ -1,11 +1,11 @@
-#include "window/MsgNotifyWindow.h"
+#include "window/notices/MsgNotifyWindow.h"
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"
 #include "core/ScaleTable.h"
 #include "core/Timings.h"
-#include "window/NoticeTable.h"
-#include "window/NotifyUIV2.h"
+#include "window/notices/NoticeTable.h"
+#include "window/notices/NotifyUIV2.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "window/NotifyUIV2.h"
+#include "window/notices/NotifyUIV2.h"
 
 #include "app/Nexus.h"
 #include "core/WebLink.h"
