@@ -4,6 +4,7 @@
 #include "MediaLesson.h"
 #include "MediaTokens.h"
 #include "SeedData.h"
+#include "SoundServer.h"
 #include "TestEnv.h"
 #include "platform/janus/JanusRtcEngine.h"
 
@@ -88,6 +89,7 @@ private slots:
     void twoClientsSeeAndHearEachOther();
     void fourClientsSeeEveryOther();
     void aNewCameraTakesOverWhileSending();
+    void aStalledMicrophoneLeavesThePictureMoving();
     void volumeReportsNameWhoSounds();
     void aRecordingHoldsWhatTheOthersSay();
     void refusedKeys_data();
@@ -106,6 +108,7 @@ private:
     // Every client sees moving pictures of every other and hears it.
     void VerifyMeshes(const QList<MediaClient*>& clients);
 
+    nvclass::test::SoundServer m_sound;
     std::unique_ptr<MediaLesson> m_lesson;
     MediaServer* m_server = nullptr;
     ClassroomService* m_service = nullptr;
@@ -118,6 +121,7 @@ void tst_JanusEngine::initTestCase()
 {
     if (!JanusRtcEngine::Available())
         QSKIP("GStreamer's WebRTC element is not installed");
+    QVERIFY(m_sound.Start());
     m_lesson = std::make_unique<MediaLesson>();
     ServiceSettings settings;
     settings.extraStudents = 4;
@@ -226,6 +230,37 @@ void tst_JanusEngine::aNewCameraTakesOverWhileSending()
     const quint64 frames = viewer->Frames(sender->uid);
     QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 24, kMediaMs);
     QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, QStringLiteral("none")), int(-2));
+    QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
+}
+
+// A microphone whose sound server stops delivering (its source suspended,
+// as a sound server does with a device that stalls) holds up nothing but
+// its own sound: the camera's picture goes on arriving at the others.
+void tst_JanusEngine::aStalledMicrophoneLeavesThePictureMoving()
+{
+    using nvclass::test::SoundServer;
+    auto viewer = Join(Member(0));
+    auto sender = std::make_unique<MediaClient>(Member(1));
+    JanusRtcEngine::Options options;
+    options.iceAddress = QStringLiteral("127.0.0.1");
+    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
+    options.audioSource = QStringLiteral("pulsesrc device=test_mic");
+    options.audioSink = QStringLiteral("fakesink sync=true");
+    sender->engine.SetOptions(options);
+    QVERIFY(viewer && sender->Join(m_server->Url(), FetchKey(sender->uid), m_strRoom));
+    const qint64 uid = sender->uid;
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > 5, kMediaMs);
+
+    SoundServer::Pactl({ QStringLiteral("suspend-source"), QStringLiteral("test_mic"),
+        QStringLiteral("1") });
+    QTRY_VERIFY(SoundServer::Pactl({ QStringLiteral("list"), QStringLiteral("sources"),
+                                         QStringLiteral("short") })
+                    .contains(QStringLiteral("SUSPENDED")));
+    const quint64 frames = viewer->Frames(uid);
+    // A second and a half of the camera's 24 frames a second.
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > frames + 36, kMediaMs);
+    SoundServer::Pactl({ QStringLiteral("suspend-source"), QStringLiteral("test_mic"),
+        QStringLiteral("0") });
     QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
 }
 

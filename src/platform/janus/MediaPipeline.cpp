@@ -54,12 +54,24 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
     gst_element_link_many(m_pRawTee, m_pVideoValve, videoEncoder, m_pVideoTee, nullptr);
     gst_element_link(m_pMicrophoneLevel, audio.first());
     m_microphone.Attach(m_pMicrophoneLevel);
+    UseSystemClock();
     GstBus* bus = gst_element_get_bus(m_pPipeline);
     gst_bus_set_sync_handler(bus, &MediaPipeline::OnBusMessage, nullptr, nullptr);
     gst_object_unref(bus);
     GstElement* sink = gst_bin_get_by_name(GST_BIN(previewChain), "preview");
     g_signal_connect(sink, "new-sample", G_CALLBACK(&MediaPipeline::OnPreviewSample), this);
     gst_object_unref(sink);
+}
+
+// A pipeline takes its clock from its most upstream source that offers one,
+// here the microphone: a sound server that delivers late or pauses a
+// source would then hold up the camera's picture, which is paced by that
+// clock. The system's clock paces both; the microphone follows it.
+void MediaPipeline::UseSystemClock()
+{
+    GstClock* clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(m_pPipeline), clock);
+    gst_object_unref(clock);
 }
 
 MediaPipeline::~MediaPipeline()

@@ -65,6 +65,7 @@ public:
 private:
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    void UseSystemClock();
     GstElement* Build(const QString& description);
     GstElement* Add(const char* factory);
     bool ReplaceSource(GstElement** source, const QString& description, GstElement* next);
