@@ -94,6 +94,9 @@ public slots:
     void OnScreenShare(int view, bool openAudio = true, bool smoothVideo = true);
     void OnStopCreenShare();
     void OnTeacherAvatarDownloaded();
+    // The renewed classroom connection's media key: a media channel that is
+    // down joins again with it at once.
+    void OnMediaKeyRenewed(const QString& channelKey);
 
 private:
     static RtcEngineProxy& Proxy();
@@ -105,6 +108,9 @@ private:
     int CountShownTiles() const;
     void SetShownTiles(int count);
     int OwnUid() const;
+    // While the media channel is down the tool bar's camera and microphone
+    // say so instead of their state.
+    void SetMediaDown(bool down);
 
     QMap<int, PlayerItem*> m_vWidgetMap; // uid -> tile, in uid order
     // Absent: shown; false: the user hid it (its stream muted); true: shown
@@ -114,4 +120,6 @@ private:
     TeacherInfo m_teacherInfo;
     QTimer m_watchdog;
     int m_dwCurStreamPlayerNum = 0;
+    bool m_bOwnJoined = false; // this lesson's first own join was handled
+    bool m_bMediaDown = false; // lost, and not joined again yet
 };

@@ -2,6 +2,7 @@
 // server of the test's own, with keys from the local service.
 
 #include "MediaLesson.h"
+#include "MediaRooms.h"
 #include "MediaTokens.h"
 #include "SeedData.h"
 #include "SoundServer.h"
@@ -9,6 +10,7 @@
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -94,9 +96,11 @@ private slots:
     void aRecordingHoldsWhatTheOthersSay();
     void refusedKeys_data();
     void refusedKeys();
+    void aRenewedKeyJoinsAfterARefusal();
     void onlyMembersGetAKey_data();
     void onlyMembersGetAKey();
     void serviceWithoutServerKeepsTheLocalEngine();
+    void aLostServerIsJoinedAgainOnceItIsBack();
 
 private:
     std::unique_ptr<MediaClient> Join(qint64 uid, const QString& key = QString())
@@ -370,6 +374,22 @@ void tst_JanusEngine::refusedKeys()
     QCOMPARE(client->joined, 0);
 }
 
+// A refused key waits for a new one, which joins at once.
+void tst_JanusEngine::aRenewedKeyJoinsAfterARefusal()
+{
+    const MediaTokens tokens(m_server->Secret());
+    auto viewer = Join(Member(0));
+    auto client = Join(
+        Member(1), tokens.channelKey(m_strRoom, QDateTime::currentSecsSinceEpoch() - 60));
+    QVERIFY(viewer && client);
+    QTRY_COMPARE_WITH_TIMEOUT(client->errors, QList<int> { RtcErrInvalidToken }, kMediaMs);
+    QCOMPARE(client->joined, 0);
+    QCOMPARE(client->engine.RenewToken(FetchKey(client->uid)), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(client->joined, 1, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(client->uid) > 5, kMediaMs);
+    QCOMPARE(client->errors, QList<int> { RtcErrInvalidToken });
+}
+
 void tst_JanusEngine::onlyMembersGetAKey_data()
 {
     QTest::addColumn<QString>("room");
@@ -414,6 +434,46 @@ void tst_JanusEngine::serviceWithoutServerKeepsTheLocalEngine()
     reply->deleteLater();
     QVERIFY(!JanusRtcEngine::Serves(answer.value(QStringLiteral("appId")).toString()));
     QVERIFY(JanusRtcEngine::Serves(m_server->Url()));
+}
+
+// The media server ends at once (as in a crash) and is started again on its
+// port: each client reports the loss once, keeps trying, and once the
+// service has made the rooms again each joins by itself and sends what it
+// sent before: both see and hear each other again within 15 s.
+void tst_JanusEngine::aLostServerIsJoinedAgainOnceItIsBack()
+{
+    auto first = Join(Member(0));
+    auto second = Join(Member(1));
+    QVERIFY(first && second);
+    VerifyMeshes({ first.get(), second.get() });
+    second->engine.MuteLocalAudioStream(true);
+
+    QSignalSpy made(m_service->mediaRooms(), &nvclass::service::MediaRooms::roomsReady);
+    m_server->Kill();
+    for (MediaClient* client : { first.get(), second.get() }) {
+        QTRY_COMPARE_WITH_TIMEOUT(client->errors, QList<int> { RtcErrConnectionLost }, kMediaMs);
+        QTRY_VERIFY_WITH_TIMEOUT(client->remote.isEmpty(), kMediaMs);
+    }
+    QVERIFY(m_server->Start());
+    QElapsedTimer back;
+    back.start();
+    QVERIFY(made.wait(kMediaMs));
+    for (MediaClient* client : { first.get(), second.get() })
+        QTRY_COMPARE_WITH_TIMEOUT(client->joined, 2, kMediaMs);
+    for (auto [viewer, sender] : { std::pair(first.get(), second.get()),
+             std::pair(second.get(), first.get()) }) {
+        const quint64 frames = viewer->Frames(sender->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 5, kMediaMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(second->engine.RemoteAudioLevel(first->uid) > 0.05f, kMediaMs);
+    QVERIFY2(back.elapsed() < 15000, qPrintable(QString::number(back.elapsed())));
+    // What was switched off stays off.
+    const quint64 sound = first->engine.RemoteAudioBuffers(second->uid);
+    const quint64 clock = first->Frames(second->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(second->uid) > clock + 24, kMediaMs);
+    QCOMPARE(first->engine.RemoteAudioBuffers(second->uid), sound);
+    for (MediaClient* client : { first.get(), second.get() })
+        QCOMPARE(client->errors, QList<int> { RtcErrConnectionLost });
 }
 
 NVCLASS_TEST_MAIN(tst_JanusEngine)

@@ -1,5 +1,6 @@
 #include "platform/janus/JanusRtcEngine.h"
 
+#include "core/Timings.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/RtcEngineEvents.h"
@@ -88,6 +89,8 @@ JanusRtcEngine::JanusRtcEngine()
 {
     gst_init_check(nullptr, nullptr, nullptr);
     connect(&m_volumeTimer, &QTimer::timeout, this, &JanusRtcEngine::ReportVolumes);
+    m_rejoinTimer.setSingleShot(true);
+    connect(&m_rejoinTimer, &QTimer::timeout, this, &JanusRtcEngine::OpenSession);
 }
 
 JanusRtcEngine::~JanusRtcEngine()
@@ -302,14 +305,30 @@ int JanusRtcEngine::JoinChannel(const QString& token, const QString& channel, qi
         return kErrInvalidArgument;
     if (m_bJoined)
         return kErrJoinRefused;
-    const int split = token.indexOf(QLatin1Char('|'));
-    const QString sessionToken = split < 0 ? token : token.left(split);
-    m_strRoomToken = split < 0 ? token : token.mid(split + 1);
+    TakeKey(token);
     m_strChannel = channel;
     m_dwUid = uid;
     if (!StartPipeline())
         return kErrNoMedia;
     m_bJoined = true;
+    m_bLost = false;
+    m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
+    OpenSession();
+    return 0;
+}
+
+// The key is the pair "<session token>|<room token>".
+void JanusRtcEngine::TakeKey(const QString& token)
+{
+    const int split = token.indexOf(QLatin1Char('|'));
+    m_strSessionToken = split < 0 ? token : token.left(split);
+    m_strRoomToken = split < 0 ? token : token.mid(split + 1);
+}
+
+void JanusRtcEngine::OpenSession()
+{
+    if (!m_bJoined || m_pSession)
+        return;
     ++m_dwChannelSession;
     m_joinTime.start();
     m_pSession = new JanusSession(this);
@@ -320,7 +339,20 @@ int JanusRtcEngine::JoinChannel(const QString& token, const QString& channel, qi
         [this](qint64 handle, const QJsonObject& data, const QJsonObject&) {
             OnPluginEvent(handle, data);
         });
-    m_pSession->Open(QUrl(m_strServer), sessionToken);
+    m_pSession->Open(QUrl(m_strServer), m_strSessionToken);
+}
+
+// A channel that is up keeps its connection: the key serves its next join.
+int JanusRtcEngine::RenewToken(const QString& token)
+{
+    if (!m_bJoined)
+        return kErrNotReady;
+    TakeKey(token);
+    if (m_bInRoom)
+        return 0;
+    DropConnection(); // an attempt under way still has the old key
+    m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
+    OpenSession();
     return 0;
 }
 
@@ -414,6 +446,8 @@ void JanusRtcEngine::OnPublisherJoined(const QJsonObject& reply)
     const QJsonObject data = JanusSession::PluginData(reply);
     m_dwPrivateId = data.value(QStringLiteral("private_id")).toVariant().toLongLong();
     m_bInRoom = true;
+    m_bLost = false;
+    m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
     qDebug() << "Media engine: joined" << m_strChannel << "as" << m_dwUid;
     m_pEvents->OnJoinChannelSuccess(m_strChannel, m_dwUid, int(m_joinTime.elapsed()));
     ApplyPublishing();
@@ -600,13 +634,37 @@ void JanusRtcEngine::Unpublish()
 }
 
 // The server answers a key it does not take with 403 (the session part) or
-// 433 (the room part); any other failure is passed on as the server said.
+// 433 (the room part): the same key would be refused again. Anything else
+// (the server cannot be reached, went away, restarted and does not know the
+// room yet, still holds the own join of a connection it has not noticed
+// was lost) may pass: the channel is joined again later, and the loss is
+// reported once.
 void JanusRtcEngine::Fail(int code, const QString& reason)
 {
-    qWarning() << "Media engine: the media server refused or lost the channel:" << code << reason;
-    TearDown();
-    const bool keyRefused = code == kServerUnauthorized || code == kRoomUnauthorized;
-    m_pEvents->OnEngineError(keyRefused ? RtcErrInvalidToken : code);
+    QList<qint64> dropped;
+    for (const Feed& feed : qAsConst(m_mapFeeds)) {
+        if (!feed.share)
+            dropped.append(feed.uid);
+    }
+    DropConnection();
+    for (qint64 uid : qAsConst(dropped))
+        m_pEvents->OnRemoteUserOffline(uid, 1);
+    if (code == kServerUnauthorized || code == kRoomUnauthorized) {
+        qWarning() << "Media engine: the media server refused the channel's key:" << code << reason;
+        m_pEvents->OnEngineError(RtcErrInvalidToken);
+        return;
+    }
+    RejoinLater();
+    if (std::exchange(m_bLost, true))
+        return;
+    qWarning() << "Media engine: the channel is lost:" << code << reason << "- joining again";
+    m_pEvents->OnEngineError(RtcErrConnectionLost);
+}
+
+void JanusRtcEngine::RejoinLater()
+{
+    m_rejoinTimer.start(m_dwRejoinMs);
+    m_dwRejoinMs = std::min(m_dwRejoinMs * 2, Timings::Instance().mediaRejoinMaxMs.load());
 }
 
 int JanusRtcEngine::LeaveChannel()
@@ -620,11 +678,19 @@ int JanusRtcEngine::LeaveChannel()
     return 0;
 }
 
-// Connections go before the pipeline they live in; the session says
-// goodbye to the server last.
 void JanusRtcEngine::TearDown()
 {
+    DropConnection();
     m_bJoined = false;
+    m_bLost = false;
+    m_pPipeline.reset();
+}
+
+// Connections go before the pipeline they live in. A shared window is
+// captured again once its feed can be published again.
+void JanusRtcEngine::DropConnection()
+{
+    m_rejoinTimer.stop();
     m_bInRoom = false;
     ++m_dwChannelSession;
     for (const Feed& feed : qAsConst(m_mapFeeds)) {
@@ -638,7 +704,8 @@ void JanusRtcEngine::TearDown()
     delete m_pSharePublisher;
     m_pSharePublisher = nullptr;
     m_dwShareHandle = 0;
-    m_pPipeline.reset();
+    if (m_pPipeline && m_pPipeline->Sharing())
+        m_pPipeline->StopShare();
     if (m_pSession) {
         m_pSession->disconnect(this);
         m_pSession->Close();
