@@ -7,6 +7,7 @@
 #include "SeedData.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
+#include "ToneFile.h"
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QDateTime>
@@ -94,6 +95,8 @@ private slots:
     void aStalledMicrophoneLeavesThePictureMoving();
     void volumeReportsNameWhoSounds();
     void aRecordingHoldsWhatTheOthersSay();
+    void theAccompanimentIsHeardByTheOthers_data();
+    void theAccompanimentIsHeardByTheOthers();
     void refusedKeys_data();
     void refusedKeys();
     void aRenewedKeyJoinsAfterARefusal();
@@ -341,6 +344,57 @@ void tst_JanusEngine::aRecordingHoldsWhatTheOthersSay()
     const int pitch = Pitch(recording, 8000, 1.0);
     QVERIFY2(pitch >= 420 && pitch <= 460, qPrintable(QString::number(pitch)));
     QVERIFY(recorder->errors.isEmpty() && speaker->errors.isEmpty());
+}
+
+void tst_JanusEngine::theAccompanimentIsHeardByTheOthers_data()
+{
+    QTest::addColumn<bool>("microphoneMuted");
+    QTest::addColumn<bool>("loopback");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("sent, the microphone muted") << true << false << false << true;
+    QTest::newRow("in place of a sounding microphone") << false << false << true << true;
+    QTest::newRow("for the own ears only") << true << true << false << false;
+}
+
+// A participant plays a file of a 1 kHz tone into the lesson while its
+// microphone sounds a 440 Hz tone or is muted: another participant's
+// recording holds the file's pitch, at the volume set for it; a file
+// played for the own ears only sends nothing.
+void tst_JanusEngine::theAccompanimentIsHeardByTheOthers()
+{
+    QFETCH(bool, microphoneMuted);
+    QFETCH(bool, loopback);
+    QFETCH(bool, replace);
+    QFETCH(bool, heard);
+    const QString file = m_files.filePath(QStringLiteral("伴奏.wav"));
+    QVERIFY(nvclass::test::WriteTone(file, 20000, 1000));
+    auto listener = m_lesson->Join(Member(0), QString(), false);
+    auto player = Join(Member(1));
+    QVERIFY(listener && player);
+    const qint64 uid = player->uid;
+    QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(uid) > 0.05f, kMediaMs);
+    player->engine.MuteLocalAudioStream(microphoneMuted);
+    QCOMPARE(player->engine.StartAudioMixing(file, loopback, replace, 1), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine.AudioMixingPosition() > 500, kMediaMs);
+
+    const quint64 pieces = listener->engine.RemoteAudioBuffers(uid);
+    const QString path = m_files.filePath(QStringLiteral("listener.wav"));
+    QCOMPARE(listener->engine.StartAudioRecording(path, 2), 0);
+    // Pieces of 20 ms: two seconds of what arrives, if anything does.
+    const quint64 clock = listener->Frames(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->Frames(uid) > clock + 48, kMediaMs);
+    listener->engine.StopAudioRecording();
+    QCOMPARE(listener->engine.RemoteAudioBuffers(uid) > pieces + 50, heard);
+    if (heard) {
+        const int pitch = Pitch(ReadRecording(path), 4000, 1.0);
+        QVERIFY2(pitch >= 960 && pitch <= 1040, qPrintable(QString::number(pitch)));
+        QCOMPARE(player->engine.AdjustAudioMixingVolume(0), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(uid) < 0.01f, kMediaMs);
+    }
+    QCOMPARE(player->engine.AudioMixingDuration(), 20000);
+    QCOMPARE(player->engine.StopAudioMixing(), 0);
+    QVERIFY(listener->errors.isEmpty() && player->errors.isEmpty());
 }
 
 void tst_JanusEngine::refusedKeys_data()

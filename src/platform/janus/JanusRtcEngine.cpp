@@ -172,6 +172,7 @@ void JanusRtcEngine::Release()
     StopScreenCapture();
     EnableLoopbackRecording(false, QString());
     LeaveChannel();
+    m_mixer.Stop();
     m_router.Clear();
     m_pEvents = nullptr;
 }
@@ -288,13 +289,19 @@ int JanusRtcEngine::MuteLocalAudioStream(bool mute)
 
 // The sources run all the time; a switched-off stream stops at its valve,
 // so that switching it on again is immediate. A shared window takes the
-// camera's place.
+// camera's place. An accompaniment is sent with or without the microphone:
+// a muted microphone mutes only itself.
 void JanusRtcEngine::ApplySending()
 {
     if (!m_pPipeline)
         return;
     m_pPipeline->SendVideo(m_bVideoEnabled && m_bLocalVideo && m_dwSharedWindow == 0);
-    m_pPipeline->SendAudio(!m_bAudioMuted);
+    const bool mixing = m_mixer.IsMixing();
+    const bool accompanimentSent = mixing && !m_bMixLoopback;
+    m_pPipeline->MixMicrophone(!m_bAudioMuted && !(mixing && m_bMixReplace));
+    m_pPipeline->MixAccompaniment(accompanimentSent);
+    m_pPipeline->SendAudio(!m_bAudioMuted || accompanimentSent);
+    m_pPipeline->HearAccompaniment(mixing ? m_options.audioSink : QString());
 }
 
 int JanusRtcEngine::JoinChannel(const QString& token, const QString& channel, qint64 uid)
@@ -363,14 +370,21 @@ bool JanusRtcEngine::StartPipeline()
     format.frameRate = m_config.frameRate;
     if (m_config.bitrate > 0)
         format.videoBitrate = m_config.bitrate * 1000;
-    m_pPipeline = std::make_unique<MediaPipeline>(format, [this](const QImage& frame) {
-        if (m_router.DeliverLocal(frame)) {
-            const QSize size = frame.size();
-            Later([this, size] {
-                m_pEvents->OnFirstLocalVideoFrame(size, int(m_joinTime.elapsed()));
-            });
-        }
-    });
+    MediaPipeline::Accompaniment accompaniment;
+    accompaniment.sampleRate = m_mixer.Format().sampleRate();
+    accompaniment.channels = m_mixer.Format().channelCount();
+    accompaniment.pull = [this](char* samples, qint64 bytes) { return m_mixer.Pull(samples, bytes); };
+    m_pPipeline = std::make_unique<MediaPipeline>(
+        format,
+        [this](const QImage& frame) {
+            if (m_router.DeliverLocal(frame)) {
+                const QSize size = frame.size();
+                Later([this, size] {
+                    m_pEvents->OnFirstLocalVideoFrame(size, int(m_joinTime.elapsed()));
+                });
+            }
+        },
+        accompaniment);
     m_pPipeline->Microphone().SetInterval(m_dwVolumeIntervalMs);
     ApplySending();
     if (m_pPipeline->SetVideoSource(VideoSource()) && m_pPipeline->SetAudioSource(AudioSource())
@@ -934,42 +948,54 @@ void JanusRtcEngine::StopAudioRecording()
 
 int JanusRtcEngine::StartAudioMixing(const QString& path, bool loopback, bool replace, int cycle)
 {
-    return m_local.StartAudioMixing(path, loopback, replace, cycle);
+    m_bMixLoopback = loopback;
+    m_bMixReplace = replace;
+    const int result = m_mixer.StartPulled(path, cycle == 0 ? 1 : cycle);
+    ApplySending();
+    return result;
 }
 
 int JanusRtcEngine::StopAudioMixing()
 {
-    return m_local.StopAudioMixing();
+    m_mixer.Stop();
+    ApplySending();
+    return 0;
 }
 
 int JanusRtcEngine::PauseAudioMixing()
 {
-    return m_local.PauseAudioMixing();
+    m_mixer.Pause();
+    return 0;
 }
 
 int JanusRtcEngine::ResumeAudioMixing()
 {
-    return m_local.ResumeAudioMixing();
+    m_mixer.Resume();
+    return 0;
 }
 
 int JanusRtcEngine::AdjustAudioMixingVolume(int volume)
 {
-    return m_local.AdjustAudioMixingVolume(volume);
+    if (volume < 0 || volume > 100)
+        return kErrInvalidArgument;
+    m_mixer.SetVolume(volume);
+    return 0;
 }
 
 int JanusRtcEngine::AudioMixingDuration()
 {
-    return m_local.AudioMixingDuration();
+    return m_mixer.DurationMs();
 }
 
 int JanusRtcEngine::AudioMixingPosition()
 {
-    return m_local.AudioMixingPosition();
+    return m_mixer.PositionMs();
 }
 
 int JanusRtcEngine::SetAudioMixingPosition(int position)
 {
-    return m_local.SetAudioMixingPosition(position);
+    m_mixer.Seek(position);
+    return 0;
 }
 
 int JanusRtcEngine::MonitorDeviceChange(bool enabled)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioFileMixer.h"
 #include "platform/LocalRtcEngine.h"
 #include "platform/LocalVideoRouter.h"
 #include "platform/RtcEngine.h"
@@ -33,8 +34,10 @@ class WebRtcLink;
 // is asked for, and shown in the participant's view at the others. Volume
 // reports measure the microphone before it is muted and the sound of each
 // participant received. A recording is the local engine's, of the
-// microphone, with the sound received from the others mixed in. Mixing and
-// device lists are those of the local engine.
+// microphone, with the sound received from the others mixed in. An
+// accompaniment is mixed into the sound sent (unless it is for this
+// participant only) and played here once; it advances while in a channel.
+// Device lists are those of the local engine.
 // GUI thread; frames reach views and the observer on streaming threads.
 class JanusRtcEngine : public QObject, public RtcEngine
 {
@@ -172,7 +175,10 @@ private:
     void Later(std::function<void()> work);
 
     Options m_options;
-    LocalRtcEngine m_local; // recording, mixing, devices
+    LocalRtcEngine m_local; // recording, devices
+    AudioFileMixer m_mixer; // pulled by the pipeline
+    bool m_bMixLoopback = false; // the accompaniment is played here only
+    bool m_bMixReplace = false; // it takes the microphone's place
     LocalVideoRouter m_router;
     RtcEngineEvents* m_pEvents = nullptr; // null while not created
     QString m_strServer;
