@@ -47,6 +47,8 @@ struct Timings
     // the first to the longest, for as long as the lesson lasts.
     std::atomic<int> mediaRejoinMs { 1000 };
     std::atomic<int> mediaRejoinMaxMs { 8000 };
+    // The room's device information is asked for again after this long.
+    std::atomic<int> deviceInfoReplyMs { 10000 };
     std::atomic<int> fullScreenDelayMs { 500 }; // a shared screen's tile to its full screen
     std::atomic<int> audioBarStartMs { 500 }; // the audio bar reads the file's length after
     std::atomic<int> audioBarPollMs { 1000 }; // the audio bar's position updates
