@@ -370,8 +370,15 @@ void tst_JanusEngine::theAccompanimentIsHeardByTheOthers()
     const QString file = m_files.filePath(QStringLiteral("伴奏.wav"));
     QVERIFY(nvclass::test::WriteTone(file, 20000, 1000));
     auto listener = m_lesson->Join(Member(0), QString(), false);
-    auto player = Join(Member(1));
-    QVERIFY(listener && player);
+    // The file is heard here through the sound server, as in a client.
+    auto player = std::make_unique<MediaClient>(Member(1));
+    JanusRtcEngine::Options options;
+    options.iceAddress = QStringLiteral("127.0.0.1");
+    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
+    options.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5");
+    options.audioSink = QStringLiteral("autoaudiosink");
+    player->engine.SetOptions(options);
+    QVERIFY(listener && player->Join(m_server->Url(), FetchKey(player->uid), m_strRoom));
     const qint64 uid = player->uid;
     QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(uid) > 0.05f, kMediaMs);
     player->engine.MuteLocalAudioStream(microphoneMuted);

@@ -183,11 +183,13 @@ void MediaPipeline::HearAccompaniment(const QString& sink)
         QStringLiteral("queue leaky=downstream ! audioconvert ! audioresample ! ") + sink);
     if (!m_pHearing)
         return;
+    // Running before it is linked: a stopped branch would answer the tee
+    // that it is flushing, and the tee would stop the accompaniment's source.
+    gst_element_sync_state_with_parent(m_pHearing);
     m_pHearingPad = gst_element_request_pad_simple(m_pAccompanimentTee, "src_%u");
     GstPad* input = gst_element_get_static_pad(m_pHearing, "sink");
     gst_pad_link(m_pHearingPad, input);
     gst_object_unref(input);
-    gst_element_sync_state_with_parent(m_pHearing);
 }
 
 GstElement* MediaPipeline::Build(const QString& description)
