@@ -111,6 +111,10 @@ private:
         return m_lesson->Join(uid, key);
     }
     QString FetchKey(qint64 uid) { return m_lesson->FetchKey(uid); }
+    // A client whose moving picture goes with the given sound source and
+    // sink; null when its join is refused.
+    std::unique_ptr<MediaClient> JoinWithSound(
+        qint64 uid, const QString& audioSource, const QString& audioSink);
     qint64 Member(int index) const { return m_lesson->Member(index); }
     // Every client sees moving pictures of every other and hears it.
     void VerifyMeshes(const QList<MediaClient*>& clients);
@@ -123,6 +127,21 @@ private:
     QNetworkAccessManager m_network;
     QTemporaryDir m_files;
 };
+
+std::unique_ptr<MediaClient> tst_JanusEngine::JoinWithSound(
+    qint64 uid, const QString& audioSource, const QString& audioSink)
+{
+    auto client = std::make_unique<MediaClient>(uid);
+    JanusRtcEngine::Options options;
+    options.iceAddress = QStringLiteral("127.0.0.1");
+    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
+    options.audioSource = audioSource;
+    options.audioSink = audioSink;
+    client->engine.SetOptions(options);
+    if (!client->Join(m_server->Url(), FetchKey(uid), m_strRoom))
+        return nullptr;
+    return client;
+}
 
 void tst_JanusEngine::initTestCase()
 {
@@ -247,14 +266,9 @@ void tst_JanusEngine::aStalledMicrophoneLeavesThePictureMoving()
 {
     using nvclass::test::SoundServer;
     auto viewer = Join(Member(0));
-    auto sender = std::make_unique<MediaClient>(Member(1));
-    JanusRtcEngine::Options options;
-    options.iceAddress = QStringLiteral("127.0.0.1");
-    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
-    options.audioSource = QStringLiteral("pulsesrc device=test_mic");
-    options.audioSink = QStringLiteral("fakesink sync=true");
-    sender->engine.SetOptions(options);
-    QVERIFY(viewer && sender->Join(m_server->Url(), FetchKey(sender->uid), m_strRoom));
+    auto sender = JoinWithSound(Member(1), QStringLiteral("pulsesrc device=test_mic"),
+        QStringLiteral("fakesink sync=true"));
+    QVERIFY(viewer && sender);
     const qint64 uid = sender->uid;
     QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > 5, kMediaMs);
 
@@ -371,14 +385,10 @@ void tst_JanusEngine::theAccompanimentIsHeardByTheOthers()
     QVERIFY(nvclass::test::WriteTone(file, 20000, 1000));
     auto listener = m_lesson->Join(Member(0), QString(), false);
     // The file is heard here through the sound server, as in a client.
-    auto player = std::make_unique<MediaClient>(Member(1));
-    JanusRtcEngine::Options options;
-    options.iceAddress = QStringLiteral("127.0.0.1");
-    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
-    options.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5");
-    options.audioSink = QStringLiteral("autoaudiosink");
-    player->engine.SetOptions(options);
-    QVERIFY(listener && player->Join(m_server->Url(), FetchKey(player->uid), m_strRoom));
+    auto player = JoinWithSound(Member(1),
+        QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5"),
+        QStringLiteral("autoaudiosink"));
+    QVERIFY(listener && player);
     const qint64 uid = player->uid;
     QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(uid) > 0.05f, kMediaMs);
     player->engine.MuteLocalAudioStream(microphoneMuted);
