@@ -550,6 +550,8 @@ void Nexus::OnUserlistGet()
     }
 }
 
+void Nexus::OnMeidaListGet() { }
+
 void Nexus::OnCourseWareGet()
 {
     DataManager* dataManager = GetDataManager();
