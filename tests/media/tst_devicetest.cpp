@@ -79,6 +79,7 @@ public slots:
     void OnDeviceManagerEnum() { }
     void BeginRecord() { }
     void OnButtonWithFreePress() { }
+    void SetMediaConnected(bool) { }
     void OnDefaultDeviceChanged(int type, const QString& name)
     {
         chosen << QStringLiteral("%1 %2").arg(type).arg(name);
