@@ -14,7 +14,7 @@
 #include "platform/janus/JanusRtcEngine.h"
 #include "window/BottomArea.h"
 #include "window/MainWindow.h"
-#include "window/MenuBar.h"
+#include "window/toolbar/MenuBar.h"
 #include "window/MiddleArea.h"
 #include "window/RightArea.h"
 
