@@ -134,6 +134,8 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
     connect(&m_courseWareTimer, &QTimer::timeout, this,
         [this] { WebSocketRequestById(MsgCourseWareList, true); });
     connect(m_pNetworkTest, &NetworkTest::Finished, this, &DataManager::OnNetworkTestFinished);
+    if (downloads)
+        connect(downloads, &DownldManager::FileFailed, this, &DataManager::OnDownloadFailed);
     ConnectRequests();
 }
 
@@ -408,6 +410,7 @@ void DataManager::OnCleanUp()
     m_dwListsReceived = 0;
     m_dwCatchUp = 0;
     m_bDevInfoRequested = false;
+    m_setAvatarsHandedOver.clear();
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
     OnDestroyWebSocket();
