@@ -45,6 +45,10 @@ public:
     // Lists again and runs `then` once the list made after this call is in
     // (never once `context` is gone).
     void AfterFreshList(QObject* context, std::function<void()> then);
+    // Runs `then` now when a list is in, else once the first one is (never
+    // once `context` is gone): for who can wait rather than list on the GUI
+    // thread.
+    void AfterFirstList(QObject* context, std::function<void()> then);
 
     // Qt Multimedia's devices as they are now: slow, never on the GUI thread.
     static Snapshot ListSystem();
@@ -59,6 +63,7 @@ signals:
 
 private:
     void StartListing();
+    void WhenRefreshed(QObject* context, std::function<bool()> ready, std::function<void()> then);
     void Listed(const Snapshot& snapshot, quint64 answers);
     void Publish(const Snapshot& snapshot, quint64 answers);
 

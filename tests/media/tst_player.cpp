@@ -14,6 +14,7 @@
 #include "media/PlayerItem.h"
 #include "media/ScreenShare.h"
 #include "media/TeacherInfo.h"
+#include "platform/AvDeviceList.h"
 #include "platform/MemorySystemVolume.h"
 #include "platform/RecordingRtcEngine.h"
 #include "platform/RtcEngineProxy.h"
@@ -251,6 +252,8 @@ private slots:
         QSignalSpy report(Nexus::GetDownldManager(), &DownldManager::DeviceInfoReport);
         QSignalSpy cameras(Nexus::Instance(), &Nexus::GetAllUserCameraStatus);
         m_menu->calls.clear();
+        // Before the device list is in, the steps wait for it.
+        QTRY_VERIFY(AvDeviceList::System().Current().listed);
         ownJoin();
         QCOMPARE(m_menu->calls, calls);
         QCOMPARE(
