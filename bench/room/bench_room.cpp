@@ -249,8 +249,9 @@ public:
     }
     void PrintSlow() const
     {
-        std::printf("events of %lld ms or more (class#name/event type within ...: count, longest, the "
-                    "most CPU time of one):\n",
+        std::printf(
+            "events of %lld ms or more (class#name/event type within ...: count, longest, the "
+            "most CPU time of one):\n",
             kSlowEventMs);
         for (const auto& [what, slow] : m_Slow)
             std::printf("  %s: %d, %lld ms, CPU %.1f ms\n", qPrintable(what), slow.count,
@@ -357,7 +358,8 @@ int main(int argc, char** argv)
     QElapsedTimer since;
     since.start();
     stalls.Start(since);
-    QMetaObject::invokeMethod(&floor, [&] { floor.Start(since); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &floor, [&] { floor.Start(since); }, Qt::BlockingQueuedConnection);
     app.Watch(since);
     memorySamples.start(kMemorySampleMs);
     load.write("go\n");
@@ -374,7 +376,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the load driver did not report what it sent\n");
     const double cpuShare = (CpuSeconds() - cpuAtStart) / (wall.elapsed() / 1000.0);
     stalls.Stop();
-    QMetaObject::invokeMethod(&floor, [&] { floor.Stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &floor, [&] { floor.Stop(); }, Qt::BlockingQueuedConnection);
     floorThread.quit();
     floorThread.wait();
     app.StopWatching();

@@ -86,7 +86,8 @@ void AvDeviceList::AfterFreshList(QObject* context, std::function<void()> then)
 {
     Refresh();
     const quint64 request = m_dwAsked;
-    WhenRefreshed(context, [this, request] { return m_dwAnswered >= request; }, std::move(then));
+    WhenRefreshed(
+        context, [this, request] { return m_dwAnswered >= request; }, std::move(then));
 }
 
 void AvDeviceList::AfterFirstList(QObject* context, std::function<void()> then)
@@ -97,7 +98,8 @@ void AvDeviceList::AfterFirstList(QObject* context, std::function<void()> then)
     }
     if (!m_bListing)
         Refresh();
-    WhenRefreshed(context, [] { return true; }, std::move(then));
+    WhenRefreshed(
+        context, [] { return true; }, std::move(then));
 }
 
 void AvDeviceList::WhenRefreshed(
