@@ -139,10 +139,13 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_since.elapsed();
             const qint64 gap = now - m_lastTick;
+            const double cpu = ThreadCpuMs();
             m_lastTick = now;
             m_gapsMs.push_back(gap);
+            m_cpuMs.push_back(cpu - m_lastCpu);
             if (gap > kLongGapMs)
-                m_long.push_back({ now - gap, gap });
+                m_long.push_back({ now - gap, gap, cpu - m_lastCpu });
+            m_lastCpu = cpu;
         });
     }
     // Both watches count from the same moment.
@@ -150,33 +153,45 @@ public:
     {
         m_since = since;
         m_lastTick = m_since.elapsed();
+        m_lastCpu = ThreadCpuMs();
         m_timer.start(kTickMs);
     }
     void Stop() { m_timer.stop(); }
     // When the long gaps began, so that they can be matched with the slow
     // events and with what the lesson did then.
-    const std::vector<std::pair<qint64, qint64>>& Long() const { return m_long; }
+    struct Gap
+    {
+        qint64 at;
+        qint64 ms;
+        double cpu; // the watching thread's own CPU time within it
+    };
+    const std::vector<Gap>& Long() const { return m_long; }
     void PrintLong(const char* whose) const
     {
-        std::printf("%s: gaps over %lld ms (began at s: length):", whose, kLongGapMs);
-        for (const auto& [at, gap] : m_long)
-            std::printf(" %.2f: %lld ms", at / 1000.0, gap);
+        std::printf("%s: gaps over %lld ms (began at s: length, the thread's CPU time in it):",
+            whose, kLongGapMs);
+        for (const Gap& gap : m_long)
+            std::printf(" %.2f: %lld ms, CPU %.1f ms;", gap.at / 1000.0, gap.ms, gap.cpu);
         std::printf("\n");
     }
+    // The thread's CPU time between two ticks is what an idle machine would
+    // not shorten: its 99th percentile and its longest stand for the gaps
+    // of our own making.
     void PrintSummary(const char* whose)
     {
-        std::printf("%s: event loop gaps p50 %lld ms, p99 %lld ms, max %lld ms, %zu over %lld ms\n",
-            whose, Percentile(0.5), Percentile(0.99), Percentile(1.0), Over(kLongGapMs),
-            kLongGapMs);
+        std::printf("%s: event loop gaps p50 %lld ms, p99 %lld ms, max %lld ms, %zu over %lld ms; "
+                    "CPU time between ticks p99 %.1f ms, max %.1f ms\n",
+            whose, Percentile(m_gapsMs, 0.5), Percentile(m_gapsMs, 0.99), Percentile(m_gapsMs, 1.0),
+            Over(kLongGapMs), kLongGapMs, Percentile(m_cpuMs, 0.99), Percentile(m_cpuMs, 1.0));
     }
 
 private:
-    qint64 Percentile(double p)
+    template <typename T> static T Percentile(std::vector<T>& values, double p)
     {
-        if (m_gapsMs.empty())
+        if (values.empty())
             return 0;
-        std::sort(m_gapsMs.begin(), m_gapsMs.end());
-        return m_gapsMs[std::min(m_gapsMs.size() - 1, size_t(p * m_gapsMs.size()))];
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, size_t(p * values.size()))];
     }
     size_t Over(qint64 ms) const
     {
@@ -187,8 +202,10 @@ private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_lastTick = 0;
+    double m_lastCpu = 0;
     std::vector<qint64> m_gapsMs;
-    std::vector<std::pair<qint64, qint64>> m_long; // began at, length (ms)
+    std::vector<double> m_cpuMs;
+    std::vector<Gap> m_long;
 };
 
 // Times every event delivered on the GUI thread; the slow ones are kept by
@@ -235,13 +252,13 @@ public:
     }
     void StopWatching() { m_bWatching = false; }
     // The slow events that ran within each long gap of the event loop.
-    void PrintWithin(const std::vector<std::pair<qint64, qint64>>& gaps) const
+    void PrintWithin(const std::vector<StallWatch::Gap>& gaps) const
     {
-        for (const auto& [at, gap] : gaps) {
-            std::printf("  gap at %.2f s (%lld ms):", at / 1000.0, gap);
+        for (const StallWatch::Gap& gap : gaps) {
+            std::printf("  gap at %.2f s (%lld ms):", gap.at / 1000.0, gap.ms);
             for (const Timed& event : m_vTimeline) {
-                if (event.began >= at && event.began < at + gap)
-                    std::printf(" [+%lld ms %s, %lld ms, CPU %.1f ms]", event.began - at,
+                if (event.began >= gap.at && event.began < gap.at + gap.ms)
+                    std::printf(" [+%lld ms %s, %lld ms, CPU %.1f ms]", event.began - gap.at,
                         qPrintable(event.chain), event.ms, event.cpu);
             }
             std::printf("\n");

@@ -11,6 +11,11 @@
 //   rss       peak resident MiB half a second after the window
 //   libs      shared libraries mapped when the window is shown
 //
+// and the libraries of what is put off until after the login window (the
+// media engine's GStreamer, the keyring, the sound system and Qt's audio
+// plugins that the device list loads) that were mapped by then, and by the
+// end of the first second.
+//
 // There are two floors: the bare window, and the same window with one line
 // of Chinese text (the fonts looked up and loaded, as for any window of the
 // client). The client's configuration file and version check are answered
@@ -51,7 +56,14 @@ struct Sample
     double firstSecondMs = 0;
     double peakMiB = 0;
     double libraries = 0;
+    QSet<QByteArray> lateAtWindow;
+    QSet<QByteArray> lateInFirstSecond;
 };
+
+// What a library's path holds when it belongs to work put off until after
+// the login window.
+const QByteArray kLateLibraries[]
+    = { "libgst", "libsecret", "libasound", "libpulse", "qtaudio_", "qtmedia_" };
 
 struct Program
 {
@@ -93,18 +105,31 @@ double StatusMiB(qint64 pid, const QByteArray& field)
     return 0;
 }
 
-int MappedLibraries(qint64 pid)
+QSet<QByteArray> MappedLibraries(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     QSet<QByteArray> libraries;
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const int path = line.indexOf('/');
         if (path >= 0 && line.indexOf(".so", path) > 0)
             libraries.insert(line.mid(path));
     }
-    return libraries.size();
+    return libraries;
+}
+
+QSet<QByteArray> LateLibraries(const QSet<QByteArray>& libraries)
+{
+    QSet<QByteArray> late;
+    for (const QByteArray& library : libraries) {
+        const QByteArray name = library.mid(library.lastIndexOf('/') + 1);
+        for (const QByteArray& fragment : kLateLibraries) {
+            if (name.contains(fragment))
+                late.insert(name);
+        }
+    }
+    return late;
 }
 
 // Starts the program, waits until its output holds its marker as often as
@@ -131,9 +156,12 @@ bool Measure(const Program& program, const QProcessEnvironment& base, Sample* sa
     sample->wallMs = clock.nsecsElapsed() / 1e6;
     sample->cpuMs = ProcessCpuMs(pid);
     sample->guiMs = ThreadCpuMs(QStringLiteral("/proc/%1/task/%1").arg(pid));
-    sample->libraries = MappedLibraries(pid);
+    const QSet<QByteArray> libraries = MappedLibraries(pid);
+    sample->libraries = libraries.size();
+    sample->lateAtWindow = LateLibraries(libraries);
     QThread::msleep(std::max<qint64>(0, kFirstSecondMs - clock.elapsed()));
     sample->firstSecondMs = ProcessCpuMs(pid);
+    sample->lateInFirstSecond = LateLibraries(MappedLibraries(pid));
     QThread::msleep(std::max<qint64>(0, sample->wallMs + kSettleMs - clock.elapsed()));
     sample->peakMiB = StatusMiB(pid, "VmHWM:");
     ::kill(pid_t(pid), SIGTERM);
@@ -165,6 +193,24 @@ void Print(const Program& program, const Program& floor)
             m(&Sample::peakMiB) - Median(floor.samples, &Sample::peakMiB));
     }
     std::printf("\n");
+}
+
+void PrintLate(const Program& program)
+{
+    QSet<QByteArray> atWindow;
+    QSet<QByteArray> inFirstSecond;
+    for (const Sample& sample : program.samples) {
+        atWindow += sample.lateAtWindow;
+        inFirstSecond += sample.lateInFirstSecond;
+    }
+    const auto names = [](const QSet<QByteArray>& set) {
+        QList<QByteArray> list = set.values();
+        std::sort(list.begin(), list.end());
+        return list.isEmpty() ? QByteArray("none") : QByteArrayList(list).join(' ');
+    };
+    std::printf("%s: put-off libraries mapped at the window: %s; by the end of the first "
+                "second: %s\n",
+        qPrintable(program.name), names(atWindow).constData(), names(inFirstSecond).constData());
 }
 
 } // namespace
@@ -215,5 +261,7 @@ int main(int argc, char** argv)
         "1 s cpu", "rss MiB", "libs");
     for (const Program& program : programs)
         Print(program, programs.front());
+    for (const Program& program : programs)
+        PrintLate(program);
     return 0;
 }
