@@ -20,10 +20,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,8 +123,17 @@ int main(int argc, char** argv)
         return std::any_of(list.Items().begin(), list.Items().end(),
             [](const PresentationItem* item) { return item->Loading(); });
     };
-    while (loading() && clock.elapsed() < 120000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // Looked at every 5 ms from an event loop that sleeps in between: a
+    // loop of processEvents() would spin and count as the GUI thread's time.
+    QEventLoop shown;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &shown, [&] {
+        if (!loading() || clock.elapsed() > 120000)
+            shown.quit();
+    });
+    check.start(5);
+    shown.exec();
+    check.stop();
     const double shownMs = clock.nsecsElapsed() / 1e6;
     const double guiCpuMs = ThreadCpuMs() - cpuAtStart;
     const double rowsMiB = ResidentMiB() - before;
