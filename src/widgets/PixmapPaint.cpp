@@ -20,9 +20,10 @@ std::unique_ptr<QPixmap> Load(const QString& path, const char* owner)
     const QString key = QStringLiteral("PixmapPaint:") + path;
     if (compiledIn && QPixmapCache::find(key, pixmap.get()))
         return pixmap;
-    if (!path.isEmpty() && !pixmap->load(path))
+    const bool loaded = path.isEmpty() || pixmap->load(path);
+    if (!loaded && owner)
         qWarning() << "[ERROR]" << owner << "cannot load the image" << path;
-    else if (compiledIn)
+    if (loaded && compiledIn)
         QPixmapCache::insert(key, *pixmap);
     return pixmap;
 }
