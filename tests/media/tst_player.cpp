@@ -168,6 +168,8 @@ private slots:
         RtcEngineProxy::Instance().LastFrames().SetClock([this] { return m_now.load(); });
         RtcEngineProxy::Instance().LastFrames().Clear();
         enterLesson();
+        // Before the device list is in, the own join's steps wait for it.
+        QTRY_VERIFY(AvDeviceList::System().Current().listed);
     }
 
     void cleanup()
@@ -295,8 +297,6 @@ private slots:
         QSignalSpy report(Nexus::GetDownldManager(), &DownldManager::DeviceInfoReport);
         QSignalSpy cameras(Nexus::Instance(), &Nexus::GetAllUserCameraStatus);
         m_menu->calls.clear();
-        // Before the device list is in, the steps wait for it.
-        QTRY_VERIFY(AvDeviceList::System().Current().listed);
         ownJoin();
         QCOMPARE(m_menu->calls, calls);
         QCOMPARE(
