@@ -514,6 +514,31 @@ private slots:
         QCOMPARE(other->geometry(), QRect(8 + 2 * (width + 4), 8, width, height));
     }
 
+    // A student watches the teacher's share, which opens in full screen;
+    // meanwhile the pane is laid out again and resized. Back from full
+    // screen, each tile has its own place in the pane as it is now.
+    void aTileBackFromFullScreenHasItsOwnPlace()
+    {
+        data()->m_dwUserId = kStudent;
+        data()->m_dwUserRole = RoleStudent;
+        PlayerItem* own = openTile(kStudent);
+        QVERIFY(own);
+        camera(kTeacher, true, true);
+        QTRY_VERIFY(player().Tile(kTeacher) && player().Tile(kTeacher)->IsFullScreen());
+        PlayerItem* share = player().Tile(kTeacher);
+        emit player().PlayerSizeAdjust();
+        player().resize(player().width(), player().height() - 40);
+        emit player().PlayerSizeAdjust();
+
+        share->playFullScreen();
+        QVERIFY(!share->IsFullScreen());
+        const int half = player().height() / 2;
+        QCOMPARE(share->parentWidget(), &player());
+        QCOMPARE(share->geometry(), QRect(0, 0, player().width(), half));
+        QCOMPARE(own->geometry(), QRect(0, half, player().width(), half));
+        QVERIFY(share->isVisible() && own->isVisible());
+    }
+
     // The areas are laid out again when the count crosses between none,
     // one or two, and three or more.
     void theAreasFollowTheTileCount_data()
