@@ -468,7 +468,7 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
     Feed& feed = m_mapFeeds[id];
     const qint64 uid = feed.uid;
     feed.handle = handle;
-    feed.link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    feed.link = NewLink();
     feed.link->Audio().SetInterval(m_dwVolumeIntervalMs);
     connect(feed.link, &WebRtcLink::LocalCandidate, this,
         [this, handle](int mline, const QString& candidate) {
@@ -499,6 +499,14 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
         { QStringLiteral("token"), m_strRoomToken } };
     m_pSession->Message(
         handle, join, {}, [this, id](const QJsonObject& offer) { OnSubscriberOffer(id, offer); });
+}
+
+WebRtcLink* JanusRtcEngine::NewLink()
+{
+    auto* link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    if (m_options.lossShare > 0)
+        link->SimulateLoss(m_options.lossShare);
+    return link;
 }
 
 void JanusRtcEngine::OnSubscriberOffer(const QString& id, const QJsonObject& reply)
@@ -560,7 +568,7 @@ void JanusRtcEngine::ApplyPublishing()
 WebRtcLink* JanusRtcEngine::Publish(
     qint64 handle, const QList<GstElement*>& tees, std::function<void(int, const QString&)> failed)
 {
-    auto* publisher = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    WebRtcLink* publisher = NewLink();
     connect(publisher, &WebRtcLink::LocalCandidate, this,
         [this, handle](int mline, const QString& candidate) {
             m_pSession->Trickle(handle, mline, candidate);

@@ -48,6 +48,9 @@ public:
         QString audioSource;
         QString audioSink = QStringLiteral("autoaudiosink");
         int keepAliveMs = 25000;
+        // A share of the RTP packets of every connection lost on purpose,
+        // to try the engine under packet loss; none in a lesson.
+        double lossShare = 0;
     };
 
     JanusRtcEngine();
@@ -119,6 +122,8 @@ private:
     };
 
     bool StartPipeline();
+    // A connection in the pipeline, with the loss on trial, if any.
+    WebRtcLink* NewLink();
     QString VideoSource();
     QString AudioSource();
     void OnSessionOpened();

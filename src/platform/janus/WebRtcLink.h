@@ -25,6 +25,10 @@ class WebRtcLink : public QObject
 public:
     // `iceAddress`, when given, is the only local address ICE uses.
     WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent = nullptr);
+    // Drops this share (0 to 1) of the RTP packets the link sends and
+    // receives, as a lossy network would: a way to try the link under
+    // loss. Before Send() or Receive().
+    void SimulateLoss(double share);
     // Takes the link out of the running pipeline.
     ~WebRtcLink() override;
 
@@ -58,6 +62,9 @@ private:
     static void OnDecodedPad(GstElement* decoder, GstPad* pad, gpointer self);
     static GstFlowReturn OnVideoSample(GstElement* sink, gpointer self);
     static GstPadProbeReturn OnAudioBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static void OnRtpPadAdded(GstElement* rtpbin, GstPad* pad, gpointer self);
+    static GstPadProbeReturn OnRtpPacket(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    bool LoseNext();
 
     void LimitIce(const QString& address);
     void CreateDescription(bool offer);
@@ -77,4 +84,7 @@ private:
     QString m_strAudioSink;
     LevelMeter m_audio;
     std::atomic<quint64> m_dwAudioBuffers { 0 };
+    // Packet loss on trial: drop one packet in this many ten-thousandths.
+    quint32 m_dwLossPer10k = 0;
+    std::atomic<quint64> m_dwPackets { 0 };
 };
