@@ -1,7 +1,8 @@
 // Video under packet loss. One client sends a moving picture that carries
 // its own frame number; another watches it through a local Janus while a
 // share of the RTP packets is lost, first on the way to the viewer, then
-// on the way from the sender. Every picture the viewer gets is compared
+// on the way from the sender, over a network with a round trip of 20 ms.
+// Every picture the viewer gets is compared
 // with the one that was sent: reported per minute are the time a damaged
 // picture was on show and the time the picture stood still.
 // Run by hand: build/bench/media/nvclass-bench-packetloss [seconds] [loss %]
@@ -45,6 +46,9 @@ constexpr int kBarcodeHeight = 2 * kBlock;
 // A picture is damaged where one of its 16 x 16 blocks is this far from
 // the one sent; the clean pictures of the calibration stay far above it.
 constexpr double kDamagedBlockPsnr = 22.0;
+// A loopback has no round trip; the media server keeps packets to resend
+// only for peers it measures one for.
+constexpr int kRoundTripMs = 20;
 // Pictures further apart than this stand still for the user.
 constexpr qint64 kFrozenGapMs = 125;
 
@@ -296,6 +300,7 @@ std::unique_ptr<MediaClient> Bench::Join(int member, double loss, bool camera)
     if (camera)
         options.videoSource = QStringLiteral("intervideosrc channel=%1").arg(QLatin1String(kChannel));
     options.lossShare = loss;
+    options.roundTripMs = kRoundTripMs;
     client->engine.SetOptions(options);
     QString appId;
     const QString key = m_lesson.FetchKey(client->uid, &appId);

@@ -504,8 +504,8 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
 WebRtcLink* JanusRtcEngine::NewLink()
 {
     auto* link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
-    if (m_options.lossShare > 0)
-        link->SimulateLoss(m_options.lossShare);
+    if (m_options.lossShare > 0 || m_options.roundTripMs > 0)
+        link->TryNetwork(m_options.lossShare, m_options.roundTripMs);
     return link;
 }
 

@@ -48,9 +48,11 @@ public:
         QString audioSource;
         QString audioSink = QStringLiteral("autoaudiosink");
         int keepAliveMs = 25000;
-        // A share of the RTP packets of every connection lost on purpose,
-        // to try the engine under packet loss; none in a lesson.
+        // A lossy, distant network played in every connection, to try the
+        // engine under packet loss: the share of RTP packets lost each way
+        // and the round trip the far side measures. None in a lesson.
         double lossShare = 0;
+        int roundTripMs = 0;
     };
 
     JanusRtcEngine();

@@ -10,16 +10,22 @@ namespace {
 constexpr int kMaxShareWidth = 1280;
 constexpr int kMaxShareHeight = 720;
 
-// A subscriber that joins asks for a key frame, and gets one at once;
-// frequent regular key frames measurably delayed those asked for (a late
-// joiner waited about a second more), so they are rare.
+// Receivers ask for a key frame when they join and whenever a loss was
+// not mended by retransmission, and get one at once; the regular ones are
+// for a receiver whose request was lost too.
+constexpr int kKeyFrameSeconds = 2;
+
 QString VideoEncoder(const MediaPipeline::Format& format)
 {
     return QStringLiteral("queue ! vp8enc deadline=1 cpu-used=4 target-bitrate=%1 "
                           "keyframe-max-dist=%2 ! rtpvp8pay pt=96")
         .arg(format.videoBitrate)
-        .arg(format.frameRate * 10);
+        .arg(format.frameRate * kKeyFrameSeconds);
 }
+
+// Each sound packet also carries the one before it, coarser, for a
+// receiver that lost it.
+constexpr int kExpectedLossPercent = 5;
 
 QString RawAudio(const QString& source)
 {
@@ -105,8 +111,10 @@ GstElement* MediaPipeline::AddValve()
 // encoder, its valve, the payloader and the tee, in stream order.
 QList<GstElement*> MediaPipeline::AddAudioEncoder(const Format& format)
 {
-    GstElement* encoder
-        = Build(QStringLiteral("queue ! opusenc bitrate=%1").arg(format.audioBitrate));
+    GstElement* encoder = Build(
+        QStringLiteral("queue ! opusenc bitrate=%1 inband-fec=true packet-loss-percentage=%2")
+            .arg(format.audioBitrate)
+            .arg(kExpectedLossPercent));
     GstElement* valve = AddValve();
     GstElement* payloader = Build(QStringLiteral("rtpopuspay pt=97"));
     GstElement* tee = Add("tee");

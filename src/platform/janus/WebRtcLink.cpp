@@ -51,6 +51,7 @@ WebRtcLink::WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject*
     , m_pPipeline(pipeline)
     , m_pBin(gst_bin_new(nullptr))
     , m_pWebRtc(Make("webrtcbin"))
+    , m_recovery(m_pWebRtc)
 {
     gst_util_set_object_arg(G_OBJECT(m_pWebRtc), "bundle-policy", "max-bundle");
     g_object_set(m_pWebRtc, "latency", kJitterMs, nullptr);
@@ -93,56 +94,9 @@ void WebRtcLink::LimitIce(const QString& address)
     g_object_unref(agent);
 }
 
-// The packets go as they cross the connection's RTP session: those sent
-// after retransmissions are added, those received before the jitter
-// buffer, retransmissions included.
-void WebRtcLink::SimulateLoss(double share)
+void WebRtcLink::TryNetwork(double lossShare, int roundTripMs)
 {
-    m_dwLossPer10k = quint32(qBound(0.0, share, 1.0) * 10000);
-    if (m_dwLossPer10k == 0)
-        return;
-    GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(m_pWebRtc), "rtpbin");
-    if (!rtpbin) {
-        qWarning() << "Media engine: no RTP session to lose packets in";
-        return;
-    }
-    g_signal_connect(rtpbin, "pad-added", G_CALLBACK(&WebRtcLink::OnRtpPadAdded), this);
-    gst_object_unref(rtpbin);
-}
-
-void WebRtcLink::OnRtpPadAdded(GstElement*, GstPad* pad, gpointer self)
-{
-    const QByteArray name = QByteArray(GST_PAD_NAME(pad));
-    if (!name.startsWith("send_rtp_src_") && !name.startsWith("recv_rtp_sink_"))
-        return;
-    gst_pad_add_probe(pad,
-        GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-        &WebRtcLink::OnRtpPacket, self, nullptr);
-}
-
-// A fixed sequence, the same in every run: the packets lost are chosen by
-// a hash of their count.
-bool WebRtcLink::LoseNext()
-{
-    quint64 x = m_dwPackets.fetch_add(1) + 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x % 10000 < m_dwLossPer10k;
-}
-
-GstPadProbeReturn WebRtcLink::OnRtpPacket(GstPad*, GstPadProbeInfo* info, gpointer self)
-{
-    auto* link = static_cast<WebRtcLink*>(self);
-    if (info->type & GST_PAD_PROBE_TYPE_BUFFER)
-        return link->LoseNext() ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-    GstBufferList* list = gst_buffer_list_make_writable(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
-    for (guint i = gst_buffer_list_length(list); i > 0; --i) {
-        if (link->LoseNext())
-            gst_buffer_list_remove(list, i - 1, 1);
-    }
-    GST_PAD_PROBE_INFO_DATA(info) = list;
-    return gst_buffer_list_length(list) > 0 ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+    m_pTrial = std::make_unique<NetworkTrial>(m_pWebRtc, lossShare, roundTripMs);
 }
 
 void WebRtcLink::Post(std::function<void(WebRtcLink*)> work)
@@ -316,6 +270,7 @@ void WebRtcLink::OnIncomingPad(GstElement*, GstPad* pad, gpointer self)
         return;
     auto* link = static_cast<WebRtcLink*>(self);
     GstElement* decoder = Make("decodebin");
+    link->m_recovery.Receive(pad, decoder);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(&WebRtcLink::OnDecodedPad), link);
     gst_bin_add(GST_BIN(link->m_pBin), decoder);
     gst_element_sync_state_with_parent(decoder);

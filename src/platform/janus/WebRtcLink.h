@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/janus/LevelMeter.h"
+#include "platform/janus/LossRecovery.h"
+#include "platform/janus/NetworkTrial.h"
 
 #include <QImage>
 #include <QObject>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // One WebRTC connection to the media server, a webrtcbin in a bin of its own
 // inside the client's one pipeline. A sending link takes the encoded
@@ -25,10 +28,9 @@ class WebRtcLink : public QObject
 public:
     // `iceAddress`, when given, is the only local address ICE uses.
     WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent = nullptr);
-    // Drops this share (0 to 1) of the RTP packets the link sends and
-    // receives, as a lossy network would: a way to try the link under
-    // loss. Before Send() or Receive().
-    void SimulateLoss(double share);
+    // Plays a lossy, distant network inside the link (NetworkTrial), to
+    // try it under loss. Before Send() or Receive().
+    void TryNetwork(double lossShare, int roundTripMs);
     // Takes the link out of the running pipeline.
     ~WebRtcLink() override;
 
@@ -62,9 +64,6 @@ private:
     static void OnDecodedPad(GstElement* decoder, GstPad* pad, gpointer self);
     static GstFlowReturn OnVideoSample(GstElement* sink, gpointer self);
     static GstPadProbeReturn OnAudioBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    static void OnRtpPadAdded(GstElement* rtpbin, GstPad* pad, gpointer self);
-    static GstPadProbeReturn OnRtpPacket(GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    bool LoseNext();
 
     void LimitIce(const QString& address);
     void CreateDescription(bool offer);
@@ -84,7 +83,6 @@ private:
     QString m_strAudioSink;
     LevelMeter m_audio;
     std::atomic<quint64> m_dwAudioBuffers { 0 };
-    // Packet loss on trial: drop one packet in this many ten-thousandths.
-    quint32 m_dwLossPer10k = 0;
-    std::atomic<quint64> m_dwPackets { 0 };
+    LossRecovery m_recovery;
+    std::unique_ptr<NetworkTrial> m_pTrial; // while the network is tried
 };
