@@ -97,7 +97,11 @@ public slots:
 
 private:
     static RtcEngineProxy& Proxy();
-    void StopScreenShareIfRunning();
+    // True when a share was running.
+    bool StopScreenShareIfRunning();
+    // The own camera went off: a share running ends, and the camera comes
+    // back if it was on when the share began.
+    void OwnCameraOff();
     void OpenTile(const UserInfoPtr& user, bool isScreenShare);
     void BindVideo(PlayerItem* tile);
     void RemoveTile(int uid);
@@ -114,4 +118,5 @@ private:
     TeacherInfo m_teacherInfo;
     QTimer m_watchdog;
     int m_dwCurStreamPlayerNum = 0;
+    bool m_bCameraBeforeShare = false; // the own camera was on when the share began
 };

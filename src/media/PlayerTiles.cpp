@@ -70,8 +70,7 @@ void Player::OnCameraStatusChanged(const UserInfoPtr& user, bool isScreenShare)
         if (!tile)
             return;
         if (uid == OwnUid()) {
-            Proxy().EnableLocalVideo(false);
-            StopScreenShareIfRunning();
+            OwnCameraOff();
         } else if (tile->IsFullScreen()) {
             tile->LeaveHost();
             qDebug() << "[DEBUG] OnCameraStatusClosed will change fullscreen to normal";
@@ -168,10 +167,8 @@ void Player::OnCameraStatusClosed(int uid)
 {
     if (!Nexus::GetDataManager() || !m_vWidgetMap.contains(uid))
         return;
-    if (uid == OwnUid()) {
-        Proxy().EnableLocalVideo(false);
-        StopScreenShareIfRunning();
-    }
+    if (uid == OwnUid())
+        OwnCameraOff();
     RemoveTile(uid);
     qDebug() << "into OnCameraStatusClosed, and uid:" << uid;
 }

@@ -653,6 +653,41 @@ private slots:
         QTRY_VERIFY(!alive);
     }
 
+    // The camera toggle during a share ends it (camera and share are one
+    // state in the room); the camera comes back as it was when the share
+    // began, while its right lasts.
+    void aShareEndedByTheCameraLeavesTheCameraAsItWas_data()
+    {
+        QTest::addColumn<bool>("cameraBefore");
+        QTest::addColumn<bool>("rightAfter");
+        QTest::addColumn<bool>("cameraBack");
+        QTest::newRow("on before") << true << true << true;
+        QTest::newRow("off before") << false << true << false;
+        QTest::newRow("on before, its right gone") << true << false << false;
+    }
+
+    void aShareEndedByTheCameraLeavesTheCameraAsItWas()
+    {
+        QFETCH(bool, cameraBefore);
+        QFETCH(bool, rightAfter);
+        QFETCH(bool, cameraBack);
+        data()->SetPermission(PermissionCamera);
+        if (cameraBefore)
+            QVERIFY(openTile(kTeacher));
+        auto* picker = new ScreenShare;
+        player().OnScreenShare(0x2a00007);
+        picker->SetSharing(true);
+        QVERIFY(openTile(kTeacher)); // the share's own announcement, as the room echoes it
+        if (!rightAfter)
+            data()->SetPermission(0);
+        QSignalSpy told(data(), &DataManager::LocalCameraStatusNofity);
+        camera(kTeacher, false);
+        QVERIFY(!picker->IsSharing());
+        QCOMPARE(told.size(), cameraBack ? 1 : 0);
+        if (cameraBack)
+            QCOMPARE(told.first().first().toInt(), 1);
+    }
+
     void aCleanUpLeavesTheChannelAndReportsTheOwnCameraOnce()
     {
         QVERIFY(openTile(kTeacher));
