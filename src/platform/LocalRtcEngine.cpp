@@ -19,6 +19,7 @@ namespace {
 // Result codes, as real engines give them.
 constexpr int kErrInvalidArgument = -2;
 constexpr int kErrNotReady = -3;
+constexpr int kErrNotSupported = -4;
 constexpr int kErrNotInitialized = -7;
 constexpr int kErrJoinRefused = -17;
 constexpr int kErrCannotWrite = -1;
@@ -285,9 +286,10 @@ int LocalRtcEngine::EnableLocalVideo(bool enabled)
     return 0;
 }
 
-int LocalRtcEngine::MuteLocalAudioStream(bool)
+// No sound is carried: muted is what the microphone always is here.
+int LocalRtcEngine::MuteLocalAudioStream(bool mute)
 {
-    return 0;
+    return mute ? 0 : kErrNotSupported;
 }
 
 int LocalRtcEngine::JoinChannel(const QString&, const QString& channel, qint64 uid)
@@ -413,9 +415,12 @@ void LocalRtcEngine::CaptureWindow()
     OnVideoThread([channel = m_pChannel, frame] { channel->SendOwnFrame(frame); });
 }
 
-int LocalRtcEngine::SetScreenCaptureContentHint(int)
+// The window goes as captured, uncompressed: there is no choice to make.
+int LocalRtcEngine::SetScreenCaptureContentHint(int hint)
 {
-    return 0;
+    if (hint < RtcContentHintNone || hint > RtcContentHintDetails)
+        return kErrInvalidArgument;
+    return hint == RtcContentHintNone ? 0 : kErrNotSupported;
 }
 
 int LocalRtcEngine::StopScreenCapture()
@@ -429,9 +434,10 @@ int LocalRtcEngine::StopScreenCapture()
     return 0;
 }
 
-int LocalRtcEngine::EnableLoopbackRecording(bool, const QString&)
+// No sound is carried, the computer's neither.
+int LocalRtcEngine::EnableLoopbackRecording(bool enabled, const QString&)
 {
-    return 0;
+    return enabled ? kErrNotSupported : 0;
 }
 
 int LocalRtcEngine::StartAudioRecording(const QString& path, int quality)

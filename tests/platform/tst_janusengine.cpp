@@ -88,6 +88,7 @@ private slots:
     void twoClientsSeeAndHearEachOther();
     void fourClientsSeeEveryOther();
     void aNewCameraTakesOverWhileSending();
+    void theOwnPictureShowsWhileItsPreviewRuns();
     void volumeReportsNameWhoSounds();
     void aRecordingHoldsWhatTheOthersSay();
     void refusedKeys_data();
@@ -227,6 +228,32 @@ void tst_JanusEngine::aNewCameraTakesOverWhileSending()
     QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 24, kMediaMs);
     QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, QStringLiteral("none")), int(-2));
     QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
+}
+
+// The own view gets the camera's pictures only between StartPreview() and
+// StopPreview(); the others' picture is the clock.
+void tst_JanusEngine::theOwnPictureShowsWhileItsPreviewRuns()
+{
+    auto viewer = Join(Member(0));
+    auto sender = Join(Member(1));
+    QVERIFY(viewer && sender);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(sender->uid), kMediaMs);
+    auto own = std::make_shared<VideoFrameSink>();
+    sender->engine.SetupLocalVideo({ sender->uid, own });
+    auto aSecondGoesBy = [&] {
+        const quint64 clock = viewer->Frames(sender->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > clock + 24, kMediaMs);
+    };
+    aSecondGoesBy();
+    QCOMPARE(own->FrameCount(), quint64(0));
+
+    QCOMPARE(sender->engine.StartPreview(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(own->FrameCount() > 12, kMediaMs);
+    QCOMPARE(sender->engine.StopPreview(), 0);
+    aSecondGoesBy();
+    const quint64 stopped = own->FrameCount();
+    aSecondGoesBy();
+    QCOMPARE(own->FrameCount(), stopped);
 }
 
 // Each report interval a client names its own microphone's loudness and

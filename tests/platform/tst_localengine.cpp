@@ -61,6 +61,38 @@ private slots:
         engine.Release();
     }
 
+    // The engine carries no sound and sends a window uncompressed: what it
+    // cannot do is refused, not reported as done.
+    void whatTheEngineCannotDoIsRefused_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("argument");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("microphone muted") << "mute" << 1 << true;
+        QTest::newRow("microphone sent") << "mute" << 0 << false;
+        QTest::newRow("computer's sound off") << "loopback" << 0 << true;
+        QTest::newRow("computer's sound sent") << "loopback" << 1 << false;
+        QTest::newRow("no content hint") << "hint" << int(RtcContentHintNone) << true;
+        QTest::newRow("motion preferred") << "hint" << int(RtcContentHintMotion) << false;
+        QTest::newRow("unknown hint") << "hint" << 9 << false;
+    }
+
+    void whatTheEngineCannotDoIsRefused()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, argument);
+        QFETCH(bool, done);
+        Client client(folder(), 2101);
+        int result = 0;
+        if (call == QLatin1String("mute"))
+            result = client.engine.MuteLocalAudioStream(argument != 0);
+        else if (call == QLatin1String("loopback"))
+            result = client.engine.EnableLoopbackRecording(argument != 0, QStringLiteral("mic"));
+        else
+            result = client.engine.SetScreenCaptureContentHint(argument);
+        QCOMPARE(result == 0, done);
+    }
+
     void participantsSeeEachOtherJoinSendAndLeave()
     {
         Client teacher(folder(), 2101);

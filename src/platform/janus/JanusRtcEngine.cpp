@@ -154,6 +154,8 @@ int JanusRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
     m_bVideoEnabled = false;
     m_bLocalVideo = true;
     m_bAudioMuted = false;
+    m_bPreview = false;
+    m_bShareMotion = false;
     m_dwProfile = RtcProfileCommunication;
     m_dwRole = RtcRoleBroadcaster;
     m_config = RtcVideoEncoderConfig();
@@ -291,6 +293,7 @@ void JanusRtcEngine::ApplySending()
     if (!m_pPipeline)
         return;
     m_pPipeline->SendVideo(m_bVideoEnabled && m_bLocalVideo && m_dwSharedWindow == 0);
+    m_pPipeline->ShowPreview(m_bVideoEnabled && m_bLocalVideo && m_bPreview);
     m_pPipeline->SendAudio(!m_bAudioMuted);
 }
 
@@ -677,14 +680,20 @@ int JanusRtcEngine::SetupRemoteVideo(const RtcVideoCanvas& canvas)
     return 0;
 }
 
-// The own picture is shown whenever a view is bound to it.
+// The own picture is made for the own view only while its preview runs
+// (and the camera is on); a preview asked for before the join starts with
+// the pipeline.
 int JanusRtcEngine::StartPreview()
 {
+    m_bPreview = true;
+    ApplySending();
     return 0;
 }
 
 int JanusRtcEngine::StopPreview()
 {
+    m_bPreview = false;
+    ApplySending();
     return 0;
 }
 
@@ -716,9 +725,14 @@ int JanusRtcEngine::StartScreenCaptureByWindowId(
     return 0;
 }
 
-// Both hints encode alike here.
-int JanusRtcEngine::SetScreenCaptureContentHint(int)
+// 1 prefers motion, 0 (none) and 2 detail, also for a window shared now.
+int JanusRtcEngine::SetScreenCaptureContentHint(int hint)
 {
+    if (hint < RtcContentHintNone || hint > RtcContentHintDetails)
+        return kErrInvalidArgument;
+    m_bShareMotion = hint == RtcContentHintMotion;
+    if (m_pPipeline)
+        m_pPipeline->PreferShareMotion(m_bShareMotion);
     return 0;
 }
 
@@ -797,6 +811,7 @@ void JanusRtcEngine::StartSharing()
     MediaPipeline::Format format;
     format.size = m_shareParams.dimensions;
     format.frameRate = m_shareParams.frameRate > 0 ? m_shareParams.frameRate : kShareFrameRate;
+    format.preferMotion = m_bShareMotion;
     if (m_shareParams.bitrate > 0)
         format.videoBitrate = m_shareParams.bitrate * 1000;
     if (!m_pPipeline->StartShare(WindowSource(), ShareSoundSource(), format)) {

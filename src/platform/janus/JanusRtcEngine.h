@@ -187,6 +187,7 @@ private:
     bool m_bVideoEnabled = false;
     bool m_bLocalVideo = true;
     bool m_bAudioMuted = false;
+    bool m_bPreview = false;
     int m_dwProfile = RtcProfileCommunication;
     int m_dwRole = RtcRoleBroadcaster;
     RtcVideoEncoderConfig m_config;
@@ -194,6 +195,7 @@ private:
     QRect m_shareRegion;
     RtcScreenCaptureParams m_shareParams;
     bool m_bShareSound = false; // the computer's sound goes with the window
+    bool m_bShareMotion = false; // the window's encoder prefers motion to detail
     // The window's own publisher, on a handle of its own, while in the room.
     quint64 m_dwShareSession = 0; // counts shares started and stopped
     qint64 m_dwShareHandle = 0;

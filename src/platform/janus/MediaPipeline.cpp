@@ -15,12 +15,26 @@ constexpr int kMaxShareHeight = 720;
 // for a receiver whose request was lost too.
 constexpr int kKeyFrameSeconds = 2;
 
-QString VideoEncoder(const MediaPipeline::Format& format)
+QString VideoEncoder(const MediaPipeline::Format& format, const QString& name = QString())
 {
-    return QStringLiteral("queue ! vp8enc deadline=1 cpu-used=4 target-bitrate=%1 "
+    return QStringLiteral("queue ! vp8enc name=%3 deadline=1 cpu-used=4 target-bitrate=%1 "
                           "keyframe-max-dist=%2 ! rtpvp8pay pt=96")
         .arg(format.videoBitrate)
-        .arg(format.frameRate * kKeyFrameSeconds);
+        .arg(format.frameRate * kKeyFrameSeconds)
+        .arg(name.isEmpty() ? QStringLiteral("encoder") : name);
+}
+
+// A shared window's text stays readable unless motion is asked for: the
+// encoder then keeps every frame and lets the detail go when the bandwidth
+// is short, else it keeps the detail and drops frames.
+constexpr int kDetailMaxQuantizer = 40;
+constexpr int kMotionMaxQuantizer = 63;
+constexpr int kDetailDropFrameThreshold = 30;
+
+void SetShareEncoderPreference(GstElement* encoder, bool motion)
+{
+    g_object_set(encoder, "max-quantizer", motion ? kMotionMaxQuantizer : kDetailMaxQuantizer,
+        "dropframe-threshold", motion ? 0 : kDetailDropFrameThreshold, nullptr);
 }
 
 // Each sound packet also carries the one before it, coarser, for a
@@ -46,9 +60,12 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
                          .arg(format.frameRate))
 {
     m_pRawTee = Add("tee");
+    // While no preview is shown its sink gets no picture: it must not hold
+    // up the pipeline's start (async=false).
+    m_pPreviewValve = AddValve();
     GstElement* previewChain = Build(QStringLiteral(
         "queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=BGRx ! "
-        "appsink name=preview sync=false max-buffers=1 drop=true emit-signals=true"));
+        "appsink name=preview sync=false async=false max-buffers=1 drop=true emit-signals=true"));
     m_pVideoValve = AddValve();
     GstElement* videoEncoder = Build(VideoEncoder(format));
     m_pVideoTee = Add("tee");
@@ -56,7 +73,8 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
     const QList<GstElement*> audio = AddAudioEncoder(format);
     m_pAudioValve = audio.at(1);
     m_pAudioTee = audio.last();
-    gst_element_link(m_pRawTee, previewChain);
+    gst_element_link_many(m_pRawTee, m_pPreviewValve, previewChain, nullptr);
+    ShowPreview(false);
     gst_element_link_many(m_pRawTee, m_pVideoValve, videoEncoder, m_pVideoTee, nullptr);
     gst_element_link(m_pMicrophoneLevel, audio.first());
     m_microphone.Attach(m_pMicrophoneLevel);
@@ -70,6 +88,8 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
 
 MediaPipeline::~MediaPipeline()
 {
+    if (m_pShareEncoder)
+        gst_object_unref(m_pShareEncoder);
     gst_element_set_state(m_pPipeline, GST_STATE_NULL);
     gst_object_unref(m_pPipeline);
 }
@@ -175,7 +195,7 @@ bool MediaPipeline::StartShare(
                          "capsfilter caps=video/x-raw,format=I420,framerate=%1/1,%2 ! ")
               .arg(format.frameRate)
               .arg(size)
-        + VideoEncoder(format));
+        + VideoEncoder(format, QStringLiteral("share-encoder")));
     GstElement* sound = Build(RawAudio(soundSource));
     if (!video || !sound) {
         for (GstElement* element : { video, sound }) {
@@ -186,6 +206,8 @@ bool MediaPipeline::StartShare(
     }
     m_pShareVideoTee = Add("tee");
     gst_element_link(video, m_pShareVideoTee);
+    m_pShareEncoder = gst_bin_get_by_name(GST_BIN(video), "share-encoder");
+    PreferShareMotion(format.preferMotion);
     const QList<GstElement*> audio = AddAudioEncoder(format);
     gst_element_link(sound, audio.first());
     m_pShareSoundValve = audio.at(1);
@@ -209,9 +231,18 @@ void MediaPipeline::StopShare()
     for (GstElement* element : qAsConst(m_lstShare))
         Remove(element);
     m_lstShare.clear();
+    if (m_pShareEncoder)
+        gst_object_unref(m_pShareEncoder);
+    m_pShareEncoder = nullptr;
     m_pShareVideoTee = nullptr;
     m_pShareSoundValve = nullptr;
     m_pShareAudioTee = nullptr;
+}
+
+void MediaPipeline::PreferShareMotion(bool motion)
+{
+    if (m_pShareEncoder)
+        SetShareEncoderPreference(m_pShareEncoder, motion);
 }
 
 void MediaPipeline::SendShareSound(bool on)
@@ -233,6 +264,11 @@ void MediaPipeline::SendVideo(bool on)
 void MediaPipeline::SendAudio(bool on)
 {
     g_object_set(m_pAudioValve, "drop", !on, nullptr);
+}
+
+void MediaPipeline::ShowPreview(bool on)
+{
+    g_object_set(m_pPreviewValve, "drop", !on, nullptr);
 }
 
 GstFlowReturn MediaPipeline::OnPreviewSample(GstElement* sink, gpointer self)

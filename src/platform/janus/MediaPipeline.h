@@ -27,6 +27,7 @@ public:
         int frameRate = 24;
         int videoBitrate = 600000;
         int audioBitrate = 32000;
+        bool preferMotion = false; // a shared window's: see PreferShareMotion()
     };
 
     MediaPipeline(const Format& format, std::function<void(const QImage&)> preview);
@@ -42,6 +43,8 @@ public:
 
     void SendVideo(bool on);
     void SendAudio(bool on);
+    // The own picture is converted for `preview` only while shown.
+    void ShowPreview(bool on);
 
     // The microphone's loudness, whether it is sent or not.
     LevelMeter& Microphone() { return m_microphone; }
@@ -52,6 +55,9 @@ public:
     // of `soundSource`, not sent until SendShareSound(). False when either
     // cannot be captured.
     bool StartShare(const QString& windowSource, const QString& soundSource, const Format& format);
+    // What the window's encoder keeps when the bandwidth is short: the
+    // motion (every frame, coarser) or the detail (sharp, frames dropped).
+    void PreferShareMotion(bool motion);
     void StopShare();
     bool Sharing() const { return m_pShareVideoTee != nullptr; }
     void SendShareSound(bool on);
@@ -77,6 +83,7 @@ private:
     GstElement* m_pVideoSource = nullptr;
     GstElement* m_pAudioSource = nullptr;
     GstElement* m_pRawTee = nullptr; // raw camera pictures
+    GstElement* m_pPreviewValve = nullptr;
     GstElement* m_pVideoValve = nullptr;
     GstElement* m_pMicrophoneLevel = nullptr;
     GstElement* m_pAudioValve = nullptr;
@@ -87,6 +94,7 @@ private:
     // While a window is shared:
     QList<GstElement*> m_lstShare; // its elements, sources first
     GstElement* m_pShareVideoTee = nullptr;
+    GstElement* m_pShareEncoder = nullptr;
     GstElement* m_pShareSoundValve = nullptr;
     GstElement* m_pShareAudioTee = nullptr;
 };
