@@ -1,5 +1,6 @@
 #include "platform/LocalRtcEngine.h"
 
+#include "core/PrivateFiles.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/RtcEngineEvents.h"
@@ -261,7 +262,8 @@ int LocalRtcEngine::SetLogFile(const QString& path)
     if (path.isEmpty())
         return kErrInvalidArgument;
     m_logFile.setFileName(path);
-    if (!m_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!PrivateFiles::OpenForWriting(
+            m_logFile, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         qWarning() << "Local RTC engine: cannot write its log" << path;
         return kErrCannotWrite;
     }

@@ -312,7 +312,7 @@ void tst_JanusEngine::aRecordingHoldsWhatTheOthersSay()
     QVERIFY(recorder && speaker);
     const qint64 tone = speaker->uid;
     QTRY_VERIFY_WITH_TIMEOUT(recorder->engine.RemoteAudioLevel(tone) > 0.05f, kMediaMs);
-    const QString path = m_files.filePath(QStringLiteral("20261214013000.aac"));
+    const QString path = m_files.filePath(QStringLiteral("20261214013000.wav"));
     QCOMPARE(recorder->engine.StartAudioRecording(path, 2), 0);
     // Pieces of 20 ms: two seconds of the tone.
     const quint64 pieces = recorder->engine.RemoteAudioBuffers(tone);

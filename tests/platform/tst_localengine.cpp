@@ -93,6 +93,18 @@ private slots:
         QCOMPARE(result == 0, done);
     }
 
+    void theLogIsItsOwnersOnly()
+    {
+        LocalRtcEngine engine;
+        nvclass::test::EngineReports reports;
+        engine.Create(QStringLiteral("local"), &reports);
+        const QString path = folder() + QStringLiteral("/Agora.log");
+        QCOMPARE(engine.SetLogFile(path), 0);
+        engine.Release();
+        QCOMPARE(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     void participantsSeeEachOtherJoinSendAndLeave()
     {
         Client teacher(folder(), 2101);
