@@ -58,20 +58,6 @@ int ListKind(int type)
     }
 }
 
-// Where the system lists none, a fixed device stands in: the engine still
-// plays, records silence and sends its synthetic camera.
-RtcEngineDevice StandIn(int type)
-{
-    switch (type) {
-    case RtcEngineDevice::Microphone:
-        return { 0, type, QStringLiteral("default"), QStringLiteral("默认麦克风") };
-    case RtcEngineDevice::Speaker:
-        return { 0, type, QStringLiteral("default"), QStringLiteral("默认扬声器") };
-    default:
-        return { 0, type, QStringLiteral("synthetic"), QStringLiteral("模拟摄像头") };
-    }
-}
-
 bool Lists(const QList<RtcEngineDevice>& devices, const QString& id)
 {
     for (const RtcEngineDevice& device : devices) {
@@ -502,7 +488,8 @@ int LocalRtcEngine::SetAudioMixingPosition(int position)
 }
 
 // The devices are read from the shared device list, listed again whenever
-// the device check or the device dialog asks.
+// the device check or the device dialog asks: the dialog, the device check
+// and the engines know the same devices, none where the system has none.
 int LocalRtcEngine::MonitorDeviceChange(bool)
 {
     return 0;
@@ -516,8 +503,6 @@ QList<RtcEngineDevice> LocalRtcEngine::Devices(int type)
     QList<RtcEngineDevice> devices;
     for (const AvDevice& device : SystemDevices().devices[ListKind(type)])
         devices.append({ devices.size(), type, device.id, device.text });
-    if (devices.isEmpty())
-        devices.append(StandIn(type));
     return devices;
 }
 

@@ -4,6 +4,7 @@
 #include "MediaLesson.h"
 #include "MediaTokens.h"
 #include "SeedData.h"
+#include "SoundServer.h"
 #include "TestEnv.h"
 #include "platform/janus/JanusRtcEngine.h"
 
@@ -87,7 +88,7 @@ private slots:
     void cleanupTestCase();
     void twoClientsSeeAndHearEachOther();
     void fourClientsSeeEveryOther();
-    void aNewCameraTakesOverWhileSending();
+    void aNewMicrophoneTakesOverWhileSending();
     void theOwnPictureShowsWhileItsPreviewRuns();
     void volumeReportsNameWhoSounds();
     void aRecordingHoldsWhatTheOthersSay();
@@ -107,6 +108,7 @@ private:
     // Every client sees moving pictures of every other and hears it.
     void VerifyMeshes(const QList<MediaClient*>& clients);
 
+    nvclass::test::SoundServer m_sound;
     std::unique_ptr<MediaLesson> m_lesson;
     MediaServer* m_server = nullptr;
     ClassroomService* m_service = nullptr;
@@ -119,6 +121,7 @@ void tst_JanusEngine::initTestCase()
 {
     if (!JanusRtcEngine::Available())
         QSKIP("GStreamer's WebRTC element is not installed");
+    QVERIFY(m_sound.Start()); // before anything lists the devices
     m_lesson = std::make_unique<MediaLesson>();
     ServiceSettings settings;
     settings.extraStudents = 4;
@@ -208,25 +211,25 @@ void tst_JanusEngine::fourClientsSeeEveryOther()
         QTRY_VERIFY_WITH_TIMEOUT(all.at(i)->offline.contains(all.at(3)->uid), kMediaMs);
 }
 
-// The camera chosen while in the lesson replaces the old one in the running
-// pipeline; the others' picture goes on.
-void tst_JanusEngine::aNewCameraTakesOverWhileSending()
+// The microphone chosen while in the lesson replaces the old one in the
+// running pipeline; the others' sound goes on.
+void tst_JanusEngine::aNewMicrophoneTakesOverWhileSending()
 {
     auto viewer = Join(Member(0));
     auto sender = std::make_unique<MediaClient>(Member(1));
-    JanusRtcEngine::Options devices; // the camera follows the selection
-    devices.iceAddress = QStringLiteral("127.0.0.1");
-    devices.audioSource = QStringLiteral("audiotestsrc is-live=true wave=silence");
-    devices.audioSink = QStringLiteral("fakesink sync=true");
+    JanusRtcEngine::Options devices = MediaClient::Defaults(true);
+    devices.audioSource.clear(); // the microphone follows the selection
     sender->engine.SetOptions(devices);
     QVERIFY(viewer && sender->Join(m_server->Url(), FetchKey(sender->uid), m_strRoom));
     QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(sender->uid), kMediaMs);
-    const QString camera = sender->engine.Devices(RtcEngineDevice::Camera).first().id;
-    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, camera), 0);
-    QCOMPARE(sender->engine.DeviceInUse(RtcEngineDevice::Camera), camera);
-    const quint64 frames = viewer->Frames(sender->uid);
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 24, kMediaMs);
-    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, QStringLiteral("none")), int(-2));
+    const QString microphone = sender->engine.Devices(RtcEngineDevice::Microphone).value(0).id;
+    QCOMPARE(microphone, QStringLiteral("test_mic"));
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Microphone, microphone), 0);
+    QCOMPARE(sender->engine.DeviceInUse(RtcEngineDevice::Microphone), microphone);
+    const quint64 sound = viewer->engine.RemoteAudioBuffers(sender->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->engine.RemoteAudioBuffers(sender->uid) > sound + 50, kMediaMs);
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Microphone, QStringLiteral("none")),
+        int(-2));
     QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
 }
 

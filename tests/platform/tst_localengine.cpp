@@ -2,6 +2,8 @@
 #include "LogCapture.h"
 #include "TestEnv.h"
 
+#include "platform/AvDeviceList.h"
+#include "platform/AvDeviceSource.h"
 #include "platform/LastFrameMap.h"
 #include "platform/LocalRtcEngine.h"
 
@@ -103,6 +105,33 @@ private slots:
         engine.Release();
         QCOMPARE(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
             QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The engine offers what the device check lists, no made-up device
+    // where the system has none (these machines have no camera).
+    void theEngineListsTheSystemsDevices_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("microphones") << int(RtcEngineDevice::Microphone)
+                                     << int(AvDeviceSource::Microphone);
+        QTest::newRow("speakers") << int(RtcEngineDevice::Speaker) << int(AvDeviceSource::Speaker);
+        QTest::newRow("cameras") << int(RtcEngineDevice::Camera) << int(AvDeviceSource::Camera);
+    }
+
+    void theEngineListsTheSystemsDevices()
+    {
+        QFETCH(int, type);
+        QFETCH(int, kind);
+        LocalRtcEngine engine;
+        QStringList offered;
+        for (const RtcEngineDevice& device : engine.Devices(type))
+            offered << device.id;
+        QStringList listed;
+        for (const AvDevice& device : AvDeviceList::System().CurrentOrListNow().devices[kind])
+            listed << device.id;
+        QCOMPARE(offered, listed);
+        QCOMPARE(engine.DeviceInUse(type).isEmpty(), listed.isEmpty());
     }
 
     void participantsSeeEachOtherJoinSendAndLeave()
