@@ -261,6 +261,16 @@ void Player::OwnCameraOff()
         emit dataManager->LocalCameraStatusNofity(1);
 }
 
+void Player::DisableLoopbackRecording() { }
+
+void Player::InitPlayer()
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    qDebug() << "into  :Player:InitPlayerf,,appId:"
+             << (dataManager ? dataManager->m_strAppId.get() : QString());
+    qDebug() << "exit Player::InitPlayer";
+}
+
 void Player::OnStopCreenShare()
 {
     StopScreenShareIfRunning();
