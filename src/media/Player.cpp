@@ -262,19 +262,34 @@ int Player::GetPlayerInVolume()
 
 void Player::OnScreenShare(int view, bool openAudio, bool smoothVideo)
 {
+    m_bCameraBeforeShare = m_vWidgetMap.contains(OwnUid());
     Proxy().StartScreenShare(view, openAudio, smoothVideo);
     if (DataManager* dataManager = Nexus::GetDataManager())
         emit dataManager->OpenVideo(false);
 }
 
-void Player::StopScreenShareIfRunning()
+bool Player::StopScreenShareIfRunning()
 {
     ScreenShare* picker = ScreenShare::Current();
     if (!picker)
-        return;
+        return false;
+    const bool sharing = picker->IsSharing();
     picker->SetSharing(false);
     Proxy().StopScreenCapture();
     picker->deleteLater();
+    return sharing;
+}
+
+// The share and the camera are one state in the room: the camera turned
+// off ends the share; one that was on before is told to the room again,
+// unless its right went meanwhile.
+void Player::OwnCameraOff()
+{
+    Proxy().EnableLocalVideo(false);
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (StopScreenShareIfRunning() && std::exchange(m_bCameraBeforeShare, false) && dataManager
+        && (dataManager->Permission() & PermissionCamera))
+        emit dataManager->LocalCameraStatusNofity(1);
 }
 
 void Player::DisableLoopbackRecording() { }
