@@ -309,9 +309,10 @@ void DataManager::UpdateUserState(const QJsonObject& message)
             else if (!alive && (status & ActionMicOn))
                 status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOff;
         } else if (camera) {
+            if (open)
+                record.m_bScreenShareStatus = screenShare; // also a share of a camera on
             if (open && (status & ActionCameraOff)) {
                 status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOn;
-                record.m_bScreenShareStatus = screenShare;
                 videoChange = 1;
             } else if (!open && (status & ActionCameraOn)) {
                 status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOff;
@@ -356,6 +357,9 @@ int DataManager::OnDownloadAllAvatar()
 {
     DownldManager* downloads = m_pDownloads;
     for (const UserInfoPtr& user : Users()) {
+        if (m_setAvatarsHandedOver.contains(user->m_dwUid))
+            continue;
+        m_setAvatarsHandedOver.insert(user->m_dwUid);
         DownloadElem elem;
         elem.url = user->m_strHeadUrl;
         elem.relatePath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid);
@@ -369,6 +373,14 @@ int DataManager::OnDownloadAllAvatar()
         }
     }
     return 0;
+}
+
+// A failed avatar is asked for again at the next call, as the download
+// manager then replaces the failed job.
+void DataManager::OnDownloadFailed(int type, const QString& key)
+{
+    if (type == DownloadTypeUserAvatar)
+        m_setAvatarsHandedOver.remove(key.toInt());
 }
 
 // ---- Rights, removal and push-to-talk ------------------------------------
@@ -501,13 +513,15 @@ void DataManager::OnOpenVideo(bool isVideo)
         qDebug() << "has none camara auth.";
         return;
     }
+    // A share announces itself as one whatever the camera does: as the
+    // camera's toggle it would say "close" while the camera is on, which
+    // ends the share at once.
+    const bool open = !isVideo || !(m_dwActionStatus & ActionCameraOn);
     SendToRoom(MsgCameraState,
         QJsonObject {
             { QStringLiteral("name"), QStringLiteral("camera") },
             { QStringLiteral("screenShare"), !isVideo },
-            { QStringLiteral("value"),
-                (m_dwActionStatus & ActionCameraOn) ? QStringLiteral("close")
-                                                    : QStringLiteral("open") },
+            { QStringLiteral("value"), open ? QStringLiteral("open") : QStringLiteral("close") },
             { QStringLiteral("operatorId"), QString::number(m_dwUserId) },
             { QStringLiteral("roomId"), m_strRoomId.get() },
         });

@@ -119,7 +119,11 @@ public slots:
 
 private:
     static RtcEngineProxy& Proxy();
-    void StopScreenShareIfRunning();
+    // True when a share was running.
+    bool StopScreenShareIfRunning();
+    // The own camera went off: a share running ends, and the camera comes
+    // back if it was on when the share began.
+    void OwnCameraOff();
     void OpenTile(const UserInfoPtr& user, bool isScreenShare);
     void BindVideo(PlayerItem* tile);
     void RemoveTile(int uid);
@@ -140,4 +144,5 @@ private:
     int m_dwCurStreamPlayerNum = 0;
     bool m_bOwnJoined = false; // this lesson's first own join was handled
     bool m_bMediaDown = false; // lost, and not joined again yet
+    bool m_bCameraBeforeShare = false; // the own camera was on when the share began
 };

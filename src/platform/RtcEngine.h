@@ -81,7 +81,7 @@ public:
     virtual int StartScreenCaptureByWindowId(
         qint64 windowId, const QRect& region, const RtcScreenCaptureParams& params)
         = 0;
-    // 1: prefer smooth motion to sharp detail.
+    // An RtcContentHint.
     virtual int SetScreenCaptureContentHint(int hint) = 0;
     virtual int StopScreenCapture() = 0;
     // Sends the computer's own sound, taken from the device `deviceName`.

@@ -20,6 +20,14 @@ enum RtcClientRole
     RtcRoleAudience = 2,
 };
 
+// What a shared window's encoder keeps when the bandwidth is short.
+enum RtcContentHint
+{
+    RtcContentHintNone = 0,
+    RtcContentHintMotion = 1, // every frame, the detail coarser
+    RtcContentHintDetails = 2, // sharp, frames dropped
+};
+
 // Error reports an engine makes through OnEngineError() that callers act on.
 enum RtcEngineError
 {

@@ -14,6 +14,7 @@
 #include "media/PlayerItem.h"
 #include "media/ScreenShare.h"
 #include "media/TeacherInfo.h"
+#include "platform/AvDeviceList.h"
 #include "platform/MemorySystemVolume.h"
 #include "platform/RecordingRtcEngine.h"
 #include "platform/RtcEngineProxy.h"
@@ -167,6 +168,8 @@ private slots:
         RtcEngineProxy::Instance().LastFrames().SetClock([this] { return m_now.load(); });
         RtcEngineProxy::Instance().LastFrames().Clear();
         enterLesson();
+        // Before the device list is in, the own join's steps wait for it.
+        QTRY_VERIFY(AvDeviceList::System().Current().listed);
     }
 
     void cleanup()
@@ -604,6 +607,31 @@ private slots:
         QCOMPARE(other->geometry(), QRect(8 + 2 * (width + 4), 8, width, height));
     }
 
+    // A student watches the teacher's share, which opens in full screen;
+    // meanwhile the pane is laid out again and resized. Back from full
+    // screen, each tile has its own place in the pane as it is now.
+    void aTileBackFromFullScreenHasItsOwnPlace()
+    {
+        data()->m_dwUserId = kStudent;
+        data()->m_dwUserRole = RoleStudent;
+        PlayerItem* own = openTile(kStudent);
+        QVERIFY(own);
+        camera(kTeacher, true, true);
+        QTRY_VERIFY(player().Tile(kTeacher) && player().Tile(kTeacher)->IsFullScreen());
+        PlayerItem* share = player().Tile(kTeacher);
+        emit player().PlayerSizeAdjust();
+        player().resize(player().width(), player().height() - 40);
+        emit player().PlayerSizeAdjust();
+
+        share->playFullScreen();
+        QVERIFY(!share->IsFullScreen());
+        const int half = player().height() / 2;
+        QCOMPARE(share->parentWidget(), &player());
+        QCOMPARE(share->geometry(), QRect(0, 0, player().width(), half));
+        QCOMPARE(own->geometry(), QRect(0, half, player().width(), half));
+        QVERIFY(share->isVisible() && own->isVisible());
+    }
+
     // The areas are laid out again when the count crosses between none,
     // one or two, and three or more.
     void theAreasFollowTheTileCount_data()
@@ -716,6 +744,41 @@ private slots:
         QVERIFY(m_engine->Operations().contains(QStringLiteral("StopScreenCapture")));
         QVERIFY(!picker->IsSharing());
         QTRY_VERIFY(!alive);
+    }
+
+    // The camera toggle during a share ends it (camera and share are one
+    // state in the room); the camera comes back as it was when the share
+    // began, while its right lasts.
+    void aShareEndedByTheCameraLeavesTheCameraAsItWas_data()
+    {
+        QTest::addColumn<bool>("cameraBefore");
+        QTest::addColumn<bool>("rightAfter");
+        QTest::addColumn<bool>("cameraBack");
+        QTest::newRow("on before") << true << true << true;
+        QTest::newRow("off before") << false << true << false;
+        QTest::newRow("on before, its right gone") << true << false << false;
+    }
+
+    void aShareEndedByTheCameraLeavesTheCameraAsItWas()
+    {
+        QFETCH(bool, cameraBefore);
+        QFETCH(bool, rightAfter);
+        QFETCH(bool, cameraBack);
+        data()->SetPermission(PermissionCamera);
+        if (cameraBefore)
+            QVERIFY(openTile(kTeacher));
+        auto* picker = new ScreenShare;
+        player().OnScreenShare(0x2a00007);
+        picker->SetSharing(true);
+        QVERIFY(openTile(kTeacher)); // the share's own announcement, as the room echoes it
+        if (!rightAfter)
+            data()->SetPermission(0);
+        QSignalSpy told(data(), &DataManager::LocalCameraStatusNofity);
+        camera(kTeacher, false);
+        QVERIFY(!picker->IsSharing());
+        QCOMPARE(told.size(), cameraBack ? 1 : 0);
+        if (cameraBack)
+            QCOMPARE(told.first().first().toInt(), 1);
     }
 
     void aCleanUpLeavesTheChannelAndReportsTheOwnCameraOnce()

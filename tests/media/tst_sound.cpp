@@ -180,7 +180,7 @@ private slots:
     void aRecordingIsAReadableFileAsLongAsItRan()
     {
         LocalRtcEngine engine;
-        const QString path = m_files.filePath(QStringLiteral("20261213101500.aac"));
+        const QString path = m_files.filePath(QStringLiteral("20261213101500.wav"));
         QCOMPARE(engine.StartAudioRecording(path, 2), 0);
         QElapsedTimer clock;
         clock.start();

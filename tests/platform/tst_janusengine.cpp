@@ -91,8 +91,9 @@ private slots:
     void cleanupTestCase();
     void twoClientsSeeAndHearEachOther();
     void fourClientsSeeEveryOther();
-    void aNewCameraTakesOverWhileSending();
+    void aNewMicrophoneTakesOverWhileSending();
     void aStalledMicrophoneLeavesThePictureMoving();
+    void theOwnPictureShowsWhileItsPreviewRuns();
     void volumeReportsNameWhoSounds();
     void aRecordingHoldsWhatTheOthersSay();
     void theAccompanimentIsHeardByTheOthers_data();
@@ -147,7 +148,7 @@ void tst_JanusEngine::initTestCase()
 {
     if (!JanusRtcEngine::Available())
         QSKIP("GStreamer's WebRTC element is not installed");
-    QVERIFY(m_sound.Start());
+    QVERIFY(m_sound.Start()); // before anything lists the devices
     m_lesson = std::make_unique<MediaLesson>();
     ServiceSettings settings;
     settings.extraStudents = 4;
@@ -237,25 +238,25 @@ void tst_JanusEngine::fourClientsSeeEveryOther()
         QTRY_VERIFY_WITH_TIMEOUT(all.at(i)->offline.contains(all.at(3)->uid), kMediaMs);
 }
 
-// The camera chosen while in the lesson replaces the old one in the running
-// pipeline; the others' picture goes on.
-void tst_JanusEngine::aNewCameraTakesOverWhileSending()
+// The microphone chosen while in the lesson replaces the old one in the
+// running pipeline; the others' sound goes on.
+void tst_JanusEngine::aNewMicrophoneTakesOverWhileSending()
 {
     auto viewer = Join(Member(0));
     auto sender = std::make_unique<MediaClient>(Member(1));
-    JanusRtcEngine::Options devices; // the camera follows the selection
-    devices.iceAddress = QStringLiteral("127.0.0.1");
-    devices.audioSource = QStringLiteral("audiotestsrc is-live=true wave=silence");
-    devices.audioSink = QStringLiteral("fakesink sync=true");
+    JanusRtcEngine::Options devices = MediaClient::Defaults(true);
+    devices.audioSource.clear(); // the microphone follows the selection
     sender->engine.SetOptions(devices);
     QVERIFY(viewer && sender->Join(m_server->Url(), FetchKey(sender->uid), m_strRoom));
     QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(sender->uid), kMediaMs);
-    const QString camera = sender->engine.Devices(RtcEngineDevice::Camera).first().id;
-    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, camera), 0);
-    QCOMPARE(sender->engine.DeviceInUse(RtcEngineDevice::Camera), camera);
-    const quint64 frames = viewer->Frames(sender->uid);
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 24, kMediaMs);
-    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, QStringLiteral("none")), int(-2));
+    const QString microphone = sender->engine.Devices(RtcEngineDevice::Microphone).value(0).id;
+    QCOMPARE(microphone, QStringLiteral("test_mic"));
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Microphone, microphone), 0);
+    QCOMPARE(sender->engine.DeviceInUse(RtcEngineDevice::Microphone), microphone);
+    const quint64 sound = viewer->engine.RemoteAudioBuffers(sender->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->engine.RemoteAudioBuffers(sender->uid) > sound + 50, kMediaMs);
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Microphone, QStringLiteral("none")),
+        int(-2));
     QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
 }
 
@@ -283,6 +284,32 @@ void tst_JanusEngine::aStalledMicrophoneLeavesThePictureMoving()
     SoundServer::Pactl({ QStringLiteral("suspend-source"), QStringLiteral("test_mic"),
         QStringLiteral("0") });
     QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
+}
+
+// The own view gets the camera's pictures only between StartPreview() and
+// StopPreview(); the others' picture is the clock.
+void tst_JanusEngine::theOwnPictureShowsWhileItsPreviewRuns()
+{
+    auto viewer = Join(Member(0));
+    auto sender = Join(Member(1));
+    QVERIFY(viewer && sender);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(sender->uid), kMediaMs);
+    auto own = std::make_shared<VideoFrameSink>();
+    sender->engine.SetupLocalVideo({ sender->uid, own });
+    auto aSecondGoesBy = [&] {
+        const quint64 clock = viewer->Frames(sender->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > clock + 24, kMediaMs);
+    };
+    aSecondGoesBy();
+    QCOMPARE(own->FrameCount(), quint64(0));
+
+    QCOMPARE(sender->engine.StartPreview(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(own->FrameCount() > 12, kMediaMs);
+    QCOMPARE(sender->engine.StopPreview(), 0);
+    aSecondGoesBy();
+    const quint64 stopped = own->FrameCount();
+    aSecondGoesBy();
+    QCOMPARE(own->FrameCount(), stopped);
 }
 
 // Each report interval a client names its own microphone's loudness and
@@ -341,7 +368,7 @@ void tst_JanusEngine::aRecordingHoldsWhatTheOthersSay()
     QVERIFY(recorder && speaker);
     const qint64 tone = speaker->uid;
     QTRY_VERIFY_WITH_TIMEOUT(recorder->engine.RemoteAudioLevel(tone) > 0.05f, kMediaMs);
-    const QString path = m_files.filePath(QStringLiteral("20261214013000.aac"));
+    const QString path = m_files.filePath(QStringLiteral("20261214013000.wav"));
     QCOMPARE(recorder->engine.StartAudioRecording(path, 2), 0);
     // Pieces of 20 ms: two seconds of the tone.
     const quint64 pieces = recorder->engine.RemoteAudioBuffers(tone);

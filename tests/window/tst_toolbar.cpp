@@ -159,6 +159,7 @@ private slots:
         settings()->SetAudioRecordPath(m_records.path());
         m_window = std::make_unique<MainWindow>();
         m_window->RegisterNexusObjects();
+        m_window->Left(); // the lesson's panes built before the stand-in takes a place
         m_window->resize(1366, 768);
         m_player = std::make_unique<FakePlayer>();
         Nexus::SetPane(Nexus::Pane::Player, m_player.get());
@@ -487,7 +488,7 @@ private slots:
         QCOMPARE(QString(settings()->m_strLastRecordChannel), QStringLiteral("room-1"));
         const QVariantList first = m_engine.Calls().last().arguments;
         QVERIFY(first[0].toString().startsWith(m_records.path() + '/'));
-        QVERIFY(first[0].toString().endsWith(".aac"));
+        QVERIFY(first[0].toString().endsWith(".wav"));
         QCOMPARE(first[1].toInt(), 2);
         QCOMPARE(button("buttonRecord")->x(), bar().width() - 104);
         QCOMPARE(button("buttonRecord")->toolTip(), QStringLiteral("结束录音"));

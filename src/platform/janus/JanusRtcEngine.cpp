@@ -157,6 +157,8 @@ int JanusRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
     m_bVideoEnabled = false;
     m_bLocalVideo = true;
     m_bAudioMuted = false;
+    m_bPreview = false;
+    m_bShareMotion = false;
     m_dwProfile = RtcProfileCommunication;
     m_dwRole = RtcRoleBroadcaster;
     m_config = RtcVideoEncoderConfig();
@@ -296,6 +298,7 @@ void JanusRtcEngine::ApplySending()
     if (!m_pPipeline)
         return;
     m_pPipeline->SendVideo(m_bVideoEnabled && m_bLocalVideo && m_dwSharedWindow == 0);
+    m_pPipeline->ShowPreview(m_bVideoEnabled && m_bLocalVideo && m_bPreview);
     const bool mixing = m_mixer.IsMixing();
     const bool accompanimentSent = mixing && !m_bMixLoopback;
     m_pPipeline->MixMicrophone(!m_bAudioMuted && !(mixing && m_bMixReplace));
@@ -516,7 +519,7 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
     Feed& feed = m_mapFeeds[id];
     const qint64 uid = feed.uid;
     feed.handle = handle;
-    feed.link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    feed.link = NewLink();
     feed.link->Audio().SetInterval(m_dwVolumeIntervalMs);
     connect(feed.link, &WebRtcLink::LocalCandidate, this,
         [this, handle](int mline, const QString& candidate) {
@@ -547,6 +550,14 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
         { QStringLiteral("token"), m_strRoomToken } };
     m_pSession->Message(
         handle, join, {}, [this, id](const QJsonObject& offer) { OnSubscriberOffer(id, offer); });
+}
+
+WebRtcLink* JanusRtcEngine::NewLink()
+{
+    auto* link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    if (m_options.lossShare > 0 || m_options.roundTripMs > 0)
+        link->TryNetwork(m_options.lossShare, m_options.roundTripMs);
+    return link;
 }
 
 void JanusRtcEngine::OnSubscriberOffer(const QString& id, const QJsonObject& reply)
@@ -608,7 +619,7 @@ void JanusRtcEngine::ApplyPublishing()
 WebRtcLink* JanusRtcEngine::Publish(
     qint64 handle, const QList<GstElement*>& tees, std::function<void(int, const QString&)> failed)
 {
-    auto* publisher = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    WebRtcLink* publisher = NewLink();
     connect(publisher, &WebRtcLink::LocalCandidate, this,
         [this, handle](int mline, const QString& candidate) {
             m_pSession->Trickle(handle, mline, candidate);
@@ -750,14 +761,20 @@ int JanusRtcEngine::SetupRemoteVideo(const RtcVideoCanvas& canvas)
     return 0;
 }
 
-// The own picture is shown whenever a view is bound to it.
+// The own picture is made for the own view only while its preview runs
+// (and the camera is on); a preview asked for before the join starts with
+// the pipeline.
 int JanusRtcEngine::StartPreview()
 {
+    m_bPreview = true;
+    ApplySending();
     return 0;
 }
 
 int JanusRtcEngine::StopPreview()
 {
+    m_bPreview = false;
+    ApplySending();
     return 0;
 }
 
@@ -789,9 +806,14 @@ int JanusRtcEngine::StartScreenCaptureByWindowId(
     return 0;
 }
 
-// Both hints encode alike here.
-int JanusRtcEngine::SetScreenCaptureContentHint(int)
+// 1 prefers motion, 0 (none) and 2 detail, also for a window shared now.
+int JanusRtcEngine::SetScreenCaptureContentHint(int hint)
 {
+    if (hint < RtcContentHintNone || hint > RtcContentHintDetails)
+        return kErrInvalidArgument;
+    m_bShareMotion = hint == RtcContentHintMotion;
+    if (m_pPipeline)
+        m_pPipeline->PreferShareMotion(m_bShareMotion);
     return 0;
 }
 
@@ -870,6 +892,7 @@ void JanusRtcEngine::StartSharing()
     MediaPipeline::Format format;
     format.size = m_shareParams.dimensions;
     format.frameRate = m_shareParams.frameRate > 0 ? m_shareParams.frameRate : kShareFrameRate;
+    format.preferMotion = m_bShareMotion;
     if (m_shareParams.bitrate > 0)
         format.videoBitrate = m_shareParams.bitrate * 1000;
     if (!m_pPipeline->StartShare(WindowSource(), ShareSoundSource(), format)) {

@@ -55,6 +55,11 @@ public:
         QString audioSource;
         QString audioSink = QStringLiteral("autoaudiosink");
         int keepAliveMs = 25000;
+        // A lossy, distant network played in every connection, to try the
+        // engine under packet loss: the share of RTP packets lost each way
+        // and the round trip the far side measures. None in a lesson.
+        double lossShare = 0;
+        int roundTripMs = 0;
     };
 
     JanusRtcEngine();
@@ -135,6 +140,8 @@ private:
     void DropConnection();
     void RejoinLater();
     void TakeKey(const QString& token);
+    // A connection in the pipeline, with the loss on trial, if any.
+    WebRtcLink* NewLink();
     QString VideoSource();
     QString AudioSource();
     void OnSessionOpened();
@@ -204,6 +211,7 @@ private:
     bool m_bVideoEnabled = false;
     bool m_bLocalVideo = true;
     bool m_bAudioMuted = false;
+    bool m_bPreview = false;
     int m_dwProfile = RtcProfileCommunication;
     int m_dwRole = RtcRoleBroadcaster;
     RtcVideoEncoderConfig m_config;
@@ -211,6 +219,7 @@ private:
     QRect m_shareRegion;
     RtcScreenCaptureParams m_shareParams;
     bool m_bShareSound = false; // the computer's sound goes with the window
+    bool m_bShareMotion = false; // the window's encoder prefers motion to detail
     // The window's own publisher, on a handle of its own, while in the room.
     quint64 m_dwShareSession = 0; // counts shares started and stopped
     qint64 m_dwShareHandle = 0;

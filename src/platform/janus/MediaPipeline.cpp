@@ -10,16 +10,36 @@ namespace {
 constexpr int kMaxShareWidth = 1280;
 constexpr int kMaxShareHeight = 720;
 
-// A subscriber that joins asks for a key frame, and gets one at once;
-// frequent regular key frames measurably delayed those asked for (a late
-// joiner waited about a second more), so they are rare.
-QString VideoEncoder(const MediaPipeline::Format& format)
+// Receivers ask for a key frame when they join and whenever a loss was
+// not mended by retransmission, and get one at once; the regular ones are
+// for a receiver whose request was lost too.
+constexpr int kKeyFrameSeconds = 2;
+
+QString VideoEncoder(const MediaPipeline::Format& format, const QString& name = QString())
 {
-    return QStringLiteral("queue ! vp8enc deadline=1 cpu-used=4 target-bitrate=%1 "
+    return QStringLiteral("queue ! vp8enc name=%3 deadline=1 cpu-used=4 target-bitrate=%1 "
                           "keyframe-max-dist=%2 ! rtpvp8pay pt=96")
         .arg(format.videoBitrate)
-        .arg(format.frameRate * 10);
+        .arg(format.frameRate * kKeyFrameSeconds)
+        .arg(name.isEmpty() ? QStringLiteral("encoder") : name);
 }
+
+// A shared window's text stays readable unless motion is asked for: the
+// encoder then keeps every frame and lets the detail go when the bandwidth
+// is short, else it keeps the detail and drops frames.
+constexpr int kDetailMaxQuantizer = 40;
+constexpr int kMotionMaxQuantizer = 63;
+constexpr int kDetailDropFrameThreshold = 30;
+
+void SetShareEncoderPreference(GstElement* encoder, bool motion)
+{
+    g_object_set(encoder, "max-quantizer", motion ? kMotionMaxQuantizer : kDetailMaxQuantizer,
+        "dropframe-threshold", motion ? 0 : kDetailDropFrameThreshold, nullptr);
+}
+
+// Each sound packet also carries the one before it, coarser, for a
+// receiver that lost it.
+constexpr int kExpectedLossPercent = 5;
 
 QString RawAudio(const QString& source)
 {
@@ -41,13 +61,17 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
                          .arg(format.frameRate))
 {
     m_pRawTee = Add("tee");
+    // While no preview is shown its sink gets no picture: it must not hold
+    // up the pipeline's start (async=false).
+    m_pPreviewValve = AddValve();
     GstElement* previewChain = Build(QStringLiteral(
         "queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=BGRx ! "
-        "appsink name=preview sync=false max-buffers=1 drop=true emit-signals=true"));
+        "appsink name=preview sync=false async=false max-buffers=1 drop=true emit-signals=true"));
     m_pVideoValve = AddValve();
     GstElement* videoEncoder = Build(VideoEncoder(format));
     m_pVideoTee = Add("tee");
-    gst_element_link(m_pRawTee, previewChain);
+    gst_element_link_many(m_pRawTee, m_pPreviewValve, previewChain, nullptr);
+    ShowPreview(false);
     gst_element_link_many(m_pRawTee, m_pVideoValve, videoEncoder, m_pVideoTee, nullptr);
     BuildSound(format, accompaniment);
     UseSystemClock();
@@ -72,6 +96,8 @@ void MediaPipeline::UseSystemClock()
 
 MediaPipeline::~MediaPipeline()
 {
+    if (m_pShareEncoder)
+        gst_object_unref(m_pShareEncoder);
     gst_element_set_state(m_pPipeline, GST_STATE_NULL);
     for (GstPad* pad : { m_pMicrophoneInput, m_pAccompanimentInput, m_pHearingPad }) {
         if (pad)
@@ -229,8 +255,10 @@ GstElement* MediaPipeline::AddValve()
 // encoder, its valve, the payloader and the tee, in stream order.
 QList<GstElement*> MediaPipeline::AddAudioEncoder(const Format& format)
 {
-    GstElement* encoder
-        = Build(QStringLiteral("queue ! opusenc bitrate=%1").arg(format.audioBitrate));
+    GstElement* encoder = Build(
+        QStringLiteral("queue ! opusenc bitrate=%1 inband-fec=true packet-loss-percentage=%2")
+            .arg(format.audioBitrate)
+            .arg(kExpectedLossPercent));
     GstElement* valve = AddValve();
     GstElement* payloader = Build(QStringLiteral("rtpopuspay pt=97"));
     GstElement* tee = Add("tee");
@@ -291,7 +319,7 @@ bool MediaPipeline::StartShare(
                          "capsfilter caps=video/x-raw,format=I420,framerate=%1/1,%2 ! ")
               .arg(format.frameRate)
               .arg(size)
-        + VideoEncoder(format));
+        + VideoEncoder(format, QStringLiteral("share-encoder")));
     GstElement* sound = Build(RawAudio(soundSource));
     if (!video || !sound) {
         for (GstElement* element : { video, sound }) {
@@ -302,6 +330,8 @@ bool MediaPipeline::StartShare(
     }
     m_pShareVideoTee = Add("tee");
     gst_element_link(video, m_pShareVideoTee);
+    m_pShareEncoder = gst_bin_get_by_name(GST_BIN(video), "share-encoder");
+    PreferShareMotion(format.preferMotion);
     const QList<GstElement*> audio = AddAudioEncoder(format);
     gst_element_link(sound, audio.first());
     m_pShareSoundValve = audio.at(1);
@@ -325,9 +355,18 @@ void MediaPipeline::StopShare()
     for (GstElement* element : qAsConst(m_lstShare))
         Remove(element);
     m_lstShare.clear();
+    if (m_pShareEncoder)
+        gst_object_unref(m_pShareEncoder);
+    m_pShareEncoder = nullptr;
     m_pShareVideoTee = nullptr;
     m_pShareSoundValve = nullptr;
     m_pShareAudioTee = nullptr;
+}
+
+void MediaPipeline::PreferShareMotion(bool motion)
+{
+    if (m_pShareEncoder)
+        SetShareEncoderPreference(m_pShareEncoder, motion);
 }
 
 void MediaPipeline::SendShareSound(bool on)
@@ -349,6 +388,11 @@ void MediaPipeline::SendVideo(bool on)
 void MediaPipeline::SendAudio(bool on)
 {
     g_object_set(m_pAudioValve, "drop", !on, nullptr);
+}
+
+void MediaPipeline::ShowPreview(bool on)
+{
+    g_object_set(m_pPreviewValve, "drop", !on, nullptr);
 }
 
 GstFlowReturn MediaPipeline::OnPreviewSample(GstElement* sink, gpointer self)

@@ -29,6 +29,7 @@ public:
         int frameRate = 24;
         int videoBitrate = 600000;
         int audioBitrate = 32000;
+        bool preferMotion = false; // a shared window's: see PreferShareMotion()
     };
 
     // A sound played into the sent sound: `pull` fills a piece of 16-bit
@@ -63,6 +64,8 @@ public:
     // (a launch description); an empty one stops that. Nothing changes
     // while it plays.
     void HearAccompaniment(const QString& sink);
+    // The own picture is converted for `preview` only while shown.
+    void ShowPreview(bool on);
 
     // The microphone's loudness, whether it is sent or not.
     LevelMeter& Microphone() { return m_microphone; }
@@ -73,6 +76,9 @@ public:
     // of `soundSource`, not sent until SendShareSound(). False when either
     // cannot be captured.
     bool StartShare(const QString& windowSource, const QString& soundSource, const Format& format);
+    // What the window's encoder keeps when the bandwidth is short: the
+    // motion (every frame, coarser) or the detail (sharp, frames dropped).
+    void PreferShareMotion(bool motion);
     void StopShare();
     bool Sharing() const { return m_pShareVideoTee != nullptr; }
     void SendShareSound(bool on);
@@ -105,6 +111,7 @@ private:
     GstElement* m_pVideoSource = nullptr;
     GstElement* m_pAudioSource = nullptr;
     GstElement* m_pRawTee = nullptr; // raw camera pictures
+    GstElement* m_pPreviewValve = nullptr;
     GstElement* m_pVideoValve = nullptr;
     GstElement* m_pMicrophoneLevel = nullptr;
     GstPad* m_pMicrophoneInput = nullptr; // of the mixer
@@ -121,6 +128,7 @@ private:
     // While a window is shared:
     QList<GstElement*> m_lstShare; // its elements, sources first
     GstElement* m_pShareVideoTee = nullptr;
+    GstElement* m_pShareEncoder = nullptr;
     GstElement* m_pShareSoundValve = nullptr;
     GstElement* m_pShareAudioTee = nullptr;
 };
