@@ -120,6 +120,10 @@ struct RoomMember
     }
 };
 
+// The name a probe of `userId` gives the room when it connects: what the
+// room shows as that participant's name.
+QString sessionName(const QString& userId);
+
 QString joinToken(nvclass::service::ClassroomService& service, const QString& userId,
     const QString& roomId, const QString& password);
 QUrl classroomUrl(nvclass::service::ClassroomService& service, const QString& userId,
@@ -127,8 +131,9 @@ QUrl classroomUrl(nvclass::service::ClassroomService& service, const QString& us
 RoomMember enterRoom(nvclass::service::ClassroomService& service, const QString& userId,
     const QString& roomId = QStringLiteral("r10001"));
 
-// Sends a relayed marker from `from` and waits until every one of `to` has it:
-// whatever the service sent them before has arrived by then.
+// Waits until the service has handled what `from` sent so far and every one
+// of `to` has what the service sent it before: each makes a round trip to
+// the service, `from` first.
 bool barrier(const RoomMember& from, const QList<const RoomMember*>& to);
 
 // Plain TCP connections that send exactly what a test writes and read only
