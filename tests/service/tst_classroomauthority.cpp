@@ -1,5 +1,5 @@
 // Who may say what in a room: the service stamps every relayed message with
-// the sender's authenticated id, and only the teaching side removes
+// the sender's authenticated id and name, and only the teaching side removes
 // participants, changes rights and puts someone into push-to-talk.
 
 #include "ClassroomService.h"
@@ -26,6 +26,8 @@ private slots:
     void commandsOverOthersNeedTheTeachingRole();
     void reportsOfTheSenderNameTheSender_data();
     void reportsOfTheSenderNameTheSender();
+    void chatSpeaksWithTheSendersOwnIdentity_data();
+    void chatSpeaksWithTheSendersOwnIdentity();
 
 private:
     const RoomMember& member(const QString& userId) const;
@@ -206,6 +208,64 @@ void TestClassroomAuthority::commandsOverOthersNeedTheTeachingRole()
         QCOMPARE(receiver->socket->received(type).size(), carriedOut ? 1 : 0);
     if (!target.isEmpty())
         QCOMPARE(privilegeOf(target) != before, carriedOut);
+}
+
+namespace {
+
+const QJsonObject kPicture { { "imageId", "i1" }, { "slideUrl", "http://h/s.png" },
+    { "normalUrl", "http://h/n.png" }, { "slideSize", "160x120" },
+    { "timestamp", 1700000000000.0 } };
+
+} // namespace
+
+// The chat shows a message under the name and id it carries, and a client
+// drops what carries its own id as its echo: a student writing the teacher's
+// name and id would speak as the teacher, live and in every joiner's history,
+// and the teacher would never see it.
+void TestClassroomAuthority::chatSpeaksWithTheSendersOwnIdentity_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QJsonObject>("data");
+    QTest::newRow("text as the teacher")
+        << 385
+        << QJsonObject { { "content", "今天不用交作业" }, { "operatorUserName", "王老师" },
+               { "sourceId", "2101" }, { "type", "public" } };
+    QTest::newRow("text without a sender") << 385 << QJsonObject { { "content", "你好" } };
+    QTest::newRow("text with a numeric sender")
+        << 385 << QJsonObject { { "content", "你好" }, { "sourceId", 2101 } };
+    QTest::newRow("picture as the teacher")
+        << 386
+        << QJsonObject { { "operatorUserName", "王老师" }, { "sourceId", "2101" },
+               { "type", "public" }, { "content", kPicture } };
+}
+
+void TestClassroomAuthority::chatSpeaksWithTheSendersOwnIdentity()
+{
+    QFETCH(int, type);
+    QFETCH(QJsonObject, data);
+    QJsonObject forged = m_student.message(type, false, data);
+    QJsonObject forgedData = forged.value("data").toObject();
+    forgedData.insert("operatorId", m_teacher.userId);
+    forged.insert("data", forgedData);
+    m_student.socket->send(forged);
+    for (const RoomMember* receiver : { &m_teacher, &m_student, &m_auditor }) {
+        const QJsonObject received = receiver->socket->take(type).value("data").toObject();
+        QVERIFY2(!received.isEmpty(), qPrintable(receiver->userId));
+        QCOMPARE(received.value("sourceId"), QJsonValue(m_student.userId));
+        QCOMPARE(received.value("operatorId"), QJsonValue(m_student.userId));
+        QCOMPARE(received.value("operatorUserName").toString(), sessionName(m_student.userId));
+    }
+    m_auditor.send(417, false, { { "requesterId", m_auditor.userId } });
+    const QJsonObject kept = m_auditor.socket->take(417)
+                                 .value("data")
+                                 .toObject()
+                                 .value("chatHistory")
+                                 .toArray()
+                                 .last()
+                                 .toObject();
+    QCOMPARE(kept.value("messageType").toInt(), type);
+    QCOMPARE(kept.value("sourceId"), QJsonValue(m_student.userId));
+    QCOMPARE(kept.value("operatorUserName").toString(), sessionName(m_student.userId));
 }
 
 NVCLASS_TEST_MAIN_CORE(TestClassroomAuthority)

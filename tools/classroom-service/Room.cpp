@@ -4,6 +4,7 @@
 #include "Envelope.h"
 #include "MessageType.h"
 #include "SeedData.h"
+#include "SenderStamp.h"
 #include "ServiceSettings.h"
 #include "ServiceUrls.h"
 
@@ -26,14 +27,6 @@ const QSet<int> kDataOptional { KeepAlive, LikeCount, UserLogin, UserList, Devic
 
 // Commands over other participants: only the teaching side may give them.
 const QSet<int> kTeachingCommands { RemoveUser, Right, ChatRight, PushToTalk };
-
-// Messages that tell the room something of their sender alone, and the data
-// field that names the sender: a participant speaks for itself only.
-const QHash<int, QString> kSelfReports {
-    { UserLogout, QStringLiteral("userId") },
-    { Camera, QStringLiteral("operatorId") },
-    { Microphone, QStringLiteral("speakerUserId") },
-};
 
 QString text(const QJsonObject& data, const char* key)
 {
@@ -208,32 +201,21 @@ void Room::handle(ClientConnection* sender, const QJsonObject& message)
         return;
     }
     if (it.value())
-        (this->*it.value())(sender, stampedWithSender(sender, message));
+        (this->*it.value())(sender, stamped(sender, message));
 }
 
-// Receivers trust "source" to tell who spoke (and to drop their own echoes),
-// so it names the connection's authenticated user, whatever the sender wrote;
-// so does the data of a report about the sender itself.
-QJsonObject Room::stampedWithSender(ClientConnection* sender, QJsonObject message) const
+QJsonObject Room::stamped(ClientConnection* sender, const QJsonObject& message)
 {
-    const QJsonValue written = message.value(QStringLiteral("source"));
-    if (!written.isUndefined() && written != QJsonValue(sender->userId())) {
-        qCWarning(lcRoom).noquote() << sender->describe() << "wrote the source"
-                                    << written.toVariant().toString() << "; replaced by its own";
+    QStringList forged;
+    const QJsonObject result
+        = SenderStamp::apply(message, { sender->userId(), senderName(sender) }, &forged);
+    if (!forged.isEmpty() && m_notes.isFirst(sender->userId(), SenderNotes::ForgedIdentity)) {
+        qCWarning(lcRoom).noquote()
+            << sender->describe() << "wrote another identity into" << forged.join(QLatin1Char(','))
+            << "of type" << Envelope::type(message)
+            << "; replaced by its own (further ones of this sender are not logged)";
     }
-    message.insert(QStringLiteral("source"), sender->userId());
-    const auto self = kSelfReports.constFind(Envelope::type(message));
-    if (self == kSelfReports.constEnd())
-        return message;
-    QJsonObject data = Envelope::data(message);
-    const QJsonValue named = data.value(self.value());
-    if (!named.isUndefined() && named != QJsonValue(sender->userId())) {
-        qCWarning(lcRoom).noquote() << sender->describe() << "spoke for"
-                                    << named.toVariant().toString() << "; replaced by its own";
-    }
-    data.insert(self.value(), sender->userId());
-    message.insert(QStringLiteral("data"), data);
-    return message;
+    return result;
 }
 
 bool Room::isTeachingSide(ClientConnection* sender) const
@@ -425,12 +407,9 @@ void Room::onUserLogout(ClientConnection* sender, const QJsonObject& message)
 // Presence is addressed to the sender itself; the teaching side shows it.
 void Room::onUserStatus(ClientConnection* sender, const QJsonObject& message)
 {
-    QJsonObject data = Envelope::data(message);
-    data.insert(QStringLiteral("operatorId"), sender->userId());
+    const QJsonObject data = Envelope::data(message);
     m_roster.setStatus(sender->userId(), data.value(QStringLiteral("userStatus")).toInt(1));
-    QJsonObject relayed = message;
-    relayed.insert(QStringLiteral("data"), data);
-    toTeachingSide(relayed);
+    toTeachingSide(message);
 }
 
 // Addressed to the removed user; the whole room gets it so that every
@@ -569,17 +548,15 @@ void Room::onRight(ClientConnection*, const QJsonObject& message)
 void Room::onCamera(ClientConnection* sender, const QJsonObject& message)
 {
     const QJsonObject data = Envelope::data(message);
-    const QString operatorId = data.value(QStringLiteral("operatorId")).toString(sender->userId());
     if (text(data, "name") == QLatin1String("camera"))
-        m_roster.setCamera(operatorId, text(data, "value") == QLatin1String("open"));
+        m_roster.setCamera(sender->userId(), text(data, "value") == QLatin1String("open"));
     toRoom(message);
 }
 
-void Room::onMicrophone(ClientConnection*, const QJsonObject& message)
+void Room::onMicrophone(ClientConnection* sender, const QJsonObject& message)
 {
-    const QJsonObject data = Envelope::data(message);
     m_roster.setMicrophone(
-        text(data, "speakerUserId"), isAlive(data.value(QStringLiteral("alive"))));
+        sender->userId(), isAlive(Envelope::data(message).value(QStringLiteral("alive"))));
     toRoom(message);
 }
 
@@ -666,11 +643,10 @@ void Room::onChat(ClientConnection* sender, const QJsonObject& message)
     m_chatHistory.append(QJsonObject {
         { QStringLiteral("messageType"), Chat },
         { QStringLiteral("content"), text(data, "content") },
-        { QStringLiteral("operatorUserName"), text(data, "operatorUserName") },
+        { QStringLiteral("operatorUserName"), senderName(sender) },
         { QStringLiteral("timestamp"),
             data.value(QStringLiteral("timestamp")).toDouble(double(Envelope::nowMs())) },
-        { QStringLiteral("sourceId"),
-            data.value(QStringLiteral("sourceId")).toString(sender->userId()) },
+        { QStringLiteral("sourceId"), sender->userId() },
     });
     toRoom(message);
 }
@@ -688,11 +664,10 @@ void Room::onChatImage(ClientConnection* sender, const QJsonObject& message)
                 { QStringLiteral("slideUrl"), text(content, "slideUrl") },
                 { QStringLiteral("slideSize"), text(content, "slideSize") },
             } },
-        { QStringLiteral("operatorUserName"), text(data, "operatorUserName") },
+        { QStringLiteral("operatorUserName"), senderName(sender) },
         { QStringLiteral("timestamp"),
             content.value(QStringLiteral("timestamp")).toDouble(double(Envelope::nowMs())) },
-        { QStringLiteral("sourceId"),
-            data.value(QStringLiteral("sourceId")).toString(sender->userId()) },
+        { QStringLiteral("sourceId"), sender->userId() },
     });
     toRoom(message);
 }
