@@ -255,6 +255,18 @@ bool barrier(const RoomMember& from, const QList<const RoomMember*>& to)
         [&marker](const RoomMember* member) { return roundTrip(*member, marker); });
 }
 
+QJsonObject roomState(const RoomMember& asker)
+{
+    QJsonObject state;
+    for (const int type : { 288, 352, 417 }) {
+        asker.send(type, type != 417);
+        QJsonObject data = asker.socket->take(type).value(QStringLiteral("data")).toObject();
+        data.remove(QStringLiteral("timestamp"));
+        state.insert(QString::number(type), data);
+    }
+    return state;
+}
+
 bool openRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs)
 {
     QSignalSpy connected(&socket, &QTcpSocket::connected);

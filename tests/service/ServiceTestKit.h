@@ -136,6 +136,11 @@ RoomMember enterRoom(nvclass::service::ClassroomService& service, const QString&
 // the service, `from` first.
 bool barrier(const RoomMember& from, const QList<const RoomMember*>& to);
 
+// What the room keeps for late joiners, as `asker` gets it: the page list
+// (288), the whiteboards (352) and the chat (417), without the answers' time
+// stamps. Equal before and after a message that changed nothing.
+QJsonObject roomState(const RoomMember& asker);
+
 // Plain TCP connections that send exactly what a test writes and read only
 // when asked: idle, stalled and non-reading clients.
 bool openRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs = 5000);

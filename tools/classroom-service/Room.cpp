@@ -1,6 +1,7 @@
 #include "Room.h"
 
 #include "ClientConnection.h"
+#include "CommandRights.h"
 #include "Envelope.h"
 #include "MessageType.h"
 #include "SeedData.h"
@@ -24,9 +25,6 @@ constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
 // envelope, and the keep-alive.
 const QSet<int> kDataOptional { KeepAlive, LikeCount, UserLogin, UserList, DeviceAll, MarkList,
     CoursewareList, BoardHistory, ChatHistory, MediaList };
-
-// Commands over other participants: only the teaching side may give them.
-const QSet<int> kTeachingCommands { RemoveUser, Right, ChatRight, PushToTalk };
 
 QString text(const QJsonObject& data, const char* key)
 {
@@ -195,13 +193,23 @@ void Room::handle(ClientConnection* sender, const QJsonObject& message)
             << sender->describe() << "sent type" << type << "without a data object; ignored";
         return;
     }
-    if (kTeachingCommands.contains(type) && !isTeachingSide(sender)) {
-        qCWarning(lcRoom).noquote()
-            << sender->describe() << "has no teaching role; refused type" << type;
-        return;
-    }
-    if (it.value())
+    if (it.value() && admits(sender, type))
         (this->*it.value())(sender, stamped(sender, message));
+}
+
+// A message its sender's role and rights do not allow reaches nobody, the
+// sender included.
+bool Room::admits(ClientConnection* sender, int type)
+{
+    const QString lacking = CommandRights::lacking(type, m_roster.find(sender->userId()));
+    if (lacking.isEmpty())
+        return true;
+    if (m_notes.isFirst(sender->userId(), SenderNotes::MissingRight)) {
+        qCWarning(lcRoom).noquote() << sender->describe() << "has not" << lacking
+                                    << "; refused type" << type
+                                    << "(further refusals of this sender are not logged)";
+    }
+    return false;
 }
 
 QJsonObject Room::stamped(ClientConnection* sender, const QJsonObject& message)

@@ -15,6 +15,7 @@ public:
     enum Fault
     {
         ForgedIdentity,
+        MissingRight,
     };
 
     // True the first time `userId` shows `fault`.
