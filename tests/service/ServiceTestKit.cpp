@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QUuid>
@@ -265,6 +267,46 @@ QJsonObject roomState(const RoomMember& asker)
         state.insert(QString::number(type), data);
     }
     return state;
+}
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepServiceLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (QLatin1String(context.category ? context.category : "")
+            .startsWith(QLatin1String("nvclass.service"))) {
+        QMutexLocker lock(&g_logMutex);
+        g_logLines.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+ServiceLogLines::ServiceLogLines()
+{
+    QMutexLocker lock(&g_logMutex);
+    g_logLines.clear();
+    g_previousHandler = qInstallMessageHandler(&keepServiceLine);
+}
+
+ServiceLogLines::~ServiceLogLines()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+int ServiceLogLines::count(const QStringList& parts) const
+{
+    QMutexLocker lock(&g_logMutex);
+    return int(std::count_if(g_logLines.begin(), g_logLines.end(), [&parts](const QString& line) {
+        return std::all_of(parts.begin(), parts.end(),
+            [&line](const QString& part) { return line.contains(part); });
+    }));
 }
 
 bool openRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs)

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -140,6 +141,20 @@ bool barrier(const RoomMember& from, const QList<const RoomMember*>& to);
 // (288), the whiteboards (352) and the chat (417), without the answers' time
 // stamps. Equal before and after a message that changed nothing.
 QJsonObject roomState(const RoomMember& asker);
+
+// Counts the lines the service logs (categories "nvclass.service.*") while it
+// lives; the lines still reach the handler installed before.
+class ServiceLogLines
+{
+public:
+    ServiceLogLines();
+    ~ServiceLogLines();
+    ServiceLogLines(const ServiceLogLines&) = delete;
+    ServiceLogLines& operator=(const ServiceLogLines&) = delete;
+
+    // Lines that contain every one of `parts`.
+    int count(const QStringList& parts) const;
+};
 
 // Plain TCP connections that send exactly what a test writes and read only
 // when asked: idle, stalled and non-reading clients.

@@ -3,6 +3,7 @@
 #include "ClientConnection.h"
 #include "CommandRights.h"
 #include "Envelope.h"
+#include "MessageSchema.h"
 #include "MessageType.h"
 #include "SeedData.h"
 #include "SenderStamp.h"
@@ -193,13 +194,14 @@ void Room::handle(ClientConnection* sender, const QJsonObject& message)
             << sender->describe() << "sent type" << type << "without a data object; ignored";
         return;
     }
-    if (it.value() && admits(sender, type))
+    if (it.value() && isAllowed(sender, type)
+        && isWellFormed(sender, type, Envelope::data(message)))
         (this->*it.value())(sender, stamped(sender, message));
 }
 
 // A message its sender's role and rights do not allow reaches nobody, the
 // sender included.
-bool Room::admits(ClientConnection* sender, int type)
+bool Room::isAllowed(ClientConnection* sender, int type)
 {
     const QString lacking = CommandRights::lacking(type, m_roster.find(sender->userId()));
     if (lacking.isEmpty())
@@ -208,6 +210,20 @@ bool Room::admits(ClientConnection* sender, int type)
         qCWarning(lcRoom).noquote() << sender->describe() << "has not" << lacking
                                     << "; refused type" << type
                                     << "(further refusals of this sender are not logged)";
+    }
+    return false;
+}
+
+// Nor does one whose fields do not fit what the clients read.
+bool Room::isWellFormed(ClientConnection* sender, int type, const QJsonObject& data)
+{
+    const QString problem = MessageSchema::problem(type, data);
+    if (problem.isEmpty())
+        return true;
+    if (m_notes.isFirst(sender->userId(), SenderNotes::Malformed)) {
+        qCWarning(lcRoom).noquote()
+            << sender->describe() << "sent a malformed type" << type << ":" << problem
+            << "; dropped (further malformed messages of this sender are not logged)";
     }
     return false;
 }
@@ -591,10 +607,9 @@ void Room::onCoursewareList(ClientConnection* sender, const QJsonObject&)
     reply(sender, CoursewareList, m_courseware.pageList());
 }
 
-void Room::onShape(ClientConnection* sender, const QJsonObject& message)
+void Room::onShape(ClientConnection*, const QJsonObject& message)
 {
-    if (!m_whiteboards.addShape(Envelope::data(message)))
-        qCWarning(lcRoom).noquote() << sender->describe() << "sent a shape without type or board";
+    m_whiteboards.addShape(Envelope::data(message));
     toRoom(message);
 }
 

@@ -25,9 +25,10 @@ struct SchoolMember;
 // The live classroom of one lesson: who is connected, and the state a late
 // joiner must see (roster and rights, pages and media, whiteboards, chat,
 // marks, likes, device reports). Every message of a member goes through
-// `handle`, which refuses what the sender's role and rights do not allow and
-// writes every field that names the sender from its session; messages to the
-// room reach every member, the sender included.
+// `handle`, which refuses what the sender's role and rights do not allow,
+// drops what does not fit the clients' reading, and writes every field that
+// names the sender from its session; messages to the room reach every
+// member, the sender included.
 // Lives on the service's Qt thread.
 class Room : public QObject
 {
@@ -61,7 +62,8 @@ private:
     void toTeachingSide(const QJsonObject& message);
     void reply(ClientConnection* sender, int type, const QJsonObject& data);
     QString senderName(ClientConnection* sender) const;
-    bool admits(ClientConnection* sender, int type);
+    bool isAllowed(ClientConnection* sender, int type);
+    bool isWellFormed(ClientConnection* sender, int type, const QJsonObject& data);
     QJsonObject stamped(ClientConnection* sender, const QJsonObject& message);
     bool isTeachingSide(ClientConnection* sender) const;
     void seedChatHistory(const Lesson& lesson);

@@ -16,6 +16,7 @@ public:
     {
         ForgedIdentity,
         MissingRight,
+        Malformed,
     };
 
     // True the first time `userId` shows `fault`.
