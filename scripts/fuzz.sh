@@ -5,7 +5,7 @@
 #
 #   ./scripts/fuzz.sh [seconds per target] [target...]
 #
-# Targets: frames replies config whiteboard (all by default); 300 seconds
+# Targets: frames chat replies config whiteboard (all by default); 300 seconds
 # each by default. New inputs gather in build-fuzz/corpus/<target>; a finding
 # stops its target and is kept in build-fuzz/findings/<target>/. A finding
 # worth keeping goes into fuzz/corpus/<target> with its fix, so the seed test
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-300}
 [ $# -gt 0 ] && shift
-targets=${*:-frames replies config whiteboard}
+targets=${*:-frames chat replies config whiteboard}
 
 ./scripts/install-deps.sh
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -23,7 +23,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 1
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNVCLASS_SANITIZE=address,undefined -DNVCLASS_FUZZ=ON -DNVCLASS_BUILD_BENCH=OFF
+    -DNVCLASS_SANITIZE=address,undefined -DNVCLASS_FUZZ=ON -DNVCLASS_BUILD_BENCH=OFF \
+    -DNVCLASS_PCH=OFF
 for target in $targets; do
     cmake --build build-fuzz --target "fuzz_$target"
 done

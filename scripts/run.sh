@@ -7,7 +7,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh
+# Only what runs here: the client and the local service.
+./scripts/build.sh NvClass nvclass-service
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: run this from a desktop session, or as: xvfb-run -a $0" >&2
     exit 1

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the client and its tests with sanitizers in a folder of their own and
-# runs the whole suite there.
+# runs the suite there.
 #
 #   ./scripts/sanitize.sh            AddressSanitizer + UndefinedBehaviorSanitizer
-#                                    (build-asan), the whole suite
+#                                    (build-asan), the whole suite: the README's
+#                                    test command (scripts/test.sh) runs this
 #   ./scripts/sanitize.sh thread     ThreadSanitizer (build-tsan), the tests of
 #                                    tests/app and tests/data
 #
@@ -25,26 +26,33 @@ else
     sanitizers=address,undefined
     folder=build-asan
 fi
-jobs=${JOBS:-4}
+jobs=$(( $(nproc) * 2 ))
 
 ./scripts/install-deps.sh
-# Line tables are all a report needs (file and line of each frame); full
-# debug information would multiply the folder's size for every test program.
+# -O1 keeps the instrumented code quick to build and still quick to run; the
+# tests' own code is built at -O0 (see tests/CMakeLists.txt).
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DNVCLASS_SANITIZE="$sanitizers" -DNVCLASS_BUILD_BENCH=OFF
-cmake --build "$folder" -j "$jobs"
+cmake --build "$folder"
 
-# LeakSanitizer's own tracer now and then dies at exit on a loaded machine
-# ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal error")
-# after every test case passed: a failed test gets one more run, and a real
-# finding fails it again (both runs stay in the output).
 run() {
     dir=$1
     shift
+    status=0
     xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
-        --repeat until-pass:2 "$@" && return 0
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" || status=$?
+    [ "$status" -eq 0 ] && return 0
+    # LeakSanitizer's own tracer now and then dies at exit on a loaded machine
+    # after every test case passed ("Tracer caught signal"): only a test whose
+    # every failure is that one runs again; any other failure stands.
+    retry=$(./scripts/tracer-failures.sh "$dir") || {
+        ./scripts/failed-cases.sh "$dir"
+        return 1
+    }
+    echo "---- LeakSanitizer's tracer died in: $retry; running them again ----"
+    xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --test-dir "$dir" --output-on-failure -R "^($retry)\$" && return 0
     ./scripts/failed-cases.sh "$dir"
     return 1
 }

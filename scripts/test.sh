@@ -1,14 +1,14 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs the whole test suite.
-# GUI tests run offscreen; the few that need a real X server get one
-# from xvfb-run. Extra arguments go to ctest (e.g. -L unit, -R tst_nexus).
+# Installs what is missing, builds the client and its tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan) and runs the
+# whole suite there: every test runs once, and a memory error, undefined
+# behaviour or a leak fails the test that made it.
+#
+#   ./scripts/test.sh [ctest arguments]      e.g. -L unit, -R tst_nexus
+#
+# GUI tests run offscreen; the few that need a real X server get one from
+# xvfb-run. scripts/sanitize.sh thread runs the thread checks.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh
-jobs=$(( $(nproc) * 2 ))
-status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build --output-on-failure -j "$jobs" "$@" || status=$?
-[ "$status" -eq 0 ] || ./scripts/failed-cases.sh build
-exit "$status"
+./scripts/sanitize.sh address "$@"

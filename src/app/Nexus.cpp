@@ -472,12 +472,19 @@ void Nexus::OnDownloadFinish(int type, const QString& key)
     qDebug() << "exit Nexus::OnDownloadFinish";
 }
 
+// A page or a chat picture that cannot be fetched shows so; the other
+// downloads keep their placeholder pictures.
 void Nexus::OnDownloadFailed(int type, const QString& key)
 {
     qDebug() << "\n into Nexus::OnDownloadFailed, type:" << type << ",key:" << key;
-    if (type == DownloadTypeCourseware
-        && !callPane<RelayOf(Pane::PresentationList, "OnDownloadFailed(QString)")>(key))
-        qDebug() << "Nexus::OnDownloadFailed, no page list takes the failure of" << key;
+    bool delivered = true;
+    if (type == DownloadTypeCourseware)
+        delivered = callPane<RelayOf(Pane::PresentationList, "OnDownloadFailed(QString)")>(key);
+    else if (type == DownloadTypeChatThumbnail)
+        delivered
+            = callPane<RelayOf(Pane::ChatWidget, "OnDownloadImageFailed(int,QString)")>(type, key);
+    if (!delivered)
+        qDebug() << "Nexus::OnDownloadFailed, no pane takes the failure of" << key;
 }
 
 void Nexus::OnDownloadCfgFinished()

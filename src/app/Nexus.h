@@ -235,6 +235,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)" },
     { Nexus::Pane::ChatWidget, "clearChatArea(bool)" },
     { Nexus::Pane::ChatWidget, "OnDownloadImageSuccess(int,QString)" },
+    { Nexus::Pane::ChatWidget, "OnDownloadImageFailed(int,QString)" },
     { Nexus::Pane::ChatWidget, "OnRenderMarkList()" },
     { Nexus::Pane::ChatWidget, "OnAddNewMarkItem(QString)" },
     { Nexus::Pane::ChatWidget, "OnDelMarkItem(QString)" },

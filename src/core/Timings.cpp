@@ -30,6 +30,7 @@ void Timings::Reset()
     probeTimeoutMs = defaults.probeTimeoutMs.load();
     goodDelayMs = defaults.goodDelayMs.load();
     deviceReportDelayMs = defaults.deviceReportDelayMs.load();
+    deviceInfoReplyMs = defaults.deviceInfoReplyMs.load();
     fullScreenDelayMs = defaults.fullScreenDelayMs.load();
     audioBarStartMs = defaults.audioBarStartMs.load();
     audioBarPollMs = defaults.audioBarPollMs.load();

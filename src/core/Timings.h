@@ -43,6 +43,8 @@ struct Timings
 
     // Media.
     std::atomic<int> deviceReportDelayMs { 10000 }; // the own join to the device report
+    // The room's device information is asked for again after this long.
+    std::atomic<int> deviceInfoReplyMs { 10000 };
     std::atomic<int> fullScreenDelayMs { 500 }; // a shared screen's tile to its full screen
     std::atomic<int> audioBarStartMs { 500 }; // the audio bar reads the file's length after
     std::atomic<int> audioBarPollMs { 1000 }; // the audio bar's position updates

@@ -36,7 +36,6 @@
 namespace {
 
 // The failure page's texts where the service gave no reason of its own.
-const char kReasonNetwork[] = "网络连接异常,请检查网络后重试";
 const char kReasonMediaKey[] = "获取音视频通道失败,请稍后重试";
 const char kReasonSocket[] = "连接教室失败,请检查网络后重试";
 
@@ -119,6 +118,7 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
     , m_pSettings(settings)
     , m_pDownloads(downloads)
     , m_courseWareTimer(this) // a child, so it moves to the worker thread with this object
+    , m_devInfoWait(this)
     , m_pNetworkTest(new NetworkTest(settings, this, this))
 {
     qRegisterMetaType<UserInfoPtr>("UserInfoPtr");
@@ -133,6 +133,8 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
     m_courseWareTimer.setSingleShot(true);
     connect(&m_courseWareTimer, &QTimer::timeout, this,
         [this] { WebSocketRequestById(MsgCourseWareList, true); });
+    m_devInfoWait.setSingleShot(true);
+    connect(&m_devInfoWait, &QTimer::timeout, this, &DataManager::ForgetDeviceInfoRequest);
     connect(m_pNetworkTest, &NetworkTest::Finished, this, &DataManager::OnNetworkTestFinished);
     ConnectRequests();
 }
@@ -190,9 +192,11 @@ void DataManager::ConnectRequests()
     });
     connect(this, &DataManager::DeviceInfoRequestByRoomId, this, [this] {
         // One request at a time: the rows ask on every hover until it is
-        // answered.
-        if (!m_bDevInfoRequested.exchange(true))
-            WebSocketRequestById(MsgDeviceInfoAll, true);
+        // answered, or until the answer is given up for lost.
+        if (m_bDevInfoRequested.exchange(true))
+            return;
+        m_devInfoWait.start(Timings::Instance().deviceInfoReplyMs);
+        WebSocketRequestById(MsgDeviceInfoAll, true);
     });
     connect(this, &DataManager::DeviceInfoRequestByUid, this,
         [this](const QString& userId) { WebSocketRequestById(MsgDeviceInfoOne, true, userId); });
@@ -407,7 +411,7 @@ void DataManager::OnCleanUp()
     ++m_dwEntry;
     m_dwListsReceived = 0;
     m_dwCatchUp = 0;
-    m_bDevInfoRequested = false;
+    ForgetDeviceInfoRequest();
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
     OnDestroyWebSocket();
@@ -507,7 +511,7 @@ void DataManager::OnEnterRoom()
     emit LoadingValue(10);
     if (joined != RoomService::Success) {
         qWarning() << "[ERROR] UserJoin error, and exit.";
-        FailEntry(reason.isEmpty() ? QString::fromUtf8(kReasonNetwork) : reason);
+        FailEntry(RoomService::JoinFailureReason(joined, reason));
         return;
     }
     qDebug() << "UserJoin success.";
@@ -613,9 +617,17 @@ void DataManager::OnChannelConnected()
     qDebug() << "in WebSockClient::onConnected, has send user join msg";
 }
 
+// A request or its answer may have gone down with the channel.
 void DataManager::OnChannelLost()
 {
     m_bReconnect = true;
+    ForgetDeviceInfoRequest();
+}
+
+void DataManager::ForgetDeviceInfoRequest()
+{
+    m_devInfoWait.stop();
+    m_bDevInfoRequested = false;
 }
 
 // Runs on the channel's thread, which waits for it: the join is renewed
@@ -738,7 +750,10 @@ int DataManager::GetTeacherInfo(const QUrl& url)
         return info.result;
     if (info.hasName)
         m_strTeacherName = info.teacherName;
-    m_dwLikeCount += info.likeCount;
+    // The count shown is the lesson's: the room's like count and the likes
+    // made since. The teacher's count of all lessons would otherwise be
+    // added after the participant-list request zeroed the lesson's.
+    qDebug() << "DataManager::GetTeacherInfo, likeCount:" << info.likeCount;
     if (!info.avatarUrl.isEmpty()) {
         DownloadElem elem;
         elem.url = info.avatarUrl;

@@ -276,6 +276,7 @@ private:
     void OnChannelConnected();
     void OnChannelLost();
     void OnChannelRejoin(bool* joined);
+    void ForgetDeviceInfoRequest();
     void CatchUp();
     bool TakeCatchUp(int list);
     bool KeepsMarks() const;
@@ -320,6 +321,7 @@ private:
     QPointer<WebSockClient> m_pWebSocket;
     QPointer<QTimer> m_pKeepAliveTimer;
     QTimer m_courseWareTimer; // debounce of the courseware list request
+    QTimer m_devInfoWait; // how long the room's device information is waited for
     NetworkTest* m_pNetworkTest;
     quint64 m_dwEntry = 0; // counts lessons entered and left: a wait can outlive its lesson
     int m_dwListsReceived = 0; // DataPrepPhase bits seen in this lesson

@@ -176,10 +176,12 @@ void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
 }
 
 // History pictures are shown as they are; texts take only values of the
-// right JSON type (a time stamp given as text reads as 0).
+// right JSON type (a time stamp given as text reads as 0). A like notice
+// comes back as a like notice, so that it looks as it did live.
 void DataManager::ReplayChatEntry(const QJsonObject& entry)
 {
-    if (entry.value(QStringLiteral("messageType")).toInt() == MsgChatImage) {
+    const int type = entry.value(QStringLiteral("messageType")).toInt();
+    if (type == MsgChatImage) {
         emit ShowChatImageMsg(ImageVariant(entry.value(QStringLiteral("content")).toObject(),
             Seconds(entry, "timestamp"),
             ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))),
@@ -187,8 +189,11 @@ void DataManager::ReplayChatEntry(const QJsonObject& entry)
         return;
     }
     const QJsonValue timestamp = entry.value(QStringLiteral("timestamp"));
-    emit ShowChatMsg(Text(entry, "operatorUserName"), Text(entry, "content"),
-        timestamp.isDouble() ? Seconds(timestamp) : 0);
+    const int time = timestamp.isDouble() ? Seconds(timestamp) : 0;
+    if (type == MsgChatLike)
+        emit ShowChatSystemMsg(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+    else
+        emit ShowChatMsg(Text(entry, "operatorUserName"), Text(entry, "content"), time);
 }
 
 // ---- Likes --------------------------------------------------------------------

@@ -518,7 +518,7 @@ void DataManager::OnOpenVideo(bool isVideo)
 void DataManager::OnDeviceInfoGetByRoomId(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnDeviceInfoGetByRoomId, Message received:" << message;
-    m_bDevInfoRequested = false;
+    ForgetDeviceInfoRequest();
     if (!message.contains(QStringLiteral("data")))
         return;
     const QJsonArray entries = message.value(QStringLiteral("data")).toArray();

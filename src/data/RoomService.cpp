@@ -118,6 +118,13 @@ JoinReply ParseJoinReply(const QByteArray& body)
     return reply;
 }
 
+QString JoinFailureReason(int result, const QString& reason)
+{
+    if (result == NetworkFailure && reason.isEmpty())
+        return QStringLiteral("网络连接异常,请检查网络后重试");
+    return reason;
+}
+
 MediaKey ParseMediaKeyReply(const QByteArray& body)
 {
     MediaKey key;

@@ -40,6 +40,10 @@ struct JoinReply
     QString token;
 };
 JoinReply ParseJoinReply(const QByteArray& body);
+// What the failure page says of a join that did not succeed: the service's
+// own words for a refusal (nothing when it gave none), and a network fault
+// only where no answer came.
+QString JoinFailureReason(int result, const QString& reason);
 
 struct MediaKey
 {

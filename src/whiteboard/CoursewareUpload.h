@@ -39,7 +39,7 @@ struct Reply
     enum Outcome
     {
         Refused, // not "SUCCESS": the user is told it failed
-        Unreadable, // not JSON, or not an object: only logged
+        Unreadable, // not JSON, or not an object: it failed too
         Accepted
     };
     Outcome outcome = Unreadable;

@@ -109,6 +109,10 @@ public slots:
     {
         calls << QStringLiteral("image %1 %2").arg(type).arg(imageId);
     }
+    void OnDownloadImageFailed(int type, const QString& imageId)
+    {
+        calls << QStringLiteral("image failed %1 %2").arg(type).arg(imageId);
+    }
     void UpdateUIByPermission(int permission)
     {
         calls << QStringLiteral("permission %1").arg(permission);
@@ -395,6 +399,8 @@ private slots:
         QTest::newRow("courseware page failed") << 2 << true << "page failed k";
         QTest::newRow("chat thumbnail") << 32 << false << "image 32 k";
         QTest::newRow("chat image") << 64 << false << "image 64 k";
+        QTest::newRow("chat thumbnail failed") << 32 << true << "image failed 32 k";
+        QTest::newRow("chat image failed: only the cache misses it") << 64 << true << QString();
         QTest::newRow("teacher avatar") << 256 << false << "teacher avatar";
     }
 
@@ -410,7 +416,7 @@ private slots:
         else
             emit Nexus::Instance()->DownloadFinish(type, QStringLiteral("k"));
         const QStringList calls = m_users->calls + pages.calls + m_chat->calls + m_player->calls;
-        QCOMPARE(calls, QStringList { call });
+        QCOMPARE(calls, call.isEmpty() ? QStringList() : QStringList { call });
     }
 
     void aDownloadNobodyTakesIsLogged()
@@ -422,7 +428,7 @@ private slots:
         QVERIFY(m_log->contains(QStringLiteral("no download has type 3")));
         Nexus::SetPane(Nexus::Pane::PresentationList, nullptr);
         emit Nexus::Instance()->DownloadFailed(2, QStringLiteral("p9"));
-        QVERIFY(m_log->contains(QStringLiteral("no page list takes the failure of \"p9\"")));
+        QVERIFY(m_log->contains(QStringLiteral("no pane takes the failure of \"p9\"")));
     }
 
     void withoutCamerasTheTeacherPanelShows()

@@ -109,6 +109,7 @@ private slots:
     {
         QSignalSpy texts(&data(), &DataManager::ShowChatMsg);
         QSignalSpy images(&data(), &DataManager::ShowChatImageMsg);
+        QSignalSpy likes(&data(), &DataManager::ShowChatSystemMsg);
         data().OnChatHistoryMsgRecv(ClassroomFixture::Wire(QStringLiteral(
             R"({"type":417,"data":{"chatHistory":[)"
             R"({"messageType":385,"operatorUserName":"王老师","content":"早","timestamp":5000,"sourceId":"2101"},)"
@@ -116,7 +117,11 @@ private slots:
             R"({"messageType":386,"operatorUserName":"学生二","timestamp":"5000","sourceId":"2103"},)"
             R"({"messageType":387,"operatorUserName":"学生二","content":"赞","timestamp":9000},)"
             R"(42]}})")));
-        QCOMPARE(texts.size(), 4); // the like and the stray number read as texts
+        QCOMPARE(texts.size(), 3); // the stray number reads as a text
+        // The like comes back as a like notice, as it was shown live.
+        QCOMPARE(likes.size(), 1);
+        QCOMPARE(
+            likes.at(0), (QList<QVariant> { QStringLiteral("学生二"), QStringLiteral("赞"), 9 }));
         QCOMPARE(texts.at(0).at(2).toInt(), 5);
         QCOMPARE(texts.at(1).at(2).toInt(), 0); // a text time stamp reads as 0 here
         QCOMPARE(texts.at(1).at(0).toString(), QStringLiteral("学生一")); // own lines too

@@ -2,7 +2,10 @@
 #include "TestEnv.h"
 
 #include "core/ClassroomTypes.h"
+#include "core/Timings.h"
+#include "core/WebSockClient.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 // Participants, their rights and their devices, from messages in the exact
@@ -347,6 +350,34 @@ private slots:
         data().OnDeviceInfoGetByRoomId(ClassroomFixture::Wire(
             QStringLiteral(R"({"type":165,"data":[{"userId":"2103","deviceSystem":"Linux"}]})")));
         QVERIFY(!data().m_bDevInfoRequested);
+    }
+
+    // A request or its answer lost on the way must not stop the device
+    // reports for the rest of the lesson: a renewed channel or the time-out
+    // lets the rows ask again.
+    void aLostDeviceRequestIsAskedAgain_data()
+    {
+        QTest::addColumn<bool>("channelLost");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("the channel renewed") << true << 60000;
+        QTest::newRow("no answer in time") << false << 20;
+    }
+
+    void aLostDeviceRequestIsAskedAgain()
+    {
+        QFETCH(bool, channelLost);
+        QFETCH(int, waitMs);
+        Timings::Instance().deviceInfoReplyMs = waitMs;
+        const auto restore = qScopeGuard([] { Timings::Instance().Reset(); });
+        m_fixture->SeatParticipants(RoleTeacher, 0, 0);
+        data().OnCreateWebSocket(QString());
+        emit data().DeviceInfoRequestByRoomId();
+        QVERIFY(data().m_bDevInfoRequested);
+        if (channelLost)
+            emit data().Channel()->ConnectionLost();
+        QTRY_VERIFY(!data().m_bDevInfoRequested);
+        emit data().DeviceInfoRequestByRoomId();
+        QVERIFY(data().m_bDevInfoRequested);
     }
 
     void qualityWords_data()

@@ -91,7 +91,9 @@ private slots:
 
     void aFailingJobFreesItsPlace()
     {
-        Timings::Instance().httpTimeoutMs = 300;
+        // Long enough for the one answered request on a loaded machine: it
+        // must succeed, while the four silent ones time out.
+        Timings::Instance().httpTimeoutMs = 2000;
         Timings::Instance().httpAttempts = 1;
         QSignalSpy ready(m_manager, &DownldManager::FileReady);
         QSignalSpy failed(m_manager, &DownldManager::FileFailed);

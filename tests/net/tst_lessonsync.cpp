@@ -442,6 +442,12 @@ private slots:
         QTRY_VERIFY(student->data().m_bLiked);
         QTRY_COMPARE(student->data().m_dwLikeCount.load(), before + 1);
         QTRY_VERIFY(!refresh.isEmpty());
+        // Both count the lesson's likes, not the teacher's of all lessons:
+        // this is the lesson's first. The success goes to the liker alone,
+        // so the teacher's own count stays as it was until it is asked for
+        // again.
+        QCOMPARE(student->data().m_dwLikeCount.load(), 1);
+        QCOMPARE(teacher->data().m_dwLikeCount.load(), 0);
         emit student->data().UserMakeLike(); // liked already: not sent again
         QueuedSpy teacherNotices(&teacher->data(), &DataManager::ShowNotice);
         emit teacher->data().UserMakeLike(); // only students like

@@ -84,7 +84,9 @@ private slots:
         QTRY_VERIFY(SentTypes(*m_service, teacher.userId()).size() >= 5);
         QCOMPARE(SentTypes(*m_service, teacher.userId()).mid(0, 5),
             QList<int>({ 129, 161, 288, 484, 98 }));
-        QCOMPARE(teacher.data().m_strTeacherName.get().isEmpty(), false);
+        // The teacher information is a web request of its own, answered after
+        // the messages above on a loaded machine.
+        QTRY_VERIFY(!teacher.data().m_strTeacherName.get().isEmpty());
     }
 
     void listsMayArriveInEitherOrder_data()

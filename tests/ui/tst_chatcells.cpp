@@ -4,10 +4,12 @@
 
 #include "core/Resources.h"
 #include "ui/chatArea/ChatRichText.h"
+#include "ui/chatArea/ChatShownText.h"
 #include "ui/chatArea/TextDocumentPool.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -269,6 +271,102 @@ private slots:
         QCOMPARE(cell->selectedText(), QStringLiteral("raw"));
         cell->selectWordAt(QPointF(rect.left() + 8, rect.top() + 6));
         QCOMPARE(cell->selectedText(), QStringLiteral("first"));
+    }
+
+    // A peer's text keeps its line breaks, and copies as it came.
+    void aPeersLineBreaksAreKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("line feed") << QStringLiteral("first\nsecond");
+        QTest::newRow("carriage return and line feed") << QStringLiteral("first\r\nsecond");
+    }
+
+    void aPeersLineBreaksAreKept()
+    {
+        QFETCH(QString, text);
+        auto* oneLine = Shown(new ChatText(QStringLiteral("first"), QFont(), 8, false));
+        auto* cell = Shown(new ChatText(text, QFont(), 8, false));
+        const qreal line = QFontMetricsF(cell->cellFont()).height();
+        QVERIFY(cell->boundingRect().height() > oneLine->boundingRect().height() + line / 2);
+        cell->selectBlockAt(cell->sceneBoundingRect().center());
+        QCOMPARE(cell->selectedText(), QStringLiteral("first\nsecond"));
+        cell->selectWordAt(QPointF(-1, -1));
+        QCOMPARE(cell->selectedText(), text);
+        delete cell;
+        delete oneLine;
+    }
+
+    // A text longer than anyone types is laid out only in part, marked with
+    // an ellipsis; the whole cell still copies all of it.
+    void aTextLongerThanAnyPersonTypesIsShownCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("shown");
+        const int limit = ChatShownText::kShownLimit;
+        QTest::newRow("one long run") << QString(limit * 2, QLatin1Char('x')) << limit;
+        QTest::newRow("words") << QStringLiteral("word ").repeated(limit) << limit;
+        QTest::newRow("a character not split at the cut") << QString(limit - 1, QLatin1Char('x'))
+                + QStringLiteral("\U0001F600").repeated(4) << limit - 1;
+        QTest::newRow("just short enough") << QString(limit, QLatin1Char('x')) << limit;
+    }
+
+    void aTextLongerThanAnyPersonTypesIsShownCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, shown);
+        auto* cell = Shown(new ChatText(text, QFont(), 8, false));
+        const QRectF rect = cell->sceneBoundingRect();
+        QVERIFY(rect.width() <= 300);
+        cell->beginSelectionAt(rect.topLeft());
+        cell->extendSelectionTo(rect.bottomRight() + QPointF(50, 50));
+        const QString expected = text.size() > shown ? text.left(shown) + QChar(0x2026) : text;
+        QCOMPARE(cell->selectedText().simplified(), expected.simplified());
+        QCOMPARE(cell->plainText(), text);
+        cell->selectWordAt(QPointF(-1, -1));
+        QCOMPARE(cell->selectedText(), text);
+        delete cell;
+    }
+
+    // Runs without a break point get break points of their own, so that
+    // wrapping them costs what their length does; nothing else changes.
+    void longRunsGetBreakPoints_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("breaks");
+        const QString run = QString(ChatShownText::kLongRun + 1, QLatin1Char('x'));
+        QTest::newRow("words") << QStringLiteral("many words ").repeated(200) << 0;
+        QTest::newRow("Chinese breaks anywhere") << QString(2000, QChar(0x4e2d)) << 0;
+        QTest::newRow("a word as long as a run may be")
+            << QString(ChatShownText::kLongRun, QLatin1Char('x')) << 0;
+        QTest::newRow("one longer") << run << 5;
+        QTest::newRow("a run between words")
+            << QStringLiteral("a ") + run + QStringLiteral(" b") << 5;
+        QTest::newRow("emoji break anywhere") << QStringLiteral("\U0001F600").repeated(41) << 0;
+        QTest::newRow("letters of a surrogate pair")
+            << QStringLiteral("\U0001D400").repeated(41) << 5;
+        QTest::newRow("marks with their letter") << QStringLiteral("e\u0301").repeated(41) << 5;
+    }
+
+    void longRunsGetBreakPoints()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, breaks);
+        const QString broken = ChatShownText::WithBreaks(text);
+        QCOMPARE(broken.count(QChar(0x200B)), breaks);
+        QCOMPARE(ChatShownText::AsTyped(broken), text);
+        // No character or mark is parted from its other half.
+        for (int at = broken.indexOf(QChar(0x200B)); at >= 0;
+             at = broken.indexOf(QChar(0x200B), at + 1)) {
+            QVERIFY(!broken.at(at - 1).isHighSurrogate());
+            QVERIFY(!broken.at(at + 1).isMark() && !broken.at(at + 1).isLowSurrogate());
+        }
+        auto* cell = Shown(new ChatText(text, QFont(), 8, false));
+        const QRectF rect = cell->sceneBoundingRect();
+        QVERIFY(rect.width() <= 300);
+        cell->beginSelectionAt(rect.topLeft());
+        cell->extendSelectionTo(rect.bottomRight() + QPointF(50, 50));
+        QCOMPARE(cell->selectedText().simplified(), text.simplified());
+        delete cell;
     }
 
     // Only web pages open from a link.

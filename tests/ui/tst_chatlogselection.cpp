@@ -4,6 +4,7 @@
 
 #include "core/Resources.h"
 #include "ui/chatArea/ChatLog.h"
+#include "ui/chatArea/ChatShownText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -226,6 +228,29 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QStringLiteral("S1      M1\n学生二      你好 <b>\n").toUtf8());
+    }
+
+    // A text too long to be shown whole is exported whole.
+    void theExportKeepsALongTextWhole()
+    {
+        const QString text = QString(ChatShownText::kShownLimit * 2, QLatin1Char('a'));
+        m_log->appendLine(TextRow(QStringLiteral("S1"), ChatLineContent::KindSender));
+        m_log->appendLine(TextRow(text));
+        const QString path = nvclass::test::TestHome() + QStringLiteral("/long.txt");
+        QVERIFY(m_log->exportTo(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), (QStringLiteral("S1      ") + text + QLatin1Char('\n')).toUtf8());
+    }
+
+    // A full disk takes the entries into its buffer and fails them when
+    // they are written out: that is a failed export, not a written one.
+    void aFullDiskFailsTheExport()
+    {
+        if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+            QSKIP("no /dev/full to write to");
+        appendConversation();
+        QVERIFY(!m_log->exportTo(QStringLiteral("/dev/full")));
     }
 
     void anUnwritablePlaceGetsNothing()

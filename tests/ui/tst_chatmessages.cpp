@@ -41,6 +41,7 @@ private slots:
         Nexus::Instance()->Starting();
         Nexus::GetProfile()->m_strCachePath = QStringLiteral("/cache/courlist/");
         Nexus::GetDataManager()->m_dwUserId = 2102;
+        Nexus::GetDataManager()->m_strUserName = QStringLiteral("小明");
         m_pane = std::make_unique<ChatWidget>();
         m_pane->resize(300, 400);
         Nexus::SetPane(Nexus::Pane::ChatWidget, m_pane.get());
@@ -122,45 +123,68 @@ private slots:
         QVERIFY(image->imageId().isEmpty());
     }
 
+    // A picture is the user's own by its sender's name, as a text is; the
+    // sender id it names does not decide.
     void aReceivedPicture_data()
     {
-        QTest::addColumn<int>("sender");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("senderId");
         QTest::addColumn<QString>("slideSize");
         QTest::addColumn<QString>("slideUrl");
         QTest::addColumn<Columns>("columns");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("thumbnail");
-        QTest::newRow("another's, 200x100") << 2101 << "200x100"
+        QTest::newRow("another's, 200x100") << "王老师" << 2101 << "200x100"
                                             << "http://h/a/b/abc.png" << Columns { 2, 4 }
                                             << QSize(100, 50) << cacheFolder() + "abc.png";
         QTest::newRow("own, three numbers")
-            << 2102 << "200x100x3"
+            << "小明" << 2102 << "200x100x3"
             << "http://h/s.png?x=1" << Columns { 4, 2 } << QSize(70, 52) << cacheFolder() + "s.png";
-        QTest::newRow("no size") << 2101 << ""
+        QTest::newRow("own name, another id")
+            << "小明" << 0 << "200x100"
+            << "http://h/s.png" << Columns { 4, 2 } << QSize(100, 50) << cacheFolder() + "s.png";
+        QTest::newRow("another's name, the own id")
+            << "王老师" << 2102 << "200x100"
+            << "http://h/s.png" << Columns { 2, 4 } << QSize(100, 50) << cacheFolder() + "s.png";
+        QTest::newRow("no size") << "王老师" << 2101 << ""
                                  << "http://h/t.png" << Columns { 2, 4 } << QSize(70, 52)
                                  << cacheFolder() + "t.png";
+        QTest::newRow("a height whose hundredfold overflows")
+            << "王老师" << 2101 << "300x99999999"
+            << "http://h/t.png" << Columns { 2, 4 } << QSize(70, 52) << cacheFolder() + "t.png";
+        QTest::newRow("a row two billion pixels tall")
+            << "王老师" << 2101 << "1x2000000000"
+            << "http://h/t.png" << Columns { 2, 4 } << QSize(70, 52) << cacheFolder() + "t.png";
+        QTest::newRow("a negative height")
+            << "王老师" << 2101 << "99x-2147483648"
+            << "http://h/t.png" << Columns { 2, 4 } << QSize(70, 52) << cacheFolder() + "t.png";
+        QTest::newRow("a number no int holds")
+            << "王老师" << 2101 << "99999999999x50"
+            << "http://h/t.png" << Columns { 2, 4 } << QSize(70, 52) << cacheFolder() + "t.png";
         QTest::newRow("no height")
-            << 2101 << "200x"
+            << "王老师" << 2101 << "200x"
             << "http://h/t.png" << Columns { 2, 4 } << QSize(70, 52) << cacheFolder() + "t.png";
         QTest::newRow("a name that climbs out stays in the folder")
-            << 2101 << "50x50"
+            << "王老师" << 2101 << "50x50"
             << "http://h/x/..%2F..%2Fevil.png" << Columns { 2, 4 } << QSize(50, 50)
             << cacheFolder() + ".._.._evil.png";
         QTest::newRow("no file name: no path")
-            << 2101 << "50x50"
+            << "王老师" << 2101 << "50x50"
             << "http://h/" << Columns { 2, 4 } << QSize(50, 50) << QString();
     }
 
     void aReceivedPicture()
     {
-        QFETCH(int, sender);
+        QFETCH(QString, sender);
+        QFETCH(int, senderId);
         QFETCH(QString, slideSize);
         QFETCH(QString, slideUrl);
         QFETCH(Columns, columns);
         QFETCH(QSize, size);
         QFETCH(QString, thumbnail);
         chatImageStruct record;
-        record.m_dwUid = sender;
+        record.m_strOperatorUserName = sender;
+        record.m_dwUid = senderId;
         record.m_strImageId = QStringLiteral("img7");
         record.m_strSlideSize = slideSize;
         record.m_strSlideUrl = slideUrl;
@@ -183,6 +207,17 @@ private slots:
         QTest::newRow("wide, truncated") << QSize(1920, 1080) << QSize(99, 56);
         QTest::newRow("halved") << QSize(200, 100) << QSize(100, 50);
         QTest::newRow("no height") << QSize(200, 0) << QSize(0, 0);
+        // A peer names these sizes: any number gives a size a row can hold.
+        QTest::newRow("no width") << QSize(0, 50) << QSize(0, 0);
+        QTest::newRow("a negative height") << QSize(99, -2147483647 - 1) << QSize(0, 0);
+        QTest::newRow("a negative width") << QSize(-5, 50) << QSize(0, 0);
+        QTest::newRow("a height whose hundredfold overflows")
+            << QSize(300, 99999999) << QSize(0, 0);
+        QTest::newRow("a row two billion pixels tall") << QSize(1, 2000000000) << QSize(0, 0);
+        QTest::newRow("the largest picture")
+            << QSize(ChatWidget::kMaxPictureSide, ChatWidget::kMaxPictureSide) << QSize(100, 100);
+        QTest::newRow("tall and narrow: as tall as a row may be")
+            << QSize(1, ChatWidget::kMaxPictureSide) << QSize(1, ChatWidget::kMaxShownHeight);
     }
 
     void theDisplaySize()

@@ -9,6 +9,7 @@
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
+#include "data/chatImageStruct.h"
 #include "platform/UserDefaults.h"
 #include "ui/chatArea/ChatLog.h"
 #include "ui/chatArea/ChatText.h"
@@ -66,6 +67,35 @@ class TestChatPane : public QObject
         chat().UpdateUIByPermission(permission);
     }
 
+    QStringList timeLines()
+    {
+        const QRegularExpression timeLine(QStringLiteral("^1:"));
+        return rows().filter(timeLine).replaceInStrings(timeLine, QString());
+    }
+
+    static chatImageStruct Picture(const QString& sender, qint64 time, int senderId = 0)
+    {
+        chatImageStruct picture;
+        picture.m_dwTimestamp = int(time);
+        picture.m_dwUid = senderId;
+        picture.m_strOperatorUserName = sender;
+        picture.m_strImageId = QStringLiteral("picture-1");
+        picture.m_strSlideSize = QStringLiteral("120x90");
+        return picture;
+    }
+
+    // The x of the cell of each row of one text cell of the kind.
+    QList<qreal> xsOfKind(int kind)
+    {
+        QList<qreal> xs;
+        ChatLog* log = chat().m_chatLog;
+        for (int i = 0; i < log->lineCount(); ++i) {
+            if (log->lineAt(i)->singleCellType() == kind)
+                xs << log->lineAt(i)->cellAt(0)->x();
+        }
+        return xs;
+    }
+
     // The rows of the log as "kind:text" ("image:<path>" for pictures).
     QStringList rows()
     {
@@ -82,6 +112,20 @@ class TestChatPane : public QObject
             }
         }
         return shown;
+    }
+
+    // Whether the log shows the red of the refresh picture anywhere.
+    bool Reddish()
+    {
+        const QImage shown = chat().m_chatLog->viewport()->grab().toImage();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                if (colour.red() > 200 && colour.green() < 120 && colour.blue() < 120)
+                    return true;
+            }
+        }
+        return false;
     }
 
     MarkInfoPtr addMark(const QString& uuid, const QString& text, int offset)
@@ -214,32 +258,68 @@ private slots:
         QCOMPARE(chat().m_chatLog->lineCount(), 0);
     }
 
+    // A new time line takes a gap of more than a minute: one second more
+    // than a minute, not a minute exactly.
     void timeLinesMarkGapsOfAMinute_data()
     {
         QTest::addColumn<QList<qint64>>("stamps");
+        QTest::addColumn<qint64>("now");
         QTest::addColumn<QStringList>("lines");
+        const qint64 later = at(11, 0, 0);
         QTest::newRow("within a minute: one line")
-            << QList<qint64> { at(10, 0, 0), at(10, 0, 59) } << QStringList { "10:00:00" };
+            << QList<qint64> { at(10, 0, 0), at(10, 0, 59) } << later << QStringList { "10:00:00" };
+        QTest::newRow("a minute exactly: one line")
+            << QList<qint64> { at(10, 0, 0), at(10, 1, 0) } << later << QStringList { "10:00:00" };
+        QTest::newRow("a second more: a second line") << QList<qint64> { at(10, 0, 0),
+            at(10, 1, 1) } << later << QStringList { "10:00:00", "10:01:01" };
         QTest::newRow("two minutes later: a second line") << QList<qint64> { at(10, 0, 0),
-            at(10, 0, 59), at(10, 2, 0) } << QStringList { "10:00:00", "10:02:00" };
+            at(10, 0, 59), at(10, 2, 0) } << later << QStringList { "10:00:00", "10:02:00" };
         QTest::newRow("an older message gets its own line") << QList<qint64> { at(10, 2, 0),
-            at(10, 1, 30) } << QStringList { "10:02:00", "10:01:30" };
+            at(10, 1, 30) } << later << QStringList { "10:02:00", "10:01:30" };
         QTest::newRow("no stamp: the clock's time")
-            << QList<qint64> { at(10, 0, 0), 0 } << QStringList { "10:00:00", "11:00:00" };
+            << QList<qint64> { at(10, 0, 0), 0 } << later << QStringList { "10:00:00", "11:00:00" };
+        QTest::newRow("no stamp, 59 s on the clock: one line")
+            << QList<qint64> { at(10, 0, 0), 0 } << at(10, 0, 59) << QStringList { "10:00:00" };
+        QTest::newRow("no stamp, a minute exactly on the clock: one line")
+            << QList<qint64> { at(10, 0, 0), 0 } << at(10, 1, 0) << QStringList { "10:00:00" };
+        QTest::newRow("no stamp, a second more on the clock: a second line")
+            << QList<qint64> { at(10, 0, 0), 0 } << at(10, 1, 1)
+            << QStringList { "10:00:00", "10:01:01" };
+        QTest::newRow("no stamp, a minute and a second before: a second line")
+            << QList<qint64> { at(10, 0, 0), 0 } << at(9, 58, 59)
+            << QStringList { "10:00:00", "09:58:59" };
     }
 
     void timeLinesMarkGapsOfAMinute()
     {
         QFETCH(QList<qint64>, stamps);
+        QFETCH(qint64, now);
         QFETCH(QStringList, lines);
         enterAs(RoleStudent, 16);
-        chat().m_fnNow = [] { return QDateTime::fromSecsSinceEpoch(at(11, 0, 0)); };
+        chat().m_fnNow = [now] { return QDateTime::fromSecsSinceEpoch(now); };
         for (qint64 stamp : stamps)
-            emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("hi"), int(stamp));
-        const QRegularExpression timeLine(QStringLiteral("^1:"));
-        QCOMPARE(rows().filter(timeLine).replaceInStrings(timeLine, QString()), lines);
+            emit chat().DirectShowChatMsg(
+                QStringLiteral("王老师"), QStringLiteral("hi"), int(stamp));
+        QCOMPARE(timeLines(), lines);
     }
 
+    // After re-entering, the history's texts, pictures and emoji keep their
+    // times in order: each takes its own time, and one without a time stays
+    // under the line before it (the clock would say when the lesson was
+    // entered again, above older messages).
+    void theHistoryKeepsItsTimesInOrder()
+    {
+        enterAs(RoleStudent, 16);
+        chat().m_fnNow = [] { return QDateTime::fromSecsSinceEpoch(at(8, 2, 16)); };
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("早"), int(at(7, 50, 0)));
+        emit chat().ShowChatImageMsg(
+            QVariant::fromValue(Picture(QStringLiteral("王老师"), at(7, 51, 30))));
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("没有时间"), 0);
+        emit chat().ShowChatMsg(
+            QStringLiteral("王老师"), QStringLiteral(":e_grinning"), int(at(7, 53, 0)));
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("好"), int(at(7, 53, 50)));
+        QCOMPARE(timeLines(), (QStringList { "07:50:00", "07:51:30", "07:53:00" }));
+    }
     void aWholeEmojiCodeShowsItsPicture_data()
     {
         QTest::addColumn<QString>("content");
@@ -269,11 +349,61 @@ private slots:
     void aLikeNoticeShowsItsTextAsWritten()
     {
         enterAs(RoleTeacher, 16);
-        emit chat().ShowChatSystemMsg(QStringLiteral("小红"),
-            QStringLiteral("<img src=\":/resource/chat/x1.75/like.png\"><b>赞</b>"),
-            int(at(10, 0, 0)));
-        QCOMPARE(rows().mid(1),
-            (QStringList { "2:小红", "8:<img src=\":/resource/chat/x1.75/like.png\"><b>赞</b>" }));
+        const QString text = QStringLiteral("<b>赞</b> & 谢谢");
+        emit chat().ShowChatSystemMsg(QStringLiteral("小红"), text, int(at(10, 0, 0)));
+        QCOMPARE(rows().mid(1), (QStringList { "2:小红", "8:" + text }));
+        // What the notice shows is that text too, not its markup's escapes.
+        auto* notice = qobject_cast<ChatText*>(chat().m_chatLog->lineAt(2)->cellAt(0));
+        QVERIFY(notice && notice->hasDocument());
+        notice->selectBlockAt(notice->sceneBoundingRect().center());
+        QCOMPARE(notice->selectedText(), text);
+    }
+
+    // Texts and pictures are the user's own by one rule, the sender's name:
+    // the history's picture of the user, whatever id it names, stands on
+    // the user's side like the user's texts.
+    void ownTextsAndPicturesAreKnownAlike()
+    {
+        enterAs(RoleStudent, 16);
+        emit chat().ShowChatMsg(QStringLiteral("小明"), QStringLiteral("我的"), int(at(10, 0, 0)));
+        emit chat().ShowChatImageMsg(
+            QVariant::fromValue(Picture(QStringLiteral("小明"), at(10, 0, 5))));
+        emit chat().ShowChatMsg(
+            QStringLiteral("王老师"), QStringLiteral("他的"), int(at(10, 0, 9)));
+        emit chat().ShowChatImageMsg(
+            QVariant::fromValue(Picture(QStringLiteral("王老师"), at(10, 0, 9), 2102)));
+        const QList<qreal> textSenders = xsOfKind(ChatLineContent::KindSender);
+        const QList<qreal> pictureSenders = xsOfKind(ChatLineContent::KindImageSender);
+        QCOMPARE(textSenders.size(), 2);
+        QCOMPARE(pictureSenders.size(), 2);
+        QVERIFY(textSenders[0] > 100 && pictureSenders[0] > 100); // own side
+        QCOMPARE(textSenders[1], 0.0);
+        QCOMPARE(pictureSenders[1], 0.0);
+        // The own picture's indicator stands before it, another's after it.
+        ChatLog* log = chat().m_chatLog;
+        QList<int> firstCells;
+        for (int i = 0; i < log->lineCount(); ++i) {
+            if (log->lineAt(i)->columnCount() == 2)
+                firstCells << log->lineAt(i)->cellAt(0)->type();
+        }
+        QCOMPARE(
+            firstCells, (QList<int> { ChatLineContent::KindSpinner, ChatLineContent::KindImage }));
+    }
+
+    // A received picture whose thumbnail cannot be fetched shows the
+    // refresh picture instead of turning for ever.
+    void aPictureThatCannotBeFetchedSaysSo()
+    {
+        enterAs(RoleStudent, 16);
+        emit chat().ShowChatImageMsg(
+            QVariant::fromValue(Picture(QStringLiteral("王老师"), at(10, 0, 0))));
+        QVERIFY(!Reddish());
+        emit Nexus::Instance()->DownloadFailed(DownloadTypeChatImage, QStringLiteral("picture-1"));
+        QCoreApplication::processEvents();
+        QVERIFY(!Reddish()); // the full size only fills the cache
+        emit Nexus::Instance()->DownloadFailed(
+            DownloadTypeChatThumbnail, QStringLiteral("picture-1"));
+        QTRY_VERIFY(Reddish());
     }
 
     void theEmojiButtonTogglesThePopupAboveIt()
@@ -443,20 +573,9 @@ private slots:
         QVERIFY(picture.save(path, "PNG"));
         chat().OnUploadChatImage(path);
         QCOMPARE(rows().mid(1), (QStringList { "4:小明", "image:" + path }));
-        const auto reddish = [this] {
-            const QImage shown = chat().m_chatLog->viewport()->grab().toImage();
-            for (int y = 0; y < shown.height(); ++y) {
-                for (int x = 0; x < shown.width(); ++x) {
-                    const QColor colour = shown.pixelColor(x, y);
-                    if (colour.red() > 200 && colour.green() < 120 && colour.blue() < 120)
-                        return true;
-                }
-            }
-            return false;
-        };
-        QVERIFY(!reddish());
+        QVERIFY(!Reddish());
         emit Nexus::GetDownldManager()->UploadImageFailed(path);
-        QTRY_VERIFY(reddish());
+        QTRY_VERIFY(Reddish());
     }
 
     void leavingEmptiesThePane()

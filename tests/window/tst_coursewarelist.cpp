@@ -334,18 +334,21 @@ private slots:
             QCOMPARE(log->reads.count(page->m_strHeadPath), 1);
     }
 
-    // A picture whose row goes, or whose file is written again, while it is
-    // read is dropped: nothing shows, nothing is fetched again.
+    // A picture whose row goes, whose file is written again or whose row
+    // names another picture while it is read is dropped: nothing shows,
+    // nothing is fetched again.
     void aLateReadIsDropped_data()
     {
-        QTest::addColumn<bool>("deleteRow");
-        QTest::newRow("row deleted") << true;
-        QTest::newRow("file written again") << false;
+        QTest::addColumn<QString>("change");
+        QTest::newRow("row deleted") << "row deleted";
+        QTest::newRow("file written again") << "file written";
+        QTest::newRow("the row's picture path changed") << "path changed";
     }
 
     void aLateReadIsDropped()
     {
-        QFETCH(bool, deleteRow);
+        QFETCH(QString, change);
+        const bool deleteRow = change == QLatin1String("row deleted");
         const QString held = QStringLiteral("r10001-p2");
         // Only the first read of the page waits (rows built again read it
         // once more); the state outlives the case for reads still running.
@@ -373,6 +376,8 @@ private slots:
         const int fetches = http(QStringLiteral("/static/page/page-r10001-p2.png")).size();
         if (deleteRow) {
             list().OnDelCoursePage(held);
+        } else if (change == QLatin1String("path changed")) {
+            page->m_strHeadPath = file + QStringLiteral(".new.png");
         } else {
             QImage other(64, 48, QImage::Format_RGB32);
             other.fill(Qt::magenta);
@@ -492,6 +497,39 @@ private slots:
         upload({ QStringLiteral("c.png") });
         QCOMPARE(noticeText(), QStringLiteral("您有课件上传失败,请检查重传..."));
         QCOMPARE(list().Items().size(), before + 1);
+    }
+
+    // An upload the service refused, or answered with what cannot be read,
+    // stops there: no row, no placeholder with its ring, and the failure is
+    // said.
+    void aFailedUploadStopsThere_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("refused by the service") << "refused";
+        QTest::newRow("an answer that is not JSON") << "malformed";
+        QTest::newRow("an HTTP error") << "status";
+    }
+
+    void aFailedUploadStopsThere()
+    {
+        QFETCH(QString, failure);
+        enterAsTeacher();
+        const int before = list().Items().size();
+        writePicture(QStringLiteral("d.png"), Qt::cyan);
+        if (failure == QLatin1String("refused")) {
+            data()->m_strRoomId = QString(); // the service refuses an upload for no room
+        } else {
+            HttpFault fault;
+            fault.kind = failure == QLatin1String("malformed") ? HttpFault::Kind::Malformed
+                                                               : HttpFault::Kind::Status;
+            m_service->httpFaults().set(QStringLiteral("/api/upload/presentation"), fault);
+        }
+        upload({ QStringLiteral("d.png") });
+        QCOMPARE(http(QStringLiteral("/api/upload/presentation")).size(), 1);
+        QCOMPARE(noticeText(), QStringLiteral("您有课件上传失败,请检查重传..."));
+        QCOMPARE(list().Items().size(), before);
+        QVERIFY(std::none_of(list().Items().begin(), list().Items().end(),
+            [](PresentationItem* item) { return item->IsUploadPlaceholder(); }));
     }
 
     // The lesson is left while the reply is awaited: the late reply adds

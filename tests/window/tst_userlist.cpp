@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "widgets/QtMaterialBadge.h"
+#include "window/ClassroomGeometry.h"
 #include "window/MainWindow.h"
 #include "window/UserItem.h"
 #include "window/UserList.h"
@@ -322,6 +323,42 @@ private slots:
         QCOMPARE(row(20)->NameLabel()->toolTip(), row(20)->Avatar()->toolTip());
     }
 
+    // Each text of a device report is the peer's own: every one of them,
+    // not just some, is shown as text.
+    void everyReportedFieldIsEscaped_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (const char* field : { "softwareVersion", "softwareBuild", "deviceVersion",
+                 "deviceSystem", "deviceSystemVersion", "networkServerIp", "networkLocation",
+                 "networkSupplier", "networkUserIp" })
+            QTest::newRow(field) << QString::fromLatin1(field);
+    }
+
+    void everyReportedFieldIsEscaped()
+    {
+        QFETCH(QString, field);
+        const QHash<QString, QString UserInfo::*> fields {
+            { "softwareVersion", &UserInfo::m_strSoftwareVersion },
+            { "softwareBuild", &UserInfo::m_strSoftwareBuild },
+            { "deviceVersion", &UserInfo::m_strDeviceVersion },
+            { "deviceSystem", &UserInfo::m_strDeviceSystem },
+            { "deviceSystemVersion", &UserInfo::m_strDeviceSystemVersion },
+            { "networkServerIp", &UserInfo::m_strNetworkServerIp },
+            { "networkLocation", &UserInfo::m_strNetworkLocation },
+            { "networkSupplier", &UserInfo::m_strNetworkSupplier },
+            { "networkUserIp", &UserInfo::m_strNetworkUserIp },
+        };
+        beOwn(1, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        emit list().UserLogin(put(20, 5));
+        auto report = UserInfo::Copy(*data()->GetUserInfo(20));
+        (*report).*fields.value(field) = QStringLiteral("<b>x</b>");
+        emit list().DeviceInfoUpdate(report);
+        const QString tip = row(20)->Avatar()->toolTip();
+        QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")), qPrintable(tip));
+        QVERIFY2(!tip.contains(QStringLiteral("<b>")), qPrintable(tip));
+    }
+
     void aTeacherHoverAsksForTheReports()
     {
         beOwn(1, 4);
@@ -370,6 +407,41 @@ private slots:
         for (const UsrPermissionTable::Entry& entry : built)
             texts << entry.text;
         QCOMPARE(texts, entries);
+    }
+
+    // The popup opens downwards unless its bottom would pass into the tool
+    // bar's strip along the window's bottom edge: exactly on the strip's
+    // line it still opens downwards, one pixel further it opens upwards.
+    void thePopupOpensUpwardsPastTheToolBarStrip_data()
+    {
+        QTest::addColumn<int>("past");
+        QTest::addColumn<bool>("upwards");
+        QTest::newRow("a pixel short of the strip") << -1 << false;
+        QTest::newRow("on the strip's line") << 0 << false;
+        QTest::newRow("a pixel into the strip") << 1 << true;
+        QTest::newRow("past the window's edge") << 60 << true;
+    }
+
+    void thePopupOpensUpwardsPastTheToolBarStrip()
+    {
+        QFETCH(int, past);
+        QFETCH(bool, upwards);
+        beOwn(1, 4, kAllChanges | kAllRights);
+        m_window->show();
+        m_window->OnLayoutRefresh();
+        emit list().UserLogin(put(1, 4));
+        emit list().UserLogin(put(20, 5, PermissionMicrophone, kAllRights));
+        const QPoint origin = m_window->mapToGlobal(QPoint(0, 0));
+        QCursor::setPos(origin + QPoint(60, 100));
+        QTest::mouseClick(row(20), Qt::RightButton);
+        QVERIFY(popup().isVisible());
+        const int height = popup().height();
+        m_window->Left().OnHideUsrPermWidget();
+        const int y = m_window->height() - ClassroomGeometry::kStrip - height + past;
+        QCursor::setPos(origin + QPoint(60, y));
+        QTest::mouseClick(row(20), Qt::RightButton);
+        QVERIFY(popup().isVisible());
+        QCOMPARE(popup().pos(), QPoint(60, upwards ? y - height : y));
     }
 
     // A right click opens the popup at the pointer (upwards near the bottom);

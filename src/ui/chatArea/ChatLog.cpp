@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,14 @@ namespace {
 constexpr int kWaitSceneTextLimit = 500000;
 // Rows per relayout batch; each batch also lays out the row after it again.
 constexpr int kRowsPerBatch = 50;
+
+// A scene position as a whole number: rows are as tall as peers make them,
+// so a conversation may reach further than an int does.
+int SceneCoordinate(qreal value)
+{
+    constexpr qreal kReach = std::numeric_limits<int>::max() / 2;
+    return qRound(std::clamp(value, -kReach, kReach));
+}
 
 } // namespace
 
@@ -173,8 +182,9 @@ ChatLineContent* ChatLog::cellUnder(const QPointF& scenePos) const
 QRect ChatLog::visibleSceneRect() const
 {
     const QRectF rect = mapToScene(viewport()->rect()).boundingRect();
-    return QRect(QPoint(qRound(rect.left()), qRound(rect.top())),
-        QPoint(qRound(rect.left() + rect.width()) - 1, qRound(rect.top() + rect.height()) - 1));
+    return QRect(QPoint(SceneCoordinate(rect.left()), SceneCoordinate(rect.top())),
+        QPoint(SceneCoordinate(rect.left() + rect.width()) - 1,
+            SceneCoordinate(rect.top() + rect.height()) - 1));
 }
 
 // The rows that meet the visible part are the scene's items and hold their
@@ -326,17 +336,40 @@ void ChatLog::OnDownloadSuccess(int type, const QString& imageId)
     if (type == DownloadTypeChatImage)
         return;
     qDebug() << "into ChatLog::OnDownloadSuccess, and imageId:" << imageId;
+    int column = -1;
+    if (ChatLine* line = ReceivedPicture(imageId, &column)) {
+        static_cast<Image*>(line->cellAt(column))->showDownloadedPicture();
+        if (auto* spinner = qobject_cast<Spinner*>(line->cellAt(1 - column)))
+            spinner->setTransferState(Spinner::TransferDone);
+    }
+}
+
+// A thumbnail that cannot be fetched must not look as if it were coming.
+void ChatLog::OnDownloadFailed(int type, const QString& imageId)
+{
+    if (type == DownloadTypeChatImage)
+        return;
+    int column = -1;
+    if (ChatLine* line = ReceivedPicture(imageId, &column)) {
+        if (auto* spinner = qobject_cast<Spinner*>(line->cellAt(1 - column)))
+            spinner->setTransferState(Spinner::TransferFailed);
+    }
+}
+
+// The first picture row, in row order, whose picture has the id; its
+// picture's column goes to `column`.
+ChatLine* ChatLog::ReceivedPicture(const QString& imageId, int* column) const
+{
     for (const ChatLinePtr& line : m_vLines) {
         if (line->columnCount() != 2)
             continue;
-        for (int column : { 0, 1 }) {
-            auto* image = dynamic_cast<Image*>(line->cellAt(column));
-            if (!image || image->imageId() != imageId)
-                continue;
-            image->showDownloadedPicture();
-            if (auto* spinner = qobject_cast<Spinner*>(line->cellAt(1 - column)))
-                spinner->setTransferState(Spinner::TransferDone);
-            return;
+        for (int at : { 0, 1 }) {
+            const auto* image = dynamic_cast<Image*>(line->cellAt(at));
+            if (image && image->imageId() == imageId) {
+                *column = at;
+                return line.get();
+            }
         }
     }
+    return nullptr;
 }

@@ -79,6 +79,8 @@ public slots:
     // row shows it and stops its indicator. Type 64, the full size, only
     // fills the cache.
     void OnDownloadSuccess(int type, const QString& imageId);
+    // ... or could not be fetched: its indicator shows the refresh picture.
+    void OnDownloadFailed(int type, const QString& imageId);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -111,6 +113,7 @@ private:
     LineIterator FirstLineEndingAtOrBelow(qreal y) const;
     bool TextExceedsWaitLimit() const;
     ChatLine* PendingUpload(const QString& fileName) const;
+    ChatLine* ReceivedPicture(const QString& imageId, int* column) const;
     void FinishRelayout();
     // Selection (ChatLogSelection.cpp).
     void CountClick(const QPoint& pos);

@@ -331,6 +331,12 @@ bool ChatLog::exportTo(const QString& path) const
         qWarning() << "ChatLog: cannot write the exported chat to" << path << file.errorString();
         return false;
     }
-    file.write(text);
+    // A full disk takes what is buffered and fails only when it is written
+    // out: the export has succeeded only once the file holds every entry.
+    if (file.write(text) != text.size() || !file.flush()) {
+        qWarning() << "ChatLog: the exported chat could not be written to" << path
+                   << file.errorString();
+        return false;
+    }
     return true;
 }

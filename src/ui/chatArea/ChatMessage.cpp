@@ -3,7 +3,6 @@
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
-#include "data/DataManager.h"
 #include "data/chatImageStruct.h"
 #include "ui/chatArea/ChatPaneMetrics.h"
 #include "ui/chatArea/ChatRichText.h"
@@ -41,7 +40,8 @@ void appendSpinner(ChatMessage* message, const QString& imageId)
 }
 
 // "<width>x<height>" as the service writes it; anything else, or a size
-// without area, takes the placeholder's size.
+// that is no picture's (ChatWidget::GetAdjustImageSize), takes the
+// placeholder's size.
 QSize slideSizeOf(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('x'));
@@ -103,8 +103,7 @@ ChatMessage::Ptr ChatMessage::CreateUploadImageMessage(
 
 ChatMessage::Ptr ChatMessage::CreateImageMessage(const chatImageStruct& image)
 {
-    const DataManager* dataManager = Nexus::GetDataManager();
-    const bool own = dataManager && dataManager->m_dwUserId == image.m_dwUid;
+    const bool own = ChatWidget::IsOwnSender(image.m_strOperatorUserName);
     auto message = std::make_shared<ChatMessage>();
     if (own)
         appendSpinner(message.get(), image.m_strImageId);

@@ -2,6 +2,7 @@
 
 #include "core/WebLink.h"
 #include "ui/chatArea/ChatPaneMetrics.h"
+#include "ui/chatArea/ChatShownText.h"
 #include "ui/chatArea/TextDocumentPool.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -58,14 +59,11 @@ ChatText::ChatText(const QString& text, const QFont& font, int kind, bool own)
     m_bPlain = true;
 }
 
-QString ChatText::PlainMarkup(const QString& text)
-{
-    return QStringLiteral("<p class=%1>%2</p>").arg(QStringLiteral("msg"), text.toHtmlEscaped());
-}
-
 QString ChatText::DisplayText() const
 {
-    return m_bPlain ? PlainMarkup(m_strRawText) : m_strDisplayText;
+    if (!m_bPlain)
+        return m_strDisplayText;
+    return ChatShownText::Markup(ChatShownText::WithBreaks(ChatShownText::Cut(m_strRawText)));
 }
 
 // Cells of one kind share one font: a long conversation would otherwise
@@ -145,8 +143,8 @@ void ChatText::FillDocument()
     m_pDocument->setDefaultTextOption(option);
     m_pDocument->setDefaultFont(m_font);
     if (Elided()) {
-        m_pDocument->setPlainText(QFontMetrics(m_font).elidedText(
-            DisplayText(), Qt::ElideRight, ElideWidth(m_dWidth, m_pDocument->documentMargin())));
+        m_pDocument->setPlainText(QFontMetrics(m_font).elidedText(ChatShownText::Cut(m_strRawText),
+            Qt::ElideRight, ElideWidth(m_dWidth, m_pDocument->documentMargin())));
     } else {
         m_pDocument->setDefaultStyleSheet(QString());
         m_pDocument->setHtml(DisplayText());
@@ -284,7 +282,7 @@ QString ChatText::textInRange(int from, int to) const
             break;
     }
     text.chop(1);
-    return text;
+    return m_bPlain ? ChatShownText::AsTyped(text) : text;
 }
 
 QColor ChatText::TextColour() const

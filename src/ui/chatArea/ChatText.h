@@ -22,7 +22,8 @@ public:
     // pixel size follows the kind.
     ChatText(
         const QString& rawText, const QString& displayText, const QFont& font, int kind, bool own);
-    // A peer's plain text, shown escaped as one paragraph. Its markup is made
+    // A peer's plain text, shown escaped as one paragraph with its line
+    // breaks (a very long one cut, ChatShownText). Its markup is made
     // whenever the cell is laid out, not kept: a long conversation would
     // otherwise hold every text twice.
     ChatText(const QString& text, const QFont& font, int kind, bool own);
@@ -73,8 +74,6 @@ protected:
 
 private:
     void updateTextLayout();
-    // The markup of a plain text as one paragraph.
-    static QString PlainMarkup(const QString& text);
     QString DisplayText() const;
     void FillDocument();
     void ReleaseDocument();

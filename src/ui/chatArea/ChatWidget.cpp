@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -269,9 +270,32 @@ void ChatWidget::ShowTextMessage(const QString& content, const QString& name, ui
     if (content.isEmpty())
         return;
     AddTimeLineIfDue(timestamp);
-    const bool own = name == OwnName();
+    InsertTextRows(content, name);
+}
+
+void ChatWidget::InsertTextRows(const QString& content, const QString& name)
+{
+    const bool own = IsOwnSender(name);
     insertChatMessage(ChatMessage::CreateSenderLine(name, 0, own));
     insertChatMessage(ChatMessage::CreateTextMessage(content, own));
+}
+
+// Texts and pictures alike are the user's own by the sender's name: the
+// history brings the user's earlier messages too, and a text carries no
+// sender id to the pane.
+bool ChatWidget::IsOwnSender(const QString& name)
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    return dataManager && !name.isEmpty() && name == QString(dataManager->m_strUserName);
+}
+
+// A message of the room takes the time line its own time asks for. One
+// from the history that has no time of its own stays under the line before
+// it: the clock's time would put this moment above older messages.
+void ChatWidget::AddTimeLineOfRoomMessage(int timestamp, bool fromHistory)
+{
+    if (timestamp != 0 || !fromHistory)
+        AddTimeLineIfDue(uint(timestamp));
 }
 
 // A like notice: the service's text holds what the liker wrote, so it is
@@ -281,24 +305,34 @@ void ChatWidget::OnShowChatSystemMsg(const QString& name, const QString& content
     if (content.isEmpty())
         return;
     AddTimeLineIfDue(uint(timestamp));
-    const bool own = name == OwnName();
+    const bool own = IsOwnSender(name);
     insertChatMessage(ChatMessage::CreateSenderLine(name, 0, own));
     insertChatMessage(ChatMessage::CreateRichTextMessage(content.toHtmlEscaped(), own));
 }
 
 void ChatWidget::OnShowChatMsg(const QString& name, const QString& content, int timestamp)
 {
-    const QString emoji = EmojiCatalog::PathOfCode(content);
-    if (emoji.isEmpty())
-        ShowTextMessage(content, name, uint(timestamp));
-    else
-        ShowImageMessage(emoji, name, kEmojiSize, false, name == OwnName());
+    ShowRoomMessage(name, content, timestamp, true);
 }
 
 void ChatWidget::OnDirectShowChatMsg(const QString& name, const QString& content, int timestamp)
 {
-    OnShowChatMsg(name, content, timestamp);
+    ShowRoomMessage(name, content, timestamp, false);
     OnDragScrollBarToEnd();
+}
+
+// A text that is exactly an emoji's code shows that emoji.
+void ChatWidget::ShowRoomMessage(
+    const QString& name, const QString& content, int timestamp, bool fromHistory)
+{
+    if (content.isEmpty())
+        return;
+    AddTimeLineOfRoomMessage(timestamp, fromHistory);
+    const QString emoji = EmojiCatalog::PathOfCode(content);
+    if (emoji.isEmpty())
+        InsertTextRows(content, name);
+    else
+        InsertImageRows(emoji, name, kEmojiSize, false, IsOwnSender(name));
 }
 
 void ChatWidget::ShowImageMessage(
@@ -307,6 +341,12 @@ void ChatWidget::ShowImageMessage(
     if (path.isEmpty())
         return;
     AddTimeLineIfDue(0);
+    InsertImageRows(path, name, size, uploading, isSelf);
+}
+
+void ChatWidget::InsertImageRows(
+    const QString& path, const QString& name, const QSize& size, bool uploading, bool isSelf)
+{
     insertChatMessage(ChatMessage::CreateSenderLine(isSelf ? OwnName() : name, 1, isSelf));
     insertChatMessage(
         ChatMessage::CreateUploadImageMessage(path, QString(), size, uploading, isSelf));
@@ -320,16 +360,21 @@ QSize ChatWidget::GetAdjustImageSize(const QString& path)
     return GetAdjustImageSize(image.width(), image.height());
 }
 
-// A zero height has no proportion: (0, 0) sends the callers to their
-// default size.
+// A side of no length, a negative one or one longer than any picture has
+// no proportion to keep: (0, 0) sends the callers to their default size. A
+// peer names the size of its thumbnail, so the arithmetic must hold for any
+// number, and a row no taller than kMaxShownHeight.
 QSize ChatWidget::GetAdjustImageSize(int width, int height)
 {
-    if (width < 100)
-        return QSize(width, height);
-    if (height == 0)
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return QSize(0, 0);
-    const int newHeight = height * 100 / width;
-    return QSize(width * newHeight / height, newHeight);
+    QSize shown(width, height);
+    if (width >= 100) {
+        const qint64 newHeight = qint64(height) * 100 / width;
+        shown = QSize(int(qint64(width) * newHeight / height), int(newHeight));
+    }
+    shown.setHeight(std::min(shown.height(), kMaxShownHeight));
+    return shown;
 }
 
 void ChatWidget::onEmoteButtonClicked()

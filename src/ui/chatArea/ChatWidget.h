@@ -39,11 +39,16 @@ public:
         const QString& path, const QString& name, const QSize& size, bool uploading, bool isSelf);
     // An emoji picked in the popup: shown and sent as a message of its own.
     void SendEmoji(const QString& path);
+    // Whether a message under the sender's name `name` is the user's own.
+    static bool IsOwnSender(const QString& name);
 
-    // The display size of a chat picture: at most 100 wide, in proportion;
-    // (0, 0) for a picture that cannot be read or has no area.
+    // The display size of a chat picture: at most 100 wide, in proportion,
+    // and at most kMaxShownHeight high; (0, 0) for a picture that cannot be
+    // read, has no area or a side longer than kMaxPictureSide.
     static QSize GetAdjustImageSize(const QString& path);
     static QSize GetAdjustImageSize(int width, int height);
+    static constexpr int kMaxPictureSide = 100000;
+    static constexpr int kMaxShownHeight = 1000;
 
     // A picture file or a finished screenshot to send.
     void OnUploadChatImage(const QString& path);
@@ -82,6 +87,7 @@ public slots:
     void OnShowChatImageMsg(const QVariant& image);
     void OnUploadImageSuccess(const QString& fileName, const QString& imageId);
     void OnDownloadImageSuccess(int type, const QString& imageId);
+    void OnDownloadImageFailed(int type, const QString& imageId);
     void sendImage(const QPixmap& pixmap);
     void OnDragScrollBarToEnd();
     void OnAddNewMarkItem(const QString& uuid);
@@ -101,6 +107,12 @@ private:
     QString OwnName() const;
     void ShowNotice(int code) const;
     void AddTimeLineIfDue(uint timestamp);
+    void AddTimeLineOfRoomMessage(int timestamp, bool fromHistory);
+    void ShowRoomMessage(
+        const QString& name, const QString& content, int timestamp, bool fromHistory);
+    void InsertTextRows(const QString& content, const QString& name);
+    void InsertImageRows(
+        const QString& path, const QString& name, const QSize& size, bool uploading, bool isSelf);
     void AddTimeLine(const QDateTime& time);
     void PlaceEmojiWidget();
     bool FilterInputEvent(QEvent* event);

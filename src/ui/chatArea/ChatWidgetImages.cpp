@@ -118,10 +118,12 @@ void ChatWidget::onScreenshotClicked()
 void ChatWidget::OnShowChatImageMsg(const QVariant& variant)
 {
     const chatImageStruct image = variant.value<chatImageStruct>();
-    const DataManager* dataManager = Nexus::GetDataManager();
-    const bool own = dataManager && dataManager->m_dwUserId == image.m_dwUid;
-    AddTimeLineIfDue(0);
-    insertChatMessage(ChatMessage::CreateSenderLine(image.m_strOperatorUserName, 1, own));
+    // Every picture of the room carries its time (the data layer drops live
+    // ones without): the clock's time would put a picture from the history
+    // above the older messages that follow it.
+    AddTimeLineOfRoomMessage(image.m_dwTimestamp, true);
+    insertChatMessage(ChatMessage::CreateSenderLine(
+        image.m_strOperatorUserName, 1, IsOwnSender(image.m_strOperatorUserName)));
     insertChatMessage(ChatMessage::CreateImageMessage(image));
     FetchImage(image.m_strSlideUrl, image.m_strImageId, DownloadTypeChatThumbnail);
     FetchImage(image.m_strNormalUrl, image.m_strImageId, DownloadTypeChatImage);
@@ -163,6 +165,11 @@ void ChatWidget::OnUploadImageFailed(const QString& path)
 void ChatWidget::OnDownloadImageSuccess(int type, const QString& imageId)
 {
     m_chatLog->OnDownloadSuccess(type, imageId);
+}
+
+void ChatWidget::OnDownloadImageFailed(int type, const QString& imageId)
+{
+    m_chatLog->OnDownloadFailed(type, imageId);
 }
 
 void ChatWidget::OnCourseReport(const QString& text)

@@ -45,10 +45,12 @@ void CoursewareUploader::Run()
         Notice(NoticeUploadFailed);
         return;
     }
+    // An answer that cannot be read names no page: the upload has failed
+    // as surely as one the service refused.
     const CoursewareUpload::Reply reply = CoursewareUpload::ParseReply(body, kind);
-    if (reply.outcome == CoursewareUpload::Reply::Unreadable)
-        return;
-    if (reply.outcome == CoursewareUpload::Reply::Refused) {
+    if (reply.outcome != CoursewareUpload::Reply::Accepted) {
+        if (reply.outcome == CoursewareUpload::Reply::Unreadable)
+            qWarning() << "in uploadCourse, the reply is not a JSON object:" << body.left(200);
         Notice(NoticeUploadFailed);
         return;
     }

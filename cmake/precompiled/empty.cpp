@@ -1,0 +1,1 @@
+// The unit the precompiled headers are built for.
