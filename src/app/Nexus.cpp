@@ -548,6 +548,8 @@ void Nexus::OnUserlistGet()
     }
 }
 
+void Nexus::OnMeidaListGet() { }
+
 void Nexus::OnCourseWareGet()
 {
     DataManager* dataManager = GetDataManager();

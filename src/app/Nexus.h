@@ -125,6 +125,9 @@ public slots:
     void OnDataPrepPhase(int bits);
     void OnUserlistGet();
     void OnCourseWareGet();
+    // The media list fills no pane: the shared media bar learns of a medium
+    // when it opens one.
+    void OnMeidaListGet();
     void OnRendLoadingMsg(const QString& text);
     void UpdateLoadingValue(int percent);
     void UpdateLoadingFailValue(const QString& reason);

@@ -47,6 +47,10 @@ signals:
     void FileFailed(int type, const QString& key);
     void UploadImageSuccess(const QString& fileName, const QString& imageId);
     void UploadImageFailed(const QString& path);
+    // A transfer's progress and a transfer's error text. Nothing emits them:
+    // the results above say how a transfer ends.
+    void progressChange(int type, qlonglong done, qlonglong total);
+    void downloadError(int type, const QString& error);
 
 public slots:
     void OnAddToFinishQueue(const DownloadElem& elem);

@@ -2,8 +2,10 @@
 
 #include "core/AutoTimeOutEventLoop.h"
 #include "core/BlockingWaits.h"
+#include "core/ClassroomTypes.h"
 #include "core/LogRedaction.h"
 #include "core/PrivateFiles.h"
+#include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/Timings.h"
 #include "core/TrustedCertificates.h"
@@ -132,6 +134,16 @@ void HttpClient::CutOff()
     qDebug() << "HttpClient, request cut off:" << LoggedUrl(m_url);
     DiscardReply();
     Fail();
+}
+
+void HttpClient::JudgeDownloadOptimizeOrNot(ProfileSettings& settings) const
+{
+    if (m_downloadType == DownloadTypeCourseware && !settings.m_bDownloadOptimized
+        && !settings.m_strFileClassroomHost.get().isEmpty())
+        settings.m_bDownloadOptimized = true;
+    qDebug() << "into HttpClient::JudgeDownloadOptimizeOrNot, and m_downloadType:" << m_downloadType
+             << ",url:" << LoggedUrl(m_url)
+             << ",downloadOptimized:" << (settings.m_bDownloadOptimized ? "true" : "false");
 }
 
 void HttpClient::EndWait()

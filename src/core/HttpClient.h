@@ -11,6 +11,7 @@
 #include <QUrl>
 
 class QEventLoop;
+class ProfileSettings;
 class QFile;
 class QNetworkAccessManager;
 
@@ -68,6 +69,9 @@ public:
     void downloadFile(const QString& url, const QString& relatePath, bool syncFlag);
     void Stop();
     void Restart();
+    // A courseware page (download type 2) marks once in the settings that
+    // the classroom's own file host is configured.
+    void JudgeDownloadOptimizeOrNot(ProfileSettings& settings) const;
 
     // What a blocking caller reads after Request or PostJson: null when the
     // request produced no usable answer (time-out, nothing sent); otherwise

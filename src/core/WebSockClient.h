@@ -67,6 +67,10 @@ public:
 
 signals:
     void Connected();
+    // The socket was made, and it connected. Nothing emits them: Connected()
+    // is what the owner hears.
+    void Created();
+    void WebsocketConnected();
     // The established connection dropped; renewing it begins.
     void ConnectionLost();
     // Before each re-opening of a lost connection. The owner renews its join

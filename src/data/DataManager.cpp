@@ -4,6 +4,7 @@
 #include "core/BlockingWaits.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
+#include "core/FileRemoval.h"
 #include "core/HttpClient.h"
 #include "core/IniFile.h"
 #include "core/LogCategories.h"
@@ -70,6 +71,11 @@ const Route kRoutes[] = {
     { MsgPageDelete, ",page delete msg.", &DataManager::OnRemoteDelPage },
     { MsgMediaList, ",media list msg.", &DataManager::GetMediaList },
     { MsgMediaClose, ",media close msg.", &DataManager::OnMediaClose },
+    { MsgVideoSeek, ",media seek msg.", &DataManager::OnRemoteMediaSeek },
+    { MsgAudioSeek, ",media seek msg.", &DataManager::OnRemoteMediaSeek },
+    { MsgVideoDelete, ",media delete msg.", &DataManager::OnRemoteDelMedia },
+    { MsgAudioDelete, ",media delete msg.", &DataManager::OnRemoteDelMedia },
+    { MsgMediaSwitch, ",media switch msg.", &DataManager::OnRemoteSwitchMedia },
     { MsgCourseWareProgress, ",course trans progress.", &DataManager::GetCourseTransProgress },
     { MsgMediaProgress, ",media trans progress.", &DataManager::GetMediaTransProgress },
     { MsgMediaProgressToo, ",media trans progress.", &DataManager::GetMediaTransProgress },
@@ -136,6 +142,7 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
     m_devInfoWait.setSingleShot(true);
     connect(&m_devInfoWait, &QTimer::timeout, this, &DataManager::ForgetDeviceInfoRequest);
     connect(m_pNetworkTest, &NetworkTest::Finished, this, &DataManager::OnNetworkTestFinished);
+    connect(m_pNetworkTest, &NetworkTest::LoadingMessage, this, &DataManager::LoadingMessage);
     ConnectRequests();
 }
 
@@ -171,6 +178,13 @@ void DataManager::ConnectRequests()
     connect(this, &DataManager::CreateWebSocket, this, &DataManager::OnCreateWebSocket);
     connect(this, &DataManager::GetUsrInfo, this, &DataManager::OnGetUsrInfo);
     connect(this, &DataManager::SendDfRequest, m_pNetworkTest, &NetworkTest::OnSendDfRequest);
+    connect(
+        this, &DataManager::UserJoinReq, this,
+        [this] {
+            bool joined = false;
+            OnChannelRejoin(&joined);
+        },
+        Qt::DirectConnection);
     connect(this, &DataManager::SendUserLoginMsg, this,
         [this] { WebSocketRequestById(MsgUserLogin, false); });
     connect(this, &DataManager::Request4GetUserList, this, [this] {
@@ -186,10 +200,7 @@ void DataManager::ConnectRequests()
         [this] { WebSocketRequestById(MsgChatHistory, false); });
     connect(this, &DataManager::Request4GetWhiteBdHistory, this,
         [this] { WebSocketRequestById(MsgWhiteboardHistory, true); });
-    connect(this, &DataManager::UserMarkListRequest, this, [this] {
-        if (KeepsMarks())
-            WebSocketRequestById(MsgMarkList, true);
-    });
+    connect(this, &DataManager::UserMarkListRequest, this, &DataManager::OnUserMarkListRequest);
     connect(this, &DataManager::DeviceInfoRequestByRoomId, this, [this] {
         // One request at a time: the rows ask on every hover until it is
         // answered, or until the answer is given up for lost.
@@ -316,6 +327,14 @@ bool DataManager::copyFileToPath(const QString& source, const QString& target, b
         QFile::remove(target);
     }
     return QFile::copy(source, target);
+}
+
+bool DataManager::DelDir(const QString& path)
+{
+    qDebug() << "\ninto DataManager::DelDir, and path:" << path;
+    if (!QFileInfo::exists(path))
+        return true;
+    return removeDirPath(path);
 }
 
 int DataManager::VersionCheck()

@@ -43,8 +43,9 @@ struct LobbyHistoryCountRequest;
 class DataManager : public QObject, public DataManagerPrivate
 {
     Q_OBJECT
-    Q_PROPERTY(int m_dwActionStatus READ ActionStatus WRITE SetActionStatus)
-    Q_PROPERTY(int m_dwPermission READ Permission WRITE SetPermission)
+    Q_PROPERTY(
+        int m_dwActionStatus READ ActionStatus WRITE SetActionStatus NOTIFY ActionStatusChanged)
+    Q_PROPERTY(int m_dwPermission READ Permission WRITE SetPermission NOTIFY PermissionChanged)
 
 public:
     DataManager(QThread* thread, ProfileSettings* settings, DownldManager* downloads);
@@ -71,6 +72,10 @@ public:
 
     // Replaces `target` by a copy of `source`.
     static bool copyFileToPath(const QString& source, const QString& target, bool overwrite);
+    // Removes a folder with everything in it, inside the client's data
+    // folder only (removeDirPath); a folder that is not there counts as
+    // removed.
+    static bool DelDir(const QString& path);
 
     // Builds a message of `type` with the lesson's base fields and the
     // type's own fields, and sends it on the classroom channel.
@@ -103,6 +108,12 @@ signals:
     void CleanUp();
     void DestroyWebSocket();
     void SocketDfCalRequest();
+    // An echo of the network test as text; nothing is connected to it: the
+    // channel hands echoes to the test itself.
+    void SocketDfCalRes(const QString& message);
+    // Renews the room join at once, within the call of whoever emits it (a
+    // direct connection), as a lost channel needs before it re-opens.
+    void UserJoinReq();
     void SendDfRequest(); // a probe of the network test on its socket
     void CreateWebSocket(const QString& url);
     void GetUsrInfo(); // the own user's information in the current school
@@ -111,7 +122,8 @@ signals:
     void DownloadAllCourseWare();
     void SendUserLoginMsg();
     void Request4GetUserList();
-    void Request4GetCourseWare(bool debounce);
+    // Debounced by default: a burst of changes asks once, after the last.
+    void Request4GetCourseWare(bool debounce = true);
     void Request4GetMediaList();
     void Request4GetLikeCount();
     void Request4GetChatHistoryMsg();
@@ -134,6 +146,8 @@ signals:
     void LocalDelMedia(const QString& mediaId, int type);
     void LocalSwitchMedia(const QString& mediaId);
     void Request4CloseMedia(const QString& mediaId);
+    // A peer's seek of a shared medium, as text; nothing is connected to it.
+    void RemoteMediaSeek(const QString& message);
     void UserMakeLike();
     void UserMakeMark();
     // The mark row's new text travels with the request: the mark list is
@@ -228,6 +242,8 @@ public slots:
     void OnLocalSwitchMedia();
     void OnRequestCloseMedia(const QString& mediaId);
     void OnUserMakeLike();
+    // The own marks, asked for by a student only.
+    void OnUserMarkListRequest();
     void OnUserMakeMarkRequest();
     void OnUserEditMarkRequest(const QString& uuid, const QString& text);
     void OnUserDelMarkRequest(const QString& uuid);
@@ -252,6 +268,9 @@ public slots:
     void OnRemoteDelPage(const QJsonObject& message);
     void GetMediaList(const QJsonObject& message);
     void OnMediaClose(const QJsonObject& message);
+    void OnRemoteMediaSeek(const QJsonObject& message);
+    void OnRemoteDelMedia(const QJsonObject& message);
+    void OnRemoteSwitchMedia(const QJsonObject& message);
     void GetCourseTransProgress(const QJsonObject& message);
     void GetMediaTransProgress(const QJsonObject& message);
     void GetMediaTransResult(const QJsonObject& message);

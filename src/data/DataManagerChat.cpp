@@ -239,6 +239,12 @@ void DataManager::OnUserMakeLike()
 
 // ---- Marks ----------------------------------------------------------------------
 
+void DataManager::OnUserMarkListRequest()
+{
+    if (KeepsMarks())
+        WebSocketRequestById(MsgMarkList, true);
+}
+
 void DataManager::OnUserMakeMarkRequest()
 {
     const int count = Marks().size();

@@ -272,6 +272,23 @@ void DataManager::OnMediaClose(const QJsonObject& message)
     emit DestroyAvPlayer();
 }
 
+// The shared media player learns of media from the media list and the close
+// message alone: another client's seek, deletion or switch is only logged.
+void DataManager::OnRemoteMediaSeek(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnRemoteMediaSeek, message:" << message;
+}
+
+void DataManager::OnRemoteDelMedia(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnRemoteDelMedia, message:" << message;
+}
+
+void DataManager::OnRemoteSwitchMedia(const QJsonObject& message)
+{
+    qCDebug(lcChannel) << "into DataManager::OnRemoteSwitchMedia, message:" << message;
+}
+
 void DataManager::OnLocalMediaSeek(const QString& mediaId, int seek, bool play)
 {
     const MediaInfoPtr media = GetMediaInfoById(mediaId);

@@ -98,6 +98,7 @@ void NetworkTest::OnSocketDfCalReq()
     if (defaultIp.isEmpty()) {
         if (!m_bLookingUp) {
             m_bLookingUp = true;
+            emit LoadingMessage(QStringLiteral("提示:网络测试域名中..."));
             // Named by its signature: the answer then travels as a queued
             // call that is dropped with the thread when the test is torn down
             // before it arrives; the functor form would leave its slot object

@@ -53,6 +53,8 @@ public:
 
 signals:
     void Finished();
+    // A step of the test for the loading page.
+    void LoadingMessage(const QString& text);
 
 private slots:
     void GetDefaultAppIp(const QHostInfo& info);

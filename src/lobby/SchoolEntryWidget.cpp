@@ -1,6 +1,7 @@
 #include "lobby/SchoolEntryWidget.h"
 
 #include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
 #include "core/ProfileSettings.h"
 #include "data/DataManager.h"
 #include "lobby/LessonRow.h"
@@ -670,6 +671,36 @@ void SchoolEntryWidget::OnQuestionsLinkJump()
 void SchoolEntryWidget::OnPrice1LinkJump()
 {
     OpenSchoolPage("/price/1");
+}
+
+void SchoolEntryWidget::OnOrdersLinkJump()
+{
+    OpenSchoolPage("/orders");
+}
+
+void SchoolEntryWidget::OnCouponLinkJump()
+{
+    OpenSchoolPage("/coupons");
+}
+
+void SchoolEntryWidget::OnGiftCodeLinkJump()
+{
+    OpenSchoolPage("/gift/code");
+}
+
+void SchoolEntryWidget::OnRoomHelpLinkJump()
+{
+    OpenSchoolPage("/help/meeting/help.html");
+}
+
+void SchoolEntryWidget::OnPersonalLinkJump()
+{
+    OpenSchoolPage("/home");
+}
+
+void SchoolEntryWidget::OnRoomPwdEnter()
+{
+    emit Nexus::Instance()->UpdateLoginProgress(LoginPhaseRoomPassword);
 }
 
 void SchoolEntryWidget::OnSchoolListGet()

@@ -76,6 +76,15 @@ public slots:
     void OnStudyCardLinkJump();
     void OnQuestionsLinkJump();
     void OnPrice1LinkJump();
+    // School pages no button of the lobby leads to.
+    void OnOrdersLinkJump();
+    void OnCouponLinkJump();
+    void OnGiftCodeLinkJump();
+    void OnRoomHelpLinkJump();
+    void OnPersonalLinkJump();
+    // Asks for the room password (login phase 4). The title bar opens the
+    // room password dialog itself; nothing leads here.
+    void OnRoomPwdEnter();
 
     // ---- The past-lesson pager ----
 public:

@@ -39,6 +39,9 @@ public:
 signals:
     // The user declined the update: the login window takes over.
     void Declined();
+    // Declared for whoever starts the downloaded installer; nothing emits
+    // it: the installer is opened by the system's handler.
+    void startIptv(bool ok);
 
 public slots:
     void httpFinished();

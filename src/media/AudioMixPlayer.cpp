@@ -306,6 +306,10 @@ void AudioMixPlayer::setVolume(int volume)
         player->AdjustAudioMixingVolume(volume);
 }
 
+void AudioMixPlayer::OnPlay() { }
+
+void AudioMixPlayer::OnPaused() { }
+
 void AudioMixPlayer::seek(int seconds)
 {
     qDebug() << "into  AudioMixPlayer::seek v2, and value" << seconds;

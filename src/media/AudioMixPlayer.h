@@ -44,6 +44,10 @@ public:
     static QString ClockText(int ms);
 
 public slots:
+    // The engine's own play and pause reports: the bar follows its buttons
+    // instead, so they change nothing.
+    void OnPlay();
+    void OnPaused();
     void seek(int seconds);
     void seek();
     void togglePlayPause();

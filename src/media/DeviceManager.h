@@ -31,6 +31,9 @@ public:
 
 signals:
     void DefaultDeviceChanged(int type, const QString& name);
+    // Declared for a device check started from the dialog; nothing emits
+    // it: "语音自测" goes through ShowAVTestDialog().
+    void AVTestTriggle();
 
 public slots:
     // Hides the dialog and opens the device check.

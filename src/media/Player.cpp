@@ -244,6 +244,16 @@ void Player::StopScreenShareIfRunning()
     picker->deleteLater();
 }
 
+void Player::DisableLoopbackRecording() { }
+
+void Player::InitPlayer()
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    qDebug() << "into  :Player:InitPlayerf,,appId:"
+             << (dataManager ? dataManager->m_strAppId.get() : QString());
+    qDebug() << "exit Player::InitPlayer";
+}
+
 void Player::OnStopCreenShare()
 {
     StopScreenShareIfRunning();

@@ -50,6 +50,16 @@ public:
     // The tile of `uid`; null when none.
     PlayerItem* Tile(int uid) const { return m_vWidgetMap.value(uid); }
     QList<int> TileUids() const { return m_vWidgetMap.keys(); }
+    // A participant's tile shown (laid out) or hidden; nothing for a uid
+    // without a tile.
+    void ShowTile(int uid);
+    void HideTile(int uid);
+    // The tiles with video that are not hidden.
+    int CountShownTiles() const;
+    // Stops or resumes receiving a participant's video, tile left alone.
+    bool MuteRemoteVideo(int uid, bool mute);
+    // Logs the lesson's media app id; the engine is made by its first use.
+    void InitPlayer();
 
     void didUserJoin(unsigned uid) override;
     void onUserOffline(unsigned uid) override;
@@ -70,6 +80,12 @@ signals:
     void PlayerSizeAdjust();
     void UpdateLikeCnt();
     void SetClientRole2Broadcaster(bool flag);
+    // Declared for listeners of the channel; nothing emits them (the join,
+    // a participant's camera closing and a hidden video reach the pane
+    // through its slots).
+    void JoinChannelSuccess();
+    void CamaraClosed(int uid);
+    void CamaraHide(int uid);
 
 public slots:
     // Joins the lesson's media channel once its data is in.
@@ -93,6 +109,9 @@ public slots:
     void OnSetClientRole2Broadcaster(bool flag);
     void OnScreenShare(int view, bool openAudio = true, bool smoothVideo = true);
     void OnStopCreenShare();
+    // The computer's sound goes with a window share and ends with it: there
+    // is nothing left to switch off here.
+    void DisableLoopbackRecording();
     void OnTeacherAvatarDownloaded();
 
 private:
@@ -102,7 +121,6 @@ private:
     void BindVideo(PlayerItem* tile);
     void RemoveTile(int uid);
     void PlaceTiles(QWidget* host, const QSize& size, bool strip);
-    int CountShownTiles() const;
     void SetShownTiles(int count);
     int OwnUid() const;
 

@@ -208,6 +208,23 @@ void Player::OnAgoraObserverCalc()
     SetShownTiles(CountShownTiles());
 }
 
+void Player::ShowTile(int uid)
+{
+    if (PlayerItem* tile = m_vWidgetMap.value(uid))
+        tile->ShowItem();
+}
+
+void Player::HideTile(int uid)
+{
+    if (PlayerItem* tile = m_vWidgetMap.value(uid))
+        tile->hide();
+}
+
+bool Player::MuteRemoteVideo(int uid, bool mute)
+{
+    return Proxy().MuteRemoteVideoStream(uid, mute);
+}
+
 int Player::CountShownTiles() const
 {
     int count = 0;

@@ -3,6 +3,8 @@
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
+#include "core/ProfileSettings.h"
+#include "core/ScaleTable.h"
 #include "core/Utilities.h"
 #include "data/DataManager.h"
 #include "widgets/DPIWidget4RoundPixmap.h"
@@ -46,6 +48,16 @@ TeacherInfo::TeacherInfo(QWidget* pane)
     connect(this, &TeacherInfo::UpdateUI, this, &TeacherInfo::OnUpdateUI);
     hide();
     BuildLayout();
+}
+
+void TeacherInfo::StyleLikeButton(bool liked)
+{
+    const QString picture = liked ? QStringLiteral("like_hover.png") : QStringLiteral("like.png");
+    m_pLikeButton->setStyleSheet(WithScaleLabel(
+        QStringLiteral("QPushButton{image: url(:resource/like/%1/") + picture
+            + QStringLiteral(");border:0px solid red;}QPushButton::hover{image: "
+                             "url(:resource/like/%1/like_hover.png);border:0px;}"),
+        Nexus::GetSettings()));
 }
 
 void TeacherInfo::BuildLayout()

@@ -23,6 +23,10 @@ public:
     DPIWidget4RoundPixmap* Avatar() const { return m_pAvatar; }
     QLabel* NameLabel() const { return m_pName; }
     QPushButton* LikeCount() const { return m_pLikeCount; }
+    QPushButton* LikeButton() const { return m_pLikeButton; }
+    // The like button drawn as the like picture, full once the own like was
+    // given. The panel keeps its text "赞" unless this is asked for.
+    void StyleLikeButton(bool liked);
 
 signals:
     void UpdateUI();

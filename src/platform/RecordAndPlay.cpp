@@ -34,10 +34,7 @@ void Process(char* data, qint64 bytes, int volume)
         if (i > 0)
             sample = int(0.667 * previous + 0.333 * sample);
         previous = sample;
-        const qint64 scaled = qint64(sample) * volume / RecordAndPlay::kUnityVolume;
-        qToLittleEndian(qint16(qBound<qint64>(std::numeric_limits<qint16>::min(), scaled,
-                            std::numeric_limits<qint16>::max())),
-            at);
+        qToLittleEndian(RecordAndPlay::Gain(sample, volume), at);
     }
 }
 
@@ -53,7 +50,36 @@ RecordAndPlay::RecordAndPlay()
         m_format = m_inputDevice.nearestFormat(m_format);
     if (!m_outputDevice.isFormatSupported(m_format))
         m_format = m_outputDevice.nearestFormat(m_format);
+    CreateAudioInput();
+    CreateAudioOutput();
+}
+
+qint16 RecordAndPlay::Gain(int sample, int volume)
+{
+    const qint64 scaled = qint64(sample) * volume / kUnityVolume;
+    return qint16(qBound<qint64>(
+        std::numeric_limits<qint16>::min(), scaled, std::numeric_limits<qint16>::max()));
+}
+
+// Audio objects may handle queued events while they are deleted: a running
+// one is stopped and deleted once control is back in the event loop.
+void RecordAndPlay::CreateAudioInput()
+{
+    if (m_pInput) {
+        m_pInput->stop();
+        m_pInput->deleteLater();
+    }
+    m_pInputStream = nullptr;
     m_pInput = new QAudioInput(m_inputDevice, m_format, this);
+}
+
+void RecordAndPlay::CreateAudioOutput()
+{
+    if (m_pOutput) {
+        m_pOutput->stop();
+        m_pOutput->deleteLater();
+    }
+    m_pOutputStream = nullptr;
     m_pOutput = new QAudioOutput(m_outputDevice, m_format, this);
 }
 

@@ -29,6 +29,13 @@ public:
     // scaled by `volume`, and only as many whole samples as were read. The
     // bytes written.
     static qint64 Pump(QIODevice& in, QIODevice& out, QByteArray& buffer, int volume);
+    // One sample scaled by `volume` (50 leaves it as it is), held within 16
+    // bits.
+    static qint16 Gain(int sample, int volume);
+    // The audio input, or the audio output, made anew on its device in the
+    // loopback's format; a running one stops.
+    void CreateAudioInput();
+    void CreateAudioOutput();
 
 public slots:
     void ReadMore();

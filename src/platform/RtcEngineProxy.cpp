@@ -157,6 +157,22 @@ bool RtcEngineProxy::MuteRemoteVideoStream(qint64 uid, bool mute)
     return success;
 }
 
+bool RtcEngineProxy::ClearRenderView(qint64 uid)
+{
+    if (uid < 0)
+        return false;
+    if (uid == m_dwOwnUid) {
+        EnableLocalVideo(false);
+        MuteLocalAudioStream(true);
+    }
+    return true;
+}
+
+std::shared_ptr<VideoFrameSink> RtcEngineProxy::FetchRenderView(qint64) const
+{
+    return nullptr;
+}
+
 bool RtcEngineProxy::RenderLocalVideo(qint64 uid, const std::shared_ptr<VideoFrameSink>& view)
 {
     if (!m_bEnableLocalVideo || uid < 0 || !view)

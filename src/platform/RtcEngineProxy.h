@@ -63,6 +63,21 @@ public:
     // sound too, `smoothVideo` prefers motion to detail.
     bool StartScreenShare(qint64 windowNumber, bool openAudio = true, bool smoothVideo = true);
     bool StopScreenCapture();
+    // Takes a participant's video off its view: for the own uid the camera
+    // goes off and the microphone is muted. False for a negative uid.
+    bool ClearRenderView(qint64 uid);
+    // The view the proxy holds for a uid: none, each tile owns its own.
+    std::shared_ptr<VideoFrameSink> FetchRenderView(qint64 uid) const;
+
+    // The own microphone's and camera's state as the engine counts local
+    // media states: sending, or stopped.
+    enum LocalMediaState
+    {
+        LocalMediaStopped = 2,
+        LocalMediaSending = 3,
+    };
+    int AudioState() const { return m_bEnableLocalAudio ? LocalMediaSending : LocalMediaStopped; }
+    int VideoState() const { return m_bEnableLocalVideo ? LocalMediaSending : LocalMediaStopped; }
 
     bool LocalVideoEnabled() const { return m_bEnableLocalVideo; }
     bool LocalAudioEnabled() const { return m_bEnableLocalAudio; }

@@ -61,6 +61,16 @@ constexpr double kEpsilon = 1e-19;
 
 } // namespace
 
+BezierFitter::BezierFitter(const QVector<QPointF>& points, const QVector<bool>& keys)
+{
+    reserve(points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        if (i > 0 && points[i] == points[i - 1])
+            continue;
+        append_point(i < keys.size() && keys[i], points[i].x(), points[i].y());
+    }
+}
+
 void BezierFitter::reserve(int points)
 {
     m_vPoints.reserve(points);

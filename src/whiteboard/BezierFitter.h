@@ -26,6 +26,12 @@ public:
         QPointF outgoing;
     };
 
+    BezierFitter() = default;
+    // A whole stroke at once, with a key point where `keys` says so (flags
+    // beyond its end count as false). A point equal to the one before it is
+    // left out: it has no direction to fit.
+    explicit BezierFitter(const QVector<QPointF>& points, const QVector<bool>& keys = {});
+
     // Room for that many points, for a stroke whose length is known.
     void reserve(int points);
     void append_point(bool key, double x, double y);

@@ -3,6 +3,8 @@
 #include "whiteboard/Shape.h"
 
 #include <QDebug>
+#include <QVariant>
+#include <QWidget>
 
 namespace {
 
@@ -10,15 +12,65 @@ namespace {
 constexpr double kFitError = 10.0;
 // Every seventh point of a stroke splits its chain of curves.
 constexpr int kKeyPointEvery = 7;
+// The property by which a bound widget names its store.
+const char kStoreProperty[] = "nvclassCurveGenerate";
+
+// A copy that shares nothing with `path`. A path that has been painted keeps
+// the painter's conversion of itself, several kilobytes a stroke: the cache
+// hands out and keeps copies no painter has seen.
+QPainterPath Unshared(const QPainterPath& path)
+{
+    if (path.elementCount() < 2)
+        return path; // never painted: nothing to see
+    QPainterPath copy;
+    copy.addPath(path);
+    return copy;
+}
 
 } // namespace
+
+CurveGenerate::~CurveGenerate()
+{
+    Unbind();
+}
 
 void CurveGenerate::set_canvas_size(const QSize& size)
 {
     if (size == m_Canvas)
         return;
     m_Canvas = size;
+    m_PathCache.clear();
     RestartLiveFit();
+}
+
+void CurveGenerate::set_widget(QWidget* widget)
+{
+    Unbind();
+    m_pWidget = widget;
+    if (!widget)
+        return;
+    widget->setProperty(kStoreProperty, QVariant::fromValue(static_cast<void*>(this)));
+    set_canvas_size(widget->size());
+}
+
+QWidget* CurveGenerate::get_widget() const
+{
+    return m_pWidget.data();
+}
+
+CurveGenerate* CurveGenerate::get_instance(const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    return static_cast<CurveGenerate*>(widget->property(kStoreProperty).value<void*>());
+}
+
+// Another store may have bound the widget since: its name stays.
+void CurveGenerate::Unbind()
+{
+    if (m_pWidget && get_instance(m_pWidget) == this)
+        m_pWidget->setProperty(kStoreProperty, QVariant());
+    m_pWidget = nullptr;
 }
 
 // A point in the canvas's pixels joins the fitting unless it repeats the
@@ -66,6 +118,8 @@ void CurveGenerate::end_path()
         return;
     }
     m_Strokes.insert(m_strCurrentShapeId, Stroke { m_vCurrentPoints, false });
+    // The path painted while the stroke was drawn is the finished stroke's.
+    m_PathCache.insert(m_strCurrentShapeId, Unshared(generate_current_bezier()));
     clear_current_path();
     set_current_shape_id(QString());
 }
@@ -81,6 +135,7 @@ void CurveGenerate::store_stroke(const QString& shapeId, const QVector<QPoint>& 
     if (points.isEmpty())
         return;
     m_Strokes.insert(shapeId, Stroke { points, true });
+    m_PathCache.remove(shapeId);
 }
 
 QVector<QPoint> CurveGenerate::points(const QString& shapeId) const
@@ -94,17 +149,45 @@ const QVector<QPoint>* CurveGenerate::get_vector_points_by_id(const QString& sha
     return it == m_Strokes.constEnd() ? nullptr : &it->points;
 }
 
-QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId) const
+// In the canvas's pixels, whoever set them last: the board that paints sets
+// its size first, and a second view of the same boards (another size) gets
+// its own pixels, not the bound page's.
+QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId)
 {
-    const auto stroke = m_Strokes.constFind(shapeId);
-    if (stroke == m_Strokes.constEnd()) {
-        qDebug() << "into CurveGenerate::generate_bezier_by_id, can not find it points.";
-        return QPainterPath();
+    auto cached = m_PathCache.constFind(shapeId);
+    if (cached == m_PathCache.constEnd()) {
+        const auto stroke = m_Strokes.constFind(shapeId);
+        if (stroke == m_Strokes.constEnd()) {
+            qDebug() << "into CurveGenerate::generate_bezier_by_id, can not find it points.";
+            return QPainterPath();
+        }
+        cached = m_PathCache.insert(shapeId, Fit(*stroke));
     }
+    return Unshared(*cached);
+}
+
+// The bound widget's size becomes the canvas's, so that the paths fitted
+// here serve the look-ups that follow.
+void CurveGenerate::generate_all_bezier()
+{
+    if (m_pWidget)
+        set_canvas_size(m_pWidget->size());
+    m_PathCache.clear();
+    // A path of more than its start point has length: no point repeats the
+    // one before it.
+    for (auto it = m_Strokes.constBegin(); it != m_Strokes.constEnd(); ++it) {
+        const QPainterPath path = Fit(*it);
+        if (path.elementCount() > 1)
+            m_PathCache.insert(it.key(), path);
+    }
+}
+
+QPainterPath CurveGenerate::Fit(const Stroke& stroke) const
+{
     BezierFitter fitter;
-    const QVector<QPoint>& points = stroke->points;
+    const QVector<QPoint>& points = stroke.points;
     fitter.reserve(points.size());
-    if (stroke->newestFirst) {
+    if (stroke.newestFirst) {
         for (auto it = points.crbegin(); it != points.crend(); ++it)
             Feed(fitter, *it);
     } else {
@@ -118,11 +201,13 @@ QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId) const
 void CurveGenerate::remove(const QString& shapeId)
 {
     m_Strokes.remove(shapeId);
+    m_PathCache.remove(shapeId);
 }
 
 void CurveGenerate::clear_all()
 {
     m_Strokes.clear();
+    m_PathCache.clear();
     clear_current_path();
     m_strCurrentShapeId.clear();
 }

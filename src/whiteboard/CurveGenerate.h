@@ -5,13 +5,16 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QVector>
 
+class QWidget;
+
 // The free-hand strokes drawn with smoothing on, by shape id: their points
-// in board units, and the smooth paths fitted to them in the board's pixels
-// when asked for. One per WhiteboardModel, used on the GUI thread only. Received strokes are
+// in board units, and the smooth paths fitted to them in the board's pixels.
+// One per WhiteboardModel, used on the GUI thread only. Received strokes are
 // stored whole (store_stroke), so they never disturb the stroke the local
 // user is drawing at that moment.
 //
@@ -20,17 +23,30 @@
 // one painted once it is finished and the one every peer paints from the
 // message are the same curve.
 //
-// Finished strokes keep only their points. Their paths are fitted again
-// each time a board draws them (rarely: the board keeps the pixels), since
-// a path that has been painted also keeps the painter's copy of its
-// elements, several kilobytes a stroke for the whole lesson.
+// The fitted paths are kept for the board's size in pixels until that size
+// changes; a stroke then comes out of the cache instead of being fitted
+// again whenever a board is drawn anew. Bound to the page picture, the
+// store fits every stroke for the picture's new size once the board has been
+// laid out (generate_all_bezier).
 class CurveGenerate
 {
 public:
+    CurveGenerate() = default;
+    ~CurveGenerate();
+    CurveGenerate(const CurveGenerate&) = delete;
+    CurveGenerate& operator=(const CurveGenerate&) = delete;
+
     // The board's size in pixels (the page picture's). Paths are fitted in
-    // these pixels. Without a size, board units are the pixels.
+    // these pixels; a new size drops the paths fitted for the old one.
+    // Without a size, board units are the pixels.
     void set_canvas_size(const QSize& size);
     QSize canvas_size() const { return m_Canvas; }
+    // Binds the widget whose size is the board's size in pixels (the page
+    // picture) and takes its size. Not owned; a widget that goes unbinds.
+    void set_widget(QWidget* widget);
+    QWidget* get_widget() const;
+    // The store bound to `widget` (the board shown in it), or null.
+    static CurveGenerate* get_instance(const QWidget* widget);
 
     // The local stroke in progress: opened with clear_current_path and
     // set_current_shape_id, fed by add_point, closed by end_path.
@@ -52,11 +68,16 @@ public:
     QVector<QPoint> points(const QString& shapeId) const;
     // The same without a copy; null for a stroke that is not stored.
     const QVector<QPoint>* get_vector_points_by_id(const QString& shapeId) const;
-    // The fitted path of a finished stroke; an empty path for one that is
+    // The fitted path of a finished stroke in the canvas's pixels, from the
+    // cache while the canvas keeps its size; an empty path for one that is
     // not stored.
-    QPainterPath generate_bezier_by_id(const QString& shapeId) const;
+    QPainterPath generate_bezier_by_id(const QString& shapeId);
+    // Fits every finished stroke anew for the bound widget's size, which
+    // becomes the canvas's.
+    void generate_all_bezier();
     void remove(const QString& shapeId);
-    // Drops every stroke, the stroke in progress included.
+    // Drops every stroke, the stroke in progress included; the bound widget
+    // stays.
     void clear_all();
 
 private:
@@ -68,10 +89,14 @@ private:
 
     void Feed(BezierFitter& fitter, QPoint point) const;
     void RestartLiveFit();
+    QPainterPath Fit(const Stroke& stroke) const;
+    void Unbind();
 
     QSize m_Canvas;
+    QPointer<QWidget> m_pWidget;
     QString m_strCurrentShapeId;
     QVector<QPoint> m_vCurrentPoints;
     BezierFitter m_LiveFitter;
     QHash<QString, Stroke> m_Strokes;
+    QHash<QString, QPainterPath> m_PathCache; // in m_Canvas's pixels
 };

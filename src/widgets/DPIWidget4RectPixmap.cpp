@@ -17,7 +17,7 @@ DPIWidget4RectPixmap::~DPIWidget4RectPixmap() = default;
 void DPIWidget4RectPixmap::setImagePath(const QString& path)
 {
     m_imagePath = path;
-    Load();
+    Load(LoadFailure::Logged);
 }
 
 void DPIWidget4RectPixmap::setImage(const QString& path, const QImage& image)
@@ -31,16 +31,19 @@ QSize DPIWidget4RectPixmap::decodeBound() const
     return m_decodeSize * devicePixelRatioF();
 }
 
-void DPIWidget4RectPixmap::Load()
+void DPIWidget4RectPixmap::Load(LoadFailure failure)
 {
+    // Only the first read of a path says that it failed: a picture still on
+    // its way is tried again at every paint.
+    const char* owner = failure == LoadFailure::Logged ? "DPIWidget4RectPixmap" : nullptr;
     if (m_decodeSize.isEmpty()) {
-        m_pixmap = PixmapPaint::Load(m_imagePath, "DPIWidget4RectPixmap");
+        m_pixmap = PixmapPaint::Load(m_imagePath, owner);
         return;
     }
     m_pixmap = std::make_unique<QPixmap>(
         QPixmap::fromImage(PixmapPaint::ReadFitted(m_imagePath, decodeBound())));
-    if (m_pixmap->isNull() && !m_imagePath.isEmpty())
-        qWarning() << "[ERROR] DPIWidget4RectPixmap cannot load the image" << m_imagePath;
+    if (owner && m_pixmap->isNull() && !m_imagePath.isEmpty())
+        qWarning() << "[ERROR]" << owner << "cannot load the image" << m_imagePath;
 }
 
 bool DPIWidget4RectPixmap::hasImage() const
@@ -59,7 +62,7 @@ void DPIWidget4RectPixmap::paintEvent(QPaintEvent* event)
         return;
     // The file may have arrived on disk since the path was set.
     if (!hasImage())
-        Load();
+        Load(LoadFailure::Quiet);
     if (!hasImage()) {
         QLabel::paintEvent(event);
         return;

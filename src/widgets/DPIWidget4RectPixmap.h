@@ -53,7 +53,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Load();
+    enum class LoadFailure
+    {
+        Logged,
+        Quiet,
+    };
+    void Load(LoadFailure failure);
 
     std::unique_ptr<QPixmap> m_pixmap;
     QString m_imagePath;

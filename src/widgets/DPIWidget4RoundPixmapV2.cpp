@@ -40,15 +40,21 @@ void DPIWidget4RoundPixmapV2::setPixmapBlur(bool on)
     rebuildBlurPixmap();
 }
 
+// The veil covers the whole picture, so a transparent part of the avatar
+// darkens as well; under it lies the avatar blurred, which lets the camera
+// badge drawn over it stand out. The blur comes out opaque: the avatar's
+// own transparency is put back before the veil.
 void DPIWidget4RoundPixmapV2::rebuildBlurPixmap()
 {
     if (!m_isPixmapBlur)
         return;
     if (!m_blurPixmap && m_pixmap && !m_pixmap->isNull()) {
-        QImage canvas = GaussianBlur(kBlurRadius, kBlurSigma).apply(m_pixmap->toImage());
+        const QImage sharp = m_pixmap->toImage();
+        QImage canvas = GaussianBlur(kBlurRadius, kBlurSigma).apply(sharp);
         QPainter painter(&canvas);
-        // The veil darkens only where the avatar has paint.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, sharp);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.fillRect(canvas.rect(), kVeil);
         painter.end();
         m_blurPixmap = std::make_unique<QPixmap>(QPixmap::fromImage(canvas));

@@ -33,12 +33,6 @@ int Mirror(int i, int size)
     return std::clamp(i, 0, size - 1);
 }
 
-// How the rows are read and written: 32-bit pixels, premultiplied or not.
-struct PixelLayout
-{
-    bool premultiplied;
-};
-
 NVCLASS_VECTOR_CLONES
 void Widen(const uchar* __restrict src, int count, float* __restrict out)
 {
@@ -46,26 +40,12 @@ void Widen(const uchar* __restrict src, int count, float* __restrict out)
         out[i] = src[i];
 }
 
-NVCLASS_VECTOR_CLONES
-void Premultiply(float* pixels, int width)
-{
-    for (int x = 0; x < width; ++x, pixels += kChannels) {
-        const float alpha = pixels[kAlpha];
-        const float scale = alpha * (1.0f / 255.0f);
-        for (int c = 0; c < kChannels; ++c)
-            pixels[c] *= scale;
-        pixels[kAlpha] = alpha;
-    }
-}
-
-// Source row y as premultiplied floats, with `radius` mirrored pixels each
-// side.
-void PadRow(const uchar* src, int width, int radius, const PixelLayout& layout, float* padded)
+// Source row y as floats, the channels as stored, with `radius` mirrored
+// pixels each side.
+void PadRow(const uchar* src, int width, int radius, float* padded)
 {
     float* row = padded + kChannels * radius;
     Widen(src, kChannels * width, row);
-    if (!layout.premultiplied)
-        Premultiply(row, width);
     for (int j = 1; j <= radius; ++j) {
         std::copy_n(row + kChannels * Mirror(-j, width), kChannels, row - kChannels * j);
         std::copy_n(row + kChannels * Mirror(width - 1 + j, width), kChannels,
@@ -103,32 +83,23 @@ void WeightedSum(const float* const* rows, const float* weights, int taps, int c
     }
 }
 
+// Sums are truncated. The float weights sum to 1 only within their
+// precision, so a flat level could come out as the level below it: the
+// slack, far above that error and far below a level, keeps it.
 NVCLASS_VECTOR_CLONES
 void Narrow(const float* __restrict sum, int count, uchar* __restrict dst)
 {
+    constexpr float kSlack = 1.0f / 32;
     for (int i = 0; i < count; ++i)
-        dst[i] = uchar(std::min(sum[i] + 0.5f, 255.0f));
+        dst[i] = uchar(std::min(sum[i] + kSlack, 255.0f));
 }
 
-// Back from premultiplied; a pixel whose alpha rounds to 0 is transparent
-// black.
-NVCLASS_VECTOR_CLONES
-void Unpremultiply(float* pixels, int width)
+// Every pixel written is opaque, whatever its alpha was.
+void StoreRow(const float* sum, int width, uchar* dst)
 {
-    for (int x = 0; x < width; ++x, pixels += kChannels) {
-        const float alpha = pixels[kAlpha];
-        const float scale = alpha >= 0.5f ? 255.0f / alpha : 0.0f;
-        for (int c = 0; c < kChannels; ++c)
-            pixels[c] *= scale;
-        pixels[kAlpha] = alpha;
-    }
-}
-
-void StoreRow(float* sum, int width, const PixelLayout& layout, uchar* dst)
-{
-    if (!layout.premultiplied)
-        Unpremultiply(sum, width);
     Narrow(sum, kChannels * width, dst);
+    for (int x = 0; x < width; ++x)
+        dst[kChannels * x + kAlpha] = 255;
 }
 
 // The horizontally blurred rows that the vertical pass still needs: row y
@@ -137,9 +108,8 @@ void StoreRow(float* sum, int width, const PixelLayout& layout, uchar* dst)
 class RowWindow
 {
 public:
-    RowWindow(const QImage& source, const PixelLayout& layout, const std::vector<float>& kernel)
+    RowWindow(const QImage& source, const std::vector<float>& kernel)
         : m_source(source)
-        , m_layout(layout)
         , m_kernel(kernel)
         , m_radius(int(kernel.size() / 2))
         , m_count(kChannels * source.width())
@@ -155,7 +125,7 @@ public:
     // Blurs source row y horizontally into its slot.
     void fill(int y)
     {
-        PadRow(m_source.constScanLine(y), m_source.width(), m_radius, m_layout, m_padded.data());
+        PadRow(m_source.constScanLine(y), m_source.width(), m_radius, m_padded.data());
         WeightedSum(m_taps.data(), m_kernel.data(), int(m_kernel.size()), m_count, slot(y));
     }
 
@@ -165,7 +135,6 @@ private:
     float* slot(int y) { return m_rows.data() + size_t(y % m_slots) * m_count; }
 
     const QImage& m_source;
-    const PixelLayout m_layout;
     const std::vector<float>& m_kernel;
     const int m_radius;
     const int m_count;
@@ -242,11 +211,10 @@ QImage GaussianBlur::apply(const QImage& image) const
     if (image.isNull())
         return QImage();
     const QImage source = Readable(image);
-    const PixelLayout layout { source.format() != QImage::Format_ARGB32 };
     const int height = source.height();
     QImage result(source.size(), source.format());
 
-    RowWindow window(source, layout, m_kernel);
+    RowWindow window(source, m_kernel);
     const int taps = int(m_kernel.size());
     std::vector<const float*> rows(size_t(taps), nullptr);
     std::vector<float> sum(size_t(kChannels) * source.width());
@@ -258,7 +226,7 @@ QImage GaussianBlur::apply(const QImage& image) const
         for (int k = 0; k < taps; ++k)
             rows[size_t(k)] = window.row(Mirror(y - m_radius + k, height));
         WeightedSum(rows.data(), m_kernel.data(), taps, int(sum.size()), sum.data());
-        StoreRow(sum.data(), source.width(), layout, result.scanLine(y));
+        StoreRow(sum.data(), source.width(), result.scanLine(y));
     }
     return result;
 }

@@ -9,8 +9,9 @@
 // the edge pixel repeated (..., 1, 0 | 0, 1, ...); an image narrower than
 // the radius is mirrored once and then clamped to its edge.
 //
-// Colours are blurred premultiplied by their alpha, so transparent pixels
-// add no colour of their own and the alpha is blurred with them.
+// The colour channels are blurred as they are stored, the alpha left out:
+// the result is opaque, and a transparent pixel brings in the colour it
+// stores (black, once premultiplied).
 class GaussianBlur
 {
 public:

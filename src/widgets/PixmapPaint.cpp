@@ -13,7 +13,7 @@ namespace PixmapPaint {
 std::unique_ptr<QPixmap> Load(const QString& path, const char* owner)
 {
     auto pixmap = std::make_unique<QPixmap>();
-    if (!path.isEmpty() && !pixmap->load(path))
+    if (!path.isEmpty() && !pixmap->load(path) && owner)
         qWarning() << "[ERROR]" << owner << "cannot load the image" << path;
     return pixmap;
 }

@@ -14,8 +14,8 @@ class QWidget;
 // it stretched over the whole widget.
 namespace PixmapPaint {
 
-// The file's image at its own pixel size; a null pixmap (and a log line
-// naming `owner`) when the file cannot be read.
+// The file's image at its own pixel size; a null pixmap when the file
+// cannot be read, with a log line naming `owner` unless that is null.
 std::unique_ptr<QPixmap> Load(const QString& path, const char* owner);
 
 // The file's image no larger than `bound` pixels, keeping its shape (at its

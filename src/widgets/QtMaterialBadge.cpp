@@ -147,9 +147,11 @@ int QtMaterialBadge::effectiveHeight() const
     return m_heightHint ? m_heightHint : kDefaultSide;
 }
 
+// Square, from the width hint alone: the badge covers its parent whatever
+// a layout would give it.
 QSize QtMaterialBadge::sizeHint() const
 {
-    return QSize(effectiveWidth(), effectiveHeight());
+    return QSize(effectiveWidth(), effectiveWidth());
 }
 
 void QtMaterialBadge::paintEvent(QPaintEvent*)
@@ -159,13 +161,11 @@ void QtMaterialBadge::paintEvent(QPaintEvent*)
         QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.translate(m_x, m_y);
 
+    // The box has no disc of its own: the background colour is kept and
+    // reported, never painted.
     const qreal w = effectiveWidth();
     const qreal h = effectiveHeight();
     const QRectF box((width() - w) * 0.5, (height() - h) * 0.5, w, h);
-    painter.setBrush(backgroundColor());
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(box);
-
     if (!m_icon.isNull()) {
         paintIcon(painter, box);
         return;

@@ -56,6 +56,7 @@ public:
     int heightHint() const { return m_heightHint; }
     int effectiveWidth() const;
     int effectiveHeight() const;
+    // The background colour is a property only: the box is not filled.
 
     QSize sizeHint() const override;
 

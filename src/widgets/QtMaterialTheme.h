@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 // The named colours the kit's Material widgets fall back on while they have
 // no colour of their own ("primary1", "accent1", "canvas", "border",
@@ -19,6 +20,9 @@ public:
     // An unknown key logs a warning and gives an invalid colour.
     QColor color(const QString& key) const;
     void setColor(const QString& key, const QColor& color);
+    // The key takes entry `paletteIndex` (0 to 264) of the Material Design
+    // palette; an index outside it changes nothing and is logged.
+    void setPaletteColor(const QString& key, int paletteIndex);
 
     static QIcon icon(const QString& category, const QString& name);
 

@@ -5,7 +5,9 @@
 #include "core/ProfileSettings.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
+#include "whiteboard/CurveGenerate.h"
 #include "whiteboard/Shape.h"
+#include "whiteboard/courseware/PresentationItem.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/FormPlacement.h"
 #include "window/ClassroomGeometry.h"
@@ -17,6 +19,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -78,10 +81,20 @@ MiddleArea::MiddleArea(QWidget* parent)
     connect(m_pListButton, &QPushButton::clicked, this, &MiddleArea::OnZoomInOutPresentList);
     connect(this, &MiddleArea::CleanUp, this, &MiddleArea::OnCleanUp);
     connect(this, &MiddleArea::UserRoleGet, this, &MiddleArea::OnUserRoleGet);
+    connect(this, &MiddleArea::DestroyAvPlayer, this, &MiddleArea::OnDestroyAvPlayer);
+    connect(this, &MiddleArea::SeekPos, this, &MiddleArea::OnSeekPos);
     // In this object's context, so a notice raised on another thread is
     // shown on the GUI thread.
     connect(this, &MiddleArea::ShowMsgNotifyWidget, this, &MiddleArea::ShowNotice);
     m_pBoard->installEventFilter(this);
+    m_PresentationList.installEventFilter(this);
+}
+
+// The page list, a member, goes before this object does: its last events
+// must not reach the filter of a board area half taken apart.
+MiddleArea::~MiddleArea()
+{
+    m_PresentationList.removeEventFilter(this);
 }
 
 // The upload belongs to the courseware list, which comes with its own
@@ -111,6 +124,7 @@ void MiddleArea::SetUpWhiteBoard()
 {
     m_whiteBoard.SetOwnerWidget(m_pPagePicture);
     Nexus::GetWhiteboardModel()->SetPageView(m_pPagePicture);
+    Nexus::GetWhiteboardModel()->GetCurveGenerate().set_widget(m_pPagePicture);
     m_whiteBoard.setWindowFlag(Qt::FramelessWindowHint);
     m_whiteBoard.setAttribute(Qt::WA_TranslucentBackground);
     m_whiteBoard.setObjectName(QStringLiteral("COURSE_PAINT_WIDGET"));
@@ -135,6 +149,8 @@ void MiddleArea::SetUpPalette()
     };
     for (const auto& tool : tools)
         connect(tool.first, &QPushButton::clicked, surface, tool.second);
+    connect(&palette.buttonZoomIn, &QPushButton::clicked, this, &MiddleArea::OnPresentZoomIn);
+    connect(&palette.buttonZoomOut, &QPushButton::clicked, this, &MiddleArea::OnPresentZoomOut);
     connect(
         surface, &WhiteBoardWidget::ShapeTypeChanged, &palette, &PaletteWidget::OnShapeBarChanged);
     connect(&palette, &PaletteWidget::ShowColorBox, this, &MiddleArea::OnShowColorBox);
@@ -198,6 +214,7 @@ void MiddleArea::SetupLayout(QWidget* mainWindow)
     move(geometry.left, geometry.strip + ClassroomGeometry::kStrip);
     LayoutListColumn(geometry.list);
     LayoutBoard(geometry.list);
+    RefitStrokes();
     LayoutPalette();
     LayoutPresentationList();
     qDebug() << "exit MiddleArea::SetupLayout";
@@ -220,11 +237,22 @@ void MiddleArea::LayoutPresentationList()
         ? m_pUploadButton->geometry().bottom() + 11
         : 10;
     m_PresentationList.UpdateUI(top, m_pListColumn);
-    const DataManager* dataManager = Nexus::GetDataManager();
-    if (const CourseWareInfoPtr page = dataManager
-            ? dataManager->GetCourseWareById(dataManager->m_strCurPresentationId)
-            : CourseWareInfoPtr())
+    m_PresentationList.verticalScrollBar()->hide();
+    if (const CourseWareInfoPtr page = PageToShow())
         m_PresentationList.OnRemoteTrunPage(page);
+}
+
+// While a shared medium is open the board is left as it is; otherwise it
+// shows the row marked as the teacher's page, or else the room's page. A
+// page the list no longer holds changes nothing.
+CourseWareInfoPtr MiddleArea::PageToShow() const
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    if (!dataManager || !dataManager->m_strMediaId.get().isEmpty())
+        return nullptr;
+    if (const PresentationItem* teacherPage = m_PresentationList.m_pTeacherPage)
+        return dataManager->GetCourseWareById(teacherPage->m_strPresentationId);
+    return dataManager->GetCourseWareById(dataManager->m_strCurPresentationId);
 }
 
 void MiddleArea::LayoutListColumn(int listWidth)
@@ -269,6 +297,15 @@ void MiddleArea::LayoutBoard(int listWidth)
     m_pListButton->move(0, (height() + ClassroomGeometry::kStrip - kListButton.height()) / 2);
     StyleListButton();
     m_pListButton->hide();
+}
+
+// The strokes' paths are fitted for a new board size once the board has
+// it; for the same size they would come out the same.
+void MiddleArea::RefitStrokes()
+{
+    CurveGenerate* curves = CurveGenerate::get_instance(m_pPagePicture);
+    if (curves && curves->canvas_size() != m_pPagePicture->size())
+        curves->generate_all_bezier();
 }
 
 void MiddleArea::StyleListButton()
@@ -358,7 +395,9 @@ void MiddleArea::OnDestroyAudioMixPlayer()
     m_pAudioMixPlayer = nullptr;
 }
 
-// An accompaniment still playing stops with the lesson.
+// The accompaniment bar goes with the lesson: its file would go on sounding
+// in the lobby (the engine's mixing outlives the channel), and the next
+// lesson would show the last one's bar.
 void MiddleArea::OnCleanUp()
 {
     qDebug() << "into MiddleArea::OnCleanUp";
@@ -366,6 +405,8 @@ void MiddleArea::OnCleanUp()
     hide();
     m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
     emit m_PresentationList.CleanUp();
+    if (m_pNoticeWindow)
+        emit m_pNoticeWindow->CleanUp();
     qDebug() << "exit MiddleArea::OnCleanUp";
 }
 
@@ -394,6 +435,14 @@ void MiddleArea::ShowPicker(PickerWindow& picker, int& showType, const QWidget& 
     picker.raise();
     showType = 1;
 }
+
+void MiddleArea::OnPresentZoomIn() { }
+
+void MiddleArea::OnPresentZoomOut() { }
+
+void MiddleArea::OnSeekPos(int, bool) { }
+
+void MiddleArea::OnDestroyAvPlayer() { }
 
 void MiddleArea::HidePicker(PickerWindow& picker, int& showType)
 {
@@ -441,11 +490,14 @@ bool MiddleArea::OwnRoleIsStudentSide() const
 bool MiddleArea::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_pBoard
+    if ((watched == m_pBoard || watched == &m_PresentationList)
         && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         if (QObject* left = Nexus::GetPane(Nexus::Pane::LeftArea))
             QMetaObject::invokeMethod(left, "HideUsrPermWidget");
     }
+    // The list's scroll bar shows only while the pointer is over the list.
+    if (watched == &m_PresentationList && (type == QEvent::Enter || type == QEvent::Leave))
+        m_PresentationList.verticalScrollBar()->setVisible(type == QEvent::Enter);
     if (watched == m_pBoard && OwnRoleIsStudentSide()) {
         if (event->type() == QEvent::Enter)
             m_pListButton->show();

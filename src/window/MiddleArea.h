@@ -28,6 +28,7 @@ class MiddleArea : public QWidget
 
 public:
     explicit MiddleArea(QWidget* parent = nullptr);
+    ~MiddleArea() override;
 
     // A ClassroomGeometry::LayoutMode.
     int LayoutMode() const { return m_dwLayoutMode; }
@@ -54,8 +55,10 @@ signals:
     // from any thread; the notice is shown on the GUI thread.
     void ShowMsgNotifyWidget(int code);
     void CleanUp();
-    // A shared medium was closed by the room (the media player comes later).
+    // A shared medium was closed by the room.
     void DestroyAvPlayer();
+    // A shared medium's position. Nothing emits it.
+    void SeekPos(int position, bool play);
     // The own role is known: the layout mode follows it.
     void UserRoleGet(int role);
 
@@ -76,6 +79,13 @@ public slots:
     void OnHideColorBox();
     void OnShowTextSelectBox();
     void OnHideTextSelectBox();
+    // The palette's zoom buttons, a shared medium's seek and its closing:
+    // the board keeps the page fitted, and the shared audio bar follows its
+    // own file, so none of them changes the board area.
+    void OnPresentZoomIn();
+    void OnPresentZoomOut();
+    void OnSeekPos(int position, bool play);
+    void OnDestroyAvPlayer();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,7 +107,9 @@ private:
     void LayoutListColumn(int listWidth);
     void LayoutTeachingButtons(bool shown);
     void LayoutBoard(int listWidth);
+    void RefitStrokes();
     void StyleListButton();
+    CourseWareInfoPtr PageToShow() const;
     bool OwnRoleIsStudentSide() const;
 
     int m_dwLayoutMode;

@@ -55,6 +55,7 @@ MsgNotifyWindow::MsgNotifyWindow(QWidget* parent)
 {
     BuildBanner();
     connect(m_pClose, &QPushButton::clicked, this, &MsgNotifyWindow::HideDialog);
+    connect(this, &MsgNotifyWindow::CleanUp, this, &MsgNotifyWindow::OnCleanUp);
     m_pDialog->hide();
     hide();
 }
@@ -156,6 +157,16 @@ void MsgNotifyWindow::PlaceBanner(const QString& text)
 }
 
 void MsgNotifyWindow::HideDialog()
+{
+    hide();
+}
+
+// The notice outlives the lesson on purpose: a banner still showing says
+// its last few seconds over the lobby, and a dialog card (such as being
+// removed from the lesson) waits for its button.
+void MsgNotifyWindow::OnCleanUp() { }
+
+void MsgNotifyWindow::OnDeviceReTest()
 {
     hide();
 }

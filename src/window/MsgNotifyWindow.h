@@ -26,11 +26,18 @@ public:
     QPushButton* BannerIcon() const { return m_pIcon; }
     QPushButton* BannerClose() const { return m_pClose; }
 
+signals:
+    // The classroom is cleaned up (the board area emits it).
+    void CleanUp();
+
 public slots:
     // Shows the notice of `code`; a code outside the table is logged and
     // shows nothing.
     void ShowDialog(int code);
     void HideDialog();
+    void OnCleanUp();
+    // A device check asked for again: the notice makes way.
+    void OnDeviceReTest();
 
 private:
     void BuildBanner();

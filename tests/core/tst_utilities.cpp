@@ -4,6 +4,7 @@
 #include "core/DynamicLibrary.h"
 #include "core/FileRemoval.h"
 #include "core/Utilities.h"
+#include "data/DataManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,21 @@ private slots:
         QVERIFY(removeDirPath(dataRoot() + QStringLiteral("/NvClassDebug.log")));
         QVERIFY(!QFile::exists(dataRoot() + QStringLiteral("/NvClassDebug.log")));
         QVERIFY(!removeDirPath(dataRoot() + QStringLiteral("/absent"))); // reported, not claimed
+    }
+
+    // The data layer's folder removal: the same bounds, and a folder that is
+    // not there counts as removed.
+    void theLessonsFolderRemoval()
+    {
+        const QString folder = dataRoot() + QStringLiteral("/lesson");
+        touch(folder + QStringLiteral("/pages/.hidden"));
+        QVERIFY(DataManager::DelDir(folder));
+        QVERIFY(!QDir(folder).exists());
+        QVERIFY(DataManager::DelDir(folder));
+        const QString outside = AppNativeProperty::GetDocumentsPath() + QStringLiteral("/keep");
+        touch(outside + QStringLiteral("/file"));
+        QVERIFY(!DataManager::DelDir(outside));
+        QVERIFY(QFile::exists(outside + QStringLiteral("/file")));
     }
 };
 

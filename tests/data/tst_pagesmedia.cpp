@@ -165,6 +165,14 @@ private slots:
         QVERIFY(!data().CourseWareRequestPending());
     }
 
+    // Asked for without saying how, the list waits for a burst of changes to
+    // end.
+    void theCourseWareRequestIsDebouncedByDefault()
+    {
+        QVERIFY(QMetaObject::invokeMethod(&data(), "Request4GetCourseWare"));
+        QVERIFY(data().CourseWareRequestPending());
+    }
+
     void mediaList_data()
     {
         QTest::addColumn<QString>("status");

@@ -58,6 +58,29 @@ private slots:
         QVERIFY(data().GetUserInfo(2102)); // not cleared by the second list
     }
 
+    // The own rights and activity as properties: a write through the
+    // meta-object announces the value, also an unchanged one.
+    void theOwnStateIsAPropertyThatAnnouncesEachWrite_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::newRow("rights") << QByteArray("m_dwPermission");
+        QTest::newRow("activity") << QByteArray("m_dwActionStatus");
+    }
+
+    void theOwnStateIsAPropertyThatAnnouncesEachWrite()
+    {
+        QFETCH(QByteArray, property);
+        const QMetaObject* meta = data().metaObject();
+        const QMetaProperty own = meta->property(meta->indexOfProperty(property));
+        QVERIFY(own.hasNotifySignal());
+        QSignalSpy announced(&data(), own.notifySignal());
+        QVERIFY(data().setProperty(property, 145));
+        QVERIFY(data().setProperty(property, 145));
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(announced.last().first().toInt(), 145);
+        QCOMPARE(data().property(property).toInt(), 145);
+    }
+
     void aListWithoutArrayIsNotTheList()
     {
         QSignalSpy lists(&data(), &DataManager::DataPrepPhaseChanged);

@@ -185,6 +185,49 @@ private slots:
         QVERIFY(find<QWidget>(lobby, "groupBox4School")->isHidden());
     }
 
+    // Each school page link opens its path on the school's web site, also
+    // those no button leads to.
+    void schoolLinksOpenTheirPages_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<QString>("path");
+        const std::pair<const char*, const char*> links[] = {
+            { "OnMyCourseLinkJump", "/home" },
+            { "OnExerciseLinkJump", "/student/exercises" },
+            { "OnStudyCardLinkJump", "/studycards" },
+            { "OnQuestionsLinkJump", "/questions" },
+            { "OnPrice1LinkJump", "/price/1" },
+            { "OnOrdersLinkJump", "/orders" },
+            { "OnCouponLinkJump", "/coupons" },
+            { "OnGiftCodeLinkJump", "/gift/code" },
+            { "OnRoomHelpLinkJump", "/help/meeting/help.html" },
+            { "OnPersonalLinkJump", "/home" },
+        };
+        for (const auto& link : links)
+            QTest::newRow(link.first) << QByteArray(link.first) << QString::fromLatin1(link.second);
+    }
+
+    void schoolLinksOpenTheirPages()
+    {
+        QFETCH(QByteArray, slot);
+        QFETCH(QString, path);
+        SchoolEntryWidget lobby;
+        m_browser.opened.clear();
+        QVERIFY(QMetaObject::invokeMethod(&lobby, slot.constData()));
+        QCOMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(m_browser.opened.first().scheme(), QStringLiteral("http"));
+        QCOMPARE(m_browser.opened.first().path(), path);
+    }
+
+    void theRoomPasswordIsAskedForAsAPhase()
+    {
+        SchoolEntryWidget lobby;
+        QSignalSpy phases(Nexus::Instance(), &Nexus::UpdateLoginProgress);
+        lobby.OnRoomPwdEnter();
+        QCOMPARE(phases.size(), 1);
+        QCOMPARE(phases.first().first().toInt(), 4);
+    }
+
     void refreshIsRefusedWhileOneRuns()
     {
         SchoolEntryWidget lobby;

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <memory>
@@ -369,6 +370,53 @@ private slots:
         QVERIFY(!player().Teacher().isHidden());
         camera(kOtherStudent, false); // no tile: nothing
         QCOMPARE(player().property("m_dwCurStreamPlayerNum").toInt(), 0);
+    }
+
+    // A tile hidden and shown again by uid, without touching its stream;
+    // uids without a tile change nothing.
+    void aTileIsHiddenAndShownByItsUid()
+    {
+        PlayerItem* tile = openTile(kStudent);
+        QVERIFY(tile);
+        QCOMPARE(player().CountShownTiles(), 1);
+        m_engine->ClearCalls();
+        player().HideTile(kStudent);
+        QVERIFY(tile->isHidden());
+        QCOMPARE(player().CountShownTiles(), 0);
+        player().ShowTile(kStudent);
+        QVERIFY(!tile->isHidden());
+        QCOMPARE(player().CountShownTiles(), 1);
+        player().HideTile(kOtherStudent);
+        player().ShowTile(kOtherStudent);
+        QVERIFY(m_engine->Operations().isEmpty());
+        QVERIFY(player().MuteRemoteVideo(kStudent, true));
+        QCOMPARE(m_engine->Operations(), QStringList { "MuteRemoteVideoStream" });
+        QVERIFY(!tile->isHidden());
+    }
+
+    // The teacher panel's like button, drawn as the like picture the
+    // resources hold.
+    void theTeacherPanelsLikePicturesExist_data()
+    {
+        QTest::addColumn<bool>("liked");
+        QTest::newRow("not liked") << false;
+        QTest::newRow("liked") << true;
+    }
+
+    void theTeacherPanelsLikePicturesExist()
+    {
+        QFETCH(bool, liked);
+        TeacherInfo& panel = player().Teacher();
+        panel.StyleLikeButton(liked);
+        const QRegularExpression image(QStringLiteral("url\\((:resource/like/[^)]+)\\)"));
+        auto match = image.globalMatch(panel.LikeButton()->styleSheet());
+        QVERIFY(match.hasNext());
+        QVERIFY(match.peekNext().captured(1).endsWith(
+            liked ? QStringLiteral("like_hover.png") : QStringLiteral("/like.png")));
+        while (match.hasNext()) {
+            const QString path = match.next().captured(1);
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        }
     }
 
     // A camera switched on and off before the tile's video is bound leaves

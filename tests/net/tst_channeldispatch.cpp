@@ -193,6 +193,15 @@ private slots:
             "sends 386");
         row(449, "0", R"({"roomId":"r10001"})", "sends 484");
         row(450, "0", R"({"roomId":"r10001"})", "sends 484");
+        // A peer's seek, deletion or switch of a medium is only logged.
+        row(451, "2103", R"({"mediaId":"r10001-audio","seek":5})",
+            "log into DataManager::OnRemoteMediaSeek");
+        row(452, "2103", R"({"mediaId":"r10001-audio","seek":5})",
+            "log into DataManager::OnRemoteMediaSeek");
+        row(453, "2103", R"({"mediaId":"r10001-audio"})", "log into DataManager::OnRemoteDelMedia");
+        row(454, "2103", R"({"mediaId":"r10001-audio"})", "log into DataManager::OnRemoteDelMedia");
+        row(455, "2103", R"({"mediaId":"r10001-audio"})",
+            "log into DataManager::OnRemoteSwitchMedia");
         row(456, "0", R"({"mediaId":"r10001-audio"})", "DestroyAvPlayer()");
         row(480, "0", R"({"progress":1})", "log GetMediaTransProgress enter");
         row(481, "0", R"({"progress":1})", "log GetMediaTransProgress enter");

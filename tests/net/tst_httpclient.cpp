@@ -4,6 +4,7 @@
 #include "ClassroomService.h"
 #include "core/AutoTimeOutEventLoop.h"
 #include "core/HttpClient.h"
+#include "core/ProfileSettings.h"
 #include "core/Timings.h"
 #include "core/TrustedCertificates.h"
 
@@ -70,6 +71,31 @@ private slots:
         Timings::Instance().httpTimeoutMs = 3000;
         m_service->httpFaults().clearAll();
         m_service->requestLog().clear();
+    }
+
+    // A courseware page marks, once, that the classroom's file host is
+    // configured; other downloads and an unset host leave the mark alone.
+    void aCoursewarePageMarksTheConfiguredFileHost_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("page, host set") << 2 << QStringLiteral("files.example") << true;
+        QTest::newRow("page, no host") << 2 << QString() << false;
+        QTest::newRow("avatar, host set") << 1 << QStringLiteral("files.example") << false;
+    }
+
+    void aCoursewarePageMarksTheConfiguredFileHost()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, host);
+        QFETCH(bool, marked);
+        ProfileSettings settings;
+        settings.m_strFileClassroomHost = host;
+        HttpClient client;
+        client.m_downloadType = type;
+        client.JudgeDownloadOptimizeOrNot(settings);
+        QCOMPARE(settings.m_bDownloadOptimized.load(), marked);
     }
 
     void defaults()

@@ -67,6 +67,17 @@ private slots:
             m_client->profile().m_strClassroomServers.get().section(QLatin1Char('|'), 0, 0));
     }
 
+    // The first step looks the classroom host up, and the loading page says
+    // so while it does.
+    void theHostLookUpIsShownOnTheLoadingPage()
+    {
+        QueuedSpy messages(&m_client->data(), &DataManager::LoadingMessage);
+        QVERIFY(run());
+        QTRY_VERIFY(!messages.isEmpty());
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("提示:网络测试域名中..."));
+        QCOMPARE(messages.size(), 1);
+    }
+
     void aSlowHostAddressProbesTheWholeList()
     {
         Timings::Instance().goodDelayMs = 50;

@@ -216,6 +216,25 @@ private slots:
         QVERIFY(teacher.data().m_strToken.get() != firstToken);
     }
 
+    // The join is renewed within the call that asks for it, on the data
+    // layer's thread, with a new token for the channel's next opening.
+    void aJoinRenewalRunsWithinTheRequest()
+    {
+        ClientHarness teacher(*m_service, QStringLiteral("teacher"));
+        teacher.skipNetworkTest();
+        teacher.enter(QStringLiteral("10001"));
+        QVERIFY(teacher.waitUntilReady());
+        const QString firstToken = teacher.data().m_strToken;
+        m_service->requestLog().clear();
+        int joinsWhenItReturned = 0;
+        teacher.onDataThread([&] {
+            emit teacher.data().UserJoinReq();
+            joinsWhenItReturned = joinRequests();
+        });
+        QCOMPARE(joinsWhenItReturned, 1);
+        QVERIFY(teacher.data().m_strToken.get() != firstToken);
+    }
+
     // Leaving the lesson while a lost channel renews its join: the channel
     // is deleted once the renewal, which runs inside the channel's own
     // signal, is over, and it does not open again (under AddressSanitizer a

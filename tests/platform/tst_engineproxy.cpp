@@ -213,6 +213,23 @@ private slots:
             QStringList({ "EnableLocalVideo", "MuteLocalAudioStream" }));
     }
 
+    // Clearing the own view switches the camera off and mutes the
+    // microphone; another participant's view keeps them as they are.
+    void clearingTheOwnViewStopsTheOwnMedia()
+    {
+        join();
+        QVERIFY(proxy().EnableLocalVideo(true));
+        QVERIFY(proxy().MuteLocalAudioStream(false));
+        QCOMPARE(proxy().VideoState(), int(RtcEngineProxy::LocalMediaSending));
+        QVERIFY(!proxy().ClearRenderView(-1));
+        QVERIFY(proxy().ClearRenderView(2102));
+        QCOMPARE(proxy().AudioState(), int(RtcEngineProxy::LocalMediaSending));
+        QVERIFY(proxy().ClearRenderView(2101));
+        QCOMPARE(proxy().VideoState(), int(RtcEngineProxy::LocalMediaStopped));
+        QCOMPARE(proxy().AudioState(), int(RtcEngineProxy::LocalMediaStopped));
+        QVERIFY(!proxy().FetchRenderView(2101));
+    }
+
     void videoIsBoundOnlyToAView_data()
     {
         QTest::addColumn<bool>("local");

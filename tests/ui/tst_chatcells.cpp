@@ -6,6 +6,7 @@
 #include "ui/chatArea/ChatRichText.h"
 #include "ui/chatArea/ChatShownText.h"
 #include "ui/chatArea/TextDocumentPool.h"
+#include "ui/chatArea/Timestamp.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -271,6 +272,47 @@ private slots:
         QCOMPARE(cell->selectedText(), QStringLiteral("raw"));
         cell->selectWordAt(QPointF(rect.left() + 8, rect.top() + 6));
         QCOMPARE(cell->selectedText(), QStringLiteral("first"));
+    }
+
+    // From just after the first selected character to the end of the last;
+    // a cleared selection, or a cell without its document, has none.
+    void aPointIsOverTheSelectionFromItsFirstCharacterOn()
+    {
+        auto* cell = Shown(new ChatText(
+            QStringLiteral("abcdef"), Markup(QStringLiteral("abcdef")), QFont(), 8, false));
+        QGraphicsScene scene;
+        scene.addItem(cell);
+        const QRectF rect = cell->sceneBoundingRect();
+        const QPointF firstEdge(rect.left() + 1, rect.center().y());
+        const QPointF end(rect.right() - 1, rect.center().y());
+        QVERIFY(!cell->isInsideSelection(rect.center()));
+        cell->selectWordAt(QPointF(-1, -1));
+        QVERIFY(!cell->isInsideSelection(firstEdge));
+        QVERIFY(cell->isInsideSelection(rect.center()));
+        QVERIFY(cell->isInsideSelection(end));
+        // Selected backwards, then cleared: the anchor stays at the end.
+        cell->beginSelectionAt(end);
+        cell->extendSelectionTo(firstEdge);
+        QVERIFY(cell->isInsideSelection(rect.center()));
+        cell->clearSelection();
+        QVERIFY(!cell->isInsideSelection(rect.center()));
+        cell->selectWordAt(QPointF(-1, -1));
+        cell->setOnScreen(false);
+        QVERIFY(!cell->isInsideSelection(rect.center()));
+    }
+
+    // A time cell that keeps its moment.
+    void aTimestampShowsItsMomentAsWritten()
+    {
+        const QDateTime moment(QDate(2024, 3, 5), QTime(8, 2, 16));
+        Timestamp cell(moment, QStringLiteral("hh:mm:ss"), QFont());
+        QCOMPARE(cell.dateTime(), moment);
+        QCOMPARE(cell.plainText(), QStringLiteral("08:02:16"));
+        QCOMPARE(cell.type(), int(ChatLineContent::KindTime));
+        QCOMPARE(cell.cellFont().pixelSize(), 12);
+        QCOMPARE(cell.metaObject()->className(), "Timestamp");
+        Timestamp marked(moment, QStringLiteral("'<b>'hh"), QFont());
+        QCOMPARE(marked.plainText(), QStringLiteral("<b>08"));
     }
 
     // A peer's text keeps its line breaks, and copies as it came.

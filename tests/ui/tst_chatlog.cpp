@@ -295,6 +295,100 @@ private slots:
         QCOMPARE(m_log->scene(), m_log->lineScene());
     }
 
+    // Older rows go above the others; every row is laid out again and the
+    // view comes back to the row it showed. Null rows are left out.
+    void olderRowsGoAboveAndTheViewKeepsItsRow()
+    {
+        AppendBlocks(*m_log, 60);
+        m_log->verticalScrollBar()->setValue(int(TopOf(20)));
+        const ChatLinePtr shown = m_log->visibleLines().first();
+        std::vector<ChatLinePtr> older { BlockRow(kRowHeight), nullptr, BlockRow(kRowHeight) };
+        m_log->prependLines(older);
+        m_log->prependLine(nullptr);
+        m_log->prependLines({});
+        QCOMPARE(m_log->lineCount(), 62);
+        QCOMPARE(m_log->lineAt(0), older[0]);
+        QCOMPARE(m_log->lineAt(1), older[2]);
+        QCOMPARE(m_log->lastLine(), m_log->linesCopy().back());
+        QVERIFY(m_log->isRelayoutRunning());
+        tick();
+        tick();
+        QVERIFY(!m_log->isRelayoutRunning());
+        for (int row = 0; row < m_log->lineCount(); ++row) {
+            QCOMPARE(m_log->lineAt(row)->rowIndex(), row);
+            QCOMPARE(m_log->lineAt(row)->bounds().top(), TopOf(row));
+        }
+        QCOMPARE(m_log->verticalScrollBar()->value(), int(shown->bounds().top()));
+        QCOMPARE(m_log->visibleLines().first(), shown);
+    }
+
+    // A selection names its rows: older rows coming above leave it on the
+    // rows it was made on.
+    void aSelectionKeepsItsRowsWhenOlderRowsCome()
+    {
+        for (const char* text : { "one", "two", "three" })
+            m_log->appendLine(TextRow(QString::fromLatin1(text)));
+        m_log->selectAllLines();
+        QVERIFY(m_log->hasSelection());
+        const QString selected = m_log->selectionText();
+        QVERIFY(selected.contains(QStringLiteral("three")));
+        m_log->prependLine(TextRow(QStringLiteral("older")));
+        QCOMPARE(m_log->selectionText(), selected);
+    }
+
+    // The status row stays below the last row, its cells hidden until shown,
+    // and counts in the scene's height.
+    void theStatusLineStaysBelowTheLastRow()
+    {
+        const ChatLinePtr status = BlockRow(kRowHeight);
+        m_log->setStatusLine(status);
+        QCOMPARE(m_log->statusLine(), status);
+        QCOMPARE(status->bounds().top(), 0.0);
+        QVERIFY(!status->cellAt(0)->isVisible());
+        QCOMPARE(status->cellAt(0)->scene(), m_log->lineScene());
+        AppendBlocks(*m_log, 2);
+        QCOMPARE(status->bounds().top(), TopOf(2));
+        QCOMPARE(m_log->lineScene()->sceneRect().height(), 20 + TopOf(2) + kRowHeight);
+        m_log->setStatusLineVisible(true);
+        QVERIFY(status->cellAt(0)->isVisible());
+        m_log->setStatusLine(nullptr);
+        QVERIFY(!status->cellAt(0)->scene());
+        QCOMPARE(m_log->lineScene()->sceneRect().height(), 20 + TopOf(1) + kRowHeight);
+    }
+
+    // The wait row lies in the blank page's scene, in the middle of the
+    // view after a resize.
+    void theWaitLineSitsInTheMiddleOfTheView()
+    {
+        const ChatLinePtr wait = BlockRow(kRowHeight);
+        m_log->setWaitLine(nullptr);
+        m_log->setWaitLine(wait);
+        QVERIFY(wait->cellAt(0)->scene());
+        QVERIFY(wait->cellAt(0)->scene() != m_log->lineScene());
+        QVERIFY(wait->isOnScreen());
+        m_log->resize(300, 300);
+        const QRectF view = m_log->mapToScene(m_log->viewport()->rect()).boundingRect();
+        QVERIFY(qAbs(wait->bounds().top() - (view.top() + view.height() / 2)) <= 1);
+    }
+
+    void rowsAreScrolledToAndMoved()
+    {
+        QVERIFY(m_log->isEmpty());
+        QVERIFY(!m_log->lastLine());
+        AppendBlocks(*m_log, 60);
+        m_log->scrollToLine(nullptr);
+        m_log->scrollToLine(m_log->lineAt(30));
+        QCOMPARE(m_log->verticalScrollBar()->value(), int(TopOf(30)));
+        m_log->moveRows(5, 7, 12);
+        for (int row : { 4, 5, 7, 8 }) {
+            const qreal shift = row >= 5 && row <= 7 ? 12 : 0;
+            QCOMPARE(m_log->lineAt(row)->bounds(), QRectF(0, TopOf(row) + shift, usable(), kRowHeight));
+            QCOMPARE(m_log->lineAt(row)->cellAt(0)->pos().y(), TopOf(row) + shift);
+        }
+        m_log->moveRows(58, 1000, 3);
+        QCOMPARE(m_log->lastLine()->bounds().top(), TopOf(59) + 3);
+    }
+
     // Two pictures of the same file name wait for their uploads: the ids
     // go to the rows top down.
     void uploadsMarkTheirRowsTopDown()

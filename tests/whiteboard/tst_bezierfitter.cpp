@@ -110,6 +110,24 @@ private slots:
         QCOMPARE(Fitted(points, { 0, 4 }).path(), Fitted(points).path());
     }
 
+    // A stroke handed over whole fits as the same points appended one by
+    // one; flags past the list's end count as none, and a repeated point is
+    // left out.
+    void aWholeStrokeFitsAsItsPointsOneByOne()
+    {
+        const QVector<QPointF> points { { 0, 0 }, { 10, 2 }, { 20, 3 }, { 30, 2 }, { 40, 0 } };
+        BezierFitter whole(points, { false, false, true });
+        whole.fit(10.0);
+        QCOMPARE(whole.path(), Fitted(points, { 2 }).path());
+        BezierFitter unflagged(points);
+        unflagged.fit(10.0);
+        QCOMPARE(unflagged.path(), Fitted(points).path());
+        BezierFitter repeated({ { 0, 0 }, { 10, 2 }, { 10, 2 }, { 20, 3 }, { 30, 2 }, { 40, 0 } });
+        repeated.fit(10.0);
+        QCOMPARE(repeated.point_count(), 5);
+        QCOMPARE(repeated.path(), unflagged.path());
+    }
+
     // Points that come back where they were (a tangent without length).
     void pointsBackAndForthStayFinite()
     {

@@ -2,6 +2,8 @@
 
 #include "whiteboard/CurveGenerate.h"
 
+#include <QWidget>
+
 namespace {
 
 QVector<QPoint> Points(std::initializer_list<QPoint> points)
@@ -30,6 +32,8 @@ private slots:
     void storedStrokeLeavesStrokeInProgress();
     void removeAndClear();
     void pathsAreFittedInTheBoardsPixels();
+    void theBoundWidgetsSizeIsTheBoards();
+    void aBoundWidgetNamesItsStore();
     void unknownStrokes();
 };
 
@@ -122,6 +126,64 @@ void TestCurveGenerate::pathsAreFittedInTheBoardsPixels()
     QCOMPARE(curves.generate_current_bezier().currentPosition(), QPointF(30, 40));
 }
 
+// Bound to the page picture, the store fits every stroke for the picture's
+// size when asked to after a layout; a view that paints at another size
+// gets its own pixels.
+void TestCurveGenerate::theBoundWidgetsSizeIsTheBoards()
+{
+    QWidget page;
+    page.resize(400, 300);
+    CurveGenerate curves;
+    curves.set_widget(&page);
+    QCOMPARE(curves.canvas_size(), QSize(400, 300));
+    DrawLocal(curves, QStringLiteral("s"), Points({ { 1, 1 }, { 799, 599 } }));
+    curves.end_path();
+    curves.store_stroke(QStringLiteral("peer"), Points({ { 799, 599 }, { 1, 1 } }));
+    QCOMPARE(curves.generate_bezier_by_id(QStringLiteral("s")).currentPosition(), QPointF(399, 299));
+
+    page.resize(800, 600);
+    curves.generate_all_bezier();
+    QCOMPARE(curves.canvas_size(), QSize(800, 600));
+    QCOMPARE(curves.generate_bezier_by_id(QStringLiteral("s")).currentPosition(), QPointF(799, 599));
+    QCOMPARE(
+        curves.generate_bezier_by_id(QStringLiteral("peer")).currentPosition(), QPointF(799, 599));
+
+    curves.set_canvas_size(QSize(200, 150));
+    QCOMPARE(
+        curves.generate_bezier_by_id(QStringLiteral("peer")).currentPosition(), QPointF(199, 149));
+    QCOMPARE(curves.get_widget(), &page);
+}
+
+// A widget names the store bound to it, until another store is bound or the
+// store goes; a widget that goes leaves the store unbound.
+void TestCurveGenerate::aBoundWidgetNamesItsStore()
+{
+    QWidget page;
+    QWidget other;
+    CurveGenerate first;
+    QVERIFY(!CurveGenerate::get_instance(&page));
+    QVERIFY(!CurveGenerate::get_instance(nullptr));
+    first.set_widget(&page);
+    QCOMPARE(first.get_widget(), &page);
+    QCOMPARE(CurveGenerate::get_instance(&page), &first);
+    QVERIFY(!CurveGenerate::get_instance(&other));
+    {
+        CurveGenerate second;
+        second.set_widget(&page);
+        QCOMPARE(CurveGenerate::get_instance(&page), &second);
+        first.set_widget(&other);
+        QCOMPARE(CurveGenerate::get_instance(&page), &second);
+    }
+    QVERIFY(!CurveGenerate::get_instance(&page));
+    QCOMPARE(CurveGenerate::get_instance(&other), &first);
+
+    auto* passing = new QWidget;
+    first.set_widget(passing);
+    QVERIFY(!CurveGenerate::get_instance(&other));
+    delete passing;
+    QVERIFY(!first.get_widget());
+}
+
 void TestCurveGenerate::unknownStrokes()
 {
     CurveGenerate curves;
@@ -134,5 +196,5 @@ void TestCurveGenerate::unknownStrokes()
         *curves.get_vector_points_by_id(QStringLiteral("peer")), Points({ { 3, 4 }, { 5, 6 } }));
 }
 
-NVCLASS_TEST_MAIN_CORE(TestCurveGenerate)
+NVCLASS_TEST_MAIN(TestCurveGenerate)
 #include "tst_curvegenerate.moc"

@@ -508,6 +508,19 @@ private slots:
         QCOMPARE(model().GetUndoStack(kBoard, false)->back()->GetStartPoint(), QPoint(110, 220));
     }
 
+    // The text box's font on the surface: its size in board units scaled to
+    // the surface's height and the view's zoom.
+    void theTextBoxFontFollowsTheBoardsHeight()
+    {
+        m_surface->GetTextEdit().ensurePolished();
+        const int boardSize = m_surface->GetTextEdit().font().pixelSize();
+        QVERIFY(boardSize > 0);
+        m_surface->resize(400, 300);
+        QCOMPARE(m_surface->TextBoxFont().pixelSize(), boardSize / 2);
+        emit m_surface->ScaleChanged(2.0);
+        QCOMPARE(m_surface->TextBoxFont().pixelSize(), boardSize);
+    }
+
     void paletteZoomToolsLeaveThePointerToThePage()
     {
         FakePalette palette;

@@ -10,8 +10,8 @@
 namespace {
 
 // The straightforward blur the fast one must agree with: the same kernel,
-// the same mirrored and clamped edges, in double precision, on premultiplied
-// channels, rounded once at the end.
+// the same mirrored and clamped edges, in double precision, on the colour
+// channels as stored, truncated once at the end, every pixel opaque.
 int ReferenceIndex(int i, int size)
 {
     if (i < 0)
@@ -23,7 +23,7 @@ int ReferenceIndex(int i, int size)
 
 QImage ReferenceBlur(const QImage& input, const std::vector<float>& kernel)
 {
-    const QImage src = input.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage src = input;
     const int w = src.width();
     const int h = src.height();
     const int r = int(kernel.size() / 2);
@@ -37,25 +37,24 @@ QImage ReferenceBlur(const QImage& input, const std::vector<float>& kernel)
             }
         }
     }
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage out(w, h, src.format());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             for (int c = 0; c < 4; ++c) {
                 double sum = 0;
                 for (int k = 0; k < int(kernel.size()); ++k)
                     sum += kernel[k] * pass[(size_t(ReferenceIndex(y - r + k, h)) * w + x) * 4 + c];
-                out.scanLine(y)[4 * x + c] = uchar(qBound(0.0, std::floor(sum + 0.5), 255.0));
+                out.scanLine(y)[4 * x + c] = uchar(qBound(0.0, std::floor(sum), 255.0));
             }
+            reinterpret_cast<QRgb*>(out.scanLine(y))[x] |= 0xff000000u;
         }
     }
     return out;
 }
 
-// Largest difference of any channel of any pixel, both compared premultiplied.
-int MaxChannelDifference(const QImage& a, const QImage& b)
+// Largest difference of any stored channel of any pixel.
+int MaxChannelDifference(const QImage& pa, const QImage& pb)
 {
-    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int worst = 0;
     for (int y = 0; y < pa.height(); ++y) {
         for (int i = 0; i < 4 * pa.width(); ++i)
@@ -160,12 +159,16 @@ private slots:
         QVERIFY(blur.apply(QImage(0, 7, QImage::Format_ARGB32)).isNull());
     }
 
-    void radiusZeroKeepsTheImage()
+    // The same colours, every pixel opaque.
+    void radiusZeroKeepsTheColours()
     {
         const QImage image = Pattern(13, 9);
         const QImage out = GaussianBlur(0, 2.0f).apply(image);
         QCOMPARE(out.format(), QImage::Format_ARGB32);
-        QCOMPARE(MaxChannelDifference(out, image), 0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(out.pixel(x, y), image.pixel(x, y) | 0xff000000u);
+        }
     }
 
     // Every size and radius combination, the image smaller than the kernel
@@ -207,9 +210,9 @@ private slots:
         image.fill(Qt::black);
         image.setPixel(10, 10, qRgb(255, 255, 255));
         const QImage out = blur.apply(image);
-        QCOMPARE(qRed(out.pixel(10, 10)), qRound(255 * k[5] * k[5]));
-        QCOMPARE(qGreen(out.pixel(13, 10)), qRound(255 * k[5] * k[8]));
-        QCOMPARE(qBlue(out.pixel(13, 8)), qRound(255 * k[7] * k[8]));
+        QCOMPARE(qRed(out.pixel(10, 10)), int(255 * k[5] * k[5]));
+        QCOMPARE(qGreen(out.pixel(13, 10)), int(255 * k[5] * k[8]));
+        QCOMPARE(qBlue(out.pixel(13, 8)), int(255 * k[7] * k[8]));
         QCOMPARE(out.pixel(0, 0), qRgb(0, 0, 0));
 
         // Column 0 reads columns 5, 4, 3, 2, 1, 0, 0, 1, 2, 3, 4.
@@ -220,34 +223,43 @@ private slots:
         double expected = 0;
         for (int i = 0; i < 11; ++i)
             expected += k[i] * order[i] * 20;
-        QCOMPARE(qRed(blur.apply(row).pixel(0, 0)), qRound(expected));
+        QCOMPARE(qRed(blur.apply(row).pixel(0, 0)), int(expected));
     }
 
-    // Transparent pixels bring no colour of their own into their
-    // neighbours, whatever they store; the alpha is blurred too.
-    void alphaIsRespected()
+    // The alpha is left out: the result is opaque, and a transparent pixel
+    // brings in the colour it stores, black once premultiplied.
+    void theResultIsOpaque_data()
     {
-        QImage image(40, 10, QImage::Format_ARGB32);
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QRgb>("leftOut");
+        QTest::newRow("ARGB32") << int(QImage::Format_ARGB32) << qRgb(255, 0, 0);
+        QTest::newRow("premultiplied")
+            << int(QImage::Format_ARGB32_Premultiplied) << qRgb(0, 0, 0);
+    }
+
+    void theResultIsOpaque()
+    {
+        QFETCH(int, format);
+        QFETCH(QRgb, leftOut);
+        QImage straight(40, 10, QImage::Format_ARGB32);
         for (int x = 0; x < 40; ++x) {
             for (int y = 0; y < 10; ++y)
-                image.setPixel(x, y, x < 20 ? qRgba(255, 0, 0, 0) : qRgba(0, 0, 255, 255));
+                straight.setPixel(x, y, x < 20 ? qRgba(255, 0, 0, 0) : qRgba(0, 0, 255, 255));
         }
+        const QImage image = straight.convertToFormat(QImage::Format(format));
         const QImage out = GaussianBlur(5, 2.0f).apply(image);
-        QCOMPARE(out.format(), QImage::Format_ARGB32);
-        for (int x = 0; x < 40; ++x) {
-            const QRgb pixel = out.pixel(x, 5);
-            if (qAlpha(pixel) > 0)
-                QCOMPARE(qRed(pixel), 0);
-        }
-        QCOMPARE(qAlpha(out.pixel(5, 5)), 0);
-        QCOMPARE(out.pixel(35, 5), qRgba(0, 0, 255, 255));
-        const int edgeAlpha = qAlpha(out.pixel(19, 5));
-        QVERIFY(edgeAlpha > 0 && edgeAlpha < 255);
-        QVERIFY(qAlpha(out.pixel(18, 5)) < edgeAlpha);
+        QCOMPARE(int(out.format()), format);
+        for (int x = 0; x < 40; ++x)
+            QCOMPARE(qAlpha(out.pixel(x, 5)), 255);
+        QCOMPARE(out.pixel(5, 5), leftOut);
+        QCOMPARE(out.pixel(35, 5), qRgb(0, 0, 255));
+        const QRgb edge = out.pixel(19, 5);
+        QVERIFY(qBlue(edge) > 0 && qBlue(edge) < 255);
     }
 
-    // A flat image stays flat at every radius, edges included: the weights
-    // sum to 1 wherever the kernel folds.
+    // A flat image stays flat at every level and radius, edges included: the
+    // weights sum to 1 wherever the kernel folds, and no level is truncated
+    // to the one below it.
     void formatsAndFlatImages_data()
     {
         QTest::addColumn<int>("format");
@@ -266,11 +278,15 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, expectedFormat);
         QImage image(33, 17, QImage::Format(format));
-        image.fill(QColor(90, 90, 90));
-        for (int radius : { 1, 6, 30 }) {
-            const QImage out = GaussianBlur(radius, radius / 2.0f).apply(image);
-            QCOMPARE(int(out.format()), expectedFormat);
-            QCOMPARE(MaxChannelDifference(out, image), 0);
+        for (int level = 0; level < 256; ++level) {
+            image.fill(QColor(level, 255 - level, level / 2));
+            const QImage expected = image.convertToFormat(QImage::Format(expectedFormat));
+            for (int radius : { 1, 5, 6, 30 }) {
+                const QImage out = GaussianBlur(radius, radius < 6 ? radius / 2.5f : radius / 2.0f)
+                                       .apply(image);
+                QCOMPARE(int(out.format()), expectedFormat);
+                QCOMPARE(MaxChannelDifference(out, expected), 0);
+            }
         }
     }
 };

@@ -157,8 +157,7 @@ private slots:
         badge.setWidthHint(hints.width());
         badge.setHeightHint(hints.height());
         badge.setRelativePosition(position);
-        badge.setBackgroundColor(Qt::red);
-        badge.setText(QString());
+        badge.setIcon(SolidIcon(QSize(badge.effectiveWidth(), badge.effectiveHeight()), Qt::red));
         const QImage shown = Grab(parent);
         const QPoint centre = box.center();
         QCOMPARE(QColor(shown.pixel(centre)), QColor(Qt::red));
@@ -228,7 +227,32 @@ private slots:
         QCOMPARE(badge.effectiveHeight(), 14);
         badge.setWidthHint(21);
         badge.setHeightHint(15);
-        QCOMPARE(badge.sizeHint(), QSize(21, 15));
+        QCOMPARE(badge.sizeHint(), QSize(21, 21));
+    }
+
+    // Whatever its background colour, the badge paints no disc: over the
+    // parent only its text or icon shows.
+    void aBadgePaintsNoDisc_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("theme's") << QColor();
+        QTest::newRow("own") << QColor(Qt::red);
+    }
+
+    void aBadgePaintsNoDisc()
+    {
+        QFETCH(QColor, background);
+        Parent parent;
+        QtMaterialBadge badge;
+        badge.setParent(&parent);
+        if (background.isValid())
+            badge.setBackgroundColor(background);
+        badge.setText(QString());
+        const QImage shown = Grab(parent);
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                QCOMPARE(QColor(shown.pixel(x, y)), QColor(Qt::black));
+        }
     }
 };
 

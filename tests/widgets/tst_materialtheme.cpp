@@ -4,6 +4,8 @@
 #include "widgets/QtMaterialStyle.h"
 #include "widgets/QtMaterialTheme.h"
 
+#include <QRegularExpression>
+
 // The kit's one theme: its named colours and how a missing name is reported.
 class TestMaterialTheme : public QObject
 {
@@ -62,6 +64,43 @@ private slots:
         QCOMPARE(theme.color(QStringLiteral("highlight")), QColor(Qt::yellow));
         QCOMPARE(
             QtMaterialStyle::instance().themeColor(QStringLiteral("canvas")), QColor(Qt::white));
+    }
+
+    // Keys taken from the palette: its ends, a shade of each block and the
+    // colours with alpha; an index outside it changes nothing.
+    void paletteEntries_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("red 50") << 0 << QColor(0xff, 0xeb, 0xee);
+        QTest::newRow("pink A200") << 25 << QColor(0xff, 0x40, 0x81);
+        QTest::newRow("deep orange A700") << 223 << QColor(0xdd, 0x2c, 0x00);
+        QTest::newRow("brown 50") << 224 << QColor(0xef, 0xeb, 0xe9);
+        QTest::newRow("blue grey 900") << 243 << QColor(0x26, 0x32, 0x38);
+        QTest::newRow("grey 900") << 253 << QColor(0x21, 0x21, 0x21);
+        QTest::newRow("black") << 254 << QColor(0, 0, 0);
+        QTest::newRow("transparent") << 256 << QColor(0, 0, 0, 0);
+        QTest::newRow("black 0.12") << 261 << QColor(0, 0, 0, 31);
+        QTest::newRow("white 0.54") << 264 << QColor(255, 255, 255, 138);
+    }
+
+    void paletteEntries()
+    {
+        QFETCH(int, index);
+        QFETCH(QColor, color);
+        QtMaterialTheme theme;
+        theme.setPaletteColor(QStringLiteral("picked"), index);
+        QCOMPARE(theme.color(QStringLiteral("picked")).rgba(), color.rgba());
+    }
+
+    void aPaletteIndexOutsideChangesNothing()
+    {
+        QtMaterialTheme theme;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no palette entry 265")));
+        theme.setPaletteColor(QStringLiteral("canvas"), 265);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no palette entry -1")));
+        theme.setPaletteColor(QStringLiteral("canvas"), -1);
+        QCOMPARE(theme.color(QStringLiteral("canvas")), QColor(Qt::white));
     }
 
     // One style for the process, owning its theme; never installed.

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "core/Resources.h"
@@ -268,6 +269,40 @@ private slots:
         const QRgb edge = shown.pixel(int(20 * dpr), int(20 * dpr));
         QVERIFY2(qRed(edge) > 10 && qBlue(edge) > 10, qPrintable(Describe(edge)));
         QVERIFY(Near(shown.pixel(int(8 * dpr), int(20 * dpr)), QColor(105, 0, 0), 2));
+    }
+
+    // The veil lies over the whole picture: where the avatar is transparent
+    // the darkened disc shows the veil itself.
+    void theVeilCoversTheTransparentPartsToo()
+    {
+        QImage face(QSize(40, 40), QImage::Format_ARGB32);
+        face.fill(Qt::transparent);
+        QPainter(&face).fillRect(12, 12, 16, 16, QColor(0, 200, 0));
+        DPIWidget4RoundPixmapV2 avatar;
+        avatar.resize(40, 40);
+        avatar.setImagePath(save(face, "cutout.png"));
+        avatar.setPixmapBlur(true);
+        const QImage shown = Grab(avatar);
+        const qreal dpr = avatar.devicePixelRatioF();
+        const QRgb edge = shown.pixel(int(20 * dpr), int(4 * dpr));
+        QVERIFY2(Near(edge, QColor(105, 105, 105), 2), qPrintable(Describe(edge)));
+        QVERIFY(Near(shown.pixel(int(20 * dpr), int(20 * dpr)), QColor(0, 82, 0), 2));
+        QVERIFY(Near(shown.pixel(int(2 * dpr), int(2 * dpr)), kBackground));
+    }
+
+    // A picture that is not there yet is tried again at every paint, but
+    // said to be missing only once.
+    void aMissingPictureIsLoggedOnce()
+    {
+        const QString path = m_dir + QStringLiteral("/never.png");
+        QFile::remove(path);
+        DPIWidget4RectPixmap widget;
+        widget.resize(30, 20);
+        nvclass::test::LogCapture log;
+        widget.setImagePath(path);
+        for (int paint = 0; paint < 3; ++paint)
+            Grab(widget);
+        QCOMPARE(nvclass::test::LogCapture::count(QStringLiteral("cannot load the image")), 1);
     }
 
     void missingAvatarPaintsNothingInEitherMode()

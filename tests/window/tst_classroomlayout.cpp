@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "window/ClassroomGeometry.h"
+#include "whiteboard/courseware/PresentationList.h"
 #include "window/MainWindow.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 using nvclass::test::FakePlayer;
 
@@ -311,6 +313,77 @@ private slots:
         QCOMPARE(picture->imagePath(), QStringLiteral(":/resource/courselist/blank.png"));
         QVERIFY(
             m_log->contains(QStringLiteral("in PresentationSizeAdapte, current pixmap is null")));
+    }
+
+    // After a layout the board shows the row marked as the teacher's page
+    // before the room's page, and nothing of the list while a shared medium
+    // is open.
+    void theBoardShowsTheTeachersPageUnlessAMediumIsOpen()
+    {
+        m_window->resize(1366, 768);
+        announce(RoleTeacher, PermissionWhiteboard);
+        QStringList files;
+        for (const char* id : { "p1", "p2" }) {
+            auto page = CourseWareInfoPtr::create();
+            page->m_strPresentationId = QString::fromLatin1(id);
+            page->m_strHeadPath = QDir(nvclass::test::TestHome())
+                                      .filePath(QStringLiteral("%1.png").arg(QLatin1String(id)));
+            QImage image(QSize(400, 300), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QVERIFY(image.save(page->m_strHeadPath));
+            files << page->m_strHeadPath;
+            data()->InsertCourseWare(data()->CourseWare().size(), page);
+            m_window->Middle().Presentations().AddPage(page, files.size(), files.size() == 2);
+        }
+        data()->m_strCurPresentationId = QStringLiteral("p1");
+        DPIWidget4RectPixmap* picture = m_window->Middle().PagePicture();
+        m_window->OnLayoutRefresh();
+        QCOMPARE(picture->imagePath(), files[1]);
+
+        m_window->Middle().Presentations().m_pTeacherPage = nullptr;
+        data()->m_strMediaId = QStringLiteral("m1");
+        m_window->OnLayoutRefresh();
+        QVERIFY(picture->imagePath() != files[0]);
+        data()->m_strMediaId = QString();
+        m_window->OnLayoutRefresh();
+        QCOMPARE(picture->imagePath(), files[0]);
+    }
+
+    // The page list's scroll bar shows only while the pointer is over the
+    // list, also once an upload made the list longer than its column.
+    void theListsScrollBarShowsUnderThePointer()
+    {
+        m_window->resize(1000, 640);
+        announce(RoleTeacher, PermissionWhiteboard);
+        PresentationList& list = m_window->Middle().Presentations();
+        for (int i = 0; i < 12; ++i) {
+            auto page = CourseWareInfoPtr::create();
+            page->m_strPresentationId = QStringLiteral("u%1").arg(i);
+            list.AddPage(page, i + 1, false);
+        }
+        m_window->OnLayoutRefresh();
+        QScrollBar* bar = list.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(bar->isHidden());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&list, &enter);
+        QVERIFY(!bar->isHidden());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&list, &leave);
+        QVERIFY(bar->isHidden());
+    }
+
+    // Leaving the lesson stops and removes the accompaniment bar.
+    void theAccompanimentGoesWithTheLesson()
+    {
+        m_window->resize(1000, 640);
+        announce(RoleTeacher, PermissionWhiteboard);
+        m_window->Middle().AudioMixPlayerAdapte(QStringLiteral("/no/such/tune.mp3"));
+        QPointer<AudioMixPlayer> bar = m_window->Middle().AudioBar();
+        QVERIFY(bar);
+        m_window->Middle().OnCleanUp();
+        QVERIFY(!m_window->Middle().AudioBar());
+        QTRY_VERIFY(!bar);
     }
 
     void aLayoutWithoutAWindowChangesNothing()

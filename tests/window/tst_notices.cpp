@@ -205,6 +205,19 @@ private slots:
         QVERIFY(notice()->isHidden());
     }
 
+    // Leaving the lesson tells the notice on screen, which lets a banner
+    // finish its time; a device check asked for again hides it.
+    void theNoticeOnScreenOutlivesTheCleanUp()
+    {
+        show(NoticeMicrophoneGranted);
+        QSignalSpy cleaned(notice(), &MsgNotifyWindow::CleanUp);
+        middle().OnCleanUp();
+        QCOMPARE(cleaned.size(), 1);
+        QVERIFY(notice()->isVisible());
+        notice()->OnDeviceReTest();
+        QVERIFY(notice()->isHidden());
+    }
+
     void aCardStaysOverLaterBannersUntilClosed_data()
     {
         QTest::addColumn<int>("code");

@@ -55,6 +55,7 @@ void ChatLine::layOut(qreal width, const QPointF& origin)
 {
     if (m_cells.isEmpty())
         return;
+    m_width = width;
     m_bounds.moveTopLeft(origin);
     qreal fixed = (m_cells.size() - 1) * kColumnSpacing;
     qreal stretch = 0.0;
@@ -84,6 +85,13 @@ void ChatLine::layOut(qreal width, const QPointF& origin)
         height = std::max(height, rect.top() - origin.y() + rect.height());
     }
     m_bounds.setSize(QSizeF(width, std::max(height, 0.0)));
+}
+
+void ChatLine::moveVertically(qreal deltaY)
+{
+    for (ChatLineContent* cell : m_cells)
+        cell->moveBy(0, deltaY);
+    m_bounds.translate(0, deltaY);
 }
 
 qreal ChatLine::ColumnWidth(int column, qreal available, qreal stretch) const
@@ -150,6 +158,12 @@ void ChatLine::setOnScreen(bool onScreen)
     m_bOnScreen = onScreen;
 }
 
+void ChatLine::setCellsVisible(bool visible)
+{
+    for (ChatLineContent* cell : m_cells)
+        cell->setVisible(visible);
+}
+
 void ChatLine::addToScene(QGraphicsScene* scene)
 {
     if (!scene)
@@ -194,4 +208,19 @@ int ChatLine::singleCellType() const
 QString ChatLine::firstCellText() const
 {
     return m_cells.isEmpty() ? QString() : m_cells.first()->plainText();
+}
+
+bool ChatLine::topIsAbove(const std::shared_ptr<ChatLine>& row, qreal y)
+{
+    return row->m_bounds.top() < y;
+}
+
+bool ChatLine::bottomIsAbove(const std::shared_ptr<ChatLine>& row, qreal y)
+{
+    return row->m_bounds.top() + row->m_bounds.height() < y;
+}
+
+bool ChatLine::rowIsBefore(const std::shared_ptr<ChatLine>& a, const std::shared_ptr<ChatLine>& b)
+{
+    return a->m_dwRow < b->m_dwRow;
 }

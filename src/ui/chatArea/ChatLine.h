@@ -30,6 +30,11 @@ public:
     // top-left corner is `origin`, and takes the row's bounds from them.
     void layOut(qreal width, const QPointF& origin);
     QRectF bounds() const { return m_bounds; }
+    // The width of the last layout.
+    qreal layoutWidth() const { return m_width; }
+    // Moves every cell, and the bounds, down by `deltaY` without laying the
+    // row out again.
+    void moveVertically(qreal deltaY);
 
     int columnCount() const { return m_cells.size(); }
     // Null for a column the row does not have.
@@ -41,6 +46,8 @@ public:
     int rowIndex() const { return m_dwRow; }
     void setOnScreen(bool onScreen);
     bool isOnScreen() const { return m_bOnScreen; }
+    // Shows or hides every cell.
+    void setCellsVisible(bool visible);
     void addToScene(QGraphicsScene* scene);
     void removeFromScene();
     void clearSelection();
@@ -51,6 +58,12 @@ public:
     int singleCellType() const;
     QString firstCellText() const;
 
+    // The orders of the log's searches over its rows, which lie top to
+    // bottom in row order.
+    static bool topIsAbove(const std::shared_ptr<ChatLine>& row, qreal y);
+    static bool bottomIsAbove(const std::shared_ptr<ChatLine>& row, qreal y);
+    static bool rowIsBefore(const std::shared_ptr<ChatLine>& a, const std::shared_ptr<ChatLine>& b);
+
 private:
     qreal ColumnWidth(int column, qreal available, qreal stretch) const;
     qreal ColumnOffset(int column, qreal columnWidth, int paneWidth) const;
@@ -59,6 +72,7 @@ private:
     int m_dwRow = -1;
     QVector<ChatLineContent*> m_cells;
     QVector<ColumnSpec> m_columns;
+    qreal m_width = 100.0;
     QRectF m_bounds;
     bool m_bOnScreen = false;
     static constexpr qreal kColumnSpacing = 15.0;

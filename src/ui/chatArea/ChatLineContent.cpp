@@ -16,6 +16,11 @@ void ChatLineContent::selectBlockAt(const QPointF&) { }
 
 void ChatLineContent::setSelectionFocus(bool) { }
 
+bool ChatLineContent::isInsideSelection(const QPointF&) const
+{
+    return false;
+}
+
 void ChatLineContent::applyFont(const QFont&) { }
 
 QString ChatLineContent::selectedText() const

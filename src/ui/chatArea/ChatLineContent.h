@@ -41,6 +41,8 @@ public:
     virtual void selectWordAt(const QPointF& scenePos);
     virtual void selectBlockAt(const QPointF& scenePos);
     virtual void setSelectionFocus(bool focused);
+    // Whether the point lies over the cell's selected text.
+    virtual bool isInsideSelection(const QPointF& scenePos) const;
     virtual QString selectedText() const;
 
     // A new font for the cell's text; it shows from the cell's next layout.

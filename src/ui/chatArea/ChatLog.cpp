@@ -79,6 +79,10 @@ ChatLog::~ChatLog()
     RetranslationRegistry::Unregister(this);
     for (const ChatLinePtr& line : m_vLines)
         line->removeFromScene();
+    for (const ChatLinePtr& line : { m_pStatusLine, m_pWaitLine }) {
+        if (line)
+            line->removeFromScene();
+    }
 }
 
 ChatLinePtr ChatLog::lineAt(int row) const
@@ -112,7 +116,9 @@ void ChatLog::layoutRows(int first, int last, qreal width)
 
 void ChatLog::updateSceneRect()
 {
-    const qreal content = m_vLines.empty() ? 0.0 : m_vLines.back()->bounds().bottom();
+    qreal content = m_vLines.empty() ? 0.0 : m_vLines.back()->bounds().bottom();
+    if (m_pStatusLine)
+        content += m_pStatusLine->bounds().height() + kLineSpacing;
     m_pScene->setSceneRect(-m_margins.left(), -m_margins.top(), usableWidth(),
         m_margins.top() + m_margins.bottom() + content);
 }
@@ -141,6 +147,7 @@ void ChatLog::appendLine(const ChatLinePtr& line)
     if (atBottom)
         scrollToBottom();
     updateVisibleLines();
+    PlaceStatusLine();
 }
 
 // A relayout still running finds no rows and finishes at its next batch.
@@ -167,8 +174,7 @@ ChatLineContent* ChatLog::cellAtGlobalPos(const QPoint& globalPos) const
 
 ChatLog::LineIterator ChatLog::FirstLineEndingAtOrBelow(qreal y) const
 {
-    return std::lower_bound(m_vLines.begin(), m_vLines.end(), y,
-        [](const ChatLinePtr& line, qreal value) { return line->bounds().bottom() < value; });
+    return std::lower_bound(m_vLines.begin(), m_vLines.end(), y, ChatLine::bottomIsAbove);
 }
 
 ChatLineContent* ChatLog::cellUnder(const QPointF& scenePos) const
@@ -196,8 +202,8 @@ void ChatLog::updateVisibleLines()
         return;
     const QRect visible = visibleSceneRect();
     const LineIterator first = FirstLineEndingAtOrBelow(visible.top());
-    const LineIterator end = std::lower_bound(first, m_vLines.cend(), visible.bottom(),
-        [](const ChatLinePtr& line, qreal value) { return line->bounds().top() < value; });
+    const LineIterator end
+        = std::lower_bound(first, m_vLines.cend(), visible.bottom(), ChatLine::topIsAbove);
     QList<ChatLinePtr> shown;
     for (LineIterator it = first; it != end; ++it) {
         shown.append(*it);
@@ -270,6 +276,7 @@ void ChatLog::FinishRelayout()
     setScene(m_pScene);
     updateSceneRect();
     updateVisibleLines();
+    PlaceStatusLine();
     updateSelectionRect();
     if (m_bLayoutStickToBottom) {
         scrollToBottom();
@@ -289,11 +296,13 @@ void ChatLog::resizeEvent(QResizeEvent* event)
         QGraphicsView::resizeEvent(event);
         if (atBottom)
             scrollToBottom();
+        PlaceWaitLine();
         return;
     }
     m_dwLaidOutWidth = width();
     forceRelayout();
     QGraphicsView::resizeEvent(event);
+    PlaceWaitLine();
 }
 
 // Rows of pictures the user sends: the picture second, its indicator first.

@@ -37,13 +37,39 @@ public:
     // A new font for every row's text; forceRelayout() then shows it.
     void applyFont(const QFont& font);
     int lineCount() const { return int(m_vLines.size()); }
+    bool isEmpty() const { return m_vLines.empty(); }
     ChatLinePtr lineAt(int row) const;
+    // The bottom row, or null.
+    ChatLinePtr lastLine() const;
+    // Every row, in row order.
+    std::vector<ChatLinePtr> linesCopy() const { return m_vLines; }
+    bool isAtBottom() const;
+    void scrollToBottom();
+    // Older rows above the ones there are (null rows are left out): every
+    // row is laid out again in batches, and the view comes back to the row
+    // it showed; a selection keeps its rows.
+    void prependLines(const std::vector<ChatLinePtr>& lines);
+    void prependLine(const ChatLinePtr& line);
+    // A row kept below the last one, its cells hidden until shown; null
+    // takes it away.
+    void setStatusLine(const ChatLinePtr& line);
+    void setStatusLineVisible(bool visible);
+    ChatLinePtr statusLine() const { return m_pStatusLine; }
+    // A row for the blank page a long relayout shows, placed in the middle
+    // of the view at each resize; a null row is ignored.
+    void setWaitLine(const ChatLinePtr& line);
+    // Scrolls the row's top to the top of the view; a null row is ignored.
+    void scrollToLine(const ChatLinePtr& line);
+    // Moves rows first..last (clamped) down by `deltaY` without laying them
+    // out again.
+    void moveRows(int first, int last, qreal deltaY);
     // The cell under a global or a scene point, or null.
     ChatLineContent* cellAtGlobalPos(const QPoint& globalPos) const;
     ChatLineContent* cellUnder(const QPointF& scenePos) const;
     // The rows that meet the visible part, in row order.
     QList<ChatLinePtr> visibleLines() const { return m_lVisibleLines; }
     bool isRelayoutRunning() const;
+    bool hasSelection() const { return m_dwSelectMode != 0; }
     QGraphicsScene* lineScene() const { return m_pScene; }
 
     // Selection, copy and export.
@@ -65,6 +91,10 @@ signals:
     void selectionChanged();
     // A relayout has finished.
     void workerTimeoutFinished();
+    // A picture's upload ended, by file name. Nothing emits them: the
+    // picture rows show how their transfers end.
+    void UploadSuccess(const QString& fileName);
+    void UploadFailed(const QString& fileName);
 
 public slots:
     // Re-lays every row out, in batches.
@@ -106,8 +136,6 @@ private:
     qreal usableWidth() const;
     void layoutRows(int first, int last, qreal width);
     void updateSceneRect();
-    bool isAtBottom() const;
-    void scrollToBottom();
     QRect visibleSceneRect() const;
     void updateVisibleLines();
     LineIterator FirstLineEndingAtOrBelow(qreal y) const;
@@ -115,6 +143,10 @@ private:
     ChatLine* PendingUpload(const QString& fileName) const;
     ChatLine* ReceivedPicture(const QString& imageId, int* column) const;
     void FinishRelayout();
+    // Older rows, the status and the wait line (ChatLogLines.cpp).
+    void PlaceStatusLine();
+    void PlaceWaitLine();
+    void ShiftSelectedRows(int rows);
     // Selection (ChatLogSelection.cpp).
     void CountClick(const QPoint& pos);
     void StartCellSelection();
@@ -129,6 +161,8 @@ private:
     QGraphicsScene* m_pScene = nullptr;
     std::vector<ChatLinePtr> m_vLines; // row order: the line at index i has row i
     QList<ChatLinePtr> m_lVisibleLines; // rows that meet the visible part, in order
+    ChatLinePtr m_pStatusLine; // below the last row, always in the scene
+    ChatLinePtr m_pWaitLine; // in the wait scene
     int m_dwAnchorRow = -1;
     int m_dwAnchorColumn = -1;
     int m_dwFirstSelRow = -1;

@@ -248,6 +248,15 @@ void ChatText::selectBlockAt(const QPointF& scenePos)
     SelectRange(cursor.selectionStart() + (first ? 0 : 1), cursor.selectionEnd());
 }
 
+// A cleared selection keeps its anchor, which alone selects nothing.
+bool ChatText::isInsideSelection(const QPointF& scenePos) const
+{
+    if (m_dwSelectionCursor < 0)
+        return false;
+    const int position = PositionAt(scenePos, Qt::FuzzyHit);
+    return SelectionStart() < position && position <= SelectionEnd();
+}
+
 void ChatText::setSelectionFocus(bool focused)
 {
     m_bSelectionFocus = focused;

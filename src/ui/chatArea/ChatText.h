@@ -39,6 +39,9 @@ public:
     // The paragraph under the point, without the separator before it.
     void selectBlockAt(const QPointF& scenePos) override;
     void setSelectionFocus(bool focused) override;
+    // From just after the first selected character's left edge to the last
+    // one's right edge.
+    bool isInsideSelection(const QPointF& scenePos) const override;
     QString selectedText() const override { return m_strSelectedText; }
     void applyFont(const QFont& font) override { m_font = font; }
     QString plainText() const override { return m_strRawText; }

@@ -370,6 +370,8 @@ void WhiteBoardWidget::ExtendShape(QPoint point)
     m_vStrokePoints.append(point);
     if (m_pCurShape) {
         CurveGenerate& curves = m_pModel->GetCurveGenerate();
+        if (!curves.get_widget() && m_pOwnerWidget)
+            curves.set_widget(m_pOwnerWidget);
         curves.set_canvas_size(BoardPixels());
         curves.add_point(point, m_pCurShape->GetShapeId());
         return;

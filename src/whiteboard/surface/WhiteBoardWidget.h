@@ -53,6 +53,9 @@ public:
     QString ColorName() const { return m_strColor; }
     // The pickers set the text box's colour and size.
     TextEdit& GetTextEdit() { return m_TextEdit; }
+    // The text box's font as tall on the surface as it is in board units
+    // (600 to the board's height), at the view's zoom.
+    QFont TextBoxFont() const;
     QWidget& LaserMarker() { return m_LaserMarker; }
 
 signals:

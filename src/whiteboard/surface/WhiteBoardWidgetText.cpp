@@ -24,6 +24,15 @@ QPoint PositionOf(const QEvent* event)
 
 } // namespace
 
+QFont WhiteBoardWidget::TextBoxFont() const
+{
+    QFont font = m_TextEdit.font();
+    const int pixelSize = int(font.pixelSize() * height() * m_dScale / 600.0);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    return font;
+}
+
 // With the whiteboard right the surface watches its own pointer first: the
 // text box opens and commits here, and a text under the pointer is picked
 // up and dragged instead of drawing.
