@@ -12,7 +12,7 @@
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "window/MainWindow.h"
-#include "window/UserList.h"
+#include "window/participants/UserList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

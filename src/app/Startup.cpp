@@ -26,14 +26,6 @@ namespace {
 // Set once the main window exists; only the screenshot callbacks read it.
 MainWindow* g_mainWindow = nullptr;
 
-// The design's fonts are Windows/macOS fonts; Noto Sans CJK SC gives the
-// same Chinese letterforms here.
-void substituteFonts()
-{
-    for (const char* family : { "Microsoft YaHei UI", "Microsoft YaHei" })
-        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("Noto Sans CJK SC"));
-}
-
 void showUpdateOrLogin(DataManager* dataManager, downLoadExeFile& updater, MainWindow& window)
 {
     Profile* profile = Nexus::GetProfile();
@@ -54,6 +46,17 @@ void showUpdateOrLogin(DataManager* dataManager, downLoadExeFile& updater, MainW
 }
 
 } // namespace
+
+// The design's fonts are Windows/macOS fonts; Noto Sans CJK SC gives the
+// same Chinese letterforms here.
+void ApplyClientFont()
+{
+    for (const char* family : { "Microsoft YaHei UI", "Microsoft YaHei" })
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("Noto Sans CJK SC"));
+    QFont font;
+    font.setFamily(QStringLiteral("Microsoft YaHei UI"));
+    QApplication::setFont(font);
+}
 
 void OnScreenShotSendCallBack(const char* path)
 {
@@ -90,10 +93,7 @@ int RunClient(int argc, char** argv)
         &quitWatcher, &QuitSignalWatcher::QuitRequested, [] { Nexus::Instance()->quit(); });
     SetScreenShotSend(OnScreenShotSendCallBack);
     SetCourseReportSend(OnCourseReportSendCallBack);
-    substituteFonts();
-    QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei UI"));
-    QApplication::setFont(font);
+    ApplyClientFont();
     qDebug() << "main thread:" << QThread::currentThreadId();
 
     Nexus::Instance()->Starting();

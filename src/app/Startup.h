@@ -4,6 +4,10 @@
 // the top-level objects down again. Returns the event loop's exit code.
 int RunClient(int argc, char** argv);
 
+// The client's font, "Microsoft YaHei UI" shown in Noto Sans CJK SC, for
+// every widget. Needs the application object.
+void ApplyClientFont();
+
 class MainWindow;
 class downLoadExeFile;
 // An update the user declines leaves the login window to the user.

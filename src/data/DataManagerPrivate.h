@@ -90,9 +90,11 @@ public:
     std::atomic<bool> m_bLiked { false };
     std::atomic<bool> m_bDevInfoRequested { false };
     std::atomic<bool> m_bReconnect { false };
-    // The own role text is "TEACHER": the exit paths offer that role, and no
-    // other teaching role, the teacher's exit dialog.
+    // The own role text is "TEACHER".
     std::atomic<bool> m_bIsTeacher { false };
+    // The exit paths offer the teacher's exit dialog only while this is set;
+    // nothing in a lesson asks a teacher for feedback yet.
+    std::atomic<bool> m_bTeacherFeedback { false };
     std::atomic<int> m_dwUserId { 0 };
     std::atomic<int> m_dwUserRole { 0 }; // own RoleCode in the lesson
     std::atomic<int> m_dwLogoutStatus { 0 }; // reason of the logout sent; 0 while none

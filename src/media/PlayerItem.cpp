@@ -292,7 +292,9 @@ void PlayerItem::EnterFullScreen()
         connect(m_pHost, &QWidgetFullSrcExt1::closePressed, this, &PlayerItem::OnClosePressed);
         connect(m_pHost, &QWidgetFullSrcExt1::sizeChanged, this, &PlayerItem::OnSizeChanged);
     }
-    m_pHost->showMaximized();
+    // Full screen, not maximised: the window's Escape leaves only the
+    // full-screen state, so a maximised window could not be left by it.
+    m_pHost->showFullScreen();
     m_normalSize = size();
     setParent(m_pHost);
     move(0, 0);

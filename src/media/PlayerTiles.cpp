@@ -46,8 +46,12 @@ Relayout RelayoutFor(int last, int now)
     const bool isMany = now >= 3;
     if (wasMany && isMany)
         return {};
+    // The tool bar spans the window between the left and the right column,
+    // and the right column narrows as the tiles move to the strip (widens
+    // as they come back): laid out as it was, the bar would stop short of it
+    // or reach over the chat.
     if (wasMany != isMany)
-        return { true, true, true, false };
+        return { true, true, true, true };
     if (last == 0 || now == 0)
         return { false, true, true, true };
     return { false, true, false, false };

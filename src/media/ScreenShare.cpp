@@ -18,6 +18,7 @@ constexpr int kColumns = 4;
 constexpr QSize kPickerSize(640, 500);
 constexpr QSize kTableSize(640, 450);
 constexpr int kControlsY = 465;
+constexpr QSize kOptionSize(105, 25);
 
 const QString kCheckStyle
     = QStringLiteral("QCheckBox{color:#999999;font:14px \"Microsoft YaHei\";border:0px;}"
@@ -35,10 +36,13 @@ ScreenShare::ScreenShare(QWidget* parent)
     setStyleSheet(QStringLiteral("#ScreenShare{border:0px;background:#ffffff;}"));
     setWindowTitle(QStringLiteral("选择一个您想共享的窗口或程序"));
     m_pSoundCheck->setChecked(true);
-    m_pSoundCheck->resize(105, 25);
-    m_pSmoothCheck->resize(105, 25);
-    m_pSoundCheck->setStyleSheet(kCheckStyle);
-    m_pSmoothCheck->setStyleSheet(kCheckStyle);
+    // As wide as the option's text needs, never narrower than the design's
+    // 105: a wider font would cut it off.
+    for (QCheckBox* option : { m_pSoundCheck.data(), m_pSmoothCheck.data() }) {
+        option->setStyleSheet(kCheckStyle);
+        option->ensurePolished();
+        option->resize(qMax(kOptionSize.width(), option->sizeHint().width()), kOptionSize.height());
+    }
     m_pShareButton->resize(105, 30);
     m_pShareButton->setStyleSheet(
         QStringLiteral("QPushButton{background:red;border:1px solid #ff9999;border-radius:2px;"

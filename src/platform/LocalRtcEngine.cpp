@@ -312,6 +312,13 @@ int LocalRtcEngine::JoinChannel(const QString&, const QString& channel, qint64 u
     return 0;
 }
 
+// Engines on one machine meet without a key, and their channel is never
+// lost: a new key changes nothing.
+int LocalRtcEngine::RenewToken(const QString&)
+{
+    return m_bJoined ? 0 : kErrNotReady;
+}
+
 int LocalRtcEngine::LeaveChannel()
 {
     if (!m_bJoined)

@@ -105,6 +105,12 @@ bool RtcEngineProxy::StartVideo()
     return true;
 }
 
+bool RtcEngineProxy::RenewChannelKey(const QString& channelKey)
+{
+    m_strChannelKey = channelKey;
+    return m_pEngine && m_pEngine->RenewToken(channelKey) == 0;
+}
+
 bool RtcEngineProxy::LeaveChannel()
 {
     if (!m_pEngine)

@@ -24,8 +24,12 @@ enum RtcClientRole
 enum RtcEngineError
 {
     // The media server refused the channel key: wrong, expired, or for
-    // another channel.
+    // another channel. The engine waits for a new key (RenewToken()).
     RtcErrInvalidToken = 110,
+    // The connection to the media server was lost, or could not be made:
+    // nothing is sent or received until the engine has joined again, which
+    // it tries by itself and reports as a join.
+    RtcErrConnectionLost = 112,
 };
 
 // What the engine encodes the local video into. A bitrate of 0 leaves it to

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/MenuBar.h"
+#include "window/toolbar/MenuBar.h"
 
 #include <QWidget>
 

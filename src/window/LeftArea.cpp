@@ -6,7 +6,7 @@
 #include "widgets/FormPlacement.h"
 #include "window/ClassroomGeometry.h"
 #include "window/MainWindow.h"
-#include "window/UserItem.h"
+#include "window/participants/UserItem.h"
 
 #include <QCursor>
 #include <QDebug>

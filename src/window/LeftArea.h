@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/UserInfo.h"
-#include "window/UserList.h"
-#include "window/UsrPermissionWidget.h"
+#include "window/participants/UserList.h"
+#include "window/participants/UsrPermissionWidget.h"
 
 #include <QWidget>
 

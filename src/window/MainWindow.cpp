@@ -174,7 +174,8 @@ bool MainWindow::BeginLeaving(const char* what)
 
 // The feedback dialog of the own role when the service wants feedback: the
 // rating of the student side, posted unless the user left it with
-// "直接退出"; the teacher's dialog only while the data layer asks for it.
+// "直接退出"; the teacher's dialog only while the data layer's
+// teacher-feedback flag asks for it (being the teacher is no reason).
 void MainWindow::OfferFeedback()
 {
     DataManager* dataManager = Nexus::GetDataManager();
@@ -186,7 +187,7 @@ void MainWindow::OfferFeedback()
         m_userFeedBack.OnShowDialog();
         if (m_userFeedBack.exec() != QDialog::Accepted)
             m_userFeedBack.OnFeedbackAndDirectExt();
-    } else if (role == RoleTeacher && dataManager->m_bIsTeacher) {
+    } else if (role == RoleTeacher && dataManager->m_bTeacherFeedback) {
         m_teacherFeedBack.OnShowDialog();
         m_teacherFeedBack.exec();
     }

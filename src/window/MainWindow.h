@@ -10,10 +10,10 @@
 #include "window/LeftArea.h"
 #include "window/MiddleArea.h"
 #include "window/RightArea.h"
-#include "window/TeacherFeedBack.h"
+#include "window/notices/TeacherFeedBack.h"
 #include "window/TopArea.h"
-#include "window/UserFeedBack.h"
-#include "window/UserGuideWidget.h"
+#include "window/notices/UserFeedBack.h"
+#include "window/titlebar/UserGuideWidget.h"
 
 #include <QSystemTrayIcon>
 #include <QWidget>

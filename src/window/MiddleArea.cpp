@@ -12,7 +12,7 @@
 #include "widgets/FormPlacement.h"
 #include "window/ClassroomGeometry.h"
 #include "window/MainWindow.h"
-#include "window/MsgNotifyWindow.h"
+#include "window/notices/MsgNotifyWindow.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -25,6 +25,7 @@ namespace {
 
 constexpr QSize kListButton(18, 48);
 constexpr int kButtonHeight = 36;
+constexpr int kAudioBarHeight = 45;
 const char kEmptyListPage[] = ":/resource/courselist/coursebg.png";
 const char kBlankPage[] = ":/resource/courselist/blank.png";
 
@@ -213,10 +214,10 @@ void MiddleArea::SetupLayout(QWidget* mainWindow)
         mainWindow->height() - 2 * ClassroomGeometry::kStrip - geometry.strip);
     move(geometry.left, geometry.strip + ClassroomGeometry::kStrip);
     LayoutListColumn(geometry.list);
+    LayoutPresentationList();
     LayoutBoard(geometry.list);
     RefitStrokes();
     LayoutPalette();
-    LayoutPresentationList();
     qDebug() << "exit MiddleArea::SetupLayout";
     show();
 }
@@ -228,7 +229,7 @@ void MiddleArea::LayoutPalette()
     m_Palette.OnShapeBarChanged(m_whiteBoard.ShapeType());
 }
 
-// Below the two teaching buttons when they show; then on the room's page.
+// Below the two teaching buttons when they show.
 void MiddleArea::LayoutPresentationList()
 {
     if (m_dwLayoutMode == ClassroomGeometry::LayoutBoardOnly)
@@ -238,8 +239,6 @@ void MiddleArea::LayoutPresentationList()
         : 10;
     m_PresentationList.UpdateUI(top, m_pListColumn);
     m_PresentationList.verticalScrollBar()->hide();
-    if (const CourseWareInfoPtr page = PageToShow())
-        m_PresentationList.OnRemoteTrunPage(page);
 }
 
 // While a shared medium is open the board is left as it is; otherwise it
@@ -292,11 +291,41 @@ void MiddleArea::LayoutBoard(int listWidth)
     m_pBoard->show();
     m_pPagePicture->resize(m_pBoard->width() - 34, m_pBoard->height());
     m_pPagePicture->show();
-    // Without the courseware list's rows the board shows the empty-list page.
-    PresentationSizeAdapte(QString::fromLatin1(kEmptyListPage));
+    ShowRoomsPage();
+    LayoutAudioBar();
     m_pListButton->move(0, (height() + ClassroomGeometry::kStrip - kListButton.height()) / 2);
     StyleListButton();
     m_pListButton->hide();
+}
+
+// The page the room shows, whether the list is on screen or not. The board is
+// first fitted for its new size with the empty-list page, which stays while
+// the lesson has no page or its picture has not arrived yet. A shared medium
+// keeps the board as it is.
+void MiddleArea::ShowRoomsPage()
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    if (dataManager && !dataManager->m_strMediaId.get().isEmpty())
+        return;
+    PresentationSizeAdapte(QString::fromLatin1(kEmptyListPage));
+    if (m_PresentationList.Items().isEmpty())
+        return;
+    if (const CourseWareInfoPtr page = PageToShow())
+        m_PresentationList.OnRemoteTrunPage(page);
+}
+
+// Expanded along the board's bottom edge, compact in its bottom right corner.
+void MiddleArea::LayoutAudioBar()
+{
+    if (!m_pAudioMixPlayer)
+        return;
+    if (m_pAudioMixPlayer->LayoutMode() == 1)
+        m_pAudioMixPlayer->setGeometry(
+            0, m_pBoard->height() - kAudioBarHeight, m_pBoard->width(), kAudioBarHeight);
+    else
+        m_pAudioMixPlayer->move(m_pBoard->width() - m_pAudioMixPlayer->width(),
+            m_pBoard->height() - m_pAudioMixPlayer->height());
+    m_pAudioMixPlayer->show();
 }
 
 // The strokes' paths are fitted for a new board size once the board has
@@ -379,9 +408,7 @@ void MiddleArea::AudioMixPlayerAdapte(const QString& path)
     OnDestroyAudioMixPlayer();
     m_pAudioMixPlayer = new AudioMixPlayer(path, m_pBoard);
     m_pAudioMixPlayer->SetFilePath(path);
-    m_pAudioMixPlayer->resize(m_pBoard->width(), 45);
-    m_pAudioMixPlayer->move(0, m_pBoard->height() - m_pAudioMixPlayer->height());
-    m_pAudioMixPlayer->show();
+    LayoutAudioBar();
 }
 
 void MiddleArea::OnDestroyAudioMixPlayer()
@@ -397,7 +424,7 @@ void MiddleArea::OnDestroyAudioMixPlayer()
 
 // The accompaniment bar goes with the lesson: its file would go on sounding
 // in the lobby (the engine's mixing outlives the channel), and the next
-// lesson would show the last one's bar.
+// lesson would show the last one's bar. The next lesson starts without a tool.
 void MiddleArea::OnCleanUp()
 {
     qDebug() << "into MiddleArea::OnCleanUp";
@@ -405,6 +432,7 @@ void MiddleArea::OnCleanUp()
     hide();
     m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
     emit m_PresentationList.CleanUp();
+    m_whiteBoard.SetShapeType(ToolNone);
     if (m_pNoticeWindow)
         emit m_pNoticeWindow->CleanUp();
     qDebug() << "exit MiddleArea::OnCleanUp";

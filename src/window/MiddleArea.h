@@ -107,6 +107,8 @@ private:
     void LayoutListColumn(int listWidth);
     void LayoutTeachingButtons(bool shown);
     void LayoutBoard(int listWidth);
+    void ShowRoomsPage();
+    void LayoutAudioBar();
     void RefitStrokes();
     void StyleListButton();
     CourseWareInfoPtr PageToShow() const;

@@ -7,6 +7,16 @@
 
 #include <QDebug>
 
+namespace {
+
+// What the chat keeps of the column below one or two tiles: its tabs, a few
+// lines of the log, its buttons and its input. Two tiles stacked three
+// quarters of a wide column high would leave it next to nothing (a
+// student's column at 1366 x 768 kept 85 pixels: no log, the input cut).
+constexpr int kChatLeastHeight = 200;
+
+} // namespace
+
 RightArea::RightArea(QWidget* parent)
     : QLabel(parent)
 {
@@ -43,14 +53,19 @@ void RightArea::SetupLayout(QWidget* mainWindow)
 }
 
 // One or two tiles stack in the pane, each three quarters of the column's
-// width high; from three on they move to the strip across the top and the
-// pane keeps its size.
+// width high as far as the chat keeps its room below; from three on they
+// move to the strip across the top and the pane keeps its size.
+int RightArea::StackedTilesHeight(int tiles, int columnWidth) const
+{
+    const int stacked = int(columnWidth * 0.75) * qMax(1, tiles);
+    return qMax(0, qMin(stacked, height() - kChatLeastHeight));
+}
+
 void RightArea::LayoutPlayer(int tiles, int columnWidth)
 {
     if (tiles <= 2) {
-        const int tileHeight = int(columnWidth * 0.75);
         AdoptChild(&m_player, this);
-        m_player.setGeometry(0, 0, columnWidth, tileHeight * qMax(1, tiles));
+        m_player.setGeometry(0, 0, columnWidth, StackedTilesHeight(tiles, columnWidth));
         m_player.setObjectName(QStringLiteral("_NV_PLAYER_"));
         m_player.setStyleSheet(
             QStringLiteral("#_NV_PLAYER_{background:%1;color:rgba(102,102,102,80%); "
@@ -64,12 +79,12 @@ void RightArea::LayoutPlayer(int tiles, int columnWidth)
     m_player.show();
 }
 
-// The chat starts under the video pane: one or two tiles stacked, each
-// three quarters of the column's width high; from three tiles on (they move
-// to the strip across the top) a quarter of the column's height down.
+// The chat starts under the video pane: under the one or two tiles
+// stacked; from three tiles on (they move to the strip across the top) a
+// quarter of the column's height down.
 void RightArea::LayoutChat(int tiles, int columnWidth)
 {
-    const int top = tiles <= 2 ? int(columnWidth * 0.75) * qMax(1, tiles) : height() / 4;
+    const int top = tiles <= 2 ? StackedTilesHeight(tiles, columnWidth) : height() / 4;
     m_chatWidget.UpdateUI(top, this);
     m_chatWidget.show();
 }

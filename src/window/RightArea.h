@@ -31,6 +31,7 @@ public slots:
     void OnCleanUp();
 
 private:
+    int StackedTilesHeight(int tiles, int columnWidth) const;
     void LayoutPlayer(int tiles, int columnWidth);
     void LayoutChat(int tiles, int columnWidth);
 

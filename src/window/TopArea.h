@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/TitleBar.h"
+#include "window/titlebar/TitleBar.h"
 
 #include <QWidget>
 

@@ -14,6 +14,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
 #include "ui/chatArea/ChatWidget.h"
+#include "widgets/DPIWidget4RectPixmap.h"
 #include "window/MainWindow.h"
 #include "window/RightArea.h"
 
@@ -23,19 +24,11 @@ using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
 using nvclass::test::BoardEntries;
 using nvclass::test::BoardScreen;
+using nvclass::test::VisibleButton;
 
 namespace {
 
 constexpr int kWaitMs = 20000;
-
-QPushButton* VisibleButton(QWidget& window, const QString& text)
-{
-    for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (button->isVisible() && button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -101,6 +94,16 @@ private slots:
         ChatWidget& chat = m_window->Right().Chat();
         QTRY_VERIFY_WITH_TIMEOUT(
             chatrows::Shown(*chat.m_chatLog).contains(QStringLiteral("欢迎来到第1课")), kWaitMs);
+        // The picture waits for what arrives late: the page under the
+        // drawing and the history's picture.
+        const CourseWareInfoPtr page = Nexus::GetDataManager()->GetCourseWareById(
+            Nexus::GetDataManager()->m_strCurPresentationId);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_window->Middle().PagePicture()->imagePath(), page->m_strHeadPath, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(chatrows::Shown(*chat.m_chatLog)
+                                     .contains(QStringLiteral("image:chat-r10001-seed-slide.png")),
+            kWaitMs);
         for (const char* name : { "uploadButton", "addBoardButton" })
             QVERIFY(!m_window->findChild<QPushButton*>(QLatin1String(name))->isVisible());
         // A first lesson invites to the device check; the student declines.

@@ -8,7 +8,7 @@
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "widgets/QMeter.h"
-#include "window/TitleBar.h"
+#include "window/titlebar/TitleBar.h"
 
 #include <QAudioInput>
 #include <QCamera>
@@ -79,6 +79,7 @@ public slots:
     void OnDeviceManagerEnum() { }
     void BeginRecord() { }
     void OnButtonWithFreePress() { }
+    void SetMediaConnected(bool) { }
     void OnDefaultDeviceChanged(int type, const QString& name)
     {
         chosen << QStringLiteral("%1 %2").arg(type).arg(name);

@@ -12,7 +12,7 @@
 #include "platform/PulseSystemVolume.h"
 #include "platform/RecordAndPlay.h"
 #include "widgets/QMeter.h"
-#include "window/TitleBar.h"
+#include "window/titlebar/TitleBar.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioInput>

@@ -55,6 +55,10 @@ public slots:
     void ShowAVTestDialog() { calls << QStringLiteral("device check"); }
     void OnButtonWithFreePress() { calls << QStringLiteral("free talk"); }
     void OnDefaultDeviceChanged(int, const QString&) { }
+    void SetMediaConnected(bool connected)
+    {
+        calls << (connected ? QStringLiteral("media back") : QStringLiteral("media down"));
+    }
 
 public:
     FakeMenuBar()
@@ -193,6 +197,44 @@ private slots:
         m_engine->Events()->OnEngineError(code);
         QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaKeyRefused) }), shown);
         QCOMPARE(notices.size(), shown);
+    }
+
+    // A lost media channel is told once, however often the engine reports
+    // it, and the tool bar says it is down until the engine has joined
+    // again by itself. That join takes none of the lesson's first steps
+    // again: they would mute the microphone the user opened.
+    void aLostChannelIsToldOnceUntilItIsBack()
+    {
+        ownJoin();
+        player().OnMuteLocalAudio(0);
+        QSignalSpy notices(&m_window->Middle(), &MiddleArea::ShowMsgNotifyWidget);
+        m_menu->calls.clear();
+        m_engine->ClearCalls();
+        m_engine->Events()->OnEngineError(RtcErrConnectionLost);
+        m_engine->Events()->OnEngineError(RtcErrConnectionLost);
+        QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaLost) }), 1);
+        QCOMPARE(m_menu->calls, QStringList { "media down" });
+
+        ownJoin();
+        QCOMPARE(m_menu->calls, (QStringList { "media down", "media back" }));
+        QCOMPARE(m_engine->Operations(), QStringList());
+        QCOMPARE(notices.size(), 1);
+
+        // Lost again: told again; a lesson left meanwhile starts the next
+        // one with a tool bar that says nothing is down.
+        m_engine->Events()->OnEngineError(RtcErrConnectionLost);
+        QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaLost) }), 2);
+        player().OnCleanUp();
+        QCOMPARE(m_menu->calls, (QStringList { "media down", "media back", "media down", "media back" }));
+    }
+
+    // The key fetched with a renewed classroom connection reaches the engine.
+    void aRenewedMediaKeyReachesTheEngine()
+    {
+        m_engine->ClearCalls();
+        emit data()->MediaKeyRenewed(QStringLiteral("key-r10001-2101-renewed"));
+        QTRY_COMPARE(m_engine->Operations(), QStringList { "RenewToken" });
+        QCOMPARE(m_engine->Calls().first().arguments, QVariantList { "key-r10001-2101-renewed" });
     }
 
     void theLessonsChannelIsJoinedWithItsKey()
@@ -574,7 +616,7 @@ private slots:
         const QString middle = QStringLiteral("into MiddleArea::SetupLayout");
         QTest::newRow("none to one") << 0 << 1 << QStringList { right, middle, "tool bar" };
         QTest::newRow("one to two") << 1 << 2 << QStringList { right };
-        QTest::newRow("two to three") << 2 << 3 << QStringList { strip, right, middle };
+        QTest::newRow("two to three") << 2 << 3 << QStringList { strip, right, middle, "tool bar" };
         QTest::newRow("three to four") << 3 << 4 << QStringList {};
     }
 

@@ -147,19 +147,22 @@ private slots:
         QVERIFY(!host); // the window goes with the tile
     }
 
-    // Escape leaves only the full-screen window state; closing the window
-    // always leaves.
+    // The window opens in the full-screen state, which Escape leaves; a window
+    // the user maximised instead ignores Escape; closing the window always
+    // leaves.
     void escapeAndCloseLeaveFullScreen()
     {
         auto item = tile(kOther, QStringLiteral("张"), QSize(300, 225));
         item->playFullScreen();
         QWidgetFullSrcExt1* host = item->Host();
-        QTest::keyClick(host, Qt::Key_Escape);
-        QVERIFY(item->IsFullScreen()); // maximized: ignored
-        host->setWindowState(Qt::WindowFullScreen);
+        QVERIFY(host->windowState() & Qt::WindowFullScreen);
         QTest::keyClick(host, Qt::Key_Escape);
         QVERIFY(!item->IsFullScreen());
         item->playFullScreen();
+        QVERIFY(host->windowState() & Qt::WindowFullScreen);
+        host->setWindowState(Qt::WindowMaximized);
+        QTest::keyClick(host, Qt::Key_Escape);
+        QVERIFY(item->IsFullScreen());
         host->close();
         QVERIFY(!item->IsFullScreen());
         QCOMPARE(item->parentWidget(), &m_home);

@@ -24,6 +24,7 @@
 #include "ui/chatArea/MarkList.h"
 #include "window/MainWindow.h"
 
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -207,6 +208,23 @@ private slots:
         QVERIFY(input->isEnabled());
         QVERIFY(input->toPlainText().isEmpty());
         QCOMPARE(input->placeholderText(), QStringLiteral("说点什么吧~"));
+    }
+
+    // The hint shows, grey, only while the empty input is not being typed
+    // into: with the focus the input is white and empty.
+    void theHintGoesWhileTheInputHasTheFocus()
+    {
+        enterAs(RoleStudent, 16);
+        ChatTextEdit* input = chat().m_inputEdit;
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(input, &focusIn);
+        QVERIFY(input->placeholderText().isEmpty());
+        QVERIFY(input->toPlainText().isEmpty());
+        QVERIFY(input->styleSheet().contains(QStringLiteral("color:#333333")));
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(input, &focusOut);
+        QCOMPARE(input->placeholderText(), QStringLiteral("说点什么吧~"));
+        QVERIFY(input->styleSheet().contains(QStringLiteral("color:#aaaaaa")));
     }
 
     void returnSendsWhatWasTyped_data()
@@ -423,6 +441,15 @@ private slots:
         QCOMPARE(popup->pos(), button - QPoint(90, 210));
         QCOMPARE(popup->Table()->size(), QSize(162, 194));
         QCOMPARE(popup->Table()->Paths().size(), 29);
+        // Every emoji's 32 x 32 cell shows whole inside the grid.
+        EmojiTable* table = popup->Table();
+        for (int i = 0; i < 29; ++i) {
+            const QRect cell = table->visualRect(table->model()->index(i / 5, i % 5));
+            QCOMPARE(table->columnWidth(i % 5), 32);
+            QCOMPARE(table->rowHeight(i / 5), 32);
+            QVERIFY2(table->viewport()->rect().contains(cell),
+                qPrintable(EmojiCatalog::Codes().value(i)));
+        }
         QVERIFY(!popup->Table()->cellWidget(5, 4));
         QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
         QVERIFY(popup->isHidden());

@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "whiteboard/tools/ColorBoxItemWidget.h"
 #include "whiteboard/tools/ColorBoxWidget.h"
+#include "whiteboard/tools/PickerGrid.h"
 #include "whiteboard/tools/TextSelectItem.h"
 #include "whiteboard/tools/TextSelectWidget.h"
 #include "window/MainWindow.h"
@@ -236,6 +237,37 @@ private slots:
         QVERIFY(sizes->Cell(0)->MarkerShown());
         Send(sizes->Cell(0), QEvent::Leave);
         QVERIFY(!sizes->Cell(0)->MarkerShown());
+    }
+
+    // Each picker's cells show whole, at the cell size, inside its popup.
+    void everyPickerCellShowsWhole_data()
+    {
+        QTest::addColumn<bool>("colours");
+        QTest::addColumn<int>("cells");
+        QTest::newRow("colours") << true << 6;
+        QTest::newRow("text sizes") << false << 3;
+    }
+
+    void everyPickerCellShowsWhole()
+    {
+        QFETCH(bool, colours);
+        QFETCH(int, cells);
+        PickerWindow& popup
+            = colours ? static_cast<PickerWindow&>(middle().ColorBox()) : middle().TextSelectBox();
+        Send(colours ? &palette().buttonColorPanel : &palette().buttonCharacter, QEvent::Enter);
+        QVERIFY(popup.isVisible());
+        PickerGrid* grid = popup.Grid();
+        QCOMPARE(grid->columnCount(), cells);
+        for (int i = 0; i < cells; ++i) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, i));
+            QCOMPARE(grid->columnWidth(i), 40);
+            // The grid is one cell high with its frame: only the frame
+            // covers the cells' bottom edge.
+            QVERIFY2(cell.left() >= 0 && cell.right() < grid->viewport()->width(),
+                qPrintable(QString::number(i)));
+            const QPoint left = grid->viewport()->mapTo(&popup, cell.topLeft());
+            QVERIFY(left.x() >= 0 && left.x() + cell.width() <= popup.width());
+        }
     }
 
     // The pointer has a second to travel from the button into the popup;

@@ -2,7 +2,7 @@
 
 #include "ClassroomService.h"
 #include "FileDialogAnswer.h"
-#include "window/UserFeedBack.h"
+#include "window/notices/UserFeedBack.h"
 
 #include <QApplication>
 #include <QCheckBox>

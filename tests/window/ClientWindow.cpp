@@ -9,7 +9,7 @@
 #include "media/PlayerItem.h"
 #include "media/VideoView.h"
 #include "window/RightArea.h"
-#include "window/UserGuideWidget.h"
+#include "window/titlebar/UserGuideWidget.h"
 
 #include <QDir>
 
@@ -77,6 +77,15 @@ std::unique_ptr<MainWindow> TeachersLesson(const QString& serviceUrl)
     window->resize(1366, 768);
     window->show();
     return window;
+}
+
+QPushButton* VisibleButton(QWidget& root, const QString& text)
+{
+    for (QPushButton* button : root.findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text() == text)
+            return button;
+    }
+    return nullptr;
 }
 
 quint64 PaintedFrames(MainWindow& window, int uid)

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+class QPushButton;
 class QString;
+class QWidget;
 
 namespace nvclass::test {
 
@@ -25,6 +27,9 @@ bool EnterLesson(const QString& sessionId);
 // The teacher's window in lesson 10001, shown at 1366 x 768 (null when the
 // login or the entry failed).
 std::unique_ptr<MainWindow> TeachersLesson(const QString& serviceUrl);
+
+// The first button under `root` on screen that reads `text`; null when none.
+QPushButton* VisibleButton(QWidget& root, const QString& text);
 
 // The frames the video tile of `uid` in the window's video pane has
 // painted; 0 while no such tile is on show.

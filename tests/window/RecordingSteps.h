@@ -2,9 +2,9 @@
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"
-#include "window/AudioRecordCloseDialog.h"
-#include "window/AudioRecordSetDialog.h"
-#include "window/MenuBar.h"
+#include "window/toolbar/AudioRecordCloseDialog.h"
+#include "window/toolbar/AudioRecordSetDialog.h"
+#include "window/toolbar/MenuBar.h"
 
 #include <QCheckBox>
 #include <QDir>

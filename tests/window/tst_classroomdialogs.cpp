@@ -11,7 +11,7 @@
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
-#include "window/TechSupportWidget.h"
+#include "window/titlebar/TechSupportWidget.h"
 
 #include <QCheckBox>
 #include <QDate>

@@ -13,7 +13,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
-#include "window/NotifyUIV2.h"
+#include "window/notices/NotifyUIV2.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -274,7 +274,10 @@ private slots:
         QFETCH(bool, asked);
         enter(QStringLiteral("teacher"), QStringLiteral("teach123"));
         endLesson();
-        data()->m_bIsTeacher = asked; // a tutor or supervisor is not asked
+        // The teacher is no reason to ask: only the teacher-feedback flag,
+        // which nothing in a lesson sets yet, is.
+        QVERIFY(data()->m_bIsTeacher);
+        data()->m_bTeacherFeedback = asked;
         bool shown = false;
         WhenReady(
             m_steps.get(), [this] { return m_window->TeacherDialog().isVisible(); },

@@ -13,6 +13,7 @@
 #include "window/ClassroomGeometry.h"
 #include "whiteboard/courseware/PresentationList.h"
 #include "window/MainWindow.h"
+#include "window/RightArea.h"
 
 #include <QDir>
 #include <QEvent>
@@ -313,6 +314,125 @@ private slots:
         QCOMPARE(picture->imagePath(), QStringLiteral(":/resource/courselist/blank.png"));
         QVERIFY(
             m_log->contains(QStringLiteral("in PresentationSizeAdapte, current pixmap is null")));
+    }
+
+    // A student's board keeps the page on show through every new layout,
+    // with the courseware list hidden.
+    void aStudentsBoardKeepsThePageOnShow_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("window resized") << "resize";
+        QTest::newRow("a tile more") << "tiles";
+        QTest::newRow("column widened") << "column";
+        QTest::newRow("role announced again") << "role";
+    }
+
+    void aStudentsBoardKeepsThePageOnShow()
+    {
+        QFETCH(QString, trigger);
+        m_window->resize(1000, 640);
+        const QString file = QDir(nvclass::test::TestHome()).filePath(QStringLiteral("p2.png"));
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QVERIFY(image.save(file));
+        QList<CourseWareInfoPtr> pages;
+        for (int i = 1; i <= 2; ++i) {
+            auto page = CourseWareInfoPtr::create();
+            page->m_strPresentationId = QStringLiteral("p%1").arg(i);
+            page->m_strWhiteboardId = QStringLiteral("w%1").arg(i);
+            page->m_strHeadPath = i == 2 ? file : QStringLiteral("/any/folder/blank.png");
+            data()->InsertCourseWare(i - 1, page);
+            m_window->Middle().Presentations().AddPage(page, i, i == 1);
+            pages << page;
+        }
+        data()->m_strCurPresentationId = QStringLiteral("p1");
+        announce(RoleStudent, 0);
+        // The teacher turns to the second page.
+        data()->m_strCurPresentationId = QStringLiteral("p2");
+        emit m_window->Middle().Presentations().RemoteTrunPage(pages[1]);
+        DPIWidget4RectPixmap* picture = m_window->Middle().PagePicture();
+        QCOMPARE(picture->imagePath(), file);
+        if (trigger == QLatin1String("resize")) {
+            m_window->resize(1366, 768);
+            m_window->OnLayoutRefresh();
+        } else if (trigger == QLatin1String("tiles")) {
+            m_player->tiles = 2;
+            m_window->OnLayoutRefresh();
+        } else if (trigger == QLatin1String("column")) {
+            m_window->Left().OnZoomInOutUsrArea();
+        } else {
+            announce(RoleStudent, 0);
+        }
+        QCOMPARE(picture->imagePath(), file);
+        QCOMPARE(Nexus::GetWhiteboardModel()->CurrentWhiteboardId(), QStringLiteral("w2"));
+        QCOMPARE(m_window->Middle().WhiteBoard().geometry(), QRect(QPoint(), picture->size()));
+        QVERIFY(!m_window->Middle().Presentations().isVisible());
+    }
+
+    // One or two tiles stack above the chat, which keeps room for its tabs,
+    // some lines of the log, its buttons and its input.
+    void theChatKeepsItsRoomUnderTheTiles_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<int>("videoHeight");
+        QTest::newRow("student at 1366, two tiles") << QSize(1366, 768) << 5 << 2 << 728 - 200;
+        QTest::newRow("student at 1000, two tiles") << QSize(1000, 640) << 5 << 2 << 600 - 200;
+        QTest::newRow("teacher at 1366, two tiles") << QSize(1366, 768) << 4 << 2 << 728 - 200;
+        QTest::newRow("teacher at 1000, two tiles") << QSize(1000, 640) << 4 << 2 << 174 * 2;
+        QTest::newRow("student at 1366, one tile") << QSize(1366, 768) << 5 << 1 << 321;
+    }
+
+    void theChatKeepsItsRoomUnderTheTiles()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, role);
+        QFETCH(int, tiles);
+        QFETCH(int, videoHeight);
+        m_window->resize(window);
+        m_player->tiles = tiles;
+        announce(role, 0);
+        RightArea& right = m_window->Right();
+        QCOMPARE(right.PlayerPane().geometry(), QRect(0, 0, right.width(), videoHeight));
+        QCOMPARE(right.Chat().y(), videoHeight);
+        QVERIFY(right.Chat().height() >= 199);
+    }
+
+    // The accompaniment bar follows the board: expanded along its bottom
+    // edge, compact in its bottom right corner.
+    void theAccompanimentBarFollowsTheBoard()
+    {
+        m_window->resize(1000, 640);
+        announce(RoleTeacher, 0);
+        m_window->Middle().AudioMixPlayerAdapte(QStringLiteral("/no/such/song.mp3"));
+        AudioMixPlayer* bar = m_window->Middle().AudioBar();
+        QVERIFY(bar);
+        m_window->resize(1366, 768);
+        m_window->OnLayoutRefresh();
+        QCOMPARE(bar->geometry(), QRect(0, board()->height() - 45, board()->width(), 45));
+        QTest::mouseClick(bar->ShrinkButton(), Qt::LeftButton);
+        QCOMPARE(bar->LayoutMode(), 2);
+        const QSize compact = bar->size();
+        m_window->resize(1000, 640);
+        m_window->OnLayoutRefresh();
+        QCOMPARE(bar->geometry(),
+            QRect(QPoint(board()->width(), board()->height())
+                    - QPoint(compact.width(), compact.height()),
+                compact));
+        QVERIFY(bar->isVisible());
+    }
+
+    // A lesson left sets the board's tool back: the next one starts with
+    // none.
+    void leavingSetsTheToolBack()
+    {
+        m_window->resize(1000, 640);
+        announce(RoleTeacher, PermissionWhiteboard);
+        m_window->Middle().WhiteBoard().SetShape4Pen();
+        m_window->Middle().OnCleanUp();
+        QCOMPARE(m_window->Middle().WhiteBoard().ShapeType(), int(ToolNone));
+        QCOMPARE(m_window->Middle().Palette().ShapeType(), int(ToolNone));
     }
 
     // After a layout the board shows the row marked as the teacher's page

@@ -17,7 +17,7 @@
 #include "widgets/PixmapPaint.h"
 #include "widgets/RoundProgressBar.h"
 #include "window/MainWindow.h"
-#include "window/MsgNotifyWindow.h"
+#include "window/notices/MsgNotifyWindow.h"
 
 #include <QDir>
 #include <QImage>
@@ -229,6 +229,55 @@ private slots:
         QCOMPARE(currentBoard(), pages[1]->m_strWhiteboardId);
         QTest::qWait(0);
         QCOMPARE(classroom(258).size(), 1);
+    }
+
+    // Pictures that arrive after the list was laid out: each row's
+    // thumbnail, number and strip stay in that row, and a click where a row
+    // shows turns to that row's page.
+    void latePicturesStayInTheirRows()
+    {
+        struct Hold
+        {
+            QSemaphore release;
+            std::atomic<int> waiting { 0 };
+        };
+        const auto hold = std::make_shared<Hold>();
+        list().PictureReader().SetDecode([hold](const QString& path, QSize bound) {
+            ++hold->waiting;
+            hold->release.acquire();
+            return PixmapPaint::ReadFitted(path, bound);
+        });
+        const auto releaseAtEnd = qScopeGuard([hold] { hold->release.release(1000); });
+        enterAsTeacher();
+        const int rows = list().Items().size();
+        QTRY_COMPARE_WITH_TIMEOUT(hold->waiting.load(), rows, kWaitMs);
+        QTRY_VERIFY(row(rows - 1)->isVisible());
+        QVERIFY(!row(0)->Thumbnail()->hasImage());
+        hold->release.release(rows);
+        for (PresentationItem* page : list().Items())
+            QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage(), kWaitMs);
+        QTest::qWait(0);
+
+        for (int i = 0; i < rows; ++i) {
+            const QRect cell = list().visualItemRect(list().item(i));
+            const auto inRow = [&](const QWidget* part) {
+                return cell.contains(QRect(part->mapTo(list().viewport(), QPoint()), part->size()));
+            };
+            QVERIFY2(inRow(row(i)), qPrintable(QStringLiteral("row %1").arg(i + 1)));
+            QVERIFY(inRow(row(i)->Thumbnail()));
+            QVERIFY(inRow(row(i)->PageNumLabel()));
+        }
+        QVERIFY(row(0)->PageFocusLabel()->isVisible());
+
+        const QList<CourseWareInfoPtr> pages = data()->CourseWare();
+        const QPoint middle = list().visualItemRect(list().item(1)).center();
+        QWidget* hit = list().viewport()->childAt(middle);
+        QVERIFY(hit);
+        QTest::mouseClick(
+            hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(list().viewport(), middle));
+        QCOMPARE(currentBoard(), pages[1]->m_strWhiteboardId);
+        QTRY_COMPARE_WITH_TIMEOUT(classroom(258).size(), 1, kWaitMs);
+        QCOMPARE(presentationIdOf(classroom(258).first()), pages[1]->m_strPresentationId);
     }
 
     // "添加白板" adds a blank page at the end; the delete button of a row

@@ -16,7 +16,7 @@
 #include "platform/VideoFrameSink.h"
 #include "window/MainWindow.h"
 #include "window/RightArea.h"
-#include "window/UserGuideWidget.h"
+#include "window/titlebar/UserGuideWidget.h"
 
 #include <QDir>
 #include <QPushButton>

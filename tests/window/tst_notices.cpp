@@ -11,8 +11,8 @@
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
-#include "window/MsgNotifyWindow.h"
-#include "window/NotifyUIV2.h"
+#include "window/notices/MsgNotifyWindow.h"
+#include "window/notices/NotifyUIV2.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>

@@ -16,12 +16,12 @@
 #include "platform/UserDefaults.h"
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "window/MainWindow.h"
-#include "window/MenuBar.h"
-#include "window/UserItem.h"
-#include "window/UserList.h"
-#include "window/UsrPermissionItem.h"
-#include "window/UsrPermissionTable.h"
-#include "window/UsrPermissionWidget.h"
+#include "window/toolbar/MenuBar.h"
+#include "window/participants/UserItem.h"
+#include "window/participants/UserList.h"
+#include "window/participants/UsrPermissionItem.h"
+#include "window/participants/UsrPermissionTable.h"
+#include "window/participants/UsrPermissionWidget.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "FakePlayer.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
+#include "WidgetChecks.h"
 
 #include "app/Nexus.h"
 #include "app/Profile.h"
@@ -12,16 +13,21 @@
 #include "media/DeviceTest.h"
 #include "media/DeviceTestForm.h"
 #include "media/PaneCall.h"
+#include "media/ScreenShare.h"
 #include "platform/AvDeviceSource.h"
+#include "platform/FixedWindowList.h"
 #include "platform/MICVolumeAnalyse.h"
 #include "platform/MemorySystemVolume.h"
 #include "platform/RecordingRtcEngine.h"
 #include "platform/UserDefaults.h"
+#include "ui/chatArea/ChatWidget.h"
+#include "ui/chatArea/EmojiWidget.h"
 #include "widgets/QMeter.h"
 #include "window/MainWindow.h"
-#include "window/MenuBar.h"
-#include "window/MsgNotifyWindow.h"
-#include "window/TitleBar.h"
+#include "window/toolbar/MenuBar.h"
+#include "window/notices/MsgNotifyWindow.h"
+#include "window/titlebar/TechSupportWidget.h"
+#include "window/titlebar/TitleBar.h"
 #include "window/TopArea.h"
 
 #include <QCheckBox>
@@ -32,6 +38,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -577,15 +584,113 @@ private slots:
     }
 
     // The first join's invitation to the device check goes through the bar
-    // and opens the title bar's check.
+    // and opens the title bar's check, which puts the support popup away.
     void theInvitationToTheDeviceCheckOpensIt()
     {
         enter(5, PermissionMicrophone);
+        TitleBar& title = m_window->Top().Bar();
+        title.ShowTechSupWidget();
+        QVERIFY(title.SupportPopup()->isVisible());
         QVERIFY(CallPaneMember(Nexus::Pane::MenuBar, "ShowAVTestDialog"));
-        DeviceTest* check = m_window->Top().Bar().DeviceCheck();
+        DeviceTest* check = title.DeviceCheck();
         QVERIFY(check);
         QTRY_VERIFY(check->isVisible());
+        QVERIFY(title.SupportPopup()->isHidden());
         check->HideDialog();
+    }
+
+    // A press in the window closes the floating popups: the participant
+    // popup, the colour picker, the emoji popup and the notice; the talk
+    // mode panel stays.
+    void aPressClosesTheFloatingPopups()
+    {
+        Nexus::Instance()->OnDataPrepPhase(DataPrepReady);
+        Nexus::GetProfile()->m_dwLoginPhase = LoginPhaseInClassroom;
+        enter(4, PermissionMicrophone | PermissionChat | PermissionWhiteboard);
+        MiddleArea& middle = m_window->Middle();
+        ChatWidget& chat = m_window->Right().Chat();
+        chat.UpdateUIByPermission(PermissionChat);
+        middle.OnShowColorBox();
+        QTest::mouseClick(chat.emoteButton, Qt::LeftButton);
+        emit middle.ShowMsgNotifyWidget(NoticeNoChatRight);
+        bar().Voice().ShowPanel();
+        const QList<QWidget*> popups { &middle.ColorBox(), chat.m_pEmojiWidget,
+            middle.NoticeWindow(), &bar().Voice() };
+        for (QWidget* popup : popups)
+            QVERIFY(popup && popup->isVisible());
+        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 300));
+        QVERIFY(middle.ColorBox().isHidden());
+        QVERIFY(chat.m_pEmojiWidget->isHidden());
+        QVERIFY(middle.NoticeWindow()->isHidden());
+        QVERIFY(bar().Voice().isVisible());
+        // The emoji button opens its popup again at once.
+        QTest::mouseClick(chat.emoteButton, Qt::LeftButton);
+        QVERIFY(chat.m_pEmojiWidget->isVisible());
+    }
+
+    // Whatever the window, role, recording and tiles, no two controls of
+    // the bar lie over each other.
+    void noTwoControlsOverlap_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<int>("tiles");
+        for (const QSize window : { QSize(1000, 640), QSize(1366, 768) }) {
+            for (const int role : { 4, 5 }) {
+                for (const bool recording : { false, true }) {
+                    for (const int tiles : { 0, 1, 3 }) {
+                        QTest::addRow("%dx%d role %d%s, %d tiles", window.width(), window.height(),
+                            role, recording ? " recording" : "", tiles)
+                            << window << role << recording << tiles;
+                    }
+                }
+            }
+        }
+    }
+
+    void noTwoControlsOverlap()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, role);
+        QFETCH(bool, recording);
+        QFETCH(int, tiles);
+        m_window->resize(window);
+        m_player->tiles = tiles;
+        settings()->m_bRecording = recording;
+        enter(role, PermissionMicrophone);
+        settings()->m_bRecording = false;
+        const QStringList overlaps = nvclass::test::OverlappingChildren(bar());
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
+    }
+
+    // The talk mode panel holds both choices whole.
+    void theTalkModePanelShowsBothChoicesWhole()
+    {
+        enter(5, PermissionMicrophone);
+        bar().Voice().ShowPanel();
+        QVERIFY(bar().Voice().isVisible());
+        QTest::qWait(0);
+        const QStringList outside = nvclass::test::ChildrenOutside(bar().Voice());
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
+        const QStringList clipped = nvclass::test::ClippedTexts(bar().Voice());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    }
+
+    // The window picker's options and button show their texts whole.
+    void theSharePickerShowsItsOptionsWhole()
+    {
+        FixedWindowList windows;
+        WindowList::SetInstance(&windows);
+        const auto restore = qScopeGuard([] { WindowList::SetInstance(nullptr); });
+        enter(4, PermissionMicrophone);
+        QTest::mouseClick(button("buttonScreenShare"), Qt::LeftButton);
+        ScreenShare* picker = ScreenShare::Current();
+        QVERIFY(picker && picker->isVisible());
+        const QStringList clipped = nvclass::test::ClippedTexts(*picker);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        QVERIFY(nvclass::test::OverlappingChildren(*picker).isEmpty());
+        picker->close();
     }
 };
 

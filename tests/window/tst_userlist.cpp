@@ -13,12 +13,12 @@
 #include "widgets/QtMaterialBadge.h"
 #include "window/ClassroomGeometry.h"
 #include "window/MainWindow.h"
-#include "window/UserItem.h"
-#include "window/UserList.h"
-#include "window/UserNavigation.h"
-#include "window/UsrPermissionItem.h"
-#include "window/UsrPermissionTable.h"
-#include "window/UsrPermissionWidget.h"
+#include "window/participants/UserItem.h"
+#include "window/participants/UserList.h"
+#include "window/participants/UserNavigation.h"
+#include "window/participants/UsrPermissionItem.h"
+#include "window/participants/UsrPermissionTable.h"
+#include "window/participants/UsrPermissionWidget.h"
 
 #include <QCursor>
 #include <QPixmapCache>
@@ -194,6 +194,32 @@ private slots:
         list().OnCleanUp();
         QCOMPARE(list().topLevelItemCount(), 0);
         QVERIFY(list().GetUserListByRole(5).isEmpty());
+    }
+
+    // A press of any button on a group's header folds or unfolds the group,
+    // as does a click on its arrow.
+    void anyPressOnAHeaderFoldsItsGroup_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << int(Qt::LeftButton);
+        QTest::newRow("right") << int(Qt::RightButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+
+    void anyPressOnAHeaderFoldsItsGroup()
+    {
+        QFETCH(int, button);
+        beOwn(3, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 } })
+            emit list().UserLogin(put(person.uid, person.role));
+        UserNavigation* students = list().GetNavigationByRole(5);
+        QTest::mouseClick(students, Qt::MouseButton(button), {}, QPoint(60, 15));
+        QVERIFY(students->IsCollapsed());
+        QCOMPARE(describe(), (QStringList { "H:教学(1)", "3", "H:学员(1)", "[10]" }));
+        QTest::mouseClick(students->findChild<QPushButton*>(), Qt::LeftButton);
+        QVERIFY(!students->IsCollapsed());
+        QCOMPARE(describe(), (QStringList { "H:教学(1)", "3", "H:学员(1)", "10" }));
     }
 
     void aRowShowsRightsCameraAndSpeech_data()
@@ -538,6 +564,36 @@ private slots:
         QCOMPARE(row(20)->Avatar()->imagePath(), broken);
         // Someone who left changes nothing.
         list().OnDownloadFinished(QStringLiteral("77"));
+    }
+
+    // An avatar whose download ended before its row was made (after a
+    // refresh the file is there at once, before the list is filled) shows
+    // when the row comes, and again in the new row of a participant who
+    // comes back (no new download is made for it).
+    void anAvatarReadyBeforeItsRowShowsInIt()
+    {
+        beOwn(20, 5);
+        m_window->Left().SetupLayout(m_window.get());
+        const QString picture = nvclass::test::TestHome() + QStringLiteral("/avatar20.png");
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture, "PNG"));
+        auto user = put(20, 5);
+        user->m_strHeadPath = picture;
+        list().OnDownloadFinished(QStringLiteral("20"));
+        QVERIFY(!row(20));
+        emit list().UserLogin(user);
+        QVERIFY(row(20));
+        QCOMPARE(row(20)->Avatar()->imagePath(), picture);
+        emit list().UserLogout(user);
+        QVERIFY(!row(20));
+        emit list().UserLogin(user);
+        QCOMPARE(row(20)->Avatar()->imagePath(), picture);
+        // The next lesson's rows wait for their own downloads.
+        list().OnCleanUp();
+        emit list().UserLogin(user);
+        QCOMPARE(row(20)->Avatar()->imagePath(),
+            QStringLiteral(":resource/userlist/default_avatar.png"));
     }
 };
 

@@ -30,7 +30,8 @@ QString RawAudio(const QString& source)
 
 } // namespace
 
-MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QImage&)> preview)
+MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QImage&)> preview,
+    const Accompaniment& accompaniment)
     : m_fnPreview(std::move(preview))
     , m_pPipeline(gst_pipeline_new("nvclass-media"))
     , m_strVideoCaps(QStringLiteral(
@@ -46,14 +47,10 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
     m_pVideoValve = AddValve();
     GstElement* videoEncoder = Build(VideoEncoder(format));
     m_pVideoTee = Add("tee");
-    m_pMicrophoneLevel = Add("level");
-    const QList<GstElement*> audio = AddAudioEncoder(format);
-    m_pAudioValve = audio.at(1);
-    m_pAudioTee = audio.last();
     gst_element_link(m_pRawTee, previewChain);
     gst_element_link_many(m_pRawTee, m_pVideoValve, videoEncoder, m_pVideoTee, nullptr);
-    gst_element_link(m_pMicrophoneLevel, audio.first());
-    m_microphone.Attach(m_pMicrophoneLevel);
+    BuildSound(format, accompaniment);
+    UseSystemClock();
     GstBus* bus = gst_element_get_bus(m_pPipeline);
     gst_bus_set_sync_handler(bus, &MediaPipeline::OnBusMessage, nullptr, nullptr);
     gst_object_unref(bus);
@@ -62,10 +59,137 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
     gst_object_unref(sink);
 }
 
+// A pipeline takes its clock from its most upstream source that offers one,
+// here the microphone: a sound server that delivers late or pauses a
+// source would then hold up the camera's picture, which is paced by that
+// clock. The system's clock paces both; the microphone follows it.
+void MediaPipeline::UseSystemClock()
+{
+    GstClock* clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(m_pPipeline), clock);
+    gst_object_unref(clock);
+}
+
 MediaPipeline::~MediaPipeline()
 {
     gst_element_set_state(m_pPipeline, GST_STATE_NULL);
+    for (GstPad* pad : { m_pMicrophoneInput, m_pAccompanimentInput, m_pHearingPad }) {
+        if (pad)
+            gst_object_unref(pad);
+    }
     gst_object_unref(m_pPipeline);
+}
+
+// The microphone and the accompaniment meet in a mixer in front of the
+// encoder. Mixing live streams, it goes on with what has come when one is
+// late, so a microphone that stalls does not hold up the accompaniment.
+void MediaPipeline::BuildSound(const Format& format, const Accompaniment& accompaniment)
+{
+    m_pMicrophoneLevel = Add("level");
+    m_microphone.Attach(m_pMicrophoneLevel);
+    GstElement* mixer = Add("audiomixer");
+    GstElement* mixed = Build(QStringLiteral(
+        "capsfilter caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1"));
+    const QList<GstElement*> audio = AddAudioEncoder(format);
+    m_pAudioValve = audio.at(1);
+    m_pAudioTee = audio.last();
+    gst_element_link_many(mixer, mixed, audio.first(), nullptr);
+    m_pMicrophoneInput = MixerInput(m_pMicrophoneLevel, mixer);
+    m_pAccompanimentInput = MixerInput(AddAccompaniment(accompaniment), mixer);
+    MixAccompaniment(false);
+}
+
+GstPad* MediaPipeline::MixerInput(GstElement* from, GstElement* mixer)
+{
+    GstPad* input = gst_element_request_pad_simple(mixer, "sink_%u");
+    GstPad* output = gst_element_get_static_pad(from, "src");
+    gst_pad_link(output, input);
+    gst_object_unref(output);
+    return input;
+}
+
+// Silence at the pace of the pipeline's clock, filled with the
+// accompaniment's samples as it passes; a tee takes it to the mixer and to
+// whatever plays it here.
+GstElement* MediaPipeline::AddAccompaniment(const Accompaniment& accompaniment)
+{
+    m_fnAccompaniment = accompaniment.pull;
+    GstElement* source = Build(
+        QStringLiteral("audiotestsrc is-live=true wave=silence samplesperbuffer=%1 ! capsfilter "
+                       "caps=audio/x-raw,format=S16LE,layout=interleaved,rate=%2,channels=%3")
+            .arg(accompaniment.sampleRate / 100)
+            .arg(accompaniment.sampleRate)
+            .arg(accompaniment.channels));
+    GstPad* samples = gst_element_get_static_pad(source, "src");
+    gst_pad_add_probe(
+        samples, GST_PAD_PROBE_TYPE_BUFFER, &MediaPipeline::OnAccompanimentBuffer, this, nullptr);
+    gst_object_unref(samples);
+    m_pAccompanimentTee = Add("tee");
+    GstElement* toMixer = Build(QStringLiteral("queue ! audioconvert ! audioresample"));
+    gst_element_link_many(source, m_pAccompanimentTee, toMixer, nullptr);
+    return toMixer;
+}
+
+GstPadProbeReturn MediaPipeline::OnAccompanimentBuffer(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    auto* pipeline = static_cast<MediaPipeline*>(self);
+    if (!pipeline->m_fnAccompaniment)
+        return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    const qint64 filled
+        = pipeline->m_fnAccompaniment(reinterpret_cast<char*>(map.data), qint64(map.size));
+    gst_buffer_unmap(buffer, &map);
+    // The source marks its silence as a gap, which the elements behind
+    // skip without reading.
+    if (filled > 0)
+        GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_GAP);
+    return GST_PAD_PROBE_OK;
+}
+
+void MediaPipeline::MixMicrophone(bool on)
+{
+    g_object_set(m_pMicrophoneInput, "mute", !on, nullptr);
+}
+
+void MediaPipeline::MixAccompaniment(bool on)
+{
+    g_object_set(m_pAccompanimentInput, "mute", !on, nullptr);
+}
+
+// A player that falls behind loses sound rather than holding up the
+// accompaniment on its way to the others.
+void MediaPipeline::HearAccompaniment(const QString& sink)
+{
+    if (bool(m_pHearing) == !sink.isEmpty())
+        return;
+    if (m_pHearing) {
+        GstPad* peer = gst_pad_get_peer(m_pHearingPad);
+        if (peer) {
+            gst_pad_unlink(m_pHearingPad, peer);
+            gst_object_unref(peer);
+        }
+        gst_element_release_request_pad(m_pAccompanimentTee, m_pHearingPad);
+        gst_object_unref(m_pHearingPad);
+        m_pHearingPad = nullptr;
+        Remove(m_pHearing);
+        m_pHearing = nullptr;
+        return;
+    }
+    m_pHearing = Build(
+        QStringLiteral("queue leaky=downstream ! audioconvert ! audioresample ! ") + sink);
+    if (!m_pHearing)
+        return;
+    // Running before it is linked: a stopped branch would answer the tee
+    // that it is flushing, and the tee would stop the accompaniment's source.
+    gst_element_sync_state_with_parent(m_pHearing);
+    m_pHearingPad = gst_element_request_pad_simple(m_pAccompanimentTee, "src_%u");
+    GstPad* input = gst_element_get_static_pad(m_pHearing, "sink");
+    gst_pad_link(m_pHearingPad, input);
+    gst_object_unref(input);
 }
 
 GstElement* MediaPipeline::Build(const QString& description)

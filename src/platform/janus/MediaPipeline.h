@@ -12,12 +12,14 @@
 #include <functional>
 
 // The client's one GStreamer pipeline and its own media: the camera (or a
-// test pattern) encoded to VP8 and the microphone (or silence) encoded to
-// Opus, each ending in a tee from which every sending connection takes its
-// copy, and the raw camera picture for the own preview. Valves stop a
-// stream (the picture before its encoder, the sound behind it); the
-// microphone's loudness is measured in front of its encoder. Sources can be swapped while it runs.
-// Built and driven from one thread; `preview` is called on a streaming thread.
+// test pattern) encoded to VP8 and the microphone (or silence), mixed with
+// an accompaniment, encoded to Opus, each ending in a tee from which every
+// sending connection takes its copy, and the raw camera picture for the
+// own preview. Valves stop a stream (the picture before its encoder, the
+// sound behind it); the microphone's loudness is measured before it is
+// mixed. Sources can be swapped while it runs. Built and driven from one
+// thread; `preview` and the accompaniment's `pull` are called on streaming
+// threads.
 class MediaPipeline
 {
 public:
@@ -29,7 +31,19 @@ public:
         int audioBitrate = 32000;
     };
 
-    MediaPipeline(const Format& format, std::function<void(const QImage&)> preview);
+    // A sound played into the sent sound: `pull` fills a piece of 16-bit
+    // interleaved samples at the rate and channels given, and answers how
+    // many bytes it filled; the rest of the piece stays silent. The pipeline
+    // asks at the pace of its clock.
+    struct Accompaniment
+    {
+        int sampleRate = 44100;
+        int channels = 2;
+        std::function<qint64(char* samples, qint64 bytes)> pull;
+    };
+
+    MediaPipeline(const Format& format, std::function<void(const QImage&)> preview,
+        const Accompaniment& accompaniment);
     ~MediaPipeline();
     MediaPipeline(const MediaPipeline&) = delete;
     MediaPipeline& operator=(const MediaPipeline&) = delete;
@@ -42,6 +56,13 @@ public:
 
     void SendVideo(bool on);
     void SendAudio(bool on);
+    // What goes into the sound that is sent.
+    void MixMicrophone(bool on);
+    void MixAccompaniment(bool on);
+    // Plays the accompaniment here too, into an element made from `sink`
+    // (a launch description); an empty one stops that. Nothing changes
+    // while it plays.
+    void HearAccompaniment(const QString& sink);
 
     // The microphone's loudness, whether it is sent or not.
     LevelMeter& Microphone() { return m_microphone; }
@@ -64,13 +85,20 @@ public:
 
 private:
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer self);
+    static GstPadProbeReturn OnAccompanimentBuffer(
+        GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    void UseSystemClock();
     GstElement* Build(const QString& description);
     GstElement* Add(const char* factory);
     bool ReplaceSource(GstElement** source, const QString& description, GstElement* next);
     void Remove(GstElement* element);
     GstElement* AddValve();
     QList<GstElement*> AddAudioEncoder(const Format& format);
+    void BuildSound(const Format& format, const Accompaniment& accompaniment);
+    GstElement* AddAccompaniment(const Accompaniment& accompaniment);
+    // Links `from` into a new input of `mixer`; the input, owned.
+    static GstPad* MixerInput(GstElement* from, GstElement* mixer);
 
     std::function<void(const QImage&)> m_fnPreview;
     GstElement* m_pPipeline;
@@ -79,6 +107,12 @@ private:
     GstElement* m_pRawTee = nullptr; // raw camera pictures
     GstElement* m_pVideoValve = nullptr;
     GstElement* m_pMicrophoneLevel = nullptr;
+    GstPad* m_pMicrophoneInput = nullptr; // of the mixer
+    std::function<qint64(char*, qint64)> m_fnAccompaniment;
+    GstElement* m_pAccompanimentTee = nullptr;
+    GstPad* m_pAccompanimentInput = nullptr; // of the mixer
+    GstElement* m_pHearing = nullptr; // while the accompaniment is heard here
+    GstPad* m_pHearingPad = nullptr; // of the tee
     GstElement* m_pAudioValve = nullptr;
     GstElement* m_pVideoTee = nullptr; // VP8 in RTP
     GstElement* m_pAudioTee = nullptr; // Opus in RTP

@@ -175,6 +175,8 @@ void ChatWidget::OnMsgInitFlagChanged(int flag)
             QStringLiteral("QTextEdit{background-color: #ffffff;selection-background-color: "
                            "#ffffff;color:#333333;border:0px solid rgb(226,226,226);}"));
         m_inputEdit->setPlainText(QString());
+        // The hint is no typed text: it goes while the user types.
+        m_inputEdit->setPlaceholderText(QString());
         contentWidget->setStyleSheet(
             QStringLiteral("#contentWidget{border:0px solid green;background-color:#ffffff;}"));
     }

@@ -1,6 +1,7 @@
 #include "ui/chatArea/EmojiTable.h"
 
 #include "ui/chatArea/EmojiItem.h"
+#include "widgets/TableCells.h"
 
 #include <QHeaderView>
 
@@ -50,8 +51,7 @@ void EmojiTable::ApplyLayout()
     setColumnCount(m_dwColumnCount);
     horizontalHeader()->setVisible(false);
     verticalHeader()->setVisible(false);
-    horizontalHeader()->setDefaultSectionSize(m_cellSize.width());
-    verticalHeader()->setDefaultSectionSize(m_cellSize.height());
+    SetTableCellSize(*this, m_cellSize);
     const bool scrolls = m_dwRowCount > m_dwMaxVisibleRows;
     const int rows = scrolls ? m_dwMaxVisibleRows : m_dwRowCount;
     setFixedSize(

@@ -86,10 +86,10 @@ void PresentationItem::UpdateUI(PresentationList* list)
     qDebug() << "\n into  PresentationItem::UpdateUI, and headPath:" << m_strHeadPath;
     if (!list)
         return;
+    // The row is the list view's widget of its row: the view places and
+    // sizes it. Moved here it would leave its row for the list's top.
     const int listWidth = list->width();
     const double thumbHeight = (listWidth - 30) * 0.75;
-    resize(listWidth - 1, int(thumbHeight - 1));
-    move(0, 0);
     m_pThumbnail->setFixedSize(listWidth - 30, int(thumbHeight));
     m_pThumbnail->move(15, 0);
     LayoutProgressBar();

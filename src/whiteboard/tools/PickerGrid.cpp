@@ -1,5 +1,7 @@
 #include "whiteboard/tools/PickerGrid.h"
 
+#include "widgets/TableCells.h"
+
 #include <QHeaderView>
 
 PickerGrid::PickerGrid(QWidget* parent)
@@ -32,8 +34,7 @@ void PickerGrid::setupTable()
     setColumnCount(m_dwColumns);
     horizontalHeader()->hide();
     verticalHeader()->hide();
-    horizontalHeader()->setDefaultSectionSize(m_dwCellWidth);
-    verticalHeader()->setDefaultSectionSize(m_dwCellHeight);
+    SetTableCellSize(*this, QSize(m_dwCellWidth, m_dwCellHeight));
     // One row high: every picker has a single row.
     setFixedHeight(m_dwCellHeight);
     setFixedWidth(m_dwColumns * m_dwCellWidth + 2);

@@ -1,0 +1,366 @@
+#include "window/participants/UserItem.h"
+
+#include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
+#include "core/Utilities.h"
+#include "data/DataManager.h"
+#include "widgets/DPIWidget4RoundPixmapV2.h"
+#include "widgets/QtMaterialBadge.h"
+#include "widgets/QtMaterialCircularProgress.h"
+#include "window/ClassroomGeometry.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHash>
+#include <QIcon>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kAvatarSize = 41;
+constexpr int kRingLine = 2;
+constexpr int kNarrowColumn = 79; // the narrow column's width less its border
+constexpr int kNarrowNameWidth = 60;
+constexpr int kIconSize = 18;
+constexpr int kIconY = 24;
+constexpr int kFirstIconFromRight = 32;
+constexpr int kIconStep = 23;
+const QString kDefaultAvatar = QStringLiteral(":resource/userlist/default_avatar.png");
+const QString kSeparator = QStringLiteral("      ");
+const QString kIconFolder = QStringLiteral(":resource/userlist/");
+
+QString PresenceIcon(int state)
+{
+    switch (state) {
+    case 2:
+        return QStringLiteral(":resource/userlist/status_left.svg");
+    case 3:
+        return QStringLiteral(":resource/userlist/status_busy.svg");
+    default:
+        return QStringLiteral(":resource/userlist/status_online.svg");
+    }
+}
+
+// Rows share their icons: loading one (an SVG parse for the presence dots)
+// per row would cost more than the rest of the row.
+QIcon SharedIcon(const QString& path)
+{
+    static QHash<QString, QIcon> icons;
+    auto it = icons.find(path);
+    if (it == icons.end())
+        it = icons.insert(path, QIcon(path));
+    return it.value();
+}
+
+// A style sheet set again, even unchanged, polishes the widget anew.
+void SetSheet(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+QString Esc(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+UserItem::UserItem(QWidget* parent)
+    : QLabel(parent)
+    , m_pAvatar(new DPIWidget4RoundPixmapV2(this))
+    , m_pRing(new QtMaterialCircularProgress(this))
+    , m_pPresenceBadge(new QtMaterialBadge(m_pAvatar))
+    , m_pCameraBadge(new QtMaterialBadge(m_pAvatar))
+    , m_pName(new QLabel(this))
+    , m_pMicIcon(new QPushButton(this))
+    , m_pCameraIcon(new QPushButton(this))
+    , m_pWhiteboardIcon(new QPushButton(this))
+{
+    m_pRing->setLineWidth(kRingLine);
+    m_pRing->setFocusPolicy(Qt::NoFocus);
+    m_pRing->stackUnder(m_pAvatar);
+    m_pRing->hide();
+    m_pPresenceBadge->setRelativePosition(13, 13);
+    m_pPresenceBadge->setBackgroundColor(QColor(0, 0, 0, 0));
+    m_pPresenceBadge->hide();
+    m_pCameraBadge->setWidthHint(21);
+    m_pCameraBadge->setHeightHint(15);
+    m_pCameraBadge->setRelativePosition(0, 0);
+    m_pCameraBadge->setBackgroundColor(QColor(0, 0, 0, 0));
+    m_pCameraBadge->hide();
+    // The icons are button icons, not style sheet images: a style sheet
+    // image is read from its file again for every widget it polishes.
+    for (QPushButton* icon : { m_pMicIcon, m_pCameraIcon, m_pWhiteboardIcon }) {
+        icon->setFocusPolicy(Qt::NoFocus);
+        icon->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
+        icon->setIconSize(QSize(kIconSize, kIconSize));
+        icon->hide();
+    }
+    m_pAvatar->installEventFilter(this);
+    m_pName->installEventFilter(this);
+    installEventFilter(this);
+    connect(this, &UserItem::AuthStateChanged, this,
+        [this](int permission, int actionStatus) { OnAuthStateChanged(permission, actionStatus); });
+}
+
+void UserItem::SetUser(const UserInfo& user)
+{
+    m_strHeadPath = user.m_strHeadPath;
+    m_strUserName = user.m_strUserName;
+    m_dwUid = user.m_dwUid;
+}
+
+bool UserItem::IsOwnRow() const
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    return dataManager && dataManager->m_dwUserId == m_dwUid;
+}
+
+bool UserItem::OwnRoleIsTeaching()
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    return dataManager && dataManager->m_dwUserRole == RoleTeacher;
+}
+
+UserInfoPtr UserItem::Record() const
+{
+    DataManager* dataManager = Nexus::GetDataManager();
+    return dataManager ? dataManager->GetUserInfoByUid(QString::number(m_dwUid)) : UserInfoPtr();
+}
+
+void UserItem::UpdateUI(int mode)
+{
+    m_dwMode = mode;
+    if (IsOwnRow() && !m_pPresenceMenu)
+        BuildPresenceMenu();
+    SetSheet(m_pName,
+        IsOwnRow() ? QStringLiteral("border:0px;font:12px Microsoft YaHei;color:red;")
+                   : QStringLiteral("border:0px;font:12px Microsoft YaHei;color:#333333;"));
+    m_pName->setFixedHeight(20);
+    if (mode == ClassroomGeometry::DisplayWide)
+        LayoutWide();
+    else
+        LayoutNarrow();
+    m_pAvatar->setImagePath(m_bAvatarLoaded ? m_strHeadPath : kDefaultAvatar);
+    m_pAvatar->update();
+    m_pAvatar->show();
+    m_pRing->show();
+    show();
+}
+
+void UserItem::BuildPresenceMenu()
+{
+    m_pPresenceMenu = new QMenu(this);
+    const struct
+    {
+        int state;
+        const char* text;
+    } entries[] = { { 1, "在线" }, { 3, "忙碌" }, { 2, "离开" } };
+    for (const auto& entry : entries) {
+        auto* action = new QAction(
+            SharedIcon(PresenceIcon(entry.state)), QString::fromUtf8(entry.text), this);
+        const int state = entry.state;
+        connect(action, &QAction::triggered, this, [this, state] {
+            OnUserStateChanged(state);
+            if (DataManager* dataManager = Nexus::GetDataManager())
+                emit dataManager->UserStateChangeReq(state);
+        });
+        m_pPresenceMenu->addAction(action);
+    }
+    m_pPresenceBadge->setMenu(m_pPresenceMenu);
+    m_pPresenceMenu->installEventFilter(this);
+}
+
+void UserItem::LayoutWide()
+{
+    move(0, 0);
+    m_pAvatar->setFixedSize(kAvatarSize, kAvatarSize);
+    m_pAvatar->move(12, 10);
+    const int ring = kAvatarSize + 4 + 2 * kRingLine;
+    m_pRing->setFixedSize(ring, ring);
+    m_pRing->move(m_pAvatar->x() - 2 - kRingLine, m_pAvatar->y() - 2 - kRingLine);
+    m_pName->setText(ElideToWidth(m_pName->font(), m_strUserName, width()));
+    m_pName->resize(m_pName->sizeHint());
+    m_pName->setFixedHeight(15);
+    m_pName->move(kAvatarSize + 22, 23);
+    m_pName->setAlignment(Qt::AlignVCenter);
+    m_pWhiteboardIcon->setIcon(
+        SharedIcon(kIconFolder + QStringLiteral("list_icon_brush_normal.png")));
+    ApplyRecord();
+}
+
+void UserItem::LayoutNarrow()
+{
+    move(0, 0);
+    m_pAvatar->setFixedSize(kAvatarSize, kAvatarSize);
+    m_pAvatar->move((kNarrowColumn - (kAvatarSize - 1)) / 2, 8);
+    const int ring = kAvatarSize + 4 + 2 * kRingLine;
+    m_pRing->setFixedSize(ring, ring);
+    m_pRing->move(m_pAvatar->x() - 2 - kRingLine, m_pAvatar->y() - 2 - kRingLine);
+    m_pName->setText(ElideToWidth(m_pName->font(), m_strUserName, kNarrowNameWidth));
+    m_pName->resize(m_pName->sizeHint());
+    m_pName->move((kNarrowColumn - (m_pName->width() - 1)) / 2 - 2, kAvatarSize + 8);
+    m_pName->setAlignment(Qt::AlignCenter);
+    for (QPushButton* icon : { m_pMicIcon, m_pCameraIcon, m_pWhiteboardIcon }) {
+        icon->resize(0, 0);
+        icon->hide();
+    }
+}
+
+void UserItem::ApplyRecord()
+{
+    if (const UserInfoPtr user = Record())
+        OnAuthStateChanged(user->m_dwPermission, user->m_dwActionStatus, true);
+}
+
+// Icons take slots from the right: camera, then microphone, then brush.
+void UserItem::OnAuthStateChanged(int permission, int actionStatus, bool show)
+{
+    int slot = width() - kFirstIconFromRight;
+    ShowCamera(permission & PermissionCamera, actionStatus, &slot, show);
+    ShowMicrophone(permission & PermissionMicrophone, actionStatus, &slot, show);
+    ShowWhiteboard(permission & PermissionWhiteboard, &slot, show);
+    if (show)
+        this->show();
+}
+
+void UserItem::ShowCamera(bool held, int actionStatus, int* slot, bool show)
+{
+    if (m_dwMode == ClassroomGeometry::DisplayWide && !held) {
+        PlaceIcon(m_pCameraIcon, QStringLiteral("list_icon_disvideo_normal.png"), slot, show);
+        return;
+    }
+    // A right granted again takes its "lacking" icon away.
+    m_pCameraIcon->hide();
+    if (actionStatus & ActionCameraOn) {
+        m_pCameraBadge->setIcon(
+            SharedIcon(QStringLiteral(":resource/userlist/list_icon_viedio_using.png")));
+        m_pCameraBadge->show();
+        m_pAvatar->setPixmapBlur(true);
+    } else {
+        m_pAvatar->setPixmapBlur(false);
+        m_pCameraBadge->hide();
+    }
+}
+
+void UserItem::ShowMicrophone(bool held, int actionStatus, int* slot, bool show)
+{
+    if (m_dwMode == ClassroomGeometry::DisplayWide && !held) {
+        PlaceIcon(m_pMicIcon, QStringLiteral("list_icon_disvoice_normal.png"), slot, show);
+        SetSpeaking(false);
+        return;
+    }
+    m_pMicIcon->hide();
+    SetSpeaking(actionStatus & ActionMicOn);
+}
+
+void UserItem::ShowWhiteboard(bool held, int* slot, bool show)
+{
+    if (m_dwMode != ClassroomGeometry::DisplayWide || !held) {
+        m_pWhiteboardIcon->hide();
+        return;
+    }
+    // The teaching side draws anyway: its brush would say nothing.
+    const UserInfoPtr user = Record();
+    if (user && user->m_dwRole != RoleTeacher)
+        PlaceIcon(m_pWhiteboardIcon, QStringLiteral("list_icon_brush_normal.png"), slot, show);
+}
+
+void UserItem::PlaceIcon(QPushButton* icon, const QString& image, int* slot, bool show)
+{
+    icon->setIcon(SharedIcon(kIconFolder + image));
+    icon->resize(kIconSize, kIconSize);
+    icon->move(*slot, kIconY);
+    *slot -= kIconStep;
+    icon->setVisible(show);
+}
+
+// Before the row is first rendered the ring is hidden, and stays still.
+void UserItem::SetSpeaking(bool speaking)
+{
+    if (m_pRing->isHidden())
+        return;
+    m_bSpeakingShown = speaking;
+    if (speaking)
+        m_pRing->startAnimation();
+    else
+        m_pRing->stopAnimation();
+}
+
+void UserItem::OnUserStateChanged(int state)
+{
+    m_dwPresence = state == 2 || state == 3 ? state : 1;
+    m_pPresenceBadge->setIcon(SharedIcon(PresenceIcon(m_dwPresence)));
+    m_pPresenceBadge->show();
+}
+
+void UserItem::OnDownloadFinished()
+{
+    m_bAvatarLoaded = true;
+    m_pAvatar->setImagePath(m_strHeadPath);
+    ApplyRecord();
+    m_pAvatar->update();
+}
+
+// Peers write these fields: they are shown as text, never as markup.
+void UserItem::OnDeviceInfoUpdate(const UserInfoPtr& user)
+{
+    if (!user)
+        return;
+    const DataManager* dataManager = Nexus::GetDataManager();
+    const QString roomId = dataManager ? QString(dataManager->m_strRoomId) : QString();
+    const QStringList lines = {
+        Esc(user->m_strSoftwareVersion) + '(' + Esc(user->m_strSoftwareBuild) + ')' + kSeparator
+            + Esc(user->m_strDeviceVersion) + kSeparator + Esc(user->m_strDeviceSystem) + ' '
+            + Esc(user->m_strDeviceSystemVersion),
+        QStringLiteral("服务器 ") + Esc(user->m_strNetworkServerIp) + kSeparator
+            + Esc(user->m_strNetworkLocation) + Esc(user->m_strNetworkSupplier) + ' '
+            + Esc(user->m_strNetworkUserIp),
+        QStringLiteral("麦克风 %1个  听筒 %2个")
+            .arg(user->m_dwHardwareMicCount)
+            .arg(user->m_dwHardwareSoundCount),
+        QStringLiteral("userId:") + QString::number(user->m_dwUid) + kSeparator
+            + QStringLiteral("roomId:") + Esc(roomId),
+        QStringLiteral("声网:上行 ") + Esc(user->m_strAgoraTxQos) + QStringLiteral(" 下行 ")
+            + Esc(user->m_strAgoraRxQos),
+    };
+    m_pAvatar->setToolTip(lines.join(QStringLiteral("<br>")));
+}
+
+void UserItem::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton || IsOwnRow())
+        return;
+    if (const UserInfoPtr user = Record())
+        emit PermissionMenuRequested(user, this);
+}
+
+bool UserItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter && ShowDeviceTooltip(watched))
+        return QLabel::eventFilter(watched, event);
+    if (watched == m_pPresenceMenu && event->type() == QEvent::Show) {
+        m_pPresenceMenu->move(
+            m_pPresenceMenu->x() + m_pPresenceBadge->width(), m_pPresenceMenu->y());
+        return true;
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+// The teaching side sees each participant's devices. The first hover asks
+// the room for every report (the data layer keeps one request out at once).
+bool UserItem::ShowDeviceTooltip(QObject* watched)
+{
+    if (!OwnRoleIsTeaching() || (watched != m_pAvatar && watched != m_pName && watched != this))
+        return false;
+    if (m_pAvatar->toolTip().isEmpty()) {
+        if (DataManager* dataManager = Nexus::GetDataManager())
+            emit dataManager->DeviceInfoRequestByRoomId();
+    } else if (watched != m_pAvatar) {
+        static_cast<QWidget*>(watched)->setToolTip(m_pAvatar->toolTip());
+    }
+    return true;
+}

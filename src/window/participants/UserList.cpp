@@ -1,0 +1,366 @@
+#include "window/participants/UserList.h"
+
+#include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
+#include "data/DataManager.h"
+#include "window/participants/UserItem.h"
+#include "window/participants/UserNavigation.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kFirstRole = RoleTeacher;
+constexpr int kLastRole = RoleListener;
+constexpr int kItemFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+constexpr int kNavHeight = 30;
+
+QTreeWidgetItem* NewTreeItem(const QSize& hint)
+{
+    auto* item = new QTreeWidgetItem(0);
+    item->setFlags(Qt::ItemFlags(kItemFlags));
+    item->setSizeHint(0, hint);
+    return item;
+}
+
+} // namespace
+
+UserList::UserList(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    InitStyle();
+    connect(this, &UserList::UserLogin, this, &UserList::OnUserLogin);
+    connect(this, &UserList::UserLogout, this, &UserList::OnUserLogout);
+    connect(this, &UserList::AuthStateChanged, this, &UserList::OnAuthStateChanged);
+    connect(this, &UserList::DeviceInfoUpdate, this, &UserList::OnDeviceInfoUpdate);
+    connect(this, &UserList::UserStateChanged, this, &UserList::OnUserStateChanged);
+    installEventFilter(this);
+}
+
+void UserList::InitStyle()
+{
+    setFocusPolicy(Qt::NoFocus);
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setFrameStyle(QFrame::Box);
+    setRootIsDecorated(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setStyleSheet(
+        QStringLiteral("QTreeWidget{background:%1;border:0px solid green;border-right-width: 1px;"
+                       "border-right-color: #dadbdc;border-right-style: solid;}"
+                       "QTreeWidget::Item {background:%1;border:0px solid red;}"
+                       "QTreeWidget::Item::hover{background:%2;}"
+                       "QTreeWidget::Item::selected{background:%1;border:0px;}")
+            .arg(QStringLiteral("#FAFBFC"), QStringLiteral("#eeeeee")));
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical{width:5px;background:rgba(0,0,0,0%);margin:0px,0px,0px,0px;}"
+        "QScrollBar::handle:vertical{width:5px;background:rgba(0,0,0,25%); border-radius:2px;"
+        "min-height:20;}"
+        "QScrollBar::handle:vertical:hover{width:5px;background:rgba(0,0,0,25%);"
+        "border-radius:2px;min-height:20;}"
+        "QScrollBar::add-line:vertical{height:9px;width:0px;subcontrol-position:bottom;}"
+        "QScrollBar::sub-line:vertical{height:9px;width:0px;subcontrol-position:top;}"
+        "QScrollBar::add-line:vertical:hover{height:9px;width:0px;subcontrol-position:bottom;}"
+        "QScrollBar::sub-line:vertical:hover{height:9px;width:0px;subcontrol-position:top;}"
+        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
+        "background:rgba(0,0,0,0%);border-radius:4px;}"));
+}
+
+int UserList::OwnUid()
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    return dataManager ? int(dataManager->m_dwUserId) : 0;
+}
+
+bool UserList::OwnRoleIsTeaching()
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    return dataManager && dataManager->m_dwUserRole == RoleTeacher;
+}
+
+QSize UserList::GetSize4UserItem() const
+{
+    return QSize(width() - 1, m_dwDisplayMode == 2 ? 60 : 75);
+}
+
+QSize UserList::GetSize4UserNav() const
+{
+    return QSize(width() - 1, kNavHeight);
+}
+
+bool UserList::IsGroupCollapsed(int role) const
+{
+    const UserNavigation* header = m_mapNavigations.value(role);
+    return header && header->IsCollapsed();
+}
+
+int UserList::GetUserNavIndexByRole(int role) const
+{
+    int index = 0;
+    for (int r = kFirstRole; r < role; ++r) {
+        if (m_mapNavigations.contains(r))
+            index += m_mapUserItems.value(r).size() + 1;
+    }
+    return index;
+}
+
+// The own row goes right under its header, every other one last in its group.
+int UserList::GetUserItemIndexByRole(int role, bool isSelf) const
+{
+    int index = 0;
+    for (int r = kFirstRole; r <= role; ++r) {
+        if (!m_mapNavigations.contains(r))
+            continue;
+        index += 1;
+        if (!(r == role && isSelf))
+            index += m_mapUserItems.value(r).size();
+    }
+    return index;
+}
+
+void UserList::OnUserLogin(const UserInfoPtr& user)
+{
+    if (!user) {
+        qDebug() << "===> into UserList::OnUserLogin, and data is null ?";
+        return;
+    }
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (!dataManager || !dataManager->GetUserInfo(user->m_dwUid)) {
+        qDebug() << "into UserList::GetUserListById, and user info is null ?,id:" << user->m_dwUid;
+        return;
+    }
+    if (m_rowsByUid.contains(user->m_dwUid)) {
+        qDebug() << "into UserList::OnUserLogin, has exist in userlist";
+        return;
+    }
+    const int role = user->m_dwRole;
+    if (role < kFirstRole || role > kLastRole) {
+        qDebug() << "UserList::OnUserLogin, role is invalid,_role:" << role;
+        return;
+    }
+    UserNavigation* header = CreateNavIfNotExsit(role);
+    UserItem* row = CreateUserItemByInfo(*user);
+    const bool isSelf = user->m_dwUid == OwnUid();
+    InsertRow(row, role, isSelf, header->IsCollapsed());
+    QList<UserItem*>& rows = m_mapUserItems[role];
+    if (isSelf)
+        rows.prepend(row);
+    else
+        rows.append(row);
+    m_rowsByUid.insert(user->m_dwUid, row);
+    m_roleByUid.insert(user->m_dwUid, role);
+    header->OnNumChanged(role, rows.size());
+    UpdateItem4Mac();
+    if (m_avatarsOnDisk.contains(user->m_dwUid))
+        OnDownloadFinished(QString::number(user->m_dwUid));
+}
+
+UserNavigation* UserList::CreateNavIfNotExsit(int role)
+{
+    if (UserNavigation* header = m_mapNavigations.value(role))
+        return header;
+    auto* header = new UserNavigation(role, this);
+    header->resize(width(), kNavHeight);
+    header->UpdateUI();
+    QTreeWidgetItem* item = NewTreeItem(GetSize4UserNav());
+    header->SetTreeItem(item);
+    const int index = GetUserNavIndexByRole(role);
+    m_mapNavigations.insert(role, header);
+    insertTopLevelItem(index, item);
+    setItemWidget(item, 0, header);
+    SetUpHeader(header);
+    connect(header, &UserNavigation::Toggled, this, &UserList::GroupToggled);
+    return header;
+}
+
+void UserList::SetUpHeader(UserNavigation* header)
+{
+    header->resize(width(), kNavHeight);
+    header->TreeItem()->setSizeHint(0, GetSize4UserNav());
+    header->UpdateUI();
+}
+
+UserItem* UserList::CreateUserItemByInfo(const UserInfo& user)
+{
+    auto* row = new UserItem(this);
+    if (user.m_dwUid == OwnUid() || OwnRoleIsTeaching())
+        row->OnUserStateChanged(user.m_dwUserStatus);
+    row->hide();
+    row->SetUser(user);
+    connect(row, &UserItem::PermissionMenuRequested, this, &UserList::ShowUsrPermWidget);
+    return row;
+}
+
+void UserList::InsertRow(UserItem* row, int role, bool isSelf, bool collapsed)
+{
+    const QSize size = GetSize4UserItem();
+    row->resize(size);
+    if (!collapsed)
+        row->UpdateUI(m_dwDisplayMode);
+    QTreeWidgetItem* item = NewTreeItem(size);
+    row->SetTreeItem(item);
+    insertTopLevelItem(GetUserItemIndexByRole(role, isSelf), item);
+    setItemWidget(item, 0, row);
+    row->resize(size);
+    if (collapsed) {
+        item->setHidden(true);
+        return;
+    }
+    if (row->Uid() == OwnUid() || OwnRoleIsTeaching()) {
+        if (const UserInfoPtr user = Nexus::GetDataManager()->GetUserInfo(row->Uid()))
+            row->OnUserStateChanged(user->m_dwUserStatus);
+    }
+    if (const UserInfoPtr user = Nexus::GetDataManager()->GetUserInfo(row->Uid()))
+        row->OnAuthStateChanged(user->m_dwPermission, user->m_dwActionStatus, true);
+}
+
+void UserList::UpdateItem4Mac()
+{
+    for (auto it = m_mapNavigations.cbegin(); it != m_mapNavigations.cend(); ++it) {
+        if (it.value()->IsCollapsed())
+            continue;
+        for (UserItem* row : m_mapUserItems.value(it.key()))
+            row->TreeItem()->setHidden(false);
+    }
+}
+
+void UserList::OnUserLogout(const UserInfoPtr& user)
+{
+    if (!user) {
+        qDebug() << "into UserList::OnUserLogout, and data is null ?";
+        return;
+    }
+    UserItem* row = m_rowsByUid.value(user->m_dwUid);
+    if (!row)
+        return;
+    RemoveRow(row, m_roleByUid.value(user->m_dwUid));
+    UpdateItem4Mac();
+}
+
+void UserList::RemoveRow(UserItem* row, int role)
+{
+    m_rowsByUid.remove(row->Uid());
+    m_roleByUid.remove(row->Uid());
+    QList<UserItem*>& rows = m_mapUserItems[role];
+    rows.removeOne(row);
+    delete takeTopLevelItem(indexOfTopLevelItem(row->TreeItem()));
+    UserNavigation* header = m_mapNavigations.value(role);
+    if (!header)
+        return;
+    if (rows.isEmpty()) {
+        m_mapNavigations.remove(role);
+        delete takeTopLevelItem(indexOfTopLevelItem(header->TreeItem()));
+    } else {
+        header->OnNumChanged(role, rows.size());
+    }
+}
+
+void UserList::OnAuthStateChanged(const UserInfoPtr& user)
+{
+    if (!user)
+        return;
+    if (UserItem* row = m_rowsByUid.value(user->m_dwUid))
+        row->OnAuthStateChanged(user->m_dwPermission, user->m_dwActionStatus,
+            !IsGroupCollapsed(m_roleByUid.value(user->m_dwUid)));
+}
+
+void UserList::OnUserStateChanged(int uid, int state)
+{
+    if (UserItem* row = m_rowsByUid.value(uid))
+        row->OnUserStateChanged(state);
+}
+
+void UserList::OnDeviceInfoUpdate(const UserInfoPtr& user)
+{
+    if (!user)
+        return;
+    if (UserItem* row = m_rowsByUid.value(user->m_dwUid))
+        row->OnDeviceInfoUpdate(user);
+}
+
+// A row made later takes the avatar too: one already on disk is reported
+// at once, often before the participant's row is made, and a participant
+// who leaves and comes back gets a new row but no new download.
+void UserList::OnDownloadFinished(const QString& id)
+{
+    m_avatarsOnDisk.insert(id.toInt());
+    UserItem* row = m_rowsByUid.value(id.toInt());
+    if (!row) {
+        qDebug() << "into UserList::OnDownloadFinished, find GetUserListById err and id:" << id;
+        return;
+    }
+    if (PicIntegrityCheck(row->HeadPath(), id))
+        row->OnDownloadFinished();
+}
+
+// An unreadable avatar file is fetched again, up to the download's retry
+// limit; meanwhile the row keeps the picture it has.
+bool UserList::PicIntegrityCheck(const QString& headPath, const QString& id) const
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(headPath, &pixmap)) {
+        pixmap.load(headPath);
+        QPixmapCache::insert(headPath, pixmap);
+    }
+    if (!pixmap.isNull())
+        return true;
+    qDebug() << "into UserList::PicIntegrityCheck, and pixmap is null, and will make retry "
+                "download, and head path:"
+             << headPath;
+    QPixmapCache::remove(headPath);
+    if (DownldManager* downloads = Nexus::GetDownldManager())
+        emit downloads->retryDownload(DownloadTypeUserAvatar, id);
+    return false;
+}
+
+void UserList::RefreshUI()
+{
+    const QSize rowSize = GetSize4UserItem();
+    for (int role = kFirstRole; role <= kLastRole; ++role) {
+        UserNavigation* header = m_mapNavigations.value(role);
+        if (!header || !header->TreeItem())
+            continue;
+        SetUpHeader(header);
+        for (UserItem* row : m_mapUserItems.value(role)) {
+            if (!row->TreeItem())
+                continue;
+            if (header->IsCollapsed()) {
+                row->TreeItem()->setHidden(true);
+                continue;
+            }
+            row->TreeItem()->setSizeHint(0, rowSize);
+            row->TreeItem()->setHidden(false);
+            row->resize(rowSize);
+            row->UpdateUI(m_dwDisplayMode);
+        }
+    }
+}
+
+void UserList::OnCleanUp()
+{
+    for (QList<UserItem*>& rows : m_mapUserItems)
+        rows.clear();
+    m_mapNavigations.clear();
+    m_rowsByUid.clear();
+    m_roleByUid.clear();
+    m_avatarsOnDisk.clear();
+    clear();
+}
+
+// The scroll bar shows only while the pointer is over the list.
+bool UserList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::Enter && verticalScrollBar()->isHidden())
+        verticalScrollBar()->show();
+    else if (watched == this && event->type() == QEvent::Leave && !verticalScrollBar()->isHidden())
+        verticalScrollBar()->hide();
+    return QTreeWidget::eventFilter(watched, event);
+}

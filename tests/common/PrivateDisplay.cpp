@@ -1,0 +1,113 @@
+#include "PrivateDisplay.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace nvclass::test {
+
+namespace {
+
+// Reads what the server writes to its display pipe: the display number
+// and a line break, once it accepts connections.
+QByteArray ReadDisplayNumber(int fd, int timeoutMs)
+{
+    QByteArray number;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!number.endsWith('\n') && !deadline.hasExpired()) {
+        pollfd wait { fd, POLLIN, 0 };
+        if (poll(&wait, 1, int(deadline.remainingTime())) <= 0)
+            break;
+        char chunk[16];
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        number.append(chunk, int(got));
+    }
+    return number.trimmed();
+}
+
+bool ManagedByWindowManager()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("xprop"),
+        { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+    return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("window id");
+}
+
+} // namespace
+
+PrivateDisplay::~PrivateDisplay()
+{
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.terminate();
+        if (!m_windowManager.waitForFinished(5000))
+            m_windowManager.kill();
+    }
+    if (m_server > 0) {
+        kill(m_server, SIGTERM);
+        waitpid(m_server, nullptr, 0);
+    }
+}
+
+bool PrivateDisplay::StartServer(QSize screen)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    const std::string geometry
+        = std::to_string(screen.width()) + 'x' + std::to_string(screen.height()) + "x24";
+    const std::string writeFd = std::to_string(pipeFds[1]);
+    std::vector<std::string> args { "Xvfb", "-displayfd", writeFd, "-screen", "0", geometry,
+        "-nolisten", "tcp" };
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    const int failed = posix_spawnp(&m_server, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    const QByteArray number = failed ? QByteArray() : ReadDisplayNumber(pipeFds[0], 20000);
+    close(pipeFds[0]);
+    if (number.isEmpty()) {
+        qWarning("PrivateDisplay: Xvfb did not start");
+        return false;
+    }
+    qputenv("DISPLAY", ':' + number);
+    return true;
+}
+
+bool PrivateDisplay::StartWindowManager(int timeoutMs)
+{
+    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    if (!m_windowManager.waitForStarted(timeoutMs)) {
+        qWarning("PrivateDisplay: openbox did not start");
+        return false;
+    }
+    const bool managed = QTest::qWaitFor(
+        [this] {
+            return m_windowManager.state() == QProcess::NotRunning || ManagedByWindowManager();
+        },
+        timeoutMs);
+    if (!managed || m_windowManager.state() == QProcess::NotRunning) {
+        qWarning("PrivateDisplay: openbox does not manage the screen");
+        return false;
+    }
+    return true;
+}
+
+} // namespace nvclass::test

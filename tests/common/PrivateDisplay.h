@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcess>
+#include <QSize>
+
+#include <sys/types.h>
+
+namespace nvclass::test {
+
+// An X server of the test's own (Xvfb) with a window manager (openbox):
+// windows are placed, sized and decorated as on a desktop, and no other
+// test's windows share the screen (the tests run side by side, and a
+// window manager on a shared display would take their windows over too).
+class PrivateDisplay
+{
+public:
+    PrivateDisplay() = default;
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    ~PrivateDisplay();
+
+    // Starts the server with one screen of `screen` and points DISPLAY at
+    // it. Call it before the application object is made.
+    bool StartServer(QSize screen);
+    // Starts the window manager and waits until it manages the screen.
+    // Call it once the application object exists.
+    bool StartWindowManager(int timeoutMs);
+
+private:
+    pid_t m_server = 0;
+    QProcess m_windowManager;
+};
+
+} // namespace nvclass::test

@@ -1,0 +1,545 @@
+#include "ClientHarness.h"
+#include "ClientWindow.h"
+#include "PrivateDisplay.h"
+#include "SoundServer.h"
+#include "TestEnv.h"
+#include "WidgetChecks.h"
+
+#include "ClassroomService.h"
+#include "app/Nexus.h"
+#include "app/Startup.h"
+#include "core/ClassroomTypes.h"
+#include "core/Timings.h"
+#include "core/NoticeCodes.h"
+#include "core/Resources.h"
+#include "data/DataManager.h"
+#include "media/DeviceTest.h"
+#include "media/PlayerItem.h"
+#include "media/QWidgetFullSrcExt1.h"
+#include "media/VideoView.h"
+#include "media/ScreenShare.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/UserDefaults.h"
+#include "ui/chatArea/ChatWidget.h"
+#include "ui/chatArea/EmojiTable.h"
+#include "ui/chatArea/EmojiWidget.h"
+#include "whiteboard/courseware/PresentationItem.h"
+#include "whiteboard/tools/PickerGrid.h"
+#include "widgets/DPIWidget4RectPixmap.h"
+#include "window/titlebar/AppSettingManager.h"
+#include "window/MainWindow.h"
+#include "window/toolbar/MenuBar.h"
+#include "window/notices/MsgNotifyWindow.h"
+#include "window/notices/NotifyUIV2.h"
+#include "window/RightArea.h"
+#include "window/notices/TeacherFeedBack.h"
+#include "window/titlebar/TechSupportWidget.h"
+#include "window/notices/UserFeedBack.h"
+#include "window/titlebar/UserGuideWidget.h"
+#include "window/participants/UserItem.h"
+#include "window/participants/UserList.h"
+#include "window/participants/UsrPermissionWidget.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <functional>
+
+using nvclass::service::ClassroomService;
+using nvclass::service::HttpFault;
+using nvclass::service::ServiceSettings;
+using nvclass::test::ChildrenOutside;
+using nvclass::test::ClippedTexts;
+using nvclass::test::OverlappingChildren;
+using nvclass::test::VisibleButton;
+
+namespace {
+
+// The page pictures come this long after the lesson's lists, so the page
+// list and the board are laid out before them.
+constexpr int kPictureDelayMs = 1500;
+const QSize kSizes[] = { { 1366, 768 }, { 1000, 640 } };
+
+QString Lines(const QStringList& findings)
+{
+    return findings.join(QLatin1Char('\n'));
+}
+
+// Everything here comes from the service, or is laid out after something
+// that did: one request's time-out bounds each wait.
+int WaitMs()
+{
+    return Timings::Instance().httpTimeoutMs;
+}
+
+void Send(QObject* target, QEvent::Type type)
+{
+    QEvent event(type);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+// The teacher's and a student's whole windows (one per process: the registry
+// allows one) on an X server with a window manager, against the local
+// classroom service. The page pictures, a participant and a video tile
+// arrive after the first layout. At 1000 x 640 and 1366 x 768: every row
+// lies in its row, every popup's cells in the popup, no two controls of the
+// tool bar overlap, the board shows the page on show, and every text of
+// every pane shows whole. A participant's tile goes full screen and back.
+class TestOnScreen : public QObject
+{
+    Q_OBJECT
+
+    nvclass::test::SoundServer m_sound;
+    std::unique_ptr<ClassroomService> m_service;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ClientHarness> m_other;
+    MemorySecretStore m_secrets;
+
+    DataManager& data() { return *Nexus::GetDataManager(); }
+    MiddleArea& middle() { return m_window->Middle(); }
+    MenuBar& bar() { return m_window->Bottom().Bar(); }
+    PresentationList& pages() { return middle().Presentations(); }
+
+    void enter(const QString& login, const QString& password)
+    {
+        m_window = nvclass::test::StartClientWindow(m_service->urls().httpBase());
+        QVERIFY(m_window);
+        m_window->show();
+        QVERIFY(nvclass::test::LogIn(*m_window, login, password));
+        QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
+        QTRY_VERIFY_WITH_TIMEOUT(!pages().Items().isEmpty(), WaitMs());
+    }
+
+    // The window at `size`, as the window manager makes it.
+    void showAt(QSize size)
+    {
+        m_window->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->size(), size, WaitMs());
+    }
+
+    // The window manager, the service and the pictures each bring their own
+    // layout passes, a loaded machine late: a finding stands only when no
+    // pass takes it away.
+    void verifyNone(const std::function<QStringList()>& findings, const QString& what)
+    {
+        QStringList found;
+        QTRY_VERIFY2_WITH_TIMEOUT((found = findings()).isEmpty(),
+            qPrintable(what + QLatin1String(": ") + Lines(found)), WaitMs());
+    }
+
+    // The lesson's first guide and the device check lie over everything.
+    void putAwayTheFirstLessonsWindows()
+    {
+        if (m_window->Guide().isVisible())
+            QTest::mouseClick(m_window->Guide().ExitButton(), Qt::LeftButton);
+        if (QPushButton* decline = VisibleButton(*m_window, QStringLiteral("不需要")))
+            QTest::mouseClick(decline, Qt::LeftButton);
+        if (DeviceTest* check = m_window->Top().Bar().DeviceCheck(); check && check->isVisible())
+            check->HideDialog();
+    }
+
+    void verifyTextsWhole(QWidget& root, const char* what)
+    {
+        verifyNone([&root] { return ClippedTexts(root); }, QLatin1String(what));
+    }
+
+    // Every page row, its thumbnail and its number lie in the list's row.
+    void verifyPageRows()
+    {
+        for (PresentationItem* page : pages().Items())
+            QTRY_VERIFY_WITH_TIMEOUT(page->Thumbnail()->hasImage() || page->IsBlankPage(), WaitMs());
+        verifyNone([this] { return pageRowsOutOfPlace(); }, QStringLiteral("page list"));
+    }
+
+    QStringList pageRowsOutOfPlace()
+    {
+        QStringList found;
+        QWidget* viewport = pages().viewport();
+        for (int i = 0; i < pages().count(); ++i) {
+            const QRect cell = pages().visualItemRect(pages().item(i));
+            PresentationItem* row = pages().Items().at(i);
+            for (const QWidget* part : std::initializer_list<const QWidget*> {
+                     row, row->Thumbnail(), row->PageNumLabel() }) {
+                if (!cell.contains(QRect(part->mapTo(viewport, QPoint()), part->size())))
+                    found << QStringLiteral("page row %1: %2 outside").arg(i + 1).arg(
+                        QLatin1String(part->metaObject()->className()));
+            }
+            if (row->PageNumLabel()->text() != QString::number(i + 1))
+                found << QStringLiteral("page row %1 numbered %2")
+                             .arg(i + 1)
+                             .arg(row->PageNumLabel()->text());
+        }
+        return found;
+    }
+
+    // Every participant row and group header lies in the tree's row.
+    void verifyParticipantRows()
+    {
+        verifyNone(
+            [this] {
+                UserList& list = m_window->Left().Participants();
+                QStringList found;
+                for (int i = 0; i < list.topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* item = list.topLevelItem(i);
+                    QWidget* row = list.itemWidget(item, 0);
+                    if (!item->isHidden() && row
+                        && !list.visualItemRect(item).contains(row->geometry()))
+                        found << QStringLiteral("participant row %1").arg(i + 1);
+                }
+                return found;
+            },
+            QStringLiteral("participant list"));
+    }
+
+    // The page on show fills the board's picture, the drawing surface over it.
+    void verifyBoardShowsThePage()
+    {
+        const CourseWareInfoPtr page = data().GetCourseWareById(data().m_strCurPresentationId);
+        QVERIFY(page);
+        DPIWidget4RectPixmap* picture = middle().PagePicture();
+        QTRY_COMPARE_WITH_TIMEOUT(picture->imagePath(), page->m_strHeadPath, WaitMs());
+        QVERIFY(picture->isVisible());
+        QCOMPARE(Nexus::GetWhiteboardModel()->CurrentWhiteboardId(), page->m_strWhiteboardId);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            middle().WhiteBoard().geometry(), QRect(QPoint(), picture->size()), WaitMs());
+        QWidget* board = picture->parentWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(board->rect().contains(picture->geometry()), WaitMs());
+    }
+
+    // From the left column to the right one along the bottom, no two of its
+    // controls over each other.
+    void verifyToolBar()
+    {
+        const auto span = [this] {
+            const int left = m_window->Left().width();
+            return QRect(left, m_window->height() - 40, m_window->Right().x() - left, 40);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(bar().geometry(), span(), WaitMs());
+        verifyNone([this] { return OverlappingChildren(bar()); }, QStringLiteral("tool bar"));
+    }
+
+    // The popup is inside the window, its cells inside it across.
+    void verifyGrid(QWidget& popup, QTableView& grid, int cells, const char* what)
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(popup.isVisible(), what, WaitMs());
+        QTRY_VERIFY2_WITH_TIMEOUT(m_window->rect().contains(popup.geometry()), what, WaitMs());
+        verifyNone(
+            [&popup, &grid, cells] {
+                QStringList found;
+                const int columns = grid.model()->columnCount();
+                for (int i = 0; i < cells; ++i) {
+                    const QRect cell
+                        = grid.visualRect(grid.model()->index(i / columns, i % columns));
+                    const QPoint at = grid.viewport()->mapTo(&popup, cell.topLeft());
+                    if (cell.left() < 0 || cell.right() >= grid.viewport()->width() || at.x() < 0
+                        || at.x() + cell.width() > popup.width())
+                        found << QStringLiteral("cell %1").arg(i);
+                }
+                return found;
+            },
+            QLatin1String(what));
+    }
+
+    void verifyPickers()
+    {
+        PaletteWidget& palette = middle().Palette();
+        Send(&palette.buttonColorPanel, QEvent::Enter);
+        verifyGrid(middle().ColorBox(), *middle().ColorBox().Grid(), 6, "colour picker");
+        middle().OnHideColorBox();
+        Send(&palette.buttonCharacter, QEvent::Enter);
+        verifyGrid(middle().TextSelectBox(), *middle().TextSelectBox().Grid(), 3, "text sizes");
+        middle().OnHideTextSelectBox();
+    }
+
+    void verifyEmojiPopup()
+    {
+        ChatWidget& chat = m_window->Right().Chat();
+        QTest::mouseClick(chat.emoteButton, Qt::LeftButton);
+        verifyGrid(*chat.m_pEmojiWidget, *chat.m_pEmojiWidget->Table(), 29, "emoji");
+        QTest::mouseClick(chat.emoteButton, Qt::LeftButton);
+        QVERIFY(chat.m_pEmojiWidget->isHidden());
+    }
+
+    // A popup of plain children: each inside it, each text whole.
+    void verifyPopup(QWidget& popup, const char* what)
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(popup.isVisible(), what, WaitMs());
+        QTRY_VERIFY2_WITH_TIMEOUT(m_window->rect().contains(popup.geometry()), what, WaitMs());
+        verifyNone([&popup] { return ChildrenOutside(popup); }, QLatin1String(what));
+        verifyTextsWhole(popup, what);
+    }
+
+    // It opens for the microphone's right only.
+    void verifyTalkModePanel()
+    {
+        if (!(data().Permission() & PermissionMicrophone))
+            return;
+        QTest::mouseClick(bar().TalkModeButton(), Qt::LeftButton);
+        verifyPopup(bar().Voice(), "talk mode");
+        QTest::mouseClick(bar().TalkModeButton(), Qt::LeftButton);
+        QVERIFY(bar().Voice().isHidden());
+    }
+
+    void verifySupportPopup()
+    {
+        TitleBar& title = m_window->Top().Bar();
+        title.ShowTechSupWidget();
+        verifyPopup(*title.SupportPopup(), "support");
+        title.ShowTechSupWidget();
+    }
+
+    void verifyDeviceDialog()
+    {
+        QPushButton* devices = bar().Button(QStringLiteral("buttonDeviceSetting"));
+        QTest::mouseClick(devices, Qt::LeftButton);
+        verifyTextsWhole(*m_window, "device dialog");
+        QTest::mouseClick(devices, Qt::LeftButton);
+    }
+
+    void verifyDeviceCheck()
+    {
+        TitleBar& title = m_window->Top().Bar();
+        title.ShowDeviceTestWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(title.DeviceCheck() && title.DeviceCheck()->isVisible(), WaitMs());
+        verifyTextsWhole(*title.DeviceCheck(), "device check");
+        title.ShowDeviceTestWidget();
+    }
+
+    // The participant popup of the student's row: its entries inside it.
+    void verifyParticipantPopup(int uid)
+    {
+        UserItem* row = m_window->Left().Participants().Row(uid);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::RightButton);
+        UsrPermissionWidget& popup = m_window->Left().PermissionPopup();
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), WaitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->rect().contains(popup.geometry()), WaitMs());
+        verifyTextsWhole(popup, "participant popup");
+        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 300));
+        QVERIFY(popup.isHidden());
+    }
+
+    void verifySharePicker()
+    {
+        QTest::mouseClick(bar().Button(QStringLiteral("buttonScreenShare")), Qt::LeftButton);
+        ScreenShare* picker = ScreenShare::Current();
+        QVERIFY(picker);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), WaitMs());
+        verifyTextsWhole(*picker, "share picker");
+        picker->close();
+    }
+
+    // Every notice, banner or card, with its text whole.
+    void verifyNotices()
+    {
+        const int codes[] = { NoticeMicrophoneGranted, NoticeMicrophoneRevoked, NoticeCameraGranted,
+            NoticeCameraRevoked, NoticeChatGranted, NoticeChatRevoked, NoticeWhiteboardGranted,
+            NoticeWhiteboardRevoked, NoticeRemoved, NoticeConnectionBroken, NoticeEnteredElsewhere,
+            NoticeSendFailed, NoticeReportFailed, NoticeReportSent, NoticeAlreadySharing,
+            NoticeMediaKeyRefused, NoticeRecordingFailed, NoticeDevicesWorking,
+            NoticeDeviceCheckInvitation, NoticeUploadStarted, NoticeUploadFailed, NoticeUploadDone,
+            NoticeOneLikePerLesson, NoticeOnlyStudentsLike, NoticeMarksFull, NoticeMarksTooOften,
+            NoticeMarkSet, NoticeLessonEnding, NoticeLessonClosing, NoticeNoChatRight };
+        for (const int code : codes) {
+            emit middle().ShowMsgNotifyWidget(code);
+            const QString what = QStringLiteral("notice %1").arg(code);
+            if (NotifyUIV2* card = m_window->findChild<NotifyUIV2*>()) {
+                QVERIFY2(m_window->rect().contains(card->geometry()), qPrintable(what));
+                verifyTextsWhole(*card, qPrintable(what));
+                delete card;
+            } else {
+                verifyTextsWhole(*middle().NoticeWindow(), qPrintable(what));
+            }
+        }
+        middle().NoticeWindow()->hide();
+    }
+
+    // The settings, and the exit dialog of the own side.
+    void verifyDialogs(bool teaching)
+    {
+        AppSettingManager& settings = m_window->Top().Bar().SettingsDialog();
+        settings.ShowDialog();
+        verifyPopup(settings, "settings");
+        settings.ShowDialog();
+        QWidget* exit = teaching ? static_cast<QWidget*>(&m_window->TeacherDialog())
+                                 : &m_window->RatingDialog();
+        if (teaching)
+            m_window->TeacherDialog().OnShowDialog();
+        else
+            m_window->RatingDialog().OnShowDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(exit->isVisible(), WaitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->rect().contains(exit->geometry()), WaitMs());
+        verifyTextsWhole(*exit, "exit dialog");
+        exit->hide();
+    }
+
+    void verifyRecordingDialog()
+    {
+        QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(bar().RecordStart().isVisible(), WaitMs());
+        verifyTextsWhole(bar().RecordStart(), "recording");
+        bar().RecordStart().hide();
+    }
+
+    void verifyMarksTab()
+    {
+        QTabWidget* tabs = m_window->Right().Chat().m_tabWidget;
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
+        verifyTextsWhole(*m_window, "marks");
+        tabs->setCurrentIndex(0);
+    }
+
+    // A participant's tile in full screen covers the screen, as the window
+    // manager gives a full-screen window, and Escape puts it back in place.
+    void verifyFullScreenTile(int uid)
+    {
+        const QRect place(10, 10, 240, 180);
+        PlayerItem tile(&m_window->Right().PlayerPane(), uid);
+        tile.setGeometry(place);
+        tile.SetNativeView(new VideoView(tile.VideoArea()));
+        tile.ShowItem();
+        tile.playFullScreen();
+        QWidgetFullSrcExt1* host = tile.Host();
+        QVERIFY(host);
+        QTRY_COMPARE_WITH_TIMEOUT(host->geometry(), host->screen()->geometry(), WaitMs());
+        QVERIFY(host->windowState() & Qt::WindowFullScreen);
+        QTest::keyClick(host, Qt::Key_Escape);
+        QVERIFY(!tile.IsFullScreen());
+        QTRY_VERIFY_WITH_TIMEOUT(!host->isVisible(), WaitMs());
+        QCOMPARE(tile.geometry(), place);
+    }
+
+    // What every size of the classroom must show, for either side.
+    void verifyClassroom(bool teaching)
+    {
+        verifyParticipantRows();
+        verifyBoardShowsThePage();
+        verifyToolBar();
+        verifyTextsWhole(*m_window, "classroom");
+        verifyEmojiPopup();
+        verifyTalkModePanel();
+        verifySupportPopup();
+        verifyDeviceDialog();
+        verifyDeviceCheck();
+        verifyRecordingDialog();
+        verifyNotices();
+        verifyDialogs(teaching);
+        if (!teaching) {
+            verifyMarksTab();
+            return;
+        }
+        verifyPageRows();
+        verifyPickers();
+        verifyParticipantPopup(m_other->userId());
+        verifySharePicker();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_sound.Start(), "the sound server did not start");
+        RegisterResources();
+        SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/onscreen.ini"));
+        SecretStore::SetInstance(&m_secrets);
+        m_service = std::make_unique<ClassroomService>(ServiceSettings());
+        QVERIFY(m_service->start());
+        HttpFault late;
+        late.kind = HttpFault::Kind::Delay;
+        late.delayMs = kPictureDelayMs;
+        for (int page = 1; page <= 3; ++page)
+            m_service->httpFaults().set(
+                QStringLiteral("/static/page/page-r10001-p%1.png").arg(page), late);
+    }
+
+    void cleanupTestCase()
+    {
+        m_other.reset();
+        m_window.reset();
+        m_service.reset();
+    }
+
+    // The teacher's window: a student comes in, the pictures come late, the
+    // own camera goes on (a tile changes the columns). A click on the second
+    // row turns the class to the second page.
+    void theTeachersWindow()
+    {
+        enter(QStringLiteral("teacher"), QStringLiteral("teach123"));
+        showAt(kSizes[0]);
+        m_other = ClientHarness::Joined(*m_service, "student1");
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(m_other->userId()), WaitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Top().Bar().DeviceCheck(), WaitMs());
+        putAwayTheFirstLessonsWindows();
+        QTest::mouseClick(bar().Button(QStringLiteral("buttonVideo")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_window->Right().PlayerPane().Tile(data().m_dwUserId) != nullptr, WaitMs());
+        for (const QSize size : kSizes) {
+            showAt(size);
+            verifyClassroom(true);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        verifyFullScreenTile(m_other->userId());
+
+        const QList<CourseWareInfoPtr> lessonPages = data().CourseWare();
+        const QPoint middleOfSecond = pages().visualItemRect(pages().item(1)).center();
+        QWidget* hit = pages().viewport()->childAt(middleOfSecond);
+        QVERIFY(hit);
+        QTest::mouseClick(
+            hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(pages().viewport(), middleOfSecond));
+        QCOMPARE(
+            Nexus::GetWhiteboardModel()->CurrentWhiteboardId(), lessonPages[1]->m_strWhiteboardId);
+        QTRY_COMPARE_WITH_TIMEOUT(m_other->data().m_strCurPresentationId.get(),
+            lessonPages[1]->m_strPresentationId, WaitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            data().m_strCurPresentationId.get(), lessonPages[1]->m_strPresentationId, WaitMs());
+        verifyBoardShowsThePage();
+    }
+
+    // A student's window: the teacher, a data layer, turns the page; the
+    // board keeps it through every size, also with the list shown.
+    void aStudentsWindow()
+    {
+        m_other = ClientHarness::Joined(*m_service, "teacher");
+        enter(QStringLiteral("student1"), QStringLiteral("study123"));
+        showAt(kSizes[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleButton(*m_window, QStringLiteral("不需要")), WaitMs());
+        putAwayTheFirstLessonsWindows();
+        const QList<CourseWareInfoPtr> lessonPages = data().CourseWare();
+        emit m_other->data().LocalTrunPage(lessonPages[1]->m_strPresentationId);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            data().m_strCurPresentationId.get(), lessonPages[1]->m_strPresentationId, WaitMs());
+        for (const QSize size : kSizes) {
+            showAt(size);
+            verifyClassroom(false);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // The list button shows the page rows, each in its row.
+        middle().OnZoomInOutPresentList();
+        verifyPageRows();
+        verifyBoardShowsThePage();
+        verifyTextsWhole(*m_window, "student with the page list");
+    }
+};
+
+int main(int argc, char** argv)
+{
+    nvclass::test::PrepareEnvironment();
+    nvclass::test::PrivateDisplay display;
+    if (!display.StartServer(QSize(1920, 1080)))
+        return 1;
+    QApplication app(argc, argv);
+    ApplyClientFont();
+    if (!display.StartWindowManager(WaitMs()))
+        return 1;
+    TestOnScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_onscreen.moc"
