@@ -14,9 +14,11 @@
 #include "platform/janus/JanusRtcEngine.h"
 #include "window/BottomArea.h"
 #include "window/MainWindow.h"
-#include "window/toolbar/MenuBar.h"
 #include "window/MiddleArea.h"
 #include "window/RightArea.h"
+#include "window/TopArea.h"
+#include "window/titlebar/TitleBar.h"
+#include "window/toolbar/MenuBar.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -172,6 +174,46 @@ private slots:
 
         emit student->client.data().SendUserLogoutMsg(1);
         QTRY_VERIFY_WITH_TIMEOUT(!player().Tile(studentUid), kWaitMs);
+    }
+
+    // The teacher refreshes while the student's camera is on: the teacher
+    // enters the lesson again, and the student's tile comes back and moves
+    // with nobody touching the student's client.
+    void aRefreshBringsTheCamerasAlreadyOnBack()
+    {
+        auto student = std::make_unique<Student>(m_lesson->Service());
+        QVERIFY(student->JoinChannel());
+        const int studentUid = student->client.userId();
+        student->SwitchCamera(true);
+        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) >= 2, kWaitMs);
+
+        m_window->Top().Bar().Refresh();
+        QVERIFY(!player().Tile(studentUid));
+        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) >= 2, kWaitMs);
+        const quint64 painted = paintedFrames(studentUid);
+        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) > painted + 10, kWaitMs);
+
+        emit student->client.data().SendUserLogoutMsg(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!player().Tile(studentUid), kWaitMs);
+    }
+
+    // The student leaves and enters again while the teacher's camera is on:
+    // the teacher's moving picture reaches the student again.
+    void aStudentEnteringAgainReceivesTheCameraAlreadyOn()
+    {
+        emit Nexus::GetDataManager()->LocalCameraStatusNofity(1);
+        auto student = std::make_unique<Student>(m_lesson->Service());
+        QVERIFY(student->JoinChannel());
+        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) >= 2, kWaitMs);
+
+        emit student->client.data().SendUserLogoutMsg(1);
+        student.reset();
+        student = std::make_unique<Student>(m_lesson->Service());
+        QVERIFY(student->JoinChannel());
+        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) >= 2, kWaitMs);
+        const quint64 frames = student->media.Frames(teacherUid());
+        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) > frames + 10, kWaitMs);
+        emit student->client.data().SendUserLogoutMsg(1);
     }
 };
 
