@@ -4,6 +4,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "data/DataManager.h"
+#include "widgets/ThinScrollBar.h"
 #include "window/participants/UserItem.h"
 #include "window/participants/UserNavigation.h"
 
@@ -60,18 +61,7 @@ void UserList::InitStyle()
                        "QTreeWidget::Item::hover{background:%2;}"
                        "QTreeWidget::Item::selected{background:%1;border:0px;}")
             .arg(QStringLiteral("#FAFBFC"), QStringLiteral("#eeeeee")));
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical{width:5px;background:rgba(0,0,0,0%);margin:0px,0px,0px,0px;}"
-        "QScrollBar::handle:vertical{width:5px;background:rgba(0,0,0,25%); border-radius:2px;"
-        "min-height:20;}"
-        "QScrollBar::handle:vertical:hover{width:5px;background:rgba(0,0,0,25%);"
-        "border-radius:2px;min-height:20;}"
-        "QScrollBar::add-line:vertical{height:9px;width:0px;subcontrol-position:bottom;}"
-        "QScrollBar::sub-line:vertical{height:9px;width:0px;subcontrol-position:top;}"
-        "QScrollBar::add-line:vertical:hover{height:9px;width:0px;subcontrol-position:bottom;}"
-        "QScrollBar::sub-line:vertical:hover{height:9px;width:0px;subcontrol-position:top;}"
-        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
-        "background:rgba(0,0,0,0%);border-radius:4px;}"));
+    verticalScrollBar()->setStyleSheet(ThinScrollBarStyle(false));
 }
 
 int UserList::OwnUid()
