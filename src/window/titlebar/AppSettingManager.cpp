@@ -121,14 +121,9 @@ void AppSettingManager::BuildButtonRow()
 
 void AppSettingManager::ShowDialog()
 {
-    if (!isHidden()) {
+    if (!PrepareToggledPopup(this, Nexus::GetMainWindow())) {
         m_dwLoaded = 0;
-        hide();
         return;
-    }
-    if (QWidget* mainWindow = Nexus::GetMainWindow()) {
-        AdoptChild(this, mainWindow);
-        move((mainWindow->width() - width()) / 2, (mainWindow->height() - height()) / 2);
     }
     show();
     raise();
