@@ -4,10 +4,10 @@
 #include "core/ProfileSettings.h"
 #include "widgets/FormPlacement.h"
 #include "widgets/PaintedCard.h"
+#include "widgets/PopupShadow.h"
 
 #include <QCheckBox>
 #include <QDebug>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,14 +49,7 @@ AppSettingManager::AppSettingManager(QWidget* parent)
     connect(m_pConfirmButton, &QPushButton::clicked, this, &AppSettingManager::ChanngeOption);
     connect(m_pCancelButton, &QPushButton::clicked, this, &AppSettingManager::HideDialog);
     connect(m_pCloseButton, &QPushButton::clicked, this, &AppSettingManager::HideDialog);
-    const ProfileSettings* settings = Nexus::GetSettings();
-    if (settings && settings->m_dScaleFactor == 1.0) {
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setOffset(2, 2);
-        shadow->setColor(Qt::gray);
-        shadow->setBlurRadius(5);
-        setGraphicsEffect(shadow);
-    }
+    AddPopupShadowIfUnscaled(this, Nexus::GetSettings());
 }
 
 void AppSettingManager::BuildForm()
