@@ -60,15 +60,17 @@ QString notesAsLines(const QString& notes)
 
 } // namespace
 
+// Built at every start-up, shown only with an update: its own sheet and
+// flags come before its form, which they would otherwise style again.
 downLoadExeFile::downLoadExeFile(QWidget* parent)
     : QFrame(parent)
 {
     new WindowDragHelper(this);
     WatchCertificateErrors(m_manager);
-    SetupForm();
     setObjectName(QStringLiteral("downLoadExeFile"));
     setStyleSheet(QStringLiteral("#downLoadExeFile{background:rgb(255,255,255);}"));
     setWindowFlags(Qt::FramelessWindowHint);
+    SetupForm();
     AddPopupShadow(this);
     connect(m_pButtonOk, &QPushButton::clicked, this, &downLoadExeFile::on_pushButtonOK_clicked);
     connect(m_pBtnClose, &QPushButton::clicked, this, &downLoadExeFile::OnClose);
