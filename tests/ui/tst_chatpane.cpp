@@ -347,15 +347,45 @@ private slots:
     void theHistoryShowsNoonAndMidnightAsTheClockDoes()
     {
         enterAs(RoleTeacher, 16);
-        const qint64 yesterdayNoon = QDateTime(QDate(2026, 12, 12), QTime(12, 11)).toSecsSinceEpoch();
+        const qint64 yesterdayNoon
+            = QDateTime(QDate(2026, 12, 12), QTime(12, 11)).toSecsSinceEpoch();
         chat().m_fnNow = [] { return QDateTime::fromSecsSinceEpoch(at(12, 16, 0)); };
-        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("预习"), int(yesterdayNoon));
+        emit chat().ShowChatMsg(
+            QStringLiteral("王老师"), QStringLiteral("预习"), int(yesterdayNoon));
         emit chat().ShowChatImageMsg(
             QVariant::fromValue(Picture(QStringLiteral("小明"), at(0, 11, 0))));
         emit chat().ShowChatSystemMsg(
             QStringLiteral("小红"), QStringLiteral("老师辛苦了，给个赞"), int(at(12, 12, 30)));
-        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("晚安"), int(at(23, 59, 59)));
+        emit chat().ShowChatMsg(
+            QStringLiteral("王老师"), QStringLiteral("晚安"), int(at(23, 59, 59)));
         QCOMPARE(timeLines(), (QStringList { "12:11:00", "00:11:00", "12:12:30", "23:59:59" }));
+    }
+
+    // When the log is emptied and filled again, its first message has a time
+    // line even when it lies within a minute of the last line shown before.
+    void anEmptiedLogStartsItsTimeLinesAfresh_data()
+    {
+        QTest::addColumn<bool>("leaving");
+        QTest::newRow("the history again after a renewed connection") << false;
+        QTest::newRow("leaving and entering again") << true;
+    }
+
+    void anEmptiedLogStartsItsTimeLinesAfresh()
+    {
+        QFETCH(bool, leaving);
+        enterAs(RoleStudent, 16);
+        emit chat().DirectShowChatMsg(
+            QStringLiteral("王老师"), QStringLiteral("hi"), int(at(10, 0, 0)));
+        if (leaving) {
+            m_window->Right().OnCleanUp();
+            enterAs(RoleStudent, 16);
+        } else {
+            emit data()->ChatCleared();
+            QTRY_COMPARE(chat().m_chatLog->lineCount(), 0);
+        }
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("hi"), int(at(10, 0, 0)));
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("好"), int(at(10, 0, 30)));
+        QCOMPARE(timeLines(), QStringList { "10:00:00" });
     }
 
     // The like notice in the narrowest right column of each window size: the
@@ -369,13 +399,13 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("whole");
         const QString words = QStringLiteral("老师辛苦了，给个赞");
-        const QString long_ = QStringLiteral("老师辛苦了，今天的课讲得太清楚了，给个赞");
+        const QString longer = QStringLiteral("老师辛苦了，今天的课讲得太清楚了，给个赞");
         for (const QSize& size : { QSize(1000, 640), QSize(1366, 768) }) {
-            const QByteArray at = QByteArray::number(size.width()) + 'x'
-                + QByteArray::number(size.height());
-            QTest::newRow("teacher, " + at) << size << int(RoleTeacher) << words << true;
-            QTest::newRow("student, " + at) << size << int(RoleStudent) << words << true;
-            QTest::newRow("long, " + at) << size << int(RoleTeacher) << long_ << false;
+            const QByteArray tag
+                = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow("teacher, " + tag) << size << int(RoleTeacher) << words << true;
+            QTest::newRow("student, " + tag) << size << int(RoleStudent) << words << true;
+            QTest::newRow("long, " + tag) << size << int(RoleTeacher) << longer << false;
         }
     }
 
