@@ -1,16 +1,20 @@
-// Live media through a local Janus media server: for one sender and one
-// viewer, one sender and ten viewers, and four clients each sending and
-// watching the three others, the time from a join to the first remote
-// frame, the frames per second at every viewer and the CPU of the clients
-// and of the server; next to a bare GStreamer pipeline that encodes and
-// decodes the same picture without a network (the floor).
+// Live media through a local Janus media server: for two clients each
+// sending one camera and showing the other's (in turns with the floor), one
+// sender and one viewer, one sender and ten viewers, and four clients each
+// sending and watching the three others, the time from a join to the first
+// remote frame, the frames per second at every viewer and the CPU of the
+// clients and of the server; next to a bare GStreamer pipeline that encodes
+// and decodes the same picture without a network (the floor).
+// Run by hand: build/bench/media/nvclass-bench-media [each-way]
 
+#include "BenchLoop.h"
 #include "ClassroomService.h"
 #include "MediaClient.h"
 #include "MediaRooms.h"
 #include "MediaServer.h"
 #include "SeedData.h"
 #include "TestEnv.h"
+#include "media/VideoView.h"
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QApplication>
@@ -38,42 +42,11 @@ using nvclass::service::ServiceSettings;
 namespace {
 
 constexpr int kWindowMs = 5000;
-constexpr int kWaitMs = 20000;
 
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-// CPU seconds a process has used so far.
-double CpuSeconds(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QString text = QString::fromLatin1(file.readAll());
-    const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
-}
-
-// Runs the event loop until `done` or the time is up.
-bool Await(const std::function<bool()>& done, int ms = kWaitMs)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void Spin(int ms)
-{
-    Await([] { return false; }, ms);
-}
+using BenchLoop::Await;
+using BenchLoop::CpuSeconds;
+using BenchLoop::Out;
+using BenchLoop::Spin;
 
 QString Stats(QList<int> values)
 {
@@ -86,6 +59,13 @@ QString Stats(QList<int> values)
         .arg(values.size());
 }
 
+struct FloorRun
+{
+    int firstMs = -1;
+    double fps = 0;
+    double cpu = 0; // percent of a core
+};
+
 class Bench
 {
 public:
@@ -93,6 +73,7 @@ public:
     void OneToMany(int viewers, int joins);
     void FourByFour();
     void Floor();
+    void OneEachWay(int rounds);
 
 private:
     std::unique_ptr<MediaClient> Join(int index, bool audience);
@@ -172,24 +153,24 @@ void Bench::Measure(const QList<MediaClient*>& viewers, const QList<MediaClient*
     }
     const double own = (CpuSeconds(getpid()) - ownBefore) / seconds * 100;
     const double server = (CpuSeconds(m_server.Pid()) - serverBefore) / seconds * 100;
-    out() << QStringLiteral("  fps at viewers: mean %1, lowest %2 (%3 streams watched)\n")
+    Out() << QStringLiteral("  fps at viewers: mean %1, lowest %2 (%3 streams watched)\n")
                  .arg(sum / std::max(1, before.size()), 0, 'f', 1)
                  .arg(lowest, 0, 'f', 1)
                  .arg(before.size());
-    out() << QStringLiteral("  CPU: all %1 clients %2 % of a core (%3 % per client, %4 % per "
+    Out() << QStringLiteral("  CPU: all %1 clients %2 % of a core (%3 % per client, %4 % per "
                             "sent stream); media server %5 %\n")
                  .arg(clients)
                  .arg(own, 0, 'f', 1)
                  .arg(own / clients, 0, 'f', 1)
                  .arg(own / std::max(1, streams), 0, 'f', 1)
                  .arg(server, 0, 'f', 1);
-    out().flush();
+    Out().flush();
 }
 
 // The sender stays; viewers join (and for 1 to 1 leave again) `joins` times.
 void Bench::OneToMany(int viewers, int joins)
 {
-    out() << QStringLiteral("1 to %1\n").arg(viewers);
+    Out() << QStringLiteral("1 to %1\n").arg(viewers);
     auto sender = Join(0, false);
     Await([&] { return sender->joined == 1; });
     QList<int> firstFrames;
@@ -205,7 +186,7 @@ void Bench::OneToMany(int viewers, int joins)
                 firstFrames.append(viewer->firstFrameMs.value(sender->uid));
         }
     }
-    out() << QStringLiteral("  join to first remote frame: %1\n").arg(Stats(firstFrames));
+    Out() << QStringLiteral("  join to first remote frame: %1\n").arg(Stats(firstFrames));
     QList<MediaClient*> all;
     for (const auto& viewer : watching)
         all.append(viewer.get());
@@ -214,7 +195,7 @@ void Bench::OneToMany(int viewers, int joins)
 
 void Bench::FourByFour()
 {
-    out() << QStringLiteral("4 by 4\n");
+    Out() << QStringLiteral("4 by 4\n");
     std::vector<std::unique_ptr<MediaClient>> clients;
     QList<MediaClient*> all;
     for (int i = 0; i < 4; ++i) {
@@ -231,14 +212,16 @@ void Bench::FourByFour()
                 firstFrames.append(viewer->firstFrameMs.value(sender->uid));
         }
     }
-    out() << QStringLiteral("  join to first remote frame: %1\n").arg(Stats(firstFrames));
+    Out() << QStringLiteral("  join to first remote frame: %1\n").arg(Stats(firstFrames));
     Measure(all, all, 4, 4);
 }
 
-// The same picture and tone encoded and decoded in one pipeline, no network.
-void Bench::Floor()
+// The same picture and tone encoded and decoded in one pipeline, no network,
+// the decoded pictures taken as a viewer takes them: what a client that sends
+// one camera and receives one cannot do with less.
+FloorRun RunFloor(int windowMs)
 {
-    out() << QStringLiteral("bare GStreamer pipeline (floor)\n");
+    FloorRun run;
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(
         "videotestsrc is-live=true pattern=ball ! videoconvert ! videoscale ! videorate ! "
@@ -251,38 +234,98 @@ void Bench::Floor()
         "rtpopusdepay ! opusdec ! fakesink sync=true",
         &error);
     if (!pipeline) {
-        out() << "  cannot build: " << (error ? error->message : "") << "\n";
-        return;
+        Out() << "  cannot build: " << (error ? error->message : "") << "\n";
+        g_clear_error(&error);
+        return run;
     }
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
-    quint64 frames = 0;
     QElapsedTimer clock;
     clock.start();
-    int firstMs = -1;
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    const double cpuBefore = CpuSeconds(getpid());
-    const QDeadlineTimer deadline(kWindowMs + 1000);
+    quint64 frames = 0;
+    double cpuBefore = 0;
     QElapsedTimer window;
-    while (!deadline.hasExpired()) {
+    const QDeadlineTimer deadline(windowMs + 2000);
+    while (!deadline.hasExpired() && (!window.isValid() || window.elapsed() < windowMs)) {
         GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 100 * GST_MSECOND);
         if (!sample)
             continue;
-        if (firstMs < 0) {
-            firstMs = int(clock.elapsed());
+        if (run.firstMs < 0) {
+            run.firstMs = int(clock.elapsed());
+            cpuBefore = CpuSeconds(getpid());
             window.start();
+        } else {
+            ++frames;
         }
-        ++frames;
         gst_sample_unref(sample);
     }
-    const double seconds = window.elapsed() / 1000.0;
-    out() << QStringLiteral("  start to first frame: %1 ms\n  fps: %2\n  CPU: %3 % of a core\n")
-                 .arg(firstMs)
-                 .arg((frames - 1) / seconds, 0, 'f', 1)
-                 .arg((CpuSeconds(getpid()) - cpuBefore) / clock.elapsed() * 100000, 0, 'f', 1);
-    out().flush();
+    if (window.isValid() && window.elapsed() > 0) {
+        run.fps = frames * 1000.0 / window.elapsed();
+        run.cpu = (CpuSeconds(getpid()) - cpuBefore) * 100000 / window.elapsed();
+    }
     gst_object_unref(sink);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
+    return run;
+}
+
+void Bench::Floor()
+{
+    Out() << QStringLiteral("bare GStreamer pipeline (floor)\n");
+    const FloorRun run = RunFloor(kWindowMs);
+    Out() << QStringLiteral("  start to first frame: %1 ms\n  fps: %2\n  CPU: %3 % of a core\n")
+                 .arg(run.firstMs)
+                 .arg(run.fps, 0, 'f', 1)
+                 .arg(run.cpu, 0, 'f', 1);
+    Out().flush();
+}
+
+// Two clients, each sending its camera and showing its own picture and the
+// other's, as in a lesson of two; in turns with the floor, so that both
+// meet the same load on a shared machine.
+void Bench::OneEachWay(int rounds)
+{
+    Out() << QStringLiteral("1 each way (each client sends one and receives one), in turns with "
+                            "the floor\n");
+    QList<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const FloorRun floor = RunFloor(kWindowMs);
+        auto one = Join(0, false);
+        auto other = Join(1, false);
+        std::vector<std::unique_ptr<VideoView>> views;
+        for (MediaClient* client : { one.get(), other.get() }) {
+            const qint64 seen = client == one.get() ? other->uid : one->uid;
+            views.push_back(std::make_unique<VideoView>());
+            client->engine.SetupRemoteVideo({ seen, views.back()->Sink() });
+            views.push_back(std::make_unique<VideoView>());
+            client->engine.SetupLocalVideo({ client->uid, views.back()->Sink() });
+            client->engine.StartPreview();
+        }
+        for (const auto& view : views) {
+            view->resize(360, 360);
+            view->show();
+        }
+        Await([&] {
+            return one->firstFrameMs.contains(other->uid) && other->firstFrameMs.contains(one->uid);
+        });
+        Spin(1000);
+        const double before = CpuSeconds(getpid());
+        QElapsedTimer window;
+        window.start();
+        Spin(kWindowMs);
+        const double client = (CpuSeconds(getpid()) - before) * 100000 / window.elapsed() / 2;
+        ratios.append(client / floor.cpu);
+        Out() << QStringLiteral("  round %1: floor %2 %, client %3 % of a core: x%4\n")
+                     .arg(round + 1)
+                     .arg(floor.cpu, 0, 'f', 1)
+                     .arg(client, 0, 'f', 1)
+                     .arg(ratios.last(), 0, 'f', 2);
+        Out().flush();
+    }
+    std::sort(ratios.begin(), ratios.end());
+    Out() << QStringLiteral("  median x%1 of the floor\n").arg(ratios.value(ratios.size() / 2), 0,
+        'f', 2);
+    Out().flush();
 }
 
 } // namespace
@@ -293,12 +336,17 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     gst_init(nullptr, nullptr);
+    // "each-way" runs only the comparison of one client with the floor.
+    const bool eachWayOnly = argc > 1 && qstrcmp(argv[1], "each-way") == 0;
     Bench bench;
     bench.Floor();
     if (!bench.Start()) {
-        out() << "No media server or no GStreamer WebRTC here\n";
+        Out() << "No media server or no GStreamer WebRTC here\n";
         return 1;
     }
+    bench.OneEachWay(5);
+    if (eachWayOnly)
+        return 0;
     bench.OneToMany(1, 10);
     bench.OneToMany(10, 1);
     bench.FourByFour();

@@ -207,6 +207,8 @@ void Nexus::ConnectPaneRelays(DataManager* data)
     Relay<RelayOf(Pane::Player, "SetClientRole2Broadcaster(bool)")>(
         this, data, &DataManager::SetClientRole2Broadcaster);
     Relay<RelayOf(Pane::Player, "UpdateLikeCnt()")>(this, data, &DataManager::UpdateLikeCnt);
+    Relay<RelayOf(Pane::Player, "OnMediaKeyRenewed(QString)")>(
+        this, data, &DataManager::MediaKeyRenewed);
     Relay<RelayOf(Pane::PresentationList, "RemoteTrunPage(CourseWareInfoPtr)")>(
         this, data, &DataManager::RemoteTrunPage);
     Relay<RelayOf(Pane::PresentationList, "AddNewPage(CourseWareInfoPtr)")>(

@@ -229,6 +229,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::Player, "UpdateLikeCnt()" },
     { Nexus::Pane::Player, "OnTeacherAvatarDownloaded()" },
     { Nexus::Pane::Player, "OnCameraStatusClosed(int)" },
+    { Nexus::Pane::Player, "OnMediaKeyRenewed(QString)" },
     // Chat and marks
     { Nexus::Pane::ChatWidget, "OnUserLogin()" },
     { Nexus::Pane::ChatWidget, "UpdateUIByPermission(int)" },
@@ -259,6 +260,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::MenuBar, "ShowAVTestDialog()" },
     { Nexus::Pane::MenuBar, "OnButtonWithFreePress()" },
     { Nexus::Pane::MenuBar, "OnDefaultDeviceChanged(int,QString)" },
+    { Nexus::Pane::MenuBar, "SetMediaConnected(bool)" },
     // Participants
     { Nexus::Pane::UserList, "OnUserLogin(UserInfoPtr)" },
     { Nexus::Pane::UserList, "UserLogin(UserInfoPtr)" },

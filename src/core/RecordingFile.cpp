@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString kExtension = QStringLiteral(".aac");
+const QString kExtension = QStringLiteral(".wav");
 
 } // namespace
 

@@ -30,6 +30,8 @@ void Timings::Reset()
     probeTimeoutMs = defaults.probeTimeoutMs.load();
     goodDelayMs = defaults.goodDelayMs.load();
     deviceReportDelayMs = defaults.deviceReportDelayMs.load();
+    mediaRejoinMs = defaults.mediaRejoinMs.load();
+    mediaRejoinMaxMs = defaults.mediaRejoinMaxMs.load();
     deviceInfoReplyMs = defaults.deviceInfoReplyMs.load();
     fullScreenDelayMs = defaults.fullScreenDelayMs.load();
     audioBarStartMs = defaults.audioBarStartMs.load();

@@ -43,6 +43,10 @@ struct Timings
 
     // Media.
     std::atomic<int> deviceReportDelayMs { 10000 }; // the own join to the device report
+    // A lost media channel is joined again after pauses that double from
+    // the first to the longest, for as long as the lesson lasts.
+    std::atomic<int> mediaRejoinMs { 1000 };
+    std::atomic<int> mediaRejoinMaxMs { 8000 };
     // The room's device information is asked for again after this long.
     std::atomic<int> deviceInfoReplyMs { 10000 };
     std::atomic<int> fullScreenDelayMs { 500 }; // a shared screen's tile to its full screen

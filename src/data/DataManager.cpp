@@ -593,19 +593,44 @@ int DataManager::UserJoin(const QUrl& url, QString& reason)
 int DataManager::GetAlgoraTokenByRoomId(const QUrl& url)
 {
     qDebug() << "into DataManager::GetAlgoraTokenByRoomId, and url:" << RedactedUrl(url);
+    const std::optional<RoomService::MediaKey> key = FetchMediaKey(url);
+    if (!key)
+        return 0;
+    m_strChannelKey = key->channelKey;
+    m_strAppId = key->appId;
+    qDebug() << "exit DataManager::GetAlgoraTokenByRoomId, complete:" << key->complete();
+    return 0;
+}
+
+// None when the service did not answer.
+std::optional<RoomService::MediaKey> DataManager::FetchMediaKey(const QUrl& url)
+{
     HttpClient client;
     client.m_dwResultMode = HttpClient::ResultInReply;
     client.Request(url, HttpClient::KindGet, nullptr);
     QNetworkReply* reply = client.Reply();
     if (!reply || reply->error() != QNetworkReply::NoError) {
         qWarning() << "[DataManager]GetAlgoraTokenByRoomId error:" << ReplyErrorText(reply);
-        return 0;
+        return std::nullopt;
     }
-    const RoomService::MediaKey key = RoomService::ParseMediaKeyReply(reply->readAll());
-    m_strChannelKey = key.channelKey;
-    m_strAppId = key.appId;
-    qDebug() << "exit DataManager::GetAlgoraTokenByRoomId, complete:" << key.complete();
-    return 0;
+    return RoomService::ParseMediaKeyReply(reply->readAll());
+}
+
+// With the renewed join the media key is fetched again: a media channel
+// lost meanwhile joins again with it at once, and a key that a restarted
+// service no longer signs is replaced. Without a complete answer the key
+// held stays.
+void DataManager::RenewMediaKey()
+{
+    const quint64 entry = m_dwEntry;
+    const std::optional<RoomService::MediaKey> key = FetchMediaKey(
+        RoomService::MediaKeyUrl(m_pSettings->m_strAgoraDynamicKeyURL, m_strRoomId, m_dwUserId));
+    if (!EntryStillCurrent(entry) || !key || !key->complete()) {
+        qDebug() << "DataManager::RenewMediaKey, the media key stays as it was";
+        return;
+    }
+    m_strChannelKey = key->channelKey;
+    emit MediaKeyRenewed(key->channelKey);
 }
 
 int DataManager::OnCreateWebSocket(const QString& url)
@@ -705,6 +730,7 @@ void DataManager::OnSendLoginReq()
         m_bReconnect = false;
         WebSocketRequestById(MsgUserLogin, false);
         CatchUp();
+        RenewMediaKey();
         return;
     }
     const quint64 entry = m_dwEntry;

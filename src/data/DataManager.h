@@ -7,6 +7,7 @@
 #include "data/LessonReader.h"
 #include "data/LobbyReplies.h"
 #include "data/LobbyRequestQueue.h"
+#include "data/RoomService.h"
 #include "data/ServiceReply.h"
 #include "whiteboard/BoardAction.h"
 #include "whiteboard/BoardHistory.h"
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+
+#include <optional>
 
 class NetworkTest;
 class WhiteboardModel;
@@ -190,6 +193,8 @@ signals:
     void ShowPalette();
     void MuteLocalAudio(int mute);
     void SetClientRole2Broadcaster(bool broadcaster);
+    // A renewed classroom connection fetched the media key again.
+    void MediaKeyRenewed(const QString& channelKey);
     void TalkModeChanged(int mode);
     void ButtonWithCmdPress(); // the teacher put the own user into push-to-talk
     void DeviceInfoUpdate(const UserInfoPtr& user);
@@ -297,6 +302,8 @@ private:
     void OnChannelRejoin(bool* joined);
     void ForgetDeviceInfoRequest();
     void CatchUp();
+    void RenewMediaKey();
+    std::optional<RoomService::MediaKey> FetchMediaKey(const QUrl& url);
     bool TakeCatchUp(int list);
     bool KeepsMarks() const;
     void SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed);

@@ -309,9 +309,10 @@ void DataManager::UpdateUserState(const QJsonObject& message)
             else if (!alive && (status & ActionMicOn))
                 status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOff;
         } else if (camera) {
+            if (open)
+                record.m_bScreenShareStatus = screenShare; // also a share of a camera on
             if (open && (status & ActionCameraOff)) {
                 status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOn;
-                record.m_bScreenShareStatus = screenShare;
                 videoChange = 1;
             } else if (!open && (status & ActionCameraOn)) {
                 status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOff;
@@ -501,13 +502,15 @@ void DataManager::OnOpenVideo(bool isVideo)
         qDebug() << "has none camara auth.";
         return;
     }
+    // A share announces itself as one whatever the camera does: as the
+    // camera's toggle it would say "close" while the camera is on, which
+    // ends the share at once.
+    const bool open = !isVideo || !(m_dwActionStatus & ActionCameraOn);
     SendToRoom(MsgCameraState,
         QJsonObject {
             { QStringLiteral("name"), QStringLiteral("camera") },
             { QStringLiteral("screenShare"), !isVideo },
-            { QStringLiteral("value"),
-                (m_dwActionStatus & ActionCameraOn) ? QStringLiteral("close")
-                                                    : QStringLiteral("open") },
+            { QStringLiteral("value"), open ? QStringLiteral("open") : QStringLiteral("close") },
             { QStringLiteral("operatorId"), QString::number(m_dwUserId) },
             { QStringLiteral("roomId"), m_strRoomId.get() },
         });

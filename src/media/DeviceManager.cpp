@@ -263,19 +263,27 @@ void DeviceManager::OnDefaultDeviceChanged(int type, const QString& name)
 {
     if (!m_bFilled)
         DeviceReEnum();
-    const bool speaker = type == 2;
-    if (!speaker && type != 1)
+    struct Kind
+    {
+        const char* text;
+        const std::vector<DeviceRecord>& devices;
+        int engineType;
+    };
+    const Kind kinds[] = { { "audio in", s_microphones, RtcEngineDevice::Microphone },
+        { "audio out", s_speakers, RtcEngineDevice::Speaker },
+        { "camera", s_cameras, RtcEngineDevice::Camera } };
+    if (type < 1 || type > 3)
         return;
-    const char* kind = speaker ? "audio out" : "audio in";
-    const std::string id = FindDeviceId(speaker ? s_speakers : s_microphones, name.toStdString());
+    const Kind& kind = kinds[type - 1];
+    const std::string id = FindDeviceId(kind.devices, name.toStdString());
     if (id.empty()) {
-        qDebug() << "into OnDefaultDeviceChanged" << kind
+        qDebug() << "into OnDefaultDeviceChanged" << kind.text
                  << ", cannot find device id from devicename, and devicename:" << name;
         return;
     }
-    qDebug() << "into OnDefaultDeviceChanged" << kind
+    qDebug() << "into OnDefaultDeviceChanged" << kind.text
              << ", has already find device id from devicename, and devicename:" << name;
-    MacSetDevice(speaker ? RtcEngineDevice::Speaker : RtcEngineDevice::Microphone, id);
+    MacSetDevice(kind.engineType, id);
 }
 
 void DeviceManager::ShowAVTestDialog()

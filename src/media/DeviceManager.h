@@ -43,8 +43,8 @@ public slots:
     // OK: hides the dialog and applies the three choices.
     void ChanngeDevice();
     // Selects the engine's device named `name` (exactly, else the first
-    // whose name contains it); `type` 1 microphone, 2 speaker. An empty name
-    // selects nothing.
+    // whose name contains it); `type` 1 microphone, 2 speaker, 3 camera. An
+    // empty name selects nothing.
     void OnDefaultDeviceChanged(int type, const QString& name);
     void HideDialog();
 

@@ -169,6 +169,7 @@ private:
     void ResetPlayControl();
     void StartSound();
     static AvDevice RowDevice(const QComboBox* list, int row);
+    static AvDevice ChosenDevice(const QComboBox* list);
     void DisposeLater(QObject* object);
     static void TellDeviceDialog(int type, const QString& name);
 

@@ -255,8 +255,7 @@ void DeviceTest::AudioOutputDeviceChanged(int idx)
 
 void DeviceTest::PrepareAudioIn()
 {
-    // The first listed microphone, the default, whatever row is current.
-    m_inputDevice = RowDevice(m_form.combox4AIn, 0);
+    m_inputDevice = ChosenDevice(m_form.combox4AIn);
     NewAudioInput(m_inputDevice);
     qDebug() << "create QAudioInput and index 2 is default 0, and count:"
              << m_form.combox4AIn->count();
@@ -305,15 +304,35 @@ void DeviceTest::AudioInputDeviceChanged(int idx)
     FollowSystemVolume(m_form.slider4AIn, false);
 }
 
-void DeviceTest::VideoOutDeviceChanged(int)
+// The preview on show turns to the camera chosen, and the lesson's engine
+// takes it too.
+void DeviceTest::VideoOutDeviceChanged(int idx)
 {
-    // The preview always shows the system's default camera.
+    const AvDevice device = RowDevice(m_form.combox4Camera, idx);
+    if (device.id.isEmpty()) {
+        qDebug() << "into VideoOutDeviceChanged, and the row holds no device:" << idx;
+        return;
+    }
+    if (m_pCamera)
+        StartCamera();
+    TellDeviceDialog(3, device.text);
+}
+
+// The list's current row: the device the user chose, or the default that
+// a refresh puts first.
+AvDevice DeviceTest::ChosenDevice(const QComboBox* list)
+{
+    const AvDevice chosen = RowDevice(list, list->currentIndex());
+    return chosen.id.isEmpty() ? RowDevice(list, 0) : chosen;
 }
 
 void DeviceTest::StartCamera()
 {
     ReleaseCamera();
-    m_pCamera = m_devices.CreateCamera(m_devices.DefaultDevice(AvDeviceSource::Camera));
+    AvDevice camera = ChosenDevice(m_form.combox4Camera);
+    if (camera.id.isEmpty())
+        camera = m_devices.DefaultDevice(AvDeviceSource::Camera);
+    m_pCamera = m_devices.CreateCamera(camera);
     m_pCamera->setViewfinder(m_form.viewfinder);
     m_pCamera->start();
 }

@@ -18,6 +18,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 constexpr float kFullVolume = 255.0f;
@@ -91,6 +93,8 @@ void Player::JoinRtcChannel()
     m_teacherInfo.OnShowTeacherInfo();
 }
 
+// After a loss the engine joins again by itself: the lesson's first steps
+// are not taken again (they would mute the microphone the user opened).
 void Player::didUserJoin(unsigned uid)
 {
     qDebug() << "AGEngineEventHandler::didUserJoin uid:" << uid;
@@ -98,6 +102,11 @@ void Player::didUserJoin(unsigned uid)
         return;
     if (Nexus::GetDataPrepPhase() != DataPrepReady) {
         qDebug() << "has leave of class and directly return";
+        return;
+    }
+    SetMediaDown(false);
+    if (std::exchange(m_bOwnJoined, true)) {
+        qDebug() << "Player::didUserJoin, the media channel is back";
         return;
     }
     OnJoinAgoraSuccessed();
@@ -122,12 +131,29 @@ void Player::onFirstRemoteVideoDecoded(unsigned uid)
 }
 
 // A refused key leaves the lesson without sound and pictures: the user is
-// told, so that a refresh (which fetches a new key) can mend it.
+// told, so that a refresh (which fetches a new key) can mend it. A lost
+// channel is told once, however long the engine takes to join it again.
 void Player::onEngineError(int code)
 {
     qDebug() << "[ERROR] RTC engine error:" << code;
-    if (code == RtcErrInvalidToken)
+    if (code == RtcErrInvalidToken) {
         Nexus::Instance()->OnShowNotice(NoticeMediaKeyRefused);
+    } else if (code == RtcErrConnectionLost && !m_bMediaDown) {
+        SetMediaDown(true);
+        Nexus::Instance()->OnShowNotice(NoticeMediaLost);
+    }
+}
+
+void Player::SetMediaDown(bool down)
+{
+    if (std::exchange(m_bMediaDown, down) != down)
+        CallPaneMember(Nexus::Pane::MenuBar, "SetMediaConnected", Q_ARG(bool, !down));
+}
+
+void Player::OnMediaKeyRenewed(const QString& channelKey)
+{
+    if (!Proxy().RenewChannelKey(channelKey))
+        qDebug() << "Player::OnMediaKeyRenewed, no media channel takes the key";
 }
 
 void Player::onEngineWarning(int code)
@@ -229,19 +255,34 @@ int Player::GetPlayerInVolume()
 
 void Player::OnScreenShare(int view, bool openAudio, bool smoothVideo)
 {
+    m_bCameraBeforeShare = m_vWidgetMap.contains(OwnUid());
     Proxy().StartScreenShare(view, openAudio, smoothVideo);
     if (DataManager* dataManager = Nexus::GetDataManager())
         emit dataManager->OpenVideo(false);
 }
 
-void Player::StopScreenShareIfRunning()
+bool Player::StopScreenShareIfRunning()
 {
     ScreenShare* picker = ScreenShare::Current();
     if (!picker)
-        return;
+        return false;
+    const bool sharing = picker->IsSharing();
     picker->SetSharing(false);
     Proxy().StopScreenCapture();
     picker->deleteLater();
+    return sharing;
+}
+
+// The share and the camera are one state in the room: the camera turned
+// off ends the share; one that was on before is told to the room again,
+// unless its right went meanwhile.
+void Player::OwnCameraOff()
+{
+    Proxy().EnableLocalVideo(false);
+    DataManager* dataManager = Nexus::GetDataManager();
+    if (StopScreenShareIfRunning() && std::exchange(m_bCameraBeforeShare, false) && dataManager
+        && (dataManager->Permission() & PermissionCamera))
+        emit dataManager->LocalCameraStatusNofity(1);
 }
 
 void Player::DisableLoopbackRecording() { }
@@ -339,5 +380,7 @@ void Player::OnCleanUp()
     m_watchdog.stop();
     m_dwCurStreamPlayerNum = 0;
     m_dwLastLayoutTiles = 0;
+    m_bOwnJoined = false;
+    SetMediaDown(false);
     m_teacherInfo.OnCleanUp();
 }

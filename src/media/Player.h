@@ -113,16 +113,26 @@ public slots:
     // is nothing left to switch off here.
     void DisableLoopbackRecording();
     void OnTeacherAvatarDownloaded();
+    // The renewed classroom connection's media key: a media channel that is
+    // down joins again with it at once.
+    void OnMediaKeyRenewed(const QString& channelKey);
 
 private:
     static RtcEngineProxy& Proxy();
-    void StopScreenShareIfRunning();
+    // True when a share was running.
+    bool StopScreenShareIfRunning();
+    // The own camera went off: a share running ends, and the camera comes
+    // back if it was on when the share began.
+    void OwnCameraOff();
     void OpenTile(const UserInfoPtr& user, bool isScreenShare);
     void BindVideo(PlayerItem* tile);
     void RemoveTile(int uid);
     void PlaceTiles(QWidget* host, const QSize& size, bool strip);
     void SetShownTiles(int count);
     int OwnUid() const;
+    // While the media channel is down the tool bar's camera and microphone
+    // say so instead of their state.
+    void SetMediaDown(bool down);
 
     QMap<int, PlayerItem*> m_vWidgetMap; // uid -> tile, in uid order
     // Absent: shown; false: the user hid it (its stream muted); true: shown
@@ -132,4 +142,7 @@ private:
     TeacherInfo m_teacherInfo;
     QTimer m_watchdog;
     int m_dwCurStreamPlayerNum = 0;
+    bool m_bOwnJoined = false; // this lesson's first own join was handled
+    bool m_bMediaDown = false; // lost, and not joined again yet
+    bool m_bCameraBeforeShare = false; // the own camera was on when the share began
 };

@@ -269,11 +269,17 @@ void PlayerItem::StyleFullScreenButton(bool fullScreen)
 
 void PlayerItem::playFullScreen()
 {
-    if (m_bFullScreen)
+    const bool leaving = m_bFullScreen;
+    if (leaving)
         LeaveFullScreen();
     else
         EnterFullScreen();
     show();
+    // The pane may have changed meanwhile (other tiles, its size): back
+    // from full screen, the tiles are placed again, this one among them.
+    Player* player = ThePlayer();
+    if (leaving && player)
+        emit player->PlayerSizeAdjust();
 }
 
 // One host per tile, made at the first full screen and hidden between.

@@ -74,8 +74,7 @@ void Player::OnCameraStatusChanged(const UserInfoPtr& user, bool isScreenShare)
         if (!tile)
             return;
         if (uid == OwnUid()) {
-            Proxy().EnableLocalVideo(false);
-            StopScreenShareIfRunning();
+            OwnCameraOff();
         } else if (tile->IsFullScreen()) {
             tile->LeaveHost();
             qDebug() << "[DEBUG] OnCameraStatusClosed will change fullscreen to normal";
@@ -172,10 +171,8 @@ void Player::OnCameraStatusClosed(int uid)
 {
     if (!Nexus::GetDataManager() || !m_vWidgetMap.contains(uid))
         return;
-    if (uid == OwnUid()) {
-        Proxy().EnableLocalVideo(false);
-        StopScreenShareIfRunning();
-    }
+    if (uid == OwnUid())
+        OwnCameraOff();
     RemoveTile(uid);
     qDebug() << "into OnCameraStatusClosed, and uid:" << uid;
 }
@@ -288,8 +285,9 @@ void Player::OnPlayerSizeAdjust()
 }
 
 // The teaching side's tiles first, then the others'; a tile whose
-// participant is not (or no longer) listed keeps its place, and a tile in
-// full screen stays in its window.
+// participant is not (or no longer) listed keeps its place. A tile in full
+// screen stays in its window, its place in the pane kept free for its
+// return.
 void Player::PlaceTiles(QWidget* host, const QSize& size, bool strip)
 {
     const DataManager* dataManager = Nexus::GetDataManager();
@@ -299,20 +297,20 @@ void Player::PlaceTiles(QWidget* host, const QSize& size, bool strip)
     for (const bool teaching : { true, false }) {
         for (auto it = m_vWidgetMap.cbegin(); it != m_vWidgetMap.cend(); ++it) {
             PlayerItem* tile = it.value();
-            if (tile->isHidden() || !tile->NativeView() || tile->IsFullScreen())
+            if (tile->isHidden() || !tile->NativeView())
                 continue;
             const UserInfoPtr user = dataManager->GetUserInfoByUid(QString::number(it.key()));
             if (!user || (user->m_dwRole == RoleTeacher) != teaching
                 || (!teaching && user->m_dwRole < RoleStudent))
                 continue;
+            const QRect place = strip
+                ? QRect(offset + kStripMargin, kStripMargin, size.width(), size.height())
+                : QRect(QPoint(0, offset), size);
+            offset += strip ? size.width() + kStripGap : size.height();
+            if (tile->IsFullScreen())
+                continue;
             AdoptChild(tile, host);
-            if (strip) {
-                tile->setGeometry(offset + kStripMargin, kStripMargin, size.width(), size.height());
-                offset += size.width() + kStripGap;
-            } else {
-                tile->setGeometry(0, offset, size.width(), size.height());
-                offset += size.height();
-            }
+            tile->setGeometry(place);
             tile->ShowItem();
         }
     }

@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QDebug>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <cstring>
 
@@ -25,13 +26,29 @@ AudioFileMixer::~AudioFileMixer()
 int AudioFileMixer::Start(const QString& path, const QAudioDeviceInfo& output, int cycles)
 {
     Stop();
+    m_device = output;
+    return Decode(path, cycles);
+}
+
+int AudioFileMixer::StartPulled(const QString& path, int cycles)
+{
+    Stop();
+    const int result = Decode(path, cycles);
+    m_bPulled = result == 0;
+    return result;
+}
+
+int AudioFileMixer::Decode(const QString& path, int cycles)
+{
     if (!QFileInfo(path).isFile()) {
         qWarning() << "Audio mixing: no file" << path;
         return -1;
     }
-    m_device = output;
-    m_dwCyclesLeft = cycles;
-    m_bPaused = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_dwCyclesLeft = cycles;
+        m_bPaused = false;
+    }
     m_pDecoder = std::make_unique<QAudioDecoder>();
     m_pDecoder->setAudioFormat(m_format);
     m_pDecoder->setSourceFilename(path);
@@ -54,30 +71,42 @@ void AudioFileMixer::Stop()
     m_pOutput.reset();
     m_pDecoder.reset();
     close();
+    QMutexLocker lock(&m_mutex);
     m_pcm.clear();
     m_dwReadPos = 0;
+    m_bDecoded = false;
+    m_bPulled = false;
     m_dwDurationMs = -1;
 }
 
 void AudioFileMixer::Pause()
 {
-    m_bPaused = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_bPaused = true;
+    }
     if (m_pOutput)
         m_pOutput->suspend();
 }
 
 void AudioFileMixer::Resume()
 {
-    m_bPaused = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_bPaused = false;
+    }
     if (m_pOutput)
         m_pOutput->resume();
-    else if (!m_pDecoder && !m_pcm.isEmpty())
+    else if (!m_bPulled && m_bDecoded && !m_pcm.isEmpty())
         StartOutput();
 }
 
 void AudioFileMixer::SetVolume(int percent)
 {
-    m_dwVolume = qBound(0, percent, 100);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_dwVolume = qBound(0, percent, 100);
+    }
     if (m_pOutput)
         m_pOutput->setVolume(m_dwVolume / 100.0);
 }
@@ -85,6 +114,7 @@ void AudioFileMixer::SetVolume(int percent)
 int AudioFileMixer::PositionMs() const
 {
     const int bytesPerSecond = m_format.bytesForDuration(1000000);
+    QMutexLocker lock(&m_mutex);
     qint64 played = m_dwReadPos;
     if (m_pOutput)
         played -= m_pOutput->bufferSize() - m_pOutput->bytesFree();
@@ -93,6 +123,7 @@ int AudioFileMixer::PositionMs() const
 
 void AudioFileMixer::Seek(int ms)
 {
+    QMutexLocker lock(&m_mutex);
     m_dwReadPos = qBound<qint64>(0, BytesFor(ms), m_pcm.size());
 }
 
@@ -106,6 +137,7 @@ void AudioFileMixer::OnBufferReady()
 {
     while (m_pDecoder && m_pDecoder->bufferAvailable()) {
         const QAudioBuffer buffer = m_pDecoder->read();
+        QMutexLocker lock(&m_mutex);
         m_pcm.append(buffer.constData<char>(), buffer.byteCount());
     }
 }
@@ -114,12 +146,16 @@ void AudioFileMixer::OnDecodingFinished()
 {
     OnBufferReady();
     m_pDecoder.release()->deleteLater();
+    QMutexLocker lock(&m_mutex);
     m_dwDurationMs = int(qint64(m_pcm.size()) * 1000 / m_format.bytesForDuration(1000000));
     if (m_pcm.isEmpty()) {
         qWarning() << "Audio mixing: the file holds no sound";
         return;
     }
-    if (!m_bPaused)
+    m_bDecoded = true;
+    const bool play = !m_bPulled && !m_bPaused;
+    lock.unlock();
+    if (play)
         StartOutput();
 }
 
@@ -127,6 +163,7 @@ void AudioFileMixer::OnDecodingFailed()
 {
     qWarning() << "Audio mixing: the file cannot be decoded:" << m_pDecoder->errorString();
     m_pDecoder.release()->deleteLater();
+    QMutexLocker lock(&m_mutex);
     m_pcm.clear();
 }
 
@@ -145,6 +182,29 @@ void AudioFileMixer::StartOutput()
 }
 
 qint64 AudioFileMixer::readData(char* data, qint64 maxSize)
+{
+    QMutexLocker lock(&m_mutex);
+    return Copy(data, maxSize);
+}
+
+// The output device applies the volume itself; here it is applied to the
+// samples.
+qint64 AudioFileMixer::Pull(char* data, qint64 maxSize)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_bPulled || !m_bDecoded || m_bPaused)
+        return 0;
+    const qint64 copied = Copy(data, maxSize);
+    if (m_dwVolume < 100) {
+        for (qint64 at = 0; at + 1 < copied; at += 2) {
+            const int sample = qFromLittleEndian<qint16>(data + at) * m_dwVolume / 100;
+            qToLittleEndian<qint16>(qint16(sample), data + at);
+        }
+    }
+    return copied;
+}
+
+qint64 AudioFileMixer::Copy(char* data, qint64 maxSize)
 {
     qint64 copied = 0;
     while (copied < maxSize) {

@@ -10,25 +10,35 @@
 
 namespace {
 
-AvDevice FromAudio(const QAudioDeviceInfo& info)
-{
-    return AvDevice { info.deviceName(), info.deviceName(), QVariant::fromValue(info) };
-}
-
 AvDevice FromCamera(const QCameraInfo& info)
 {
     return AvDevice { info.deviceName(), info.description(), QVariant::fromValue(info) };
 }
 
-void ListAudio(AvDeviceList::Snapshot& snapshot, int kind, QAudio::Mode mode)
+// Qt's records of the devices of `mode`, by name. Qt also lists the sound
+// system's plug-ins as devices: only the server's own names are looked up.
+QHash<QString, QVariant> Records(QAudio::Mode mode)
 {
+    QHash<QString, QVariant> records;
     for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(mode))
-        snapshot.devices[kind] << FromAudio(info);
-    const QAudioDeviceInfo preferred = mode == QAudio::AudioOutput
-        ? QAudioDeviceInfo::defaultOutputDevice()
-        : QAudioDeviceInfo::defaultInputDevice();
-    if (!preferred.isNull())
-        snapshot.defaults[kind] = FromAudio(preferred);
+        records.insert(info.deviceName(), QVariant::fromValue(info));
+    return records;
+}
+
+void ListServerDevices(AvDeviceList::Snapshot& snapshot, int kind,
+    const QList<PulseDevices::Device>& devices, const QString& preferred,
+    const QHash<QString, QVariant>& records)
+{
+    for (const PulseDevices::Device& device : devices) {
+        if (device.monitor)
+            continue;
+        const AvDevice listed { device.name,
+            device.description.isEmpty() ? device.name : device.description,
+            records.value(device.name) };
+        snapshot.devices[kind] << listed;
+        if (device.name == preferred)
+            snapshot.defaults[kind] = listed;
+    }
 }
 
 bool SameDevices(const QList<AvDevice>& one, const QList<AvDevice>& other)
@@ -130,11 +140,23 @@ void AvDeviceList::Publish(const Snapshot& snapshot, quint64 answers)
         emit Changed();
 }
 
-AvDeviceList::Snapshot AvDeviceList::ListSystem()
+AvDeviceList::Snapshot AvDeviceList::FromSoundServer(const PulseDevices& server,
+    const QHash<QString, QVariant>& outputs, const QHash<QString, QVariant>& inputs)
 {
     Snapshot snapshot;
-    ListAudio(snapshot, AvDeviceSource::Speaker, QAudio::AudioOutput);
-    ListAudio(snapshot, AvDeviceSource::Microphone, QAudio::AudioInput);
+    if (!server.reached)
+        return snapshot;
+    ListServerDevices(
+        snapshot, AvDeviceSource::Speaker, server.sinks, server.defaultSink, outputs);
+    ListServerDevices(
+        snapshot, AvDeviceSource::Microphone, server.sources, server.defaultSource, inputs);
+    return snapshot;
+}
+
+AvDeviceList::Snapshot AvDeviceList::ListSystem()
+{
+    Snapshot snapshot = FromSoundServer(
+        PulseDevices::List(), Records(QAudio::AudioOutput), Records(QAudio::AudioInput));
     for (const QCameraInfo& info : QCameraInfo::availableCameras())
         snapshot.devices[AvDeviceSource::Camera] << FromCamera(info);
     snapshot.defaults[AvDeviceSource::Camera] = FromCamera(QCameraInfo::defaultCamera());

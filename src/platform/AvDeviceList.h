@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/AvDevice.h"
+#include "platform/PulseDevices.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QThread>
@@ -46,8 +48,15 @@ public:
     // (never once `context` is gone).
     void AfterFreshList(QObject* context, std::function<void()> then);
 
-    // Qt Multimedia's devices as they are now: slow, never on the GUI thread.
+    // The devices as they are now: the sound server's speakers and
+    // microphones and Qt Multimedia's cameras. Slow, never on the GUI
+    // thread.
     static Snapshot ListSystem();
+    // The sound server's sinks as speakers and its sources that are no
+    // monitor of a sink as microphones, with Qt Multimedia's record of each
+    // (by name) where it has one; nothing without a server.
+    static Snapshot FromSoundServer(const PulseDevices& server,
+        const QHash<QString, QVariant>& outputs, const QHash<QString, QVariant>& inputs);
     // The system's list, made on the GUI thread at the first call.
     static AvDeviceList& System();
 

@@ -1,5 +1,6 @@
 #include "platform/LocalRtcEngine.h"
 
+#include "core/PrivateFiles.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/RtcEngineEvents.h"
@@ -19,6 +20,7 @@ namespace {
 // Result codes, as real engines give them.
 constexpr int kErrInvalidArgument = -2;
 constexpr int kErrNotReady = -3;
+constexpr int kErrNotSupported = -4;
 constexpr int kErrNotInitialized = -7;
 constexpr int kErrJoinRefused = -17;
 constexpr int kErrCannotWrite = -1;
@@ -53,20 +55,6 @@ int ListKind(int type)
         return AvDeviceSource::Speaker;
     default:
         return AvDeviceSource::Camera;
-    }
-}
-
-// Where the system lists none, a fixed device stands in: the engine still
-// plays, records silence and sends its synthetic camera.
-RtcEngineDevice StandIn(int type)
-{
-    switch (type) {
-    case RtcEngineDevice::Microphone:
-        return { 0, type, QStringLiteral("default"), QStringLiteral("默认麦克风") };
-    case RtcEngineDevice::Speaker:
-        return { 0, type, QStringLiteral("default"), QStringLiteral("默认扬声器") };
-    default:
-        return { 0, type, QStringLiteral("synthetic"), QStringLiteral("模拟摄像头") };
     }
 }
 
@@ -260,7 +248,8 @@ int LocalRtcEngine::SetLogFile(const QString& path)
     if (path.isEmpty())
         return kErrInvalidArgument;
     m_logFile.setFileName(path);
-    if (!m_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!PrivateFiles::OpenForWriting(
+            m_logFile, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         qWarning() << "Local RTC engine: cannot write its log" << path;
         return kErrCannotWrite;
     }
@@ -285,9 +274,10 @@ int LocalRtcEngine::EnableLocalVideo(bool enabled)
     return 0;
 }
 
-int LocalRtcEngine::MuteLocalAudioStream(bool)
+// No sound is carried: muted is what the microphone always is here.
+int LocalRtcEngine::MuteLocalAudioStream(bool mute)
 {
-    return 0;
+    return mute ? 0 : kErrNotSupported;
 }
 
 int LocalRtcEngine::JoinChannel(const QString&, const QString& channel, qint64 uid)
@@ -310,6 +300,13 @@ int LocalRtcEngine::JoinChannel(const QString&, const QString& channel, qint64 u
     });
     ApplyVideoState();
     return 0;
+}
+
+// Engines on one machine meet without a key, and their channel is never
+// lost: a new key changes nothing.
+int LocalRtcEngine::RenewToken(const QString&)
+{
+    return m_bJoined ? 0 : kErrNotReady;
 }
 
 int LocalRtcEngine::LeaveChannel()
@@ -413,9 +410,12 @@ void LocalRtcEngine::CaptureWindow()
     OnVideoThread([channel = m_pChannel, frame] { channel->SendOwnFrame(frame); });
 }
 
-int LocalRtcEngine::SetScreenCaptureContentHint(int)
+// The window goes as captured, uncompressed: there is no choice to make.
+int LocalRtcEngine::SetScreenCaptureContentHint(int hint)
 {
-    return 0;
+    if (hint < RtcContentHintNone || hint > RtcContentHintDetails)
+        return kErrInvalidArgument;
+    return hint == RtcContentHintNone ? 0 : kErrNotSupported;
 }
 
 int LocalRtcEngine::StopScreenCapture()
@@ -429,9 +429,10 @@ int LocalRtcEngine::StopScreenCapture()
     return 0;
 }
 
-int LocalRtcEngine::EnableLoopbackRecording(bool, const QString&)
+// No sound is carried, the computer's neither.
+int LocalRtcEngine::EnableLoopbackRecording(bool enabled, const QString&)
 {
-    return 0;
+    return enabled ? kErrNotSupported : 0;
 }
 
 int LocalRtcEngine::StartAudioRecording(const QString& path, int quality)
@@ -494,7 +495,8 @@ int LocalRtcEngine::SetAudioMixingPosition(int position)
 }
 
 // The devices are read from the shared device list, listed again whenever
-// the device check or the device dialog asks.
+// the device check or the device dialog asks: the dialog, the device check
+// and the engines know the same devices, none where the system has none.
 int LocalRtcEngine::MonitorDeviceChange(bool)
 {
     return 0;
@@ -508,8 +510,6 @@ QList<RtcEngineDevice> LocalRtcEngine::Devices(int type)
     QList<RtcEngineDevice> devices;
     for (const AvDevice& device : SystemDevices().devices[ListKind(type)])
         devices.append({ devices.size(), type, device.id, device.text });
-    if (devices.isEmpty())
-        devices.append(StandIn(type));
     return devices;
 }
 

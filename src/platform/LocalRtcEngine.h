@@ -19,10 +19,9 @@ class RtcEngineEvents;
 // camera is a synthetic one (there is none on these machines), a shared
 // window is captured from the screen, recordings are WAV files of the
 // microphone, mixing plays through the chosen output, and the devices are
-// those of Qt Multimedia as AvDeviceList::System() last listed them (a
-// fixed list where there are none). Reports reach
-// the events receiver queued on the GUI thread; frames reach views and the
-// observer on the engine's video thread.
+// those AvDeviceList::System() last listed. Reports reach the events
+// receiver queued on the GUI thread; frames reach views and the observer
+// on the engine's video thread.
 class LocalRtcEngine : public QObject, public RtcEngine
 {
     Q_OBJECT
@@ -50,6 +49,7 @@ public:
     int EnableLocalVideo(bool enabled) override;
     int MuteLocalAudioStream(bool mute) override;
     int JoinChannel(const QString& token, const QString& channel, qint64 uid) override;
+    int RenewToken(const QString& token) override;
     int LeaveChannel() override;
     int RegisterVideoFrameObserver(RtcVideoFrameObserver* observer) override;
     int SetupLocalVideo(const RtcVideoCanvas& canvas) override;

@@ -124,6 +124,11 @@ int RecordingRtcEngine::JoinChannel(const QString& token, const QString& channel
     return answer(QStringLiteral("JoinChannel"), { token, channel, uid });
 }
 
+int RecordingRtcEngine::RenewToken(const QString& token)
+{
+    return answer(QStringLiteral("RenewToken"), { token });
+}
+
 int RecordingRtcEngine::LeaveChannel()
 {
     return answer(QStringLiteral("LeaveChannel"));

@@ -58,6 +58,7 @@ public:
     int EnableLocalVideo(bool enabled) override;
     int MuteLocalAudioStream(bool mute) override;
     int JoinChannel(const QString& token, const QString& channel, qint64 uid) override;
+    int RenewToken(const QString& token) override;
     int LeaveChannel() override;
     int RegisterVideoFrameObserver(RtcVideoFrameObserver* observer) override;
     int SetupLocalVideo(const RtcVideoCanvas& canvas) override;

@@ -63,6 +63,9 @@ public:
 
     // The join is reported later through OnJoinChannelSuccess().
     virtual int JoinChannel(const QString& token, const QString& channel, qint64 uid) = 0;
+    // A new key for the channel joined, for the joins from now on; a channel
+    // that is lost or whose key was refused is joined again with it at once.
+    virtual int RenewToken(const QString& token) = 0;
     virtual int LeaveChannel() = 0;
     // Not owned; replaces the one registered before. Null unregisters.
     virtual int RegisterVideoFrameObserver(RtcVideoFrameObserver* observer) = 0;
@@ -78,7 +81,7 @@ public:
     virtual int StartScreenCaptureByWindowId(
         qint64 windowId, const QRect& region, const RtcScreenCaptureParams& params)
         = 0;
-    // 1: prefer smooth motion to sharp detail.
+    // An RtcContentHint.
     virtual int SetScreenCaptureContentHint(int hint) = 0;
     virtual int StopScreenCapture() = 0;
     // Sends the computer's own sound, taken from the device `deviceName`.

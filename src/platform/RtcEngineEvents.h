@@ -12,7 +12,8 @@
 class RtcEngineEvents
 {
 public:
-    // The own join of `channel` as `uid` succeeded.
+    // The own join of `channel` as `uid` succeeded; again each time the
+    // engine has joined anew after the channel was lost.
     virtual void OnJoinChannelSuccess(const QString& channel, qint64 uid, int elapsedMs) = 0;
     virtual void OnRemoteUserJoined(qint64 uid, int elapsedMs) = 0;
     // `reason` 0: the participant left; 1: it was lost.

@@ -13,7 +13,6 @@ namespace {
 constexpr int kVolumeIndicationMs = 300;
 constexpr int kVolumeIndicationSmooth = 3;
 constexpr int kScreenShareFrameRate = 15;
-constexpr int kContentHintMotion = 1;
 
 } // namespace
 
@@ -103,6 +102,12 @@ bool RtcEngineProxy::StartVideo()
     if (engine.RegisterVideoFrameObserver(&m_lastFrames) != 0)
         qDebug() << "[ERROR] RTC engine: the frame observer was refused; no frame watchdog";
     return true;
+}
+
+bool RtcEngineProxy::RenewChannelKey(const QString& channelKey)
+{
+    m_strChannelKey = channelKey;
+    return m_pEngine && m_pEngine->RenewToken(channelKey) == 0;
 }
 
 bool RtcEngineProxy::LeaveChannel()
@@ -199,11 +204,14 @@ bool RtcEngineProxy::StartScreenShare(qint64 windowNumber, bool openAudio, bool 
     qDebug() << "startScreenCaptureByWindowId result:" << result;
     if (openAudio) {
         const QString microphone = MicrophoneName();
-        engine.EnableLoopbackRecording(true, microphone);
+        if (const int refused = engine.EnableLoopbackRecording(true, microphone))
+            qDebug() << "[ERROR] RTC engine: the computer's sound is not shared:" << refused;
         qDebug() << "startScreenShare device info" << microphone;
     }
-    if (smoothVideo)
-        engine.SetScreenCaptureContentHint(kContentHintMotion);
+    if (smoothVideo) {
+        if (const int refused = engine.SetScreenCaptureContentHint(RtcContentHintMotion))
+            qDebug() << "[ERROR] RTC engine: smooth motion is not preferred:" << refused;
+    }
     return true;
 }
 

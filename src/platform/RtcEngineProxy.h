@@ -47,6 +47,10 @@ public:
     // Joins the configured channel; true when the engine took the join. The
     // own join itself is reported later.
     bool StartVideo();
+    // A new key for the configured channel: a channel that is lost, or whose
+    // key was refused, is joined again with it at once. Only on an existing
+    // engine; true when it took the key.
+    bool RenewChannelKey(const QString& channelKey);
     // Leaves and drops the engine; nothing happens without one.
     bool LeaveChannel();
     // Only on an existing engine; true when it took the role.

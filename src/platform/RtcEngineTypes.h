@@ -20,12 +20,24 @@ enum RtcClientRole
     RtcRoleAudience = 2,
 };
 
+// What a shared window's encoder keeps when the bandwidth is short.
+enum RtcContentHint
+{
+    RtcContentHintNone = 0,
+    RtcContentHintMotion = 1, // every frame, the detail coarser
+    RtcContentHintDetails = 2, // sharp, frames dropped
+};
+
 // Error reports an engine makes through OnEngineError() that callers act on.
 enum RtcEngineError
 {
     // The media server refused the channel key: wrong, expired, or for
-    // another channel.
+    // another channel. The engine waits for a new key (RenewToken()).
     RtcErrInvalidToken = 110,
+    // The connection to the media server was lost, or could not be made:
+    // nothing is sent or received until the engine has joined again, which
+    // it tries by itself and reports as a join.
+    RtcErrConnectionLost = 112,
 };
 
 // What the engine encodes the local video into. A bitrate of 0 leaves it to

@@ -1,5 +1,7 @@
 #include "platform/WavRecorder.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QAudioInput>
 #include <QDataStream>
 #include <QDebug>
@@ -35,7 +37,7 @@ int WavRecorder::Start(const QString& path, const QAudioDeviceInfo& device, int 
 {
     Stop();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!PrivateFiles::OpenForWriting(m_file, QIODevice::WriteOnly | QIODevice::Truncate)) {
         qWarning() << "Recording: cannot write" << path << m_file.errorString();
         return -1;
     }

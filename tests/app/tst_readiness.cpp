@@ -67,6 +67,7 @@ public slots:
     void OnTeacherAvatarDownloaded() { calls << QStringLiteral("teacher avatar"); }
     void JoinRtcChannel() { calls << QStringLiteral("join"); }
     void OnCameraStatusClosed(int uid) { calls << QStringLiteral("tile closed %1").arg(uid); }
+    void OnMediaKeyRenewed(const QString& key) { calls << QStringLiteral("media key ") + key; }
 };
 
 class FakeMenuBar : public Recorder
@@ -87,6 +88,7 @@ public slots:
     void ShowAVTestDialog() { calls << QStringLiteral("device check"); }
     void OnButtonWithFreePress() { calls << QStringLiteral("free talk"); }
     void OnDefaultDeviceChanged(int, const QString&) { }
+    void SetMediaConnected(bool connected) { calls << QStringLiteral("media %1").arg(connected); }
 };
 
 class FakeChatWidget : public Recorder

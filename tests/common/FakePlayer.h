@@ -22,6 +22,7 @@ signals:
     void OnTeacherAvatarDownloaded();
     void JoinRtcChannel();
     void OnCameraStatusClosed(int uid);
+    void OnMediaKeyRenewed(const QString& channelKey);
 
 public slots:
     void SetPlayerOutVolume(int value) { outVolumes << value; }

@@ -3,6 +3,11 @@
 MediaClient::MediaClient(qint64 ownUid, bool sounding)
     : uid(ownUid)
 {
+    engine.SetOptions(Defaults(sounding));
+}
+
+JanusRtcEngine::Options MediaClient::Defaults(bool sounding)
+{
     JanusRtcEngine::Options options;
     options.iceAddress = QStringLiteral("127.0.0.1");
     options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
@@ -10,7 +15,7 @@ MediaClient::MediaClient(qint64 ownUid, bool sounding)
         ? QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5")
         : QStringLiteral("audiotestsrc is-live=true wave=silence");
     options.audioSink = QStringLiteral("fakesink sync=true");
-    engine.SetOptions(options);
+    return options;
 }
 
 bool MediaClient::Join(const QString& appId, const QString& key, const QString& room, bool audience)

@@ -17,6 +17,9 @@ class MediaClient : public RtcEngineEvents
 {
 public:
     explicit MediaClient(qint64 uid, bool sounding = true);
+    // What the constructor gives the engine: a moving test picture, a tone
+    // or silence, sound into a fake sink, everything on loopback.
+    static JanusRtcEngine::Options Defaults(bool sounding);
 
     // Creates the engine and joins; false when the engine refused at once.
     // An audience of a live lesson only watches.

@@ -41,9 +41,16 @@ MediaServer::~MediaServer()
     m_process.waitForFinished(1000);
 }
 
+void MediaServer::Kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
 bool MediaServer::Start()
 {
-    m_dwPort = FreePort();
+    if (m_dwPort == 0)
+        m_dwPort = FreePort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NVCLASS_JANUS_SECRET"), m_strSecret);
     env.insert(QStringLiteral("NVCLASS_JANUS_ADMIN_KEY"), m_strAdminKey);

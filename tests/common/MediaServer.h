@@ -14,8 +14,11 @@ public:
     MediaServer();
     ~MediaServer();
 
-    // False (with the reason logged) when it did not come up.
+    // False (with the reason logged) when it did not come up. Started again
+    // after Kill(), it comes up on the same port with the same secrets.
     bool Start();
+    // Ends the server at once, as a crash would.
+    void Kill();
     QString Url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_dwPort); }
     QString Secret() const { return m_strSecret; }
     QString AdminKey() const { return m_strAdminKey; }

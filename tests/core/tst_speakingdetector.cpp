@@ -87,18 +87,18 @@ private slots:
     {
         QTemporaryDir folder;
         const QDateTime start(QDate(2026, 12, 13), QTime(9, 5, 7));
-        QCOMPARE(RecordingFile::NameFor(start), QStringLiteral("20261213090507.aac"));
+        QCOMPARE(RecordingFile::NameFor(start), QStringLiteral("20261213090507.wav"));
         const QString first = RecordingFile::PathFor(folder.path(), start);
-        QCOMPARE(first, folder.path() + QStringLiteral("/20261213090507.aac"));
+        QCOMPARE(first, folder.path() + QStringLiteral("/20261213090507.wav"));
         QFile(first).open(QIODevice::WriteOnly);
         const QString second = RecordingFile::PathFor(folder.path(), start);
-        QCOMPARE(second, folder.path() + QStringLiteral("/20261213090507_1.aac"));
+        QCOMPARE(second, folder.path() + QStringLiteral("/20261213090507_1.wav"));
         QFile(second).open(QIODevice::WriteOnly);
         QCOMPARE(RecordingFile::PathFor(folder.path(), start),
-            folder.path() + QStringLiteral("/20261213090507_2.aac"));
+            folder.path() + QStringLiteral("/20261213090507_2.wav"));
         // The default folder ends in a slash; the doubled one is harmless.
         QCOMPARE(RecordingFile::PathFor(folder.path() + '/', start.addSecs(1)),
-            folder.path() + QStringLiteral("//20261213090508.aac"));
+            folder.path() + QStringLiteral("//20261213090508.wav"));
     }
 };
 

@@ -170,7 +170,8 @@ private slots:
             << 1 << "USB" << QVariantList { QVariantList { 0, "id:USB 麦克风" } };
         QTest::newRow("no such device") << 1 << "HDMI" << QVariantList {};
         QTest::newRow("an empty name") << 2 << "" << QVariantList {};
-        QTest::newRow("a camera is never looked up") << 3 << "模拟摄像头" << QVariantList {};
+        QTest::newRow("camera") << 3 << "模拟摄像头" << QVariantList { QVariantList { 3, "id:模拟摄像头" } };
+        QTest::newRow("no other kind") << 4 << "模拟摄像头" << QVariantList {};
     }
 
     void aDeviceIsFoundByItsName()
@@ -183,7 +184,7 @@ private slots:
         // Not filled before: the lists are made first, for every type.
         QVERIFY(m_engine->Operations().contains(QStringLiteral("Devices")));
         QCOMPARE(selections(), selected);
-        if (selected.isEmpty() && (type == 1 || type == 2))
+        if (selected.isEmpty() && type >= 1 && type <= 3)
             QVERIFY(log.contains(QStringLiteral("cannot find device id from devicename")));
     }
 

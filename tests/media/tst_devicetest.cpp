@@ -79,6 +79,7 @@ public slots:
     void OnDeviceManagerEnum() { }
     void BeginRecord() { }
     void OnButtonWithFreePress() { }
+    void SetMediaConnected(bool) { }
     void OnDefaultDeviceChanged(int type, const QString& name)
     {
         chosen << QStringLiteral("%1 %2").arg(type).arg(name);
@@ -587,24 +588,34 @@ private slots:
         QCOMPARE(list->itemText(2), QStringLiteral("speaker 2"));
     }
 
-    void aChosenDeviceIsToldToTheDeviceDialog()
+    // A device chosen is the one the check uses from then on, and the one
+    // the lesson's engine is told to use.
+    void aChosenDeviceIsUsedAndToldToTheDeviceDialog()
     {
         Open(2, 2, 2);
+        Form().combox4AOut->setCurrentIndex(1);
         emit Form().combox4AOut->activated(1);
         Run(QStringLiteral("tab2"));
+        Form().combox4AIn->setCurrentIndex(1);
         emit Form().combox4AIn->activated(1);
         // The capture runs at once, before "检测麦克风".
         QVERIFY(m_wizard->Analyser());
         QVERIFY(m_wizard->Analyser()->isOpen());
         QCOMPARE(Form().btn4AInCheck->text(), QStringLiteral("检测麦克风"));
-        emit Form().combox4Camera->activated(1);
-        QCOMPARE(m_menu.chosen,
-            (QStringList { QStringLiteral("2 speaker 2"), QStringLiteral("1 microphone 2") }));
-        // Coming back captures from the first row again.
-        Form().combox4AIn->setCurrentIndex(1);
+        Run(QStringLiteral("tab3"));
         m_devices->opened.clear();
-        Run(QStringLiteral("tab1 tab2"));
-        QCOMPARE(m_devices->opened, QStringList { QStringLiteral("input microphone 1") });
+        Form().combox4Camera->setCurrentIndex(1);
+        emit Form().combox4Camera->activated(1);
+        QCOMPARE(m_devices->opened, QStringList { QStringLiteral("camera camera 2") });
+        QCOMPARE(m_menu.chosen,
+            (QStringList { QStringLiteral("2 speaker 2"), QStringLiteral("1 microphone 2"),
+                QStringLiteral("3 camera 2") }));
+        // Coming back, each step opens the device chosen.
+        m_devices->opened.clear();
+        Run(QStringLiteral("tab1 tab2 tab3"));
+        QCOMPARE(m_devices->opened,
+            (QStringList { QStringLiteral("input microphone 2"),
+                QStringLiteral("camera camera 2") }));
     }
 
     void theMeterShowsThreeTimesTheLevel_data()

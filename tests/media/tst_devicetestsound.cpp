@@ -26,18 +26,22 @@
 
 namespace {
 
-QAudioDeviceInfo Microphone(const QString& name)
+// Any source of the server, a monitor too, as Qt Multimedia has it.
+QAudioDeviceInfo Source(const QString& name)
 {
-    for (const AvDevice& device : AvDeviceSource::System().Devices(AvDeviceSource::Microphone)) {
-        if (device.id == name)
-            return device.record.value<QAudioDeviceInfo>();
+    for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioInput)) {
+        if (info.deviceName() == name)
+            return info;
     }
     return QAudioDeviceInfo();
 }
 
-int RowOf(const QComboBox* list, const QString& text)
+QStringList Ids(const QComboBox* list)
 {
-    return list->findText(text);
+    QStringList ids;
+    for (int row = 0; row < list->count(); ++row)
+        ids << list->itemData(row).value<AvDevice>().id;
+    return ids;
 }
 
 } // namespace
@@ -60,6 +64,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.Start(), "the sound server did not start");
+        // A microphone that hears what the sink plays (no monitor: those are
+        // no microphones).
+        QVERIFY(!nvclass::test::SoundServer::Pactl({ QStringLiteral("load-module"),
+            QStringLiteral("module-remap-source"), QStringLiteral("master=test_sink.monitor"),
+            QStringLiteral("source_name=loop_mic") })
+                     .isEmpty());
         RegisterResources();
         Nexus::Instance()->Starting();
         m_player = std::make_unique<Player>();
@@ -78,11 +88,13 @@ private slots:
         m_wizard->ShowDialog();
     }
 
+    // The server's sinks and its sources that are no monitor, defaults
+    // first, shown by the server's descriptions.
     void theListsShowTheServersDevicesDefaultsFirst()
     {
-        QCOMPARE(m_wizard->Form().combox4AOut->itemText(0), QStringLiteral("test_sink"));
-        QCOMPARE(m_wizard->Form().combox4AIn->itemText(0), QStringLiteral("test_mic"));
-        QVERIFY(RowOf(m_wizard->Form().combox4AIn, QStringLiteral("test_sink.monitor")) > 0);
+        QCOMPARE(Ids(m_wizard->Form().combox4AOut), QStringList { "test_sink" });
+        QCOMPARE(Ids(m_wizard->Form().combox4AIn), (QStringList { "test_mic", "loop_mic" }));
+        QCOMPARE(m_wizard->Form().combox4AOut->itemText(0), QStringLiteral("Null Output"));
         QCOMPARE(m_wizard->Form().combox4Camera->count(), 0);
         QCOMPARE(m_wizard->Form().slider4AOut->value(), 255);
     }
@@ -94,7 +106,7 @@ private slots:
         QCOMPARE(format.channelCount(), 1);
         QCOMPARE(format.sampleSize(), 16);
         // What reaches the sink, heard on its monitor.
-        QAudioInput monitor(Microphone(QStringLiteral("test_sink.monitor")), format);
+        QAudioInput monitor(Source(QStringLiteral("test_sink.monitor")), format);
         MICVolumeAnalyse heard(format, nullptr);
         heard.Start();
         monitor.start(&heard);
@@ -141,13 +153,13 @@ private slots:
 
     void aMicrophoneChoiceMetersAtOnce()
     {
-        // The sink's monitor as the microphone while the test sound plays:
-        // the meter moves without a press on the check button.
+        // The microphone that hears the sink, chosen while the test sound
+        // plays: the meter moves without a press on the check button.
         m_wizard->OnBtnAudioOutClicked();
         m_wizard->AudioOutPlay();
         QTRY_COMPARE(m_wizard->AudioOutput()->state(), QAudio::ActiveState);
         m_wizard->AudioInputDeviceChanged(
-            RowOf(m_wizard->Form().combox4AIn, QStringLiteral("test_sink.monitor")));
+            int(Ids(m_wizard->Form().combox4AIn).indexOf(QStringLiteral("loop_mic"))));
         QTRY_VERIFY_WITH_TIMEOUT(m_wizard->Form().progressBar->value() > 50, 5000);
         m_wizard->HideDialog();
         QVERIFY(!m_wizard->AudioInput());

@@ -55,6 +55,10 @@ public slots:
     void ShowAVTestDialog() { calls << QStringLiteral("device check"); }
     void OnButtonWithFreePress() { calls << QStringLiteral("free talk"); }
     void OnDefaultDeviceChanged(int, const QString&) { }
+    void SetMediaConnected(bool connected)
+    {
+        calls << (connected ? QStringLiteral("media back") : QStringLiteral("media down"));
+    }
 
 public:
     FakeMenuBar()
@@ -193,6 +197,44 @@ private slots:
         m_engine->Events()->OnEngineError(code);
         QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaKeyRefused) }), shown);
         QCOMPARE(notices.size(), shown);
+    }
+
+    // A lost media channel is told once, however often the engine reports
+    // it, and the tool bar says it is down until the engine has joined
+    // again by itself. That join takes none of the lesson's first steps
+    // again: they would mute the microphone the user opened.
+    void aLostChannelIsToldOnceUntilItIsBack()
+    {
+        ownJoin();
+        player().OnMuteLocalAudio(0);
+        QSignalSpy notices(&m_window->Middle(), &MiddleArea::ShowMsgNotifyWidget);
+        m_menu->calls.clear();
+        m_engine->ClearCalls();
+        m_engine->Events()->OnEngineError(RtcErrConnectionLost);
+        m_engine->Events()->OnEngineError(RtcErrConnectionLost);
+        QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaLost) }), 1);
+        QCOMPARE(m_menu->calls, QStringList { "media down" });
+
+        ownJoin();
+        QCOMPARE(m_menu->calls, (QStringList { "media down", "media back" }));
+        QCOMPARE(m_engine->Operations(), QStringList());
+        QCOMPARE(notices.size(), 1);
+
+        // Lost again: told again; a lesson left meanwhile starts the next
+        // one with a tool bar that says nothing is down.
+        m_engine->Events()->OnEngineError(RtcErrConnectionLost);
+        QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaLost) }), 2);
+        player().OnCleanUp();
+        QCOMPARE(m_menu->calls, (QStringList { "media down", "media back", "media down", "media back" }));
+    }
+
+    // The key fetched with a renewed classroom connection reaches the engine.
+    void aRenewedMediaKeyReachesTheEngine()
+    {
+        m_engine->ClearCalls();
+        emit data()->MediaKeyRenewed(QStringLiteral("key-r10001-2101-renewed"));
+        QTRY_COMPARE(m_engine->Operations(), QStringList { "RenewToken" });
+        QCOMPARE(m_engine->Calls().first().arguments, QVariantList { "key-r10001-2101-renewed" });
     }
 
     void theLessonsChannelIsJoinedWithItsKey()
@@ -562,6 +604,31 @@ private slots:
         QCOMPARE(other->geometry(), QRect(8 + 2 * (width + 4), 8, width, height));
     }
 
+    // A student watches the teacher's share, which opens in full screen;
+    // meanwhile the pane is laid out again and resized. Back from full
+    // screen, each tile has its own place in the pane as it is now.
+    void aTileBackFromFullScreenHasItsOwnPlace()
+    {
+        data()->m_dwUserId = kStudent;
+        data()->m_dwUserRole = RoleStudent;
+        PlayerItem* own = openTile(kStudent);
+        QVERIFY(own);
+        camera(kTeacher, true, true);
+        QTRY_VERIFY(player().Tile(kTeacher) && player().Tile(kTeacher)->IsFullScreen());
+        PlayerItem* share = player().Tile(kTeacher);
+        emit player().PlayerSizeAdjust();
+        player().resize(player().width(), player().height() - 40);
+        emit player().PlayerSizeAdjust();
+
+        share->playFullScreen();
+        QVERIFY(!share->IsFullScreen());
+        const int half = player().height() / 2;
+        QCOMPARE(share->parentWidget(), &player());
+        QCOMPARE(share->geometry(), QRect(0, 0, player().width(), half));
+        QCOMPARE(own->geometry(), QRect(0, half, player().width(), half));
+        QVERIFY(share->isVisible() && own->isVisible());
+    }
+
     // The areas are laid out again when the count crosses between none,
     // one or two, and three or more.
     void theAreasFollowTheTileCount_data()
@@ -674,6 +741,41 @@ private slots:
         QVERIFY(m_engine->Operations().contains(QStringLiteral("StopScreenCapture")));
         QVERIFY(!picker->IsSharing());
         QTRY_VERIFY(!alive);
+    }
+
+    // The camera toggle during a share ends it (camera and share are one
+    // state in the room); the camera comes back as it was when the share
+    // began, while its right lasts.
+    void aShareEndedByTheCameraLeavesTheCameraAsItWas_data()
+    {
+        QTest::addColumn<bool>("cameraBefore");
+        QTest::addColumn<bool>("rightAfter");
+        QTest::addColumn<bool>("cameraBack");
+        QTest::newRow("on before") << true << true << true;
+        QTest::newRow("off before") << false << true << false;
+        QTest::newRow("on before, its right gone") << true << false << false;
+    }
+
+    void aShareEndedByTheCameraLeavesTheCameraAsItWas()
+    {
+        QFETCH(bool, cameraBefore);
+        QFETCH(bool, rightAfter);
+        QFETCH(bool, cameraBack);
+        data()->SetPermission(PermissionCamera);
+        if (cameraBefore)
+            QVERIFY(openTile(kTeacher));
+        auto* picker = new ScreenShare;
+        player().OnScreenShare(0x2a00007);
+        picker->SetSharing(true);
+        QVERIFY(openTile(kTeacher)); // the share's own announcement, as the room echoes it
+        if (!rightAfter)
+            data()->SetPermission(0);
+        QSignalSpy told(data(), &DataManager::LocalCameraStatusNofity);
+        camera(kTeacher, false);
+        QVERIFY(!picker->IsSharing());
+        QCOMPARE(told.size(), cameraBack ? 1 : 0);
+        if (cameraBack)
+            QCOMPARE(told.first().first().toInt(), 1);
     }
 
     void aCleanUpLeavesTheChannelAndReportsTheOwnCameraOnce()

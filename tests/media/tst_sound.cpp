@@ -1,5 +1,6 @@
 #include "SoundServer.h"
 #include "TestEnv.h"
+#include "ToneFile.h"
 
 #include "app/Nexus.h"
 #include "core/Timings.h"
@@ -22,30 +23,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kRate = 44100;
-
-// A stereo 16-bit WAV of a 440 Hz tone, `ms` long.
-void WriteTone(const QString& path, int ms)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const quint32 frames = quint32(qint64(kRate) * ms / 1000);
-    const quint32 bytes = frames * 4;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + bytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(2) << quint32(kRate) << quint32(kRate * 4)
-        << quint16(4) << quint16(16);
-    out.writeRawData("data", 4);
-    out << bytes;
-    for (quint32 i = 0; i < frames; ++i) {
-        const qint16 sample = qint16(12000 * std::sin(2 * M_PI * 440 * i / kRate));
-        out << sample << sample;
-    }
-}
 
 // The fields of a WAV header that matter here.
 struct WavHeader
@@ -203,7 +180,7 @@ private slots:
     void aRecordingIsAReadableFileAsLongAsItRan()
     {
         LocalRtcEngine engine;
-        const QString path = m_files.filePath(QStringLiteral("20261213101500.aac"));
+        const QString path = m_files.filePath(QStringLiteral("20261213101500.wav"));
         QCOMPARE(engine.StartAudioRecording(path, 2), 0);
         QElapsedTimer clock;
         clock.start();
@@ -228,7 +205,7 @@ private slots:
         Nexus::Instance()->Starting();
         PulseSystemVolume().SetOutputVolume(1.0f); // what the sink's monitor hears
         const QString tone = m_files.filePath(QStringLiteral("伴奏.wav"));
-        WriteTone(tone, 3000);
+        QVERIFY(nvclass::test::WriteTone(tone, 3000, 440));
         Player player;
         Nexus::SetPane(Nexus::Pane::Player, &player);
         QWidget area;

@@ -141,6 +141,15 @@ class TestChannelRecovery : public QObject
         return count;
     }
 
+    int mediaKeyRequests(int userId) const
+    {
+        int count = 0;
+        for (const auto& entry : m_service->requestLog().entries())
+            count += entry.path.startsWith(QLatin1String("/api/media/key/room/"))
+                && entry.path.endsWith(QStringLiteral("/%1/token").arg(userId));
+        return count;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -306,6 +315,22 @@ private slots:
             QVERIFY2(types.contains(listType), qPrintable(QString::number(listType)));
         QVERIFY(!types.contains(98)); // the like count is kept
         QTRY_COMPARE(lessonView(*student), before);
+    }
+
+    // A renewed channel fetches the lesson's media key again and hands it
+    // on, so that a media channel lost meanwhile (or whose key a restarted
+    // service no longer signs) joins again with it at once.
+    void aRenewedChannelFetchesTheMediaKeyAgain()
+    {
+        auto student = enter("student1");
+        QueuedSpy renewed(&student->data(), &DataManager::MediaKeyRenewed);
+        m_service->requestLog().clear();
+        QVERIFY(m_service->closeConnection(QString::number(student->userId())));
+        QVERIFY(renewed.wait(10000));
+        QCOMPARE(renewed.size(), 1);
+        QCOMPARE(renewed.first().first().toString(), student->data().m_strChannelKey.get());
+        QVERIFY(!student->data().m_strChannelKey.get().isEmpty());
+        QCOMPARE(mediaKeyRequests(student->userId()), 1);
     }
 
     void aRefusedReopeningIsTriedAgain()

@@ -428,6 +428,32 @@ private slots:
         QCOMPARE(SentMessages(*m_service, target, 194).size(), 0);
     }
 
+    // A window shared with the camera on is announced as a share: the room
+    // keeps the camera on and learns of the share.
+    void aShareWithTheCameraOnIsAnnouncedAsAShare()
+    {
+        auto teacher = join("teacher");
+        auto student = join("student1");
+        const int uid = teacher->userId();
+        auto cameraOf = [&](ClientHarness& viewer) {
+            const UserInfoPtr user = viewer.data().GetUserInfo(uid);
+            return user ? user->m_dwActionStatus & (ActionCameraOn | ActionCameraOff) : 0;
+        };
+        emit teacher->data().OpenVideo();
+        QTRY_COMPARE(teacher->data().ActionStatus() & ActionCameraOn, int(ActionCameraOn));
+        QTRY_COMPARE(cameraOf(*student), int(ActionCameraOn));
+
+        emit teacher->data().OpenVideo(false);
+        QVERIFY(serviceGot(uid, 194, 2));
+        const QJsonObject share
+            = SentMessages(*m_service, uid, 194).last().value("data").toObject();
+        QCOMPARE(share.value("value").toString(), QStringLiteral("open"));
+        QCOMPARE(share.value("screenShare").toBool(), true);
+        QTRY_VERIFY(student->data().GetUserInfo(uid)->m_bScreenShareStatus);
+        QCOMPARE(cameraOf(*student), int(ActionCameraOn));
+        QCOMPARE(teacher->data().ActionStatus() & ActionCameraOn, int(ActionCameraOn));
+    }
+
     void likesReachTheRoomOnce()
     {
         auto teacher = join("teacher");

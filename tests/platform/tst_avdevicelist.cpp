@@ -1,3 +1,4 @@
+#include "SoundServer.h"
 #include "TestEnv.h"
 
 #include "platform/AvDeviceList.h"
@@ -199,6 +200,70 @@ private slots:
             Names(source->Devices(AvDeviceSource::Microphone)), (QStringList { "mic-a", "mic-b" }));
         QCOMPARE(source->DefaultDevice(AvDeviceSource::Microphone).id, QStringLiteral("mic-a"));
         QVERIFY(source->Devices(AvDeviceSource::Camera).isEmpty());
+    }
+
+    // Speakers and microphones are the sound server's own: its sinks, and
+    // its sources that are no monitor of a sink; the names Qt gives the
+    // sound system's plug-ins are no devices.
+    void theSoundServersDevicesAreListed_data()
+    {
+        QTest::addColumn<bool>("reached");
+        QTest::addColumn<QString>("defaultSource");
+        QTest::addColumn<QStringList>("speakers");
+        QTest::addColumn<QStringList>("microphones");
+        QTest::addColumn<QString>("defaultMicrophone");
+        const QStringList speakers { "alsa_output.analog" };
+        const QStringList microphones { "alsa_input.analog", "usb_mic" };
+        QTest::newRow("a server") << true << "usb_mic" << speakers << microphones << "usb_mic";
+        QTest::newRow("a monitor as default source: no default microphone")
+            << true << "alsa_output.analog.monitor" << speakers << microphones << "";
+        QTest::newRow("no server: no devices")
+            << false << "usb_mic" << QStringList() << QStringList() << "";
+    }
+
+    void theSoundServersDevicesAreListed()
+    {
+        QFETCH(bool, reached);
+        QFETCH(QString, defaultSource);
+        QFETCH(QStringList, speakers);
+        QFETCH(QStringList, microphones);
+        QFETCH(QString, defaultMicrophone);
+        PulseDevices server;
+        server.reached = reached;
+        server.sinks = { { "alsa_output.analog", "Built-in Audio", false } };
+        server.sources = { { "alsa_output.analog.monitor", "Monitor of Built-in Audio", true },
+            { "alsa_input.analog", "Built-in Microphone", false }, { "usb_mic", "", false } };
+        server.defaultSink = QStringLiteral("alsa_output.analog");
+        server.defaultSource = defaultSource;
+        const QHash<QString, QVariant> qtOutputs { { "alsa_output.analog", 1 }, { "lavrate", 2 },
+            { "samplerate", 3 } };
+        const QHash<QString, QVariant> qtInputs { { "alsa_output.analog.monitor", 4 },
+            { "usb_mic", 5 }, { "speexrate", 6 } };
+        const AvDeviceList::Snapshot listed
+            = AvDeviceList::FromSoundServer(server, qtOutputs, qtInputs);
+        QCOMPARE(Names(listed.devices[AvDeviceSource::Speaker]), speakers);
+        QCOMPARE(Names(listed.devices[AvDeviceSource::Microphone]), microphones);
+        QCOMPARE(listed.defaults[AvDeviceSource::Microphone].id, defaultMicrophone);
+        if (!reached)
+            return;
+        const AvDevice usb = listed.devices[AvDeviceSource::Microphone].last();
+        QCOMPARE(usb.text, QStringLiteral("usb_mic")); // no description: its name
+        QCOMPARE(usb.record, QVariant(5));
+        QCOMPARE(listed.devices[AvDeviceSource::Speaker].first().text,
+            QStringLiteral("Built-in Audio"));
+    }
+
+    // A sound server of the test's own: its null sink and source, and no
+    // monitor, are what the system lists.
+    void theSystemListsWhatTheServerHas()
+    {
+        nvclass::test::SoundServer server;
+        QVERIFY(server.Start());
+        const AvDeviceList::Snapshot listed = AvDeviceList::ListSystem();
+        QCOMPARE(Names(listed.devices[AvDeviceSource::Speaker]), QStringList { "test_sink" });
+        QCOMPARE(Names(listed.devices[AvDeviceSource::Microphone]), QStringList { "test_mic" });
+        QCOMPARE(listed.defaults[AvDeviceSource::Microphone].id, QStringLiteral("test_mic"));
+        QVERIFY(listed.devices[AvDeviceSource::Microphone].first().record.isValid());
     }
 };
 

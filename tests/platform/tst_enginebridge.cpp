@@ -1,3 +1,4 @@
+#include "SoundServer.h"
 #include "TestEnv.h"
 
 #include "platform/EngineBridge.h"
@@ -217,9 +218,10 @@ private slots:
         const RtcEngine* destroyed = m_pEngine.get();
         cleanup(); // the destroyed engine must not stay in use
         QVERIFY(&RtcEngine::Instance() != destroyed);
-        // The local engine: a microphone at least (a fixed one where the
-        // system has none), which it selects; an unknown id or a missing
-        // file it refuses.
+        // The local engine: the sound server's microphone, which it
+        // selects; an unknown id or a missing file it refuses.
+        nvclass::test::SoundServer sound;
+        QVERIFY(sound.Start());
         DeviceRecords devices;
         MacEnumerateDevices(devices, 0);
         QVERIFY(!devices.empty());

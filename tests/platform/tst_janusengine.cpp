@@ -2,12 +2,16 @@
 // server of the test's own, with keys from the local service.
 
 #include "MediaLesson.h"
+#include "MediaRooms.h"
 #include "MediaTokens.h"
 #include "SeedData.h"
+#include "SoundServer.h"
 #include "TestEnv.h"
+#include "ToneFile.h"
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -87,14 +91,20 @@ private slots:
     void cleanupTestCase();
     void twoClientsSeeAndHearEachOther();
     void fourClientsSeeEveryOther();
-    void aNewCameraTakesOverWhileSending();
+    void aNewMicrophoneTakesOverWhileSending();
+    void aStalledMicrophoneLeavesThePictureMoving();
+    void theOwnPictureShowsWhileItsPreviewRuns();
     void volumeReportsNameWhoSounds();
     void aRecordingHoldsWhatTheOthersSay();
+    void theAccompanimentIsHeardByTheOthers_data();
+    void theAccompanimentIsHeardByTheOthers();
     void refusedKeys_data();
     void refusedKeys();
+    void aRenewedKeyJoinsAfterARefusal();
     void onlyMembersGetAKey_data();
     void onlyMembersGetAKey();
     void serviceWithoutServerKeepsTheLocalEngine();
+    void aLostServerIsJoinedAgainOnceItIsBack();
 
 private:
     std::unique_ptr<MediaClient> Join(qint64 uid, const QString& key = QString())
@@ -102,10 +112,15 @@ private:
         return m_lesson->Join(uid, key);
     }
     QString FetchKey(qint64 uid) { return m_lesson->FetchKey(uid); }
+    // A client whose moving picture goes with the given sound source and
+    // sink; null when its join is refused.
+    std::unique_ptr<MediaClient> JoinWithSound(
+        qint64 uid, const QString& audioSource, const QString& audioSink);
     qint64 Member(int index) const { return m_lesson->Member(index); }
     // Every client sees moving pictures of every other and hears it.
     void VerifyMeshes(const QList<MediaClient*>& clients);
 
+    nvclass::test::SoundServer m_sound;
     std::unique_ptr<MediaLesson> m_lesson;
     MediaServer* m_server = nullptr;
     ClassroomService* m_service = nullptr;
@@ -114,10 +129,26 @@ private:
     QTemporaryDir m_files;
 };
 
+std::unique_ptr<MediaClient> tst_JanusEngine::JoinWithSound(
+    qint64 uid, const QString& audioSource, const QString& audioSink)
+{
+    auto client = std::make_unique<MediaClient>(uid);
+    JanusRtcEngine::Options options;
+    options.iceAddress = QStringLiteral("127.0.0.1");
+    options.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
+    options.audioSource = audioSource;
+    options.audioSink = audioSink;
+    client->engine.SetOptions(options);
+    if (!client->Join(m_server->Url(), FetchKey(uid), m_strRoom))
+        return nullptr;
+    return client;
+}
+
 void tst_JanusEngine::initTestCase()
 {
     if (!JanusRtcEngine::Available())
         QSKIP("GStreamer's WebRTC element is not installed");
+    QVERIFY(m_sound.Start()); // before anything lists the devices
     m_lesson = std::make_unique<MediaLesson>();
     ServiceSettings settings;
     settings.extraStudents = 4;
@@ -207,26 +238,78 @@ void tst_JanusEngine::fourClientsSeeEveryOther()
         QTRY_VERIFY_WITH_TIMEOUT(all.at(i)->offline.contains(all.at(3)->uid), kMediaMs);
 }
 
-// The camera chosen while in the lesson replaces the old one in the running
-// pipeline; the others' picture goes on.
-void tst_JanusEngine::aNewCameraTakesOverWhileSending()
+// The microphone chosen while in the lesson replaces the old one in the
+// running pipeline; the others' sound goes on.
+void tst_JanusEngine::aNewMicrophoneTakesOverWhileSending()
 {
     auto viewer = Join(Member(0));
     auto sender = std::make_unique<MediaClient>(Member(1));
-    JanusRtcEngine::Options devices; // the camera follows the selection
-    devices.iceAddress = QStringLiteral("127.0.0.1");
-    devices.audioSource = QStringLiteral("audiotestsrc is-live=true wave=silence");
-    devices.audioSink = QStringLiteral("fakesink sync=true");
+    JanusRtcEngine::Options devices = MediaClient::Defaults(true);
+    devices.audioSource.clear(); // the microphone follows the selection
     sender->engine.SetOptions(devices);
     QVERIFY(viewer && sender->Join(m_server->Url(), FetchKey(sender->uid), m_strRoom));
     QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(sender->uid), kMediaMs);
-    const QString camera = sender->engine.Devices(RtcEngineDevice::Camera).first().id;
-    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, camera), 0);
-    QCOMPARE(sender->engine.DeviceInUse(RtcEngineDevice::Camera), camera);
-    const quint64 frames = viewer->Frames(sender->uid);
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 24, kMediaMs);
-    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Camera, QStringLiteral("none")), int(-2));
+    const QString microphone = sender->engine.Devices(RtcEngineDevice::Microphone).value(0).id;
+    QCOMPARE(microphone, QStringLiteral("test_mic"));
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Microphone, microphone), 0);
+    QCOMPARE(sender->engine.DeviceInUse(RtcEngineDevice::Microphone), microphone);
+    const quint64 sound = viewer->engine.RemoteAudioBuffers(sender->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->engine.RemoteAudioBuffers(sender->uid) > sound + 50, kMediaMs);
+    QCOMPARE(sender->engine.SelectDevice(RtcEngineDevice::Microphone, QStringLiteral("none")),
+        int(-2));
     QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
+}
+
+// A microphone whose sound server stops delivering (its source suspended,
+// as a sound server does with a device that stalls) holds up nothing but
+// its own sound: the camera's picture goes on arriving at the others.
+void tst_JanusEngine::aStalledMicrophoneLeavesThePictureMoving()
+{
+    using nvclass::test::SoundServer;
+    auto viewer = Join(Member(0));
+    auto sender = JoinWithSound(Member(1), QStringLiteral("pulsesrc device=test_mic"),
+        QStringLiteral("fakesink sync=true"));
+    QVERIFY(viewer && sender);
+    const qint64 uid = sender->uid;
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > 5, kMediaMs);
+
+    SoundServer::Pactl({ QStringLiteral("suspend-source"), QStringLiteral("test_mic"),
+        QStringLiteral("1") });
+    QTRY_VERIFY(SoundServer::Pactl({ QStringLiteral("list"), QStringLiteral("sources"),
+                                         QStringLiteral("short") })
+                    .contains(QStringLiteral("SUSPENDED")));
+    const quint64 frames = viewer->Frames(uid);
+    // A second and a half of the camera's 24 frames a second.
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > frames + 36, kMediaMs);
+    SoundServer::Pactl({ QStringLiteral("suspend-source"), QStringLiteral("test_mic"),
+        QStringLiteral("0") });
+    QVERIFY(viewer->errors.isEmpty() && sender->errors.isEmpty());
+}
+
+// The own view gets the camera's pictures only between StartPreview() and
+// StopPreview(); the others' picture is the clock.
+void tst_JanusEngine::theOwnPictureShowsWhileItsPreviewRuns()
+{
+    auto viewer = Join(Member(0));
+    auto sender = Join(Member(1));
+    QVERIFY(viewer && sender);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(sender->uid), kMediaMs);
+    auto own = std::make_shared<VideoFrameSink>();
+    sender->engine.SetupLocalVideo({ sender->uid, own });
+    auto aSecondGoesBy = [&] {
+        const quint64 clock = viewer->Frames(sender->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > clock + 24, kMediaMs);
+    };
+    aSecondGoesBy();
+    QCOMPARE(own->FrameCount(), quint64(0));
+
+    QCOMPARE(sender->engine.StartPreview(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(own->FrameCount() > 12, kMediaMs);
+    QCOMPARE(sender->engine.StopPreview(), 0);
+    aSecondGoesBy();
+    const quint64 stopped = own->FrameCount();
+    aSecondGoesBy();
+    QCOMPARE(own->FrameCount(), stopped);
 }
 
 // Each report interval a client names its own microphone's loudness and
@@ -285,7 +368,7 @@ void tst_JanusEngine::aRecordingHoldsWhatTheOthersSay()
     QVERIFY(recorder && speaker);
     const qint64 tone = speaker->uid;
     QTRY_VERIFY_WITH_TIMEOUT(recorder->engine.RemoteAudioLevel(tone) > 0.05f, kMediaMs);
-    const QString path = m_files.filePath(QStringLiteral("20261214013000.aac"));
+    const QString path = m_files.filePath(QStringLiteral("20261214013000.wav"));
     QCOMPARE(recorder->engine.StartAudioRecording(path, 2), 0);
     // Pieces of 20 ms: two seconds of the tone.
     const quint64 pieces = recorder->engine.RemoteAudioBuffers(tone);
@@ -302,6 +385,60 @@ void tst_JanusEngine::aRecordingHoldsWhatTheOthersSay()
     const int pitch = Pitch(recording, 8000, 1.0);
     QVERIFY2(pitch >= 420 && pitch <= 460, qPrintable(QString::number(pitch)));
     QVERIFY(recorder->errors.isEmpty() && speaker->errors.isEmpty());
+}
+
+void tst_JanusEngine::theAccompanimentIsHeardByTheOthers_data()
+{
+    QTest::addColumn<bool>("microphoneMuted");
+    QTest::addColumn<bool>("loopback");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("sent, the microphone muted") << true << false << false << true;
+    QTest::newRow("in place of a sounding microphone") << false << false << true << true;
+    QTest::newRow("for the own ears only") << true << true << false << false;
+}
+
+// A participant plays a file of a 1 kHz tone into the lesson while its
+// microphone sounds a 440 Hz tone or is muted: another participant's
+// recording holds the file's pitch, at the volume set for it; a file
+// played for the own ears only sends nothing.
+void tst_JanusEngine::theAccompanimentIsHeardByTheOthers()
+{
+    QFETCH(bool, microphoneMuted);
+    QFETCH(bool, loopback);
+    QFETCH(bool, replace);
+    QFETCH(bool, heard);
+    const QString file = m_files.filePath(QStringLiteral("伴奏.wav"));
+    QVERIFY(nvclass::test::WriteTone(file, 20000, 1000));
+    auto listener = m_lesson->Join(Member(0), QString(), false);
+    // The file is heard here through the sound server, as in a client.
+    auto player = JoinWithSound(Member(1),
+        QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.5"),
+        QStringLiteral("autoaudiosink"));
+    QVERIFY(listener && player);
+    const qint64 uid = player->uid;
+    QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(uid) > 0.05f, kMediaMs);
+    player->engine.MuteLocalAudioStream(microphoneMuted);
+    QCOMPARE(player->engine.StartAudioMixing(file, loopback, replace, 1), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine.AudioMixingPosition() > 500, kMediaMs);
+
+    const quint64 pieces = listener->engine.RemoteAudioBuffers(uid);
+    const QString path = m_files.filePath(QStringLiteral("listener.wav"));
+    QCOMPARE(listener->engine.StartAudioRecording(path, 2), 0);
+    // Pieces of 20 ms: two seconds of what arrives, if anything does.
+    const quint64 clock = listener->Frames(uid);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->Frames(uid) > clock + 48, kMediaMs);
+    listener->engine.StopAudioRecording();
+    QCOMPARE(listener->engine.RemoteAudioBuffers(uid) > pieces + 50, heard);
+    if (heard) {
+        const int pitch = Pitch(ReadRecording(path), 4000, 1.0);
+        QVERIFY2(pitch >= 960 && pitch <= 1040, qPrintable(QString::number(pitch)));
+        QCOMPARE(player->engine.AdjustAudioMixingVolume(0), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(uid) < 0.01f, kMediaMs);
+    }
+    QCOMPARE(player->engine.AudioMixingDuration(), 20000);
+    QCOMPARE(player->engine.StopAudioMixing(), 0);
+    QVERIFY(listener->errors.isEmpty() && player->errors.isEmpty());
 }
 
 void tst_JanusEngine::refusedKeys_data()
@@ -333,6 +470,22 @@ void tst_JanusEngine::refusedKeys()
     QTRY_VERIFY_WITH_TIMEOUT(!client->errors.isEmpty(), kMediaMs);
     QCOMPARE(client->errors, QList<int> { RtcErrInvalidToken });
     QCOMPARE(client->joined, 0);
+}
+
+// A refused key waits for a new one, which joins at once.
+void tst_JanusEngine::aRenewedKeyJoinsAfterARefusal()
+{
+    const MediaTokens tokens(m_server->Secret());
+    auto viewer = Join(Member(0));
+    auto client = Join(
+        Member(1), tokens.channelKey(m_strRoom, QDateTime::currentSecsSinceEpoch() - 60));
+    QVERIFY(viewer && client);
+    QTRY_COMPARE_WITH_TIMEOUT(client->errors, QList<int> { RtcErrInvalidToken }, kMediaMs);
+    QCOMPARE(client->joined, 0);
+    QCOMPARE(client->engine.RenewToken(FetchKey(client->uid)), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(client->joined, 1, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(client->uid) > 5, kMediaMs);
+    QCOMPARE(client->errors, QList<int> { RtcErrInvalidToken });
 }
 
 void tst_JanusEngine::onlyMembersGetAKey_data()
@@ -379,6 +532,46 @@ void tst_JanusEngine::serviceWithoutServerKeepsTheLocalEngine()
     reply->deleteLater();
     QVERIFY(!JanusRtcEngine::Serves(answer.value(QStringLiteral("appId")).toString()));
     QVERIFY(JanusRtcEngine::Serves(m_server->Url()));
+}
+
+// The media server ends at once (as in a crash) and is started again on its
+// port: each client reports the loss once, keeps trying, and once the
+// service has made the rooms again each joins by itself and sends what it
+// sent before: both see and hear each other again within 15 s.
+void tst_JanusEngine::aLostServerIsJoinedAgainOnceItIsBack()
+{
+    auto first = Join(Member(0));
+    auto second = Join(Member(1));
+    QVERIFY(first && second);
+    VerifyMeshes({ first.get(), second.get() });
+    second->engine.MuteLocalAudioStream(true);
+
+    QSignalSpy made(m_service->mediaRooms(), &nvclass::service::MediaRooms::roomsReady);
+    m_server->Kill();
+    for (MediaClient* client : { first.get(), second.get() }) {
+        QTRY_COMPARE_WITH_TIMEOUT(client->errors, QList<int> { RtcErrConnectionLost }, kMediaMs);
+        QTRY_VERIFY_WITH_TIMEOUT(client->remote.isEmpty(), kMediaMs);
+    }
+    QVERIFY(m_server->Start());
+    QElapsedTimer back;
+    back.start();
+    QVERIFY(made.wait(kMediaMs));
+    for (MediaClient* client : { first.get(), second.get() })
+        QTRY_COMPARE_WITH_TIMEOUT(client->joined, 2, kMediaMs);
+    for (auto [viewer, sender] : { std::pair(first.get(), second.get()),
+             std::pair(second.get(), first.get()) }) {
+        const quint64 frames = viewer->Frames(sender->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 5, kMediaMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(second->engine.RemoteAudioLevel(first->uid) > 0.05f, kMediaMs);
+    QVERIFY2(back.elapsed() < 15000, qPrintable(QString::number(back.elapsed())));
+    // What was switched off stays off.
+    const quint64 sound = first->engine.RemoteAudioBuffers(second->uid);
+    const quint64 clock = first->Frames(second->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(second->uid) > clock + 24, kMediaMs);
+    QCOMPARE(first->engine.RemoteAudioBuffers(second->uid), sound);
+    for (MediaClient* client : { first.get(), second.get() })
+        QCOMPARE(client->errors, QList<int> { RtcErrConnectionLost });
 }
 
 NVCLASS_TEST_MAIN(tst_JanusEngine)

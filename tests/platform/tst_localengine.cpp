@@ -2,6 +2,8 @@
 #include "LogCapture.h"
 #include "TestEnv.h"
 
+#include "platform/AvDeviceList.h"
+#include "platform/AvDeviceSource.h"
 #include "platform/LastFrameMap.h"
 #include "platform/LocalRtcEngine.h"
 
@@ -59,6 +61,77 @@ private slots:
         QCOMPARE(engine.JoinChannel(QStringLiteral("k"), QStringLiteral("r"), 1), 0);
         QVERIFY(engine.JoinChannel(QStringLiteral("k"), QStringLiteral("r"), 1) != 0);
         engine.Release();
+    }
+
+    // The engine carries no sound and sends a window uncompressed: what it
+    // cannot do is refused, not reported as done.
+    void whatTheEngineCannotDoIsRefused_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("argument");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("microphone muted") << "mute" << 1 << true;
+        QTest::newRow("microphone sent") << "mute" << 0 << false;
+        QTest::newRow("computer's sound off") << "loopback" << 0 << true;
+        QTest::newRow("computer's sound sent") << "loopback" << 1 << false;
+        QTest::newRow("no content hint") << "hint" << int(RtcContentHintNone) << true;
+        QTest::newRow("motion preferred") << "hint" << int(RtcContentHintMotion) << false;
+        QTest::newRow("unknown hint") << "hint" << 9 << false;
+    }
+
+    void whatTheEngineCannotDoIsRefused()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, argument);
+        QFETCH(bool, done);
+        Client client(folder(), 2101);
+        int result = 0;
+        if (call == QLatin1String("mute"))
+            result = client.engine.MuteLocalAudioStream(argument != 0);
+        else if (call == QLatin1String("loopback"))
+            result = client.engine.EnableLoopbackRecording(argument != 0, QStringLiteral("mic"));
+        else
+            result = client.engine.SetScreenCaptureContentHint(argument);
+        QCOMPARE(result == 0, done);
+    }
+
+    void theLogIsItsOwnersOnly()
+    {
+        LocalRtcEngine engine;
+        nvclass::test::EngineReports reports;
+        engine.Create(QStringLiteral("local"), &reports);
+        const QString path = folder() + QStringLiteral("/Agora.log");
+        QCOMPARE(engine.SetLogFile(path), 0);
+        engine.Release();
+        QCOMPARE(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The engine offers what the device check lists, no made-up device
+    // where the system has none (these machines have no camera).
+    void theEngineListsTheSystemsDevices_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("microphones") << int(RtcEngineDevice::Microphone)
+                                     << int(AvDeviceSource::Microphone);
+        QTest::newRow("speakers") << int(RtcEngineDevice::Speaker) << int(AvDeviceSource::Speaker);
+        QTest::newRow("cameras") << int(RtcEngineDevice::Camera) << int(AvDeviceSource::Camera);
+    }
+
+    void theEngineListsTheSystemsDevices()
+    {
+        QFETCH(int, type);
+        QFETCH(int, kind);
+        LocalRtcEngine engine;
+        QStringList offered;
+        for (const RtcEngineDevice& device : engine.Devices(type))
+            offered << device.id;
+        QStringList listed;
+        for (const AvDevice& device : AvDeviceList::System().CurrentOrListNow().devices[kind])
+            listed << device.id;
+        QCOMPARE(offered, listed);
+        QCOMPARE(engine.DeviceInUse(type).isEmpty(), listed.isEmpty());
     }
 
     void participantsSeeEachOtherJoinSendAndLeave()

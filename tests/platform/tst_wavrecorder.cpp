@@ -42,10 +42,37 @@ class tst_WavRecorder : public QObject
 private slots:
     void sourcesAddUp_data();
     void sourcesAddUp();
+    void theFileIsItsOwnersOnly_data();
+    void theFileIsItsOwnersOnly();
 
 private:
     QTemporaryDir m_files;
 };
+
+// A lesson's sound is the user's alone, also in a file that was there.
+void tst_WavRecorder::theFileIsItsOwnersOnly_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new file") << false;
+    QTest::newRow("file readable by all before") << true;
+}
+
+void tst_WavRecorder::theFileIsItsOwnersOnly()
+{
+    QFETCH(bool, existing);
+    const QString path = m_files.filePath(QStringLiteral("private-%1.wav").arg(existing));
+    if (existing) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+            | QFile::ReadOther);
+    }
+    WavRecorder recorder;
+    QCOMPARE(recorder.Start(path, QAudioDeviceInfo(), kFileRate), 0);
+    recorder.Stop();
+    QCOMPARE(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+        QFile::ReadOwner | QFile::WriteOwner);
+}
 
 void tst_WavRecorder::sourcesAddUp_data()
 {

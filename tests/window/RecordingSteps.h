@@ -32,7 +32,7 @@ inline QString StartRecording(MenuBar& bar)
 inline QStringList Recordings(const QString& folder)
 {
     QStringList paths;
-    for (const QString& name : QDir(folder).entryList({ "*.aac" }, QDir::Files))
+    for (const QString& name : QDir(folder).entryList({ "*.wav" }, QDir::Files))
         paths << QDir(folder).filePath(name);
     return paths;
 }

@@ -5,14 +5,22 @@
 #include "TestEnv.h"
 
 #include "app/Nexus.h"
+#include "core/NoticeCodes.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "media/Player.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/janus/JanusRtcEngine.h"
+#include "window/BottomArea.h"
 #include "window/MainWindow.h"
+#include "window/toolbar/MenuBar.h"
+#include "window/MiddleArea.h"
 #include "window/RightArea.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -20,6 +28,8 @@ namespace {
 
 // Entry, the media server's connections and frames on a loaded machine.
 constexpr int kWaitMs = 30000;
+// Media is back this soon after the media server, without a user's help.
+constexpr int kBackMs = 15000;
 
 // A student in the same lesson: its data layer on the local service and a
 // networked engine of its own in the lesson's media room.
@@ -124,6 +134,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!player().Tile(studentUid), kWaitMs);
         student.reset();
         QVERIFY(player().Tile(teacherUid()));
+    }
+
+    // The media server ends at once and is started again on its port. The
+    // teacher is told once, and while media is down the tool bar's camera
+    // and microphone say so; with nobody touching either client, each
+    // receives the other's moving video again within 15 s of the server's
+    // return, and the buttons are back.
+    void mediaComesBackWithTheServer()
+    {
+        auto student = std::make_unique<Student>(m_lesson->Service());
+        QVERIFY(student->JoinChannel());
+        const int studentUid = student->client.userId();
+        student->SwitchCamera(true);
+        emit Nexus::GetDataManager()->LocalCameraStatusNofity(1);
+        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) >= 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) >= 2, kWaitMs);
+        MenuBar& bar = m_window->Bottom().Bar();
+        QPushButton* camera = bar.Button(QStringLiteral("buttonVideo"));
+        QPushButton* microphone = bar.Button(QStringLiteral("buttonMacphone"));
+        QVERIFY(camera->isEnabled() && microphone->isEnabled());
+        QSignalSpy notices(&m_window->Middle(), &MiddleArea::ShowMsgNotifyWidget);
+
+        m_lesson->Server().Kill();
+        QTRY_VERIFY_WITH_TIMEOUT(!camera->isEnabled(), kWaitMs);
+        QVERIFY(!microphone->isEnabled());
+        const quint64 painted = paintedFrames(studentUid);
+        const quint64 received = student->media.Frames(teacherUid());
+        QVERIFY(m_lesson->Server().Start());
+        QElapsedTimer back;
+        back.start();
+        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) > painted + 10, kBackMs);
+        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) > received + 10, kBackMs);
+        QVERIFY2(back.elapsed() < kBackMs, qPrintable(QString::number(back.elapsed())));
+        QVERIFY(camera->isEnabled() && microphone->isEnabled());
+        QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaLost) }), 1);
+
+        emit student->client.data().SendUserLogoutMsg(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!player().Tile(studentUid), kWaitMs);
     }
 };
 

@@ -213,7 +213,7 @@ private slots:
                 && Nexus::GetSettings()->m_bRecording,
             20000);
         QTRY_COMPARE_WITH_TIMEOUT(
-            QDir(folder.path()).entryList({ "*.aac" }, QDir::Files).size(), 3, kWaitMs);
+            QDir(folder.path()).entryList({ "*.wav" }, QDir::Files).size(), 3, kWaitMs);
     }
 };
 

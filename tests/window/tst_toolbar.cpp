@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(QString(settings()->m_strLastRecordChannel), QStringLiteral("room-1"));
         const QVariantList first = m_engine.Calls().last().arguments;
         QVERIFY(first[0].toString().startsWith(m_records.path() + '/'));
-        QVERIFY(first[0].toString().endsWith(".aac"));
+        QVERIFY(first[0].toString().endsWith(".wav"));
         QCOMPARE(first[1].toInt(), 2);
         QCOMPARE(button("buttonRecord")->x(), bar().width() - 104);
         QCOMPARE(button("buttonRecord")->toolTip(), QStringLiteral("结束录音"));

@@ -82,8 +82,7 @@ void ClassroomService::startMediaRooms()
 {
     if (m_settings.mediaServerUrl.isEmpty() || m_mediaRooms)
         return;
-    m_mediaRooms = new MediaRooms(QUrl(m_settings.mediaServerUrl), m_settings.mediaServerAdminKey,
-        m_mediaTokens, m_settings.mediaPublishers, this);
+    m_mediaRooms = new MediaRooms(m_settings, m_mediaTokens, this);
     QStringList rooms;
     for (const Lesson& lesson : m_seed.lessons())
         rooms.append(lesson.roomNo);

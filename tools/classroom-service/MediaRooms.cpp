@@ -1,44 +1,70 @@
 #include "MediaRooms.h"
 
 #include "MediaTokens.h"
+#include "ServiceSettings.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkRequest>
+
+#include <algorithm>
+#include <utility>
 
 namespace nvclass::service {
 
 namespace {
 
-constexpr int kRetryMs = 1000;
+Q_LOGGING_CATEGORY(lcMedia, "nvclass.service.media", QtInfoMsg)
+
 // The service's own requests need a token too; it is used at once.
 constexpr qint64 kOwnTokenSeconds = 600;
-// The server's error for a room that exists already.
+// The server's answers to a token or a key it does not take, and its
+// answer for a room that exists already.
+constexpr int kTokenRefused = 403;
+constexpr int kAdminKeyRefused = 433;
 constexpr int kRoomExists = 427;
+
+int ErrorCode(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toInt();
+}
+
+QJsonObject PluginData(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("plugindata"))
+        .toObject()
+        .value(QStringLiteral("data"))
+        .toObject();
+}
 
 } // namespace
 
-MediaRooms::MediaRooms(const QUrl& server, const QString& adminKey, const MediaTokens& tokens,
-    int publishers, QObject* parent)
+MediaRooms::MediaRooms(const ServiceSettings& settings, const MediaTokens& tokens, QObject* parent)
     : QObject(parent)
-    , m_server(server)
-    , m_adminKey(adminKey)
+    , m_server(settings.mediaServerUrl)
+    , m_adminKey(settings.mediaServerAdminKey)
     , m_tokens(tokens)
-    , m_publishers(publishers)
+    , m_publishers(settings.mediaPublishers)
+    , m_firstRetryMs(settings.mediaRetryMs)
+    , m_maxRetryMs(std::max(settings.mediaRetryMaxMs, settings.mediaRetryMs))
+    , m_nextRetryMs(settings.mediaRetryMs)
 {
     m_retry.setSingleShot(true);
-    m_retry.setInterval(kRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &MediaRooms::connectToServer);
     connect(&m_socket, &QWebSocket::textMessageReceived, this, &MediaRooms::onMessage);
     connect(&m_socket, &QWebSocket::connected, this, [this] {
         send({ { QStringLiteral("janus"), QStringLiteral("create") } });
     });
-    connect(&m_socket, &QWebSocket::disconnected, this, [this] {
-        if (!m_bReady)
-            m_retry.start();
-    });
+    connect(&m_socket, &QWebSocket::disconnected, this, &MediaRooms::onConnectionEnded);
+}
+
+// Closing the connection here is no loss of the server.
+MediaRooms::~MediaRooms()
+{
+    m_socket.disconnect(this);
 }
 
 void MediaRooms::create(const QStringList& rooms)
@@ -51,9 +77,44 @@ void MediaRooms::connectToServer()
 {
     m_session = 0;
     m_handle = 0;
+    m_pending = m_rooms;
     QNetworkRequest request(m_server);
     request.setRawHeader("Sec-WebSocket-Protocol", "janus-protocol");
     m_socket.open(request);
+}
+
+// The connection failed, was closed after a refusal, or the server went
+// away: a server that went away comes back without its rooms.
+void MediaRooms::onConnectionEnded()
+{
+    if (m_bReady) {
+        m_bReady = false;
+        m_nextRetryMs = m_firstRetryMs;
+        qCWarning(lcMedia).noquote() << "Media server at" << m_server.toString()
+                             << "went away; the lesson rooms are made again once it is back";
+        m_trouble = Trouble::Unreachable;
+    } else if (m_trouble == Trouble::None) {
+        // A refusal closes the connection too; it was said already.
+        explain(Trouble::Unreachable,
+            QStringLiteral("cannot be reached (%1)").arg(m_socket.errorString()));
+    }
+    retryLater();
+}
+
+void MediaRooms::retryLater()
+{
+    if (m_retry.isActive())
+        return;
+    m_retry.start(m_nextRetryMs);
+    m_nextRetryMs = std::min(m_nextRetryMs * 2, m_maxRetryMs);
+}
+
+void MediaRooms::explain(Trouble trouble, const QString& reason)
+{
+    if (std::exchange(m_trouble, trouble) == trouble)
+        return;
+    qCWarning(lcMedia).noquote() << "Media server at" << m_server.toString() << reason
+                         << "- the service keeps trying, less and less often";
 }
 
 void MediaRooms::send(const QJsonObject& request)
@@ -70,16 +131,22 @@ void MediaRooms::send(const QJsonObject& request)
         QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-// One request at a time: create the session, attach, then each room.
+// One request at a time: create the session, attach, then each room. Once
+// the rooms are made the connection stays open only to notice the server
+// going away.
 void MediaRooms::onMessage(const QString& text)
 {
     const QJsonObject reply = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString kind = reply.value(QStringLiteral("janus")).toString();
-    if (kind == QLatin1String("ack"))
+    if (m_bReady || kind == QLatin1String("ack"))
         return;
     if (kind == QLatin1String("error")) {
-        qWarning() << "Media server refused the service:" << text.left(300);
-        m_socket.close();
+        if (ErrorCode(reply) == kTokenRefused)
+            refused(Trouble::TokenRefused,
+                QStringLiteral("refuses the service's token (403): NVCLASS_JANUS_SECRET of the "
+                               "service must equal token_auth_secret of the server"));
+        else
+            refused(Trouble::Refused, QStringLiteral("refused the service: %1").arg(text.left(300)));
         return;
     }
     const qint64 id = reply.value(QStringLiteral("data"))
@@ -95,29 +162,39 @@ void MediaRooms::onMessage(const QString& text)
         m_handle = id;
         createNext();
     } else {
-        const QJsonObject data = reply.value(QStringLiteral("plugindata"))
-                                     .toObject()
-                                     .value(QStringLiteral("data"))
-                                     .toObject();
-        const int error = data.value(QStringLiteral("error_code")).toInt();
-        if (error != 0 && error != kRoomExists)
-            qWarning() << "Media server: room not made:" << data.value(QStringLiteral("error"));
-        createNext();
+        onRoomReply(reply);
     }
+}
+
+void MediaRooms::onRoomReply(const QJsonObject& reply)
+{
+    const QJsonObject data = PluginData(reply);
+    const int error = data.value(QStringLiteral("error_code")).toInt();
+    if (error == kAdminKeyRefused) {
+        refused(Trouble::AdminKeyRefused,
+            QStringLiteral("refuses the service's admin key (433): NVCLASS_JANUS_ADMIN_KEY of the "
+                           "service must equal admin_key of the server's VideoRoom plugin"));
+        return;
+    }
+    if (error != 0 && error != kRoomExists)
+        qCWarning(lcMedia) << "Media server: room not made:" << data.value(QStringLiteral("error"));
+    createNext();
+}
+
+void MediaRooms::refused(Trouble trouble, const QString& reason)
+{
+    explain(trouble, reason);
+    m_socket.close();
 }
 
 void MediaRooms::createNext()
 {
-    if (m_rooms.isEmpty()) {
-        send({ { QStringLiteral("janus"), QStringLiteral("destroy") } });
-        m_bReady = true;
-        m_socket.close();
-        qInfo() << "Media server rooms made at" << m_server.toString();
-        emit roomsReady();
+    if (m_pending.isEmpty()) {
+        finish();
         return;
     }
     const QJsonObject body { { QStringLiteral("request"), QStringLiteral("create") },
-        { QStringLiteral("room"), m_rooms.takeFirst() },
+        { QStringLiteral("room"), m_pending.takeFirst() },
         { QStringLiteral("admin_key"), m_adminKey }, { QStringLiteral("publishers"), m_publishers },
         { QStringLiteral("signed_tokens"), true }, { QStringLiteral("require_pvtid"), true },
         { QStringLiteral("is_private"), true },
@@ -126,6 +203,17 @@ void MediaRooms::createNext()
         { QStringLiteral("permanent"), false } };
     send({ { QStringLiteral("janus"), QStringLiteral("message") },
         { QStringLiteral("body"), body } });
+}
+
+// The session is not needed any more; the connection is.
+void MediaRooms::finish()
+{
+    send({ { QStringLiteral("janus"), QStringLiteral("destroy") } });
+    m_bReady = true;
+    m_trouble = Trouble::None;
+    m_nextRetryMs = m_firstRetryMs;
+    qCInfo(lcMedia) << "Media server rooms made at" << m_server.toString();
+    emit roomsReady();
 }
 
 } // namespace nvclass::service

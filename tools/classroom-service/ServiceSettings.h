@@ -93,6 +93,10 @@ struct ServiceSettings
     qint64 mediaKeyLifetimeSec = 6 * 3600;
     // Senders a room takes: a teacher and thirty students, and a spare.
     int mediaPublishers = 32;
+    // While the media server cannot be reached or refuses the service, it is
+    // tried again after this pause, doubled at each failure up to the ceiling.
+    int mediaRetryMs = 1000;
+    int mediaRetryMaxMs = 30000;
 
     bool usesTls() const { return !certificatePath.isEmpty() && !privateKeyPath.isEmpty(); }
 };

@@ -1,5 +1,6 @@
 #include "platform/janus/JanusRtcEngine.h"
 
+#include "core/Timings.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/RtcEngineEvents.h"
@@ -88,6 +89,8 @@ JanusRtcEngine::JanusRtcEngine()
 {
     gst_init_check(nullptr, nullptr, nullptr);
     connect(&m_volumeTimer, &QTimer::timeout, this, &JanusRtcEngine::ReportVolumes);
+    m_rejoinTimer.setSingleShot(true);
+    connect(&m_rejoinTimer, &QTimer::timeout, this, &JanusRtcEngine::OpenSession);
 }
 
 JanusRtcEngine::~JanusRtcEngine()
@@ -154,6 +157,8 @@ int JanusRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
     m_bVideoEnabled = false;
     m_bLocalVideo = true;
     m_bAudioMuted = false;
+    m_bPreview = false;
+    m_bShareMotion = false;
     m_dwProfile = RtcProfileCommunication;
     m_dwRole = RtcRoleBroadcaster;
     m_config = RtcVideoEncoderConfig();
@@ -169,6 +174,7 @@ void JanusRtcEngine::Release()
     StopScreenCapture();
     EnableLoopbackRecording(false, QString());
     LeaveChannel();
+    m_mixer.Stop();
     m_router.Clear();
     m_pEvents = nullptr;
 }
@@ -285,13 +291,20 @@ int JanusRtcEngine::MuteLocalAudioStream(bool mute)
 
 // The sources run all the time; a switched-off stream stops at its valve,
 // so that switching it on again is immediate. A shared window takes the
-// camera's place.
+// camera's place. An accompaniment is sent with or without the microphone:
+// a muted microphone mutes only itself.
 void JanusRtcEngine::ApplySending()
 {
     if (!m_pPipeline)
         return;
     m_pPipeline->SendVideo(m_bVideoEnabled && m_bLocalVideo && m_dwSharedWindow == 0);
-    m_pPipeline->SendAudio(!m_bAudioMuted);
+    m_pPipeline->ShowPreview(m_bVideoEnabled && m_bLocalVideo && m_bPreview);
+    const bool mixing = m_mixer.IsMixing();
+    const bool accompanimentSent = mixing && !m_bMixLoopback;
+    m_pPipeline->MixMicrophone(!m_bAudioMuted && !(mixing && m_bMixReplace));
+    m_pPipeline->MixAccompaniment(accompanimentSent);
+    m_pPipeline->SendAudio(!m_bAudioMuted || accompanimentSent);
+    m_pPipeline->HearAccompaniment(mixing ? m_options.audioSink : QString());
 }
 
 int JanusRtcEngine::JoinChannel(const QString& token, const QString& channel, qint64 uid)
@@ -302,14 +315,30 @@ int JanusRtcEngine::JoinChannel(const QString& token, const QString& channel, qi
         return kErrInvalidArgument;
     if (m_bJoined)
         return kErrJoinRefused;
-    const int split = token.indexOf(QLatin1Char('|'));
-    const QString sessionToken = split < 0 ? token : token.left(split);
-    m_strRoomToken = split < 0 ? token : token.mid(split + 1);
+    TakeKey(token);
     m_strChannel = channel;
     m_dwUid = uid;
     if (!StartPipeline())
         return kErrNoMedia;
     m_bJoined = true;
+    m_bLost = false;
+    m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
+    OpenSession();
+    return 0;
+}
+
+// The key is the pair "<session token>|<room token>".
+void JanusRtcEngine::TakeKey(const QString& token)
+{
+    const int split = token.indexOf(QLatin1Char('|'));
+    m_strSessionToken = split < 0 ? token : token.left(split);
+    m_strRoomToken = split < 0 ? token : token.mid(split + 1);
+}
+
+void JanusRtcEngine::OpenSession()
+{
+    if (!m_bJoined || m_pSession)
+        return;
     ++m_dwChannelSession;
     m_joinTime.start();
     m_pSession = new JanusSession(this);
@@ -320,7 +349,20 @@ int JanusRtcEngine::JoinChannel(const QString& token, const QString& channel, qi
         [this](qint64 handle, const QJsonObject& data, const QJsonObject&) {
             OnPluginEvent(handle, data);
         });
-    m_pSession->Open(QUrl(m_strServer), sessionToken);
+    m_pSession->Open(QUrl(m_strServer), m_strSessionToken);
+}
+
+// A channel that is up keeps its connection: the key serves its next join.
+int JanusRtcEngine::RenewToken(const QString& token)
+{
+    if (!m_bJoined)
+        return kErrNotReady;
+    TakeKey(token);
+    if (m_bInRoom)
+        return 0;
+    DropConnection(); // an attempt under way still has the old key
+    m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
+    OpenSession();
     return 0;
 }
 
@@ -331,14 +373,21 @@ bool JanusRtcEngine::StartPipeline()
     format.frameRate = m_config.frameRate;
     if (m_config.bitrate > 0)
         format.videoBitrate = m_config.bitrate * 1000;
-    m_pPipeline = std::make_unique<MediaPipeline>(format, [this](const QImage& frame) {
-        if (m_router.DeliverLocal(frame)) {
-            const QSize size = frame.size();
-            Later([this, size] {
-                m_pEvents->OnFirstLocalVideoFrame(size, int(m_joinTime.elapsed()));
-            });
-        }
-    });
+    MediaPipeline::Accompaniment accompaniment;
+    accompaniment.sampleRate = m_mixer.Format().sampleRate();
+    accompaniment.channels = m_mixer.Format().channelCount();
+    accompaniment.pull = [this](char* samples, qint64 bytes) { return m_mixer.Pull(samples, bytes); };
+    m_pPipeline = std::make_unique<MediaPipeline>(
+        format,
+        [this](const QImage& frame) {
+            if (m_router.DeliverLocal(frame)) {
+                const QSize size = frame.size();
+                Later([this, size] {
+                    m_pEvents->OnFirstLocalVideoFrame(size, int(m_joinTime.elapsed()));
+                });
+            }
+        },
+        accompaniment);
     m_pPipeline->Microphone().SetInterval(m_dwVolumeIntervalMs);
     ApplySending();
     if (m_pPipeline->SetVideoSource(VideoSource()) && m_pPipeline->SetAudioSource(AudioSource())
@@ -414,6 +463,8 @@ void JanusRtcEngine::OnPublisherJoined(const QJsonObject& reply)
     const QJsonObject data = JanusSession::PluginData(reply);
     m_dwPrivateId = data.value(QStringLiteral("private_id")).toVariant().toLongLong();
     m_bInRoom = true;
+    m_bLost = false;
+    m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
     qDebug() << "Media engine: joined" << m_strChannel << "as" << m_dwUid;
     m_pEvents->OnJoinChannelSuccess(m_strChannel, m_dwUid, int(m_joinTime.elapsed()));
     ApplyPublishing();
@@ -468,7 +519,7 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
     Feed& feed = m_mapFeeds[id];
     const qint64 uid = feed.uid;
     feed.handle = handle;
-    feed.link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    feed.link = NewLink();
     feed.link->Audio().SetInterval(m_dwVolumeIntervalMs);
     connect(feed.link, &WebRtcLink::LocalCandidate, this,
         [this, handle](int mline, const QString& candidate) {
@@ -499,6 +550,14 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
         { QStringLiteral("token"), m_strRoomToken } };
     m_pSession->Message(
         handle, join, {}, [this, id](const QJsonObject& offer) { OnSubscriberOffer(id, offer); });
+}
+
+WebRtcLink* JanusRtcEngine::NewLink()
+{
+    auto* link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    if (m_options.lossShare > 0 || m_options.roundTripMs > 0)
+        link->TryNetwork(m_options.lossShare, m_options.roundTripMs);
+    return link;
 }
 
 void JanusRtcEngine::OnSubscriberOffer(const QString& id, const QJsonObject& reply)
@@ -560,7 +619,7 @@ void JanusRtcEngine::ApplyPublishing()
 WebRtcLink* JanusRtcEngine::Publish(
     qint64 handle, const QList<GstElement*>& tees, std::function<void(int, const QString&)> failed)
 {
-    auto* publisher = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
+    WebRtcLink* publisher = NewLink();
     connect(publisher, &WebRtcLink::LocalCandidate, this,
         [this, handle](int mline, const QString& candidate) {
             m_pSession->Trickle(handle, mline, candidate);
@@ -600,13 +659,37 @@ void JanusRtcEngine::Unpublish()
 }
 
 // The server answers a key it does not take with 403 (the session part) or
-// 433 (the room part); any other failure is passed on as the server said.
+// 433 (the room part): the same key would be refused again. Anything else
+// (the server cannot be reached, went away, restarted and does not know the
+// room yet, still holds the own join of a connection it has not noticed
+// was lost) may pass: the channel is joined again later, and the loss is
+// reported once.
 void JanusRtcEngine::Fail(int code, const QString& reason)
 {
-    qWarning() << "Media engine: the media server refused or lost the channel:" << code << reason;
-    TearDown();
-    const bool keyRefused = code == kServerUnauthorized || code == kRoomUnauthorized;
-    m_pEvents->OnEngineError(keyRefused ? RtcErrInvalidToken : code);
+    QList<qint64> dropped;
+    for (const Feed& feed : qAsConst(m_mapFeeds)) {
+        if (!feed.share)
+            dropped.append(feed.uid);
+    }
+    DropConnection();
+    for (qint64 uid : qAsConst(dropped))
+        m_pEvents->OnRemoteUserOffline(uid, 1);
+    if (code == kServerUnauthorized || code == kRoomUnauthorized) {
+        qWarning() << "Media engine: the media server refused the channel's key:" << code << reason;
+        m_pEvents->OnEngineError(RtcErrInvalidToken);
+        return;
+    }
+    RejoinLater();
+    if (std::exchange(m_bLost, true))
+        return;
+    qWarning() << "Media engine: the channel is lost:" << code << reason << "- joining again";
+    m_pEvents->OnEngineError(RtcErrConnectionLost);
+}
+
+void JanusRtcEngine::RejoinLater()
+{
+    m_rejoinTimer.start(m_dwRejoinMs);
+    m_dwRejoinMs = std::min(m_dwRejoinMs * 2, Timings::Instance().mediaRejoinMaxMs.load());
 }
 
 int JanusRtcEngine::LeaveChannel()
@@ -620,11 +703,19 @@ int JanusRtcEngine::LeaveChannel()
     return 0;
 }
 
-// Connections go before the pipeline they live in; the session says
-// goodbye to the server last.
 void JanusRtcEngine::TearDown()
 {
+    DropConnection();
     m_bJoined = false;
+    m_bLost = false;
+    m_pPipeline.reset();
+}
+
+// Connections go before the pipeline they live in. A shared window is
+// captured again once its feed can be published again.
+void JanusRtcEngine::DropConnection()
+{
+    m_rejoinTimer.stop();
     m_bInRoom = false;
     ++m_dwChannelSession;
     for (const Feed& feed : qAsConst(m_mapFeeds)) {
@@ -638,7 +729,8 @@ void JanusRtcEngine::TearDown()
     delete m_pSharePublisher;
     m_pSharePublisher = nullptr;
     m_dwShareHandle = 0;
-    m_pPipeline.reset();
+    if (m_pPipeline && m_pPipeline->Sharing())
+        m_pPipeline->StopShare();
     if (m_pSession) {
         m_pSession->disconnect(this);
         m_pSession->Close();
@@ -669,14 +761,20 @@ int JanusRtcEngine::SetupRemoteVideo(const RtcVideoCanvas& canvas)
     return 0;
 }
 
-// The own picture is shown whenever a view is bound to it.
+// The own picture is made for the own view only while its preview runs
+// (and the camera is on); a preview asked for before the join starts with
+// the pipeline.
 int JanusRtcEngine::StartPreview()
 {
+    m_bPreview = true;
+    ApplySending();
     return 0;
 }
 
 int JanusRtcEngine::StopPreview()
 {
+    m_bPreview = false;
+    ApplySending();
     return 0;
 }
 
@@ -708,9 +806,14 @@ int JanusRtcEngine::StartScreenCaptureByWindowId(
     return 0;
 }
 
-// Both hints encode alike here.
-int JanusRtcEngine::SetScreenCaptureContentHint(int)
+// 1 prefers motion, 0 (none) and 2 detail, also for a window shared now.
+int JanusRtcEngine::SetScreenCaptureContentHint(int hint)
 {
+    if (hint < RtcContentHintNone || hint > RtcContentHintDetails)
+        return kErrInvalidArgument;
+    m_bShareMotion = hint == RtcContentHintMotion;
+    if (m_pPipeline)
+        m_pPipeline->PreferShareMotion(m_bShareMotion);
     return 0;
 }
 
@@ -789,6 +892,7 @@ void JanusRtcEngine::StartSharing()
     MediaPipeline::Format format;
     format.size = m_shareParams.dimensions;
     format.frameRate = m_shareParams.frameRate > 0 ? m_shareParams.frameRate : kShareFrameRate;
+    format.preferMotion = m_bShareMotion;
     if (m_shareParams.bitrate > 0)
         format.videoBitrate = m_shareParams.bitrate * 1000;
     if (!m_pPipeline->StartShare(WindowSource(), ShareSoundSource(), format)) {
@@ -867,42 +971,54 @@ void JanusRtcEngine::StopAudioRecording()
 
 int JanusRtcEngine::StartAudioMixing(const QString& path, bool loopback, bool replace, int cycle)
 {
-    return m_local.StartAudioMixing(path, loopback, replace, cycle);
+    m_bMixLoopback = loopback;
+    m_bMixReplace = replace;
+    const int result = m_mixer.StartPulled(path, cycle == 0 ? 1 : cycle);
+    ApplySending();
+    return result;
 }
 
 int JanusRtcEngine::StopAudioMixing()
 {
-    return m_local.StopAudioMixing();
+    m_mixer.Stop();
+    ApplySending();
+    return 0;
 }
 
 int JanusRtcEngine::PauseAudioMixing()
 {
-    return m_local.PauseAudioMixing();
+    m_mixer.Pause();
+    return 0;
 }
 
 int JanusRtcEngine::ResumeAudioMixing()
 {
-    return m_local.ResumeAudioMixing();
+    m_mixer.Resume();
+    return 0;
 }
 
 int JanusRtcEngine::AdjustAudioMixingVolume(int volume)
 {
-    return m_local.AdjustAudioMixingVolume(volume);
+    if (volume < 0 || volume > 100)
+        return kErrInvalidArgument;
+    m_mixer.SetVolume(volume);
+    return 0;
 }
 
 int JanusRtcEngine::AudioMixingDuration()
 {
-    return m_local.AudioMixingDuration();
+    return m_mixer.DurationMs();
 }
 
 int JanusRtcEngine::AudioMixingPosition()
 {
-    return m_local.AudioMixingPosition();
+    return m_mixer.PositionMs();
 }
 
 int JanusRtcEngine::SetAudioMixingPosition(int position)
 {
-    return m_local.SetAudioMixingPosition(position);
+    m_mixer.Seek(position);
+    return 0;
 }
 
 int JanusRtcEngine::MonitorDeviceChange(bool enabled)

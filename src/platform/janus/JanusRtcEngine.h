@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioFileMixer.h"
 #include "platform/LocalRtcEngine.h"
 #include "platform/LocalVideoRouter.h"
 #include "platform/RtcEngine.h"
@@ -24,13 +25,19 @@ class WebRtcLink;
 // channel the room, the channel key the pair of tokens "<session>|<room>"
 // that the service signed for this lesson. Presence stays the classroom
 // channel's: joins and leaves reported here are those of media feeds.
+// A lost connection to the server (it went away, or restarted and lost its
+// rooms) is made again by the engine itself, after pauses that double up to
+// a ceiling, and the same streams are published again; the pipeline, and so
+// the own picture, runs on meanwhile. A refused key waits for a new one.
 // A shared window (X11 capture) takes the camera's place: it is published
 // as a second feed of the participant, with the computer's sound when that
 // is asked for, and shown in the participant's view at the others. Volume
 // reports measure the microphone before it is muted and the sound of each
 // participant received. A recording is the local engine's, of the
-// microphone, with the sound received from the others mixed in. Mixing and
-// device lists are those of the local engine.
+// microphone, with the sound received from the others mixed in. An
+// accompaniment is mixed into the sound sent (unless it is for this
+// participant only) and played here once; it advances while in a channel.
+// Device lists are those of the local engine.
 // GUI thread; frames reach views and the observer on streaming threads.
 class JanusRtcEngine : public QObject, public RtcEngine
 {
@@ -48,6 +55,11 @@ public:
         QString audioSource;
         QString audioSink = QStringLiteral("autoaudiosink");
         int keepAliveMs = 25000;
+        // A lossy, distant network played in every connection, to try the
+        // engine under packet loss: the share of RTP packets lost each way
+        // and the round trip the far side measures. None in a lesson.
+        double lossShare = 0;
+        int roundTripMs = 0;
     };
 
     JanusRtcEngine();
@@ -80,6 +92,7 @@ public:
     int EnableLocalVideo(bool enabled) override;
     int MuteLocalAudioStream(bool mute) override;
     int JoinChannel(const QString& token, const QString& channel, qint64 uid) override;
+    int RenewToken(const QString& token) override;
     int LeaveChannel() override;
     int RegisterVideoFrameObserver(RtcVideoFrameObserver* observer) override;
     int SetupLocalVideo(const RtcVideoCanvas& canvas) override;
@@ -119,6 +132,16 @@ private:
     };
 
     bool StartPipeline();
+    // A session with the server for the channel, for its first join or a
+    // later one.
+    void OpenSession();
+    // Ends the connection to the server: links, handles and session; the
+    // pipeline stays.
+    void DropConnection();
+    void RejoinLater();
+    void TakeKey(const QString& token);
+    // A connection in the pipeline, with the loss on trial, if any.
+    WebRtcLink* NewLink();
     QString VideoSource();
     QString AudioSource();
     void OnSessionOpened();
@@ -159,16 +182,21 @@ private:
     void Later(std::function<void()> work);
 
     Options m_options;
-    LocalRtcEngine m_local; // recording, mixing, devices
+    LocalRtcEngine m_local; // recording, devices
+    AudioFileMixer m_mixer; // pulled by the pipeline
+    bool m_bMixLoopback = false; // the accompaniment is played here only
+    bool m_bMixReplace = false; // it takes the microphone's place
     LocalVideoRouter m_router;
     RtcEngineEvents* m_pEvents = nullptr; // null while not created
     QString m_strServer;
     std::unique_ptr<MediaPipeline> m_pPipeline; // while in a channel
     JanusSession* m_pSession = nullptr; // while in a channel
     QElapsedTimer m_joinTime;
-    // Counts joins and leaves; read by streaming threads to drop late work.
+    // Counts connections made and dropped; read by streaming threads to drop
+    // late work.
     std::atomic<quint64> m_dwChannelSession { 0 };
     QString m_strChannel;
+    QString m_strSessionToken;
     QString m_strRoomToken;
     qint64 m_dwUid = 0;
     qint64 m_dwPublisherHandle = 0;
@@ -177,9 +205,13 @@ private:
     QMap<QString, Feed> m_mapFeeds; // the server's id -> received feed
     bool m_bJoined = false; // from JoinChannel() to LeaveChannel()
     bool m_bInRoom = false; // the server took the join
+    bool m_bLost = false; // reported lost, not in the room again yet
+    QTimer m_rejoinTimer;
+    int m_dwRejoinMs = 0; // the pause before the next attempt
     bool m_bVideoEnabled = false;
     bool m_bLocalVideo = true;
     bool m_bAudioMuted = false;
+    bool m_bPreview = false;
     int m_dwProfile = RtcProfileCommunication;
     int m_dwRole = RtcRoleBroadcaster;
     RtcVideoEncoderConfig m_config;
@@ -187,6 +219,7 @@ private:
     QRect m_shareRegion;
     RtcScreenCaptureParams m_shareParams;
     bool m_bShareSound = false; // the computer's sound goes with the window
+    bool m_bShareMotion = false; // the window's encoder prefers motion to detail
     // The window's own publisher, on a handle of its own, while in the room.
     quint64 m_dwShareSession = 0; // counts shares started and stopped
     qint64 m_dwShareHandle = 0;

@@ -166,6 +166,8 @@ void JanusSession::OnDisconnected()
         m_socket.errorString().isEmpty() ? QStringLiteral("disconnected") : m_socket.errorString());
 }
 
+// Reported after the socket's own signal has returned: the receiver may
+// close and delete the session.
 void JanusSession::Fail(int code, const QString& reason)
 {
     qWarning() << "Media server session failed:" << code << reason;
@@ -173,7 +175,8 @@ void JanusSession::Fail(int code, const QString& reason)
     m_keepAlive.stop();
     m_mapPending.clear();
     m_dwSession = 0;
-    emit Failed(code, reason);
+    QMetaObject::invokeMethod(
+        this, [this, code, reason] { emit Failed(code, reason); }, Qt::QueuedConnection);
 }
 
 int JanusSession::ErrorCode(const QJsonObject& reply)

@@ -10,16 +10,36 @@ namespace {
 constexpr int kMaxShareWidth = 1280;
 constexpr int kMaxShareHeight = 720;
 
-// A subscriber that joins asks for a key frame, and gets one at once;
-// frequent regular key frames measurably delayed those asked for (a late
-// joiner waited about a second more), so they are rare.
-QString VideoEncoder(const MediaPipeline::Format& format)
+// Receivers ask for a key frame when they join and whenever a loss was
+// not mended by retransmission, and get one at once; the regular ones are
+// for a receiver whose request was lost too.
+constexpr int kKeyFrameSeconds = 2;
+
+QString VideoEncoder(const MediaPipeline::Format& format, const QString& name = QString())
 {
-    return QStringLiteral("queue ! vp8enc deadline=1 cpu-used=4 target-bitrate=%1 "
+    return QStringLiteral("queue ! vp8enc name=%3 deadline=1 cpu-used=4 target-bitrate=%1 "
                           "keyframe-max-dist=%2 ! rtpvp8pay pt=96")
         .arg(format.videoBitrate)
-        .arg(format.frameRate * 10);
+        .arg(format.frameRate * kKeyFrameSeconds)
+        .arg(name.isEmpty() ? QStringLiteral("encoder") : name);
 }
+
+// A shared window's text stays readable unless motion is asked for: the
+// encoder then keeps every frame and lets the detail go when the bandwidth
+// is short, else it keeps the detail and drops frames.
+constexpr int kDetailMaxQuantizer = 40;
+constexpr int kMotionMaxQuantizer = 63;
+constexpr int kDetailDropFrameThreshold = 30;
+
+void SetShareEncoderPreference(GstElement* encoder, bool motion)
+{
+    g_object_set(encoder, "max-quantizer", motion ? kMotionMaxQuantizer : kDetailMaxQuantizer,
+        "dropframe-threshold", motion ? 0 : kDetailDropFrameThreshold, nullptr);
+}
+
+// Each sound packet also carries the one before it, coarser, for a
+// receiver that lost it.
+constexpr int kExpectedLossPercent = 5;
 
 QString RawAudio(const QString& source)
 {
@@ -30,7 +50,8 @@ QString RawAudio(const QString& source)
 
 } // namespace
 
-MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QImage&)> preview)
+MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QImage&)> preview,
+    const Accompaniment& accompaniment)
     : m_fnPreview(std::move(preview))
     , m_pPipeline(gst_pipeline_new("nvclass-media"))
     , m_strVideoCaps(QStringLiteral(
@@ -40,20 +61,20 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
                          .arg(format.frameRate))
 {
     m_pRawTee = Add("tee");
+    // While no preview is shown its sink gets no picture: it must not hold
+    // up the pipeline's start (async=false).
+    m_pPreviewValve = AddValve();
     GstElement* previewChain = Build(QStringLiteral(
         "queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=BGRx ! "
-        "appsink name=preview sync=false max-buffers=1 drop=true emit-signals=true"));
+        "appsink name=preview sync=false async=false max-buffers=1 drop=true emit-signals=true"));
     m_pVideoValve = AddValve();
     GstElement* videoEncoder = Build(VideoEncoder(format));
     m_pVideoTee = Add("tee");
-    m_pMicrophoneLevel = Add("level");
-    const QList<GstElement*> audio = AddAudioEncoder(format);
-    m_pAudioValve = audio.at(1);
-    m_pAudioTee = audio.last();
-    gst_element_link(m_pRawTee, previewChain);
+    gst_element_link_many(m_pRawTee, m_pPreviewValve, previewChain, nullptr);
+    ShowPreview(false);
     gst_element_link_many(m_pRawTee, m_pVideoValve, videoEncoder, m_pVideoTee, nullptr);
-    gst_element_link(m_pMicrophoneLevel, audio.first());
-    m_microphone.Attach(m_pMicrophoneLevel);
+    BuildSound(format, accompaniment);
+    UseSystemClock();
     GstBus* bus = gst_element_get_bus(m_pPipeline);
     gst_bus_set_sync_handler(bus, &MediaPipeline::OnBusMessage, nullptr, nullptr);
     gst_object_unref(bus);
@@ -62,10 +83,139 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
     gst_object_unref(sink);
 }
 
+// A pipeline takes its clock from its most upstream source that offers one,
+// here the microphone: a sound server that delivers late or pauses a
+// source would then hold up the camera's picture, which is paced by that
+// clock. The system's clock paces both; the microphone follows it.
+void MediaPipeline::UseSystemClock()
+{
+    GstClock* clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(m_pPipeline), clock);
+    gst_object_unref(clock);
+}
+
 MediaPipeline::~MediaPipeline()
 {
+    if (m_pShareEncoder)
+        gst_object_unref(m_pShareEncoder);
     gst_element_set_state(m_pPipeline, GST_STATE_NULL);
+    for (GstPad* pad : { m_pMicrophoneInput, m_pAccompanimentInput, m_pHearingPad }) {
+        if (pad)
+            gst_object_unref(pad);
+    }
     gst_object_unref(m_pPipeline);
+}
+
+// The microphone and the accompaniment meet in a mixer in front of the
+// encoder. Mixing live streams, it goes on with what has come when one is
+// late, so a microphone that stalls does not hold up the accompaniment.
+void MediaPipeline::BuildSound(const Format& format, const Accompaniment& accompaniment)
+{
+    m_pMicrophoneLevel = Add("level");
+    m_microphone.Attach(m_pMicrophoneLevel);
+    GstElement* mixer = Add("audiomixer");
+    GstElement* mixed = Build(QStringLiteral(
+        "capsfilter caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1"));
+    const QList<GstElement*> audio = AddAudioEncoder(format);
+    m_pAudioValve = audio.at(1);
+    m_pAudioTee = audio.last();
+    gst_element_link_many(mixer, mixed, audio.first(), nullptr);
+    m_pMicrophoneInput = MixerInput(m_pMicrophoneLevel, mixer);
+    m_pAccompanimentInput = MixerInput(AddAccompaniment(accompaniment), mixer);
+    MixAccompaniment(false);
+}
+
+GstPad* MediaPipeline::MixerInput(GstElement* from, GstElement* mixer)
+{
+    GstPad* input = gst_element_request_pad_simple(mixer, "sink_%u");
+    GstPad* output = gst_element_get_static_pad(from, "src");
+    gst_pad_link(output, input);
+    gst_object_unref(output);
+    return input;
+}
+
+// Silence at the pace of the pipeline's clock, filled with the
+// accompaniment's samples as it passes; a tee takes it to the mixer and to
+// whatever plays it here.
+GstElement* MediaPipeline::AddAccompaniment(const Accompaniment& accompaniment)
+{
+    m_fnAccompaniment = accompaniment.pull;
+    GstElement* source = Build(
+        QStringLiteral("audiotestsrc is-live=true wave=silence samplesperbuffer=%1 ! capsfilter "
+                       "caps=audio/x-raw,format=S16LE,layout=interleaved,rate=%2,channels=%3")
+            .arg(accompaniment.sampleRate / 100)
+            .arg(accompaniment.sampleRate)
+            .arg(accompaniment.channels));
+    GstPad* samples = gst_element_get_static_pad(source, "src");
+    gst_pad_add_probe(
+        samples, GST_PAD_PROBE_TYPE_BUFFER, &MediaPipeline::OnAccompanimentBuffer, this, nullptr);
+    gst_object_unref(samples);
+    m_pAccompanimentTee = Add("tee");
+    GstElement* toMixer = Build(QStringLiteral("queue ! audioconvert ! audioresample"));
+    gst_element_link_many(source, m_pAccompanimentTee, toMixer, nullptr);
+    return toMixer;
+}
+
+GstPadProbeReturn MediaPipeline::OnAccompanimentBuffer(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    auto* pipeline = static_cast<MediaPipeline*>(self);
+    if (!pipeline->m_fnAccompaniment)
+        return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    const qint64 filled
+        = pipeline->m_fnAccompaniment(reinterpret_cast<char*>(map.data), qint64(map.size));
+    gst_buffer_unmap(buffer, &map);
+    // The source marks its silence as a gap, which the elements behind
+    // skip without reading.
+    if (filled > 0)
+        GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_GAP);
+    return GST_PAD_PROBE_OK;
+}
+
+void MediaPipeline::MixMicrophone(bool on)
+{
+    g_object_set(m_pMicrophoneInput, "mute", !on, nullptr);
+}
+
+void MediaPipeline::MixAccompaniment(bool on)
+{
+    g_object_set(m_pAccompanimentInput, "mute", !on, nullptr);
+}
+
+// A player that falls behind loses sound rather than holding up the
+// accompaniment on its way to the others.
+void MediaPipeline::HearAccompaniment(const QString& sink)
+{
+    if (bool(m_pHearing) == !sink.isEmpty())
+        return;
+    if (m_pHearing) {
+        GstPad* peer = gst_pad_get_peer(m_pHearingPad);
+        if (peer) {
+            gst_pad_unlink(m_pHearingPad, peer);
+            gst_object_unref(peer);
+        }
+        gst_element_release_request_pad(m_pAccompanimentTee, m_pHearingPad);
+        gst_object_unref(m_pHearingPad);
+        m_pHearingPad = nullptr;
+        Remove(m_pHearing);
+        m_pHearing = nullptr;
+        return;
+    }
+    m_pHearing = Build(
+        QStringLiteral("queue leaky=downstream ! audioconvert ! audioresample ! ") + sink);
+    if (!m_pHearing)
+        return;
+    // Running before it is linked: a stopped branch would answer the tee
+    // that it is flushing, and the tee would stop the accompaniment's source.
+    gst_element_sync_state_with_parent(m_pHearing);
+    m_pHearingPad = gst_element_request_pad_simple(m_pAccompanimentTee, "src_%u");
+    GstPad* input = gst_element_get_static_pad(m_pHearing, "sink");
+    gst_pad_link(m_pHearingPad, input);
+    gst_object_unref(input);
 }
 
 GstElement* MediaPipeline::Build(const QString& description)
@@ -105,8 +255,10 @@ GstElement* MediaPipeline::AddValve()
 // encoder, its valve, the payloader and the tee, in stream order.
 QList<GstElement*> MediaPipeline::AddAudioEncoder(const Format& format)
 {
-    GstElement* encoder
-        = Build(QStringLiteral("queue ! opusenc bitrate=%1").arg(format.audioBitrate));
+    GstElement* encoder = Build(
+        QStringLiteral("queue ! opusenc bitrate=%1 inband-fec=true packet-loss-percentage=%2")
+            .arg(format.audioBitrate)
+            .arg(kExpectedLossPercent));
     GstElement* valve = AddValve();
     GstElement* payloader = Build(QStringLiteral("rtpopuspay pt=97"));
     GstElement* tee = Add("tee");
@@ -167,7 +319,7 @@ bool MediaPipeline::StartShare(
                          "capsfilter caps=video/x-raw,format=I420,framerate=%1/1,%2 ! ")
               .arg(format.frameRate)
               .arg(size)
-        + VideoEncoder(format));
+        + VideoEncoder(format, QStringLiteral("share-encoder")));
     GstElement* sound = Build(RawAudio(soundSource));
     if (!video || !sound) {
         for (GstElement* element : { video, sound }) {
@@ -178,6 +330,8 @@ bool MediaPipeline::StartShare(
     }
     m_pShareVideoTee = Add("tee");
     gst_element_link(video, m_pShareVideoTee);
+    m_pShareEncoder = gst_bin_get_by_name(GST_BIN(video), "share-encoder");
+    PreferShareMotion(format.preferMotion);
     const QList<GstElement*> audio = AddAudioEncoder(format);
     gst_element_link(sound, audio.first());
     m_pShareSoundValve = audio.at(1);
@@ -201,9 +355,18 @@ void MediaPipeline::StopShare()
     for (GstElement* element : qAsConst(m_lstShare))
         Remove(element);
     m_lstShare.clear();
+    if (m_pShareEncoder)
+        gst_object_unref(m_pShareEncoder);
+    m_pShareEncoder = nullptr;
     m_pShareVideoTee = nullptr;
     m_pShareSoundValve = nullptr;
     m_pShareAudioTee = nullptr;
+}
+
+void MediaPipeline::PreferShareMotion(bool motion)
+{
+    if (m_pShareEncoder)
+        SetShareEncoderPreference(m_pShareEncoder, motion);
 }
 
 void MediaPipeline::SendShareSound(bool on)
@@ -225,6 +388,11 @@ void MediaPipeline::SendVideo(bool on)
 void MediaPipeline::SendAudio(bool on)
 {
     g_object_set(m_pAudioValve, "drop", !on, nullptr);
+}
+
+void MediaPipeline::ShowPreview(bool on)
+{
+    g_object_set(m_pPreviewValve, "drop", !on, nullptr);
 }
 
 GstFlowReturn MediaPipeline::OnPreviewSample(GstElement* sink, gpointer self)

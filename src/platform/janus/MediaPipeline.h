@@ -12,12 +12,14 @@
 #include <functional>
 
 // The client's one GStreamer pipeline and its own media: the camera (or a
-// test pattern) encoded to VP8 and the microphone (or silence) encoded to
-// Opus, each ending in a tee from which every sending connection takes its
-// copy, and the raw camera picture for the own preview. Valves stop a
-// stream (the picture before its encoder, the sound behind it); the
-// microphone's loudness is measured in front of its encoder. Sources can be swapped while it runs.
-// Built and driven from one thread; `preview` is called on a streaming thread.
+// test pattern) encoded to VP8 and the microphone (or silence), mixed with
+// an accompaniment, encoded to Opus, each ending in a tee from which every
+// sending connection takes its copy, and the raw camera picture for the
+// own preview. Valves stop a stream (the picture before its encoder, the
+// sound behind it); the microphone's loudness is measured before it is
+// mixed. Sources can be swapped while it runs. Built and driven from one
+// thread; `preview` and the accompaniment's `pull` are called on streaming
+// threads.
 class MediaPipeline
 {
 public:
@@ -27,9 +29,22 @@ public:
         int frameRate = 24;
         int videoBitrate = 600000;
         int audioBitrate = 32000;
+        bool preferMotion = false; // a shared window's: see PreferShareMotion()
     };
 
-    MediaPipeline(const Format& format, std::function<void(const QImage&)> preview);
+    // A sound played into the sent sound: `pull` fills a piece of 16-bit
+    // interleaved samples at the rate and channels given, and answers how
+    // many bytes it filled; the rest of the piece stays silent. The pipeline
+    // asks at the pace of its clock.
+    struct Accompaniment
+    {
+        int sampleRate = 44100;
+        int channels = 2;
+        std::function<qint64(char* samples, qint64 bytes)> pull;
+    };
+
+    MediaPipeline(const Format& format, std::function<void(const QImage&)> preview,
+        const Accompaniment& accompaniment);
     ~MediaPipeline();
     MediaPipeline(const MediaPipeline&) = delete;
     MediaPipeline& operator=(const MediaPipeline&) = delete;
@@ -42,6 +57,15 @@ public:
 
     void SendVideo(bool on);
     void SendAudio(bool on);
+    // What goes into the sound that is sent.
+    void MixMicrophone(bool on);
+    void MixAccompaniment(bool on);
+    // Plays the accompaniment here too, into an element made from `sink`
+    // (a launch description); an empty one stops that. Nothing changes
+    // while it plays.
+    void HearAccompaniment(const QString& sink);
+    // The own picture is converted for `preview` only while shown.
+    void ShowPreview(bool on);
 
     // The microphone's loudness, whether it is sent or not.
     LevelMeter& Microphone() { return m_microphone; }
@@ -52,6 +76,9 @@ public:
     // of `soundSource`, not sent until SendShareSound(). False when either
     // cannot be captured.
     bool StartShare(const QString& windowSource, const QString& soundSource, const Format& format);
+    // What the window's encoder keeps when the bandwidth is short: the
+    // motion (every frame, coarser) or the detail (sharp, frames dropped).
+    void PreferShareMotion(bool motion);
     void StopShare();
     bool Sharing() const { return m_pShareVideoTee != nullptr; }
     void SendShareSound(bool on);
@@ -64,21 +91,35 @@ public:
 
 private:
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer self);
+    static GstPadProbeReturn OnAccompanimentBuffer(
+        GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    void UseSystemClock();
     GstElement* Build(const QString& description);
     GstElement* Add(const char* factory);
     bool ReplaceSource(GstElement** source, const QString& description, GstElement* next);
     void Remove(GstElement* element);
     GstElement* AddValve();
     QList<GstElement*> AddAudioEncoder(const Format& format);
+    void BuildSound(const Format& format, const Accompaniment& accompaniment);
+    GstElement* AddAccompaniment(const Accompaniment& accompaniment);
+    // Links `from` into a new input of `mixer`; the input, owned.
+    static GstPad* MixerInput(GstElement* from, GstElement* mixer);
 
     std::function<void(const QImage&)> m_fnPreview;
     GstElement* m_pPipeline;
     GstElement* m_pVideoSource = nullptr;
     GstElement* m_pAudioSource = nullptr;
     GstElement* m_pRawTee = nullptr; // raw camera pictures
+    GstElement* m_pPreviewValve = nullptr;
     GstElement* m_pVideoValve = nullptr;
     GstElement* m_pMicrophoneLevel = nullptr;
+    GstPad* m_pMicrophoneInput = nullptr; // of the mixer
+    std::function<qint64(char*, qint64)> m_fnAccompaniment;
+    GstElement* m_pAccompanimentTee = nullptr;
+    GstPad* m_pAccompanimentInput = nullptr; // of the mixer
+    GstElement* m_pHearing = nullptr; // while the accompaniment is heard here
+    GstPad* m_pHearingPad = nullptr; // of the tee
     GstElement* m_pAudioValve = nullptr;
     GstElement* m_pVideoTee = nullptr; // VP8 in RTP
     GstElement* m_pAudioTee = nullptr; // Opus in RTP
@@ -87,6 +128,7 @@ private:
     // While a window is shared:
     QList<GstElement*> m_lstShare; // its elements, sources first
     GstElement* m_pShareVideoTee = nullptr;
+    GstElement* m_pShareEncoder = nullptr;
     GstElement* m_pShareSoundValve = nullptr;
     GstElement* m_pShareAudioTee = nullptr;
 };

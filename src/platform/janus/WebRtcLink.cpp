@@ -51,6 +51,7 @@ WebRtcLink::WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject*
     , m_pPipeline(pipeline)
     , m_pBin(gst_bin_new(nullptr))
     , m_pWebRtc(Make("webrtcbin"))
+    , m_recovery(m_pWebRtc)
 {
     gst_util_set_object_arg(G_OBJECT(m_pWebRtc), "bundle-policy", "max-bundle");
     g_object_set(m_pWebRtc, "latency", kJitterMs, nullptr);
@@ -91,6 +92,11 @@ void WebRtcLink::LimitIce(const QString& address)
     g_signal_emit_by_name(agent, "add-local-ip-address", address.toUtf8().constData(), &added);
     g_object_set(agent, "ice-tcp", FALSE, nullptr);
     g_object_unref(agent);
+}
+
+void WebRtcLink::TryNetwork(double lossShare, int roundTripMs)
+{
+    m_pTrial = std::make_unique<NetworkTrial>(m_pWebRtc, lossShare, roundTripMs);
 }
 
 void WebRtcLink::Post(std::function<void(WebRtcLink*)> work)
@@ -264,6 +270,7 @@ void WebRtcLink::OnIncomingPad(GstElement*, GstPad* pad, gpointer self)
         return;
     auto* link = static_cast<WebRtcLink*>(self);
     GstElement* decoder = Make("decodebin");
+    link->m_recovery.Receive(pad, decoder);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(&WebRtcLink::OnDecodedPad), link);
     gst_bin_add(GST_BIN(link->m_pBin), decoder);
     gst_element_sync_state_with_parent(decoder);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/janus/LevelMeter.h"
+#include "platform/janus/LossRecovery.h"
+#include "platform/janus/NetworkTrial.h"
 
 #include <QImage>
 #include <QObject>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // One WebRTC connection to the media server, a webrtcbin in a bin of its own
 // inside the client's one pipeline. A sending link takes the encoded
@@ -25,6 +28,9 @@ class WebRtcLink : public QObject
 public:
     // `iceAddress`, when given, is the only local address ICE uses.
     WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent = nullptr);
+    // Plays a lossy, distant network inside the link (NetworkTrial), to
+    // try it under loss. Before Send() or Receive().
+    void TryNetwork(double lossShare, int roundTripMs);
     // Takes the link out of the running pipeline.
     ~WebRtcLink() override;
 
@@ -77,4 +83,6 @@ private:
     QString m_strAudioSink;
     LevelMeter m_audio;
     std::atomic<quint64> m_dwAudioBuffers { 0 };
+    LossRecovery m_recovery;
+    std::unique_ptr<NetworkTrial> m_pTrial; // while the network is tried
 };

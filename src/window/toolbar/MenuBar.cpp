@@ -49,6 +49,9 @@ constexpr int kMicInUse = 16; // OnUpdateMacphone: ALT pressed
 constexpr int kMicNormal = 32; // ALT released
 constexpr int kMicRights = 4;
 constexpr int kMicBeforeToggle = 8;
+const char kVideoTip[] = "开启视频";
+const char kMicrophoneTip[] = "麦克风音量调节";
+const char kMediaDownTip[] = "音视频连接断了,正在自动重新连接";
 
 // The pictures of the bar; window sharing and the report have one size.
 QString Image(const QString& file)
@@ -115,12 +118,12 @@ void MenuBar::BuildButtons()
         QSize size;
     } buttons[] = {
         { m_pButtonAudioOutput, "buttonAudioOutput", "音量大小", QSize(kIcon, kIcon) },
-        { m_pButtonVideo, "buttonVideo", "开启视频", QSize(kIcon, kIcon) },
+        { m_pButtonVideo, "buttonVideo", kVideoTip, QSize(kIcon, kIcon) },
         { m_pButtonDeviceSetting, "buttonDeviceSetting", "音视频设置", QSize(kIcon, kIcon) },
         { m_pButtonAudioMix, "buttonAudioMix", "音频伴奏", QSize(kIcon, kIcon) },
         { m_pButtonScreenShare, "buttonScreenShare", "屏幕共享", QSize(kIcon, kIcon) },
         { m_pButtonMark, "buttonMark", "标记", QSize(kMarkWidth, kIcon) },
-        { m_pButtonMacphone, "buttonMacphone", "麦克风音量调节", QSize(kIcon, kIcon) },
+        { m_pButtonMacphone, "buttonMacphone", kMicrophoneTip, QSize(kIcon, kIcon) },
         { m_pButtonTalkMode, "buttonTalkMode", "", QSize(kTalkHoldAlt, kBar - 1) },
         { m_pButtonCourseReport, "buttonCourseReport", "课件异常上报",
             QSize(kReportWidth, kBar - 1) },
@@ -427,7 +430,7 @@ void MenuBar::StyleTalkModeButton()
 
 void MenuBar::StyleVideoButton(int status)
 {
-    if (!OwnRight(PermissionCamera))
+    if (!OwnRight(PermissionCamera) || m_bMediaDown)
         SetButtonImage(m_pButtonVideo, QStringLiteral("footer_icon_viedio_disable.png"),
             QStringLiteral("footer_icon_viedio_disable.png"));
     else if (status & ActionCameraOn)
@@ -490,6 +493,8 @@ void MenuBar::OnUpdateMacphone(int type)
     default:
         return;
     }
+    if (m_bMediaDown)
+        image = disabled;
     if (image == normal)
         SetButtonImage(
             m_pButtonMacphone, normal, QStringLiteral("footer_icon_microphone_hover.png"));
@@ -696,6 +701,17 @@ void MenuBar::OnButtonWithFreePress()
         return;
     }
     m_voicePanel.OnButtonWithFreePress();
+}
+
+void MenuBar::SetMediaConnected(bool connected)
+{
+    m_bMediaDown = !connected;
+    m_pButtonVideo->setEnabled(connected);
+    m_pButtonVideo->setToolTip(QString::fromUtf8(connected ? kVideoTip : kMediaDownTip));
+    m_pButtonMacphone->setEnabled(connected);
+    m_pButtonMacphone->setToolTip(QString::fromUtf8(connected ? kMicrophoneTip : kMediaDownTip));
+    StyleVideoButton(OwnActionStatus());
+    OnUpdateMacphone(kMicRights);
 }
 
 void MenuBar::OnHidePopUpWidget()

@@ -100,6 +100,9 @@ public slots:
     // A window share with sound: free talk, for a user who may speak and
     // has not muted the microphone.
     void OnButtonWithFreePress();
+    // While the media channel is down the camera and the microphone reach
+    // nobody: their buttons say so and take no clicks until it is back.
+    void SetMediaConnected(bool connected);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,4 +160,5 @@ private:
     QTimer m_measureTimer;
     SpeakingDetector m_detector;
     bool m_bAltHeld = false; // push-to-talk is on
+    bool m_bMediaDown = false;
 };
