@@ -8,6 +8,7 @@
 #include "widgets/QtMaterialBadge.h"
 #include "widgets/QtMaterialCircularProgress.h"
 #include "window/ClassroomGeometry.h"
+#include "window/participants/RightsIcon.h"
 
 #include <QAction>
 #include <QEvent>
@@ -100,9 +101,7 @@ QtMaterialBadge* UserItem::CameraBadge()
 QPushButton* UserItem::Icon(QPushButton*& icon)
 {
     if (!icon) {
-        icon = new QPushButton(this);
-        icon->setFocusPolicy(Qt::NoFocus);
-        icon->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
+        icon = new RightsIcon(this);
         icon->setIconSize(QSize(kIconSize, kIconSize));
         icon->hide();
     }
