@@ -205,6 +205,7 @@ void UserList::InsertRow(UserItem* row, int role, bool isSelf, bool collapsed)
     row->resize(size);
     if (collapsed) {
         item->setHidden(true);
+        m_rolesWithHiddenRows.insert(role);
         return;
     }
     if (row->Uid() == OwnUid() || OwnRoleIsTeaching()) {
@@ -215,17 +216,18 @@ void UserList::InsertRow(UserItem* row, int role, bool isSelf, bool collapsed)
         row->OnAuthStateChanged(user->m_dwPermission, user->m_dwActionStatus, true);
 }
 
-// Only rows still hidden are shown: showing each row of the list again at
-// every entry made building the list quadratic.
+// Only the groups that hid rows are looked through: showing each row of
+// the list again at every entry made building the list quadratic.
 void UserList::UpdateItem4Mac()
 {
-    for (auto it = m_mapNavigations.cbegin(); it != m_mapNavigations.cend(); ++it) {
-        if (it.value()->IsCollapsed())
+    for (auto it = m_rolesWithHiddenRows.begin(); it != m_rolesWithHiddenRows.end();) {
+        if (IsGroupCollapsed(*it)) {
+            ++it;
             continue;
-        for (UserItem* row : m_mapUserItems.value(it.key())) {
-            if (row->TreeItem()->isHidden())
-                row->TreeItem()->setHidden(false);
         }
+        for (UserItem* row : m_mapUserItems.value(*it))
+            row->TreeItem()->setHidden(false);
+        it = m_rolesWithHiddenRows.erase(it);
     }
 }
 
@@ -331,6 +333,7 @@ void UserList::RefreshUI()
                 continue;
             if (header->IsCollapsed()) {
                 row->TreeItem()->setHidden(true);
+                m_rolesWithHiddenRows.insert(role);
                 continue;
             }
             row->TreeItem()->setSizeHint(0, rowSize);
@@ -349,6 +352,7 @@ void UserList::OnCleanUp()
     m_rowsByUid.clear();
     m_roleByUid.clear();
     m_avatarsOnDisk.clear();
+    m_rolesWithHiddenRows.clear();
     clear();
 }
 
