@@ -8,6 +8,7 @@
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QProcess>
+#include <QWidget>
 #include <QtTest>
 
 #include <gst/gst.h>
@@ -19,6 +20,9 @@ namespace {
 // Generous: the machine is shared.
 constexpr int kMediaMs = 20000;
 const QColor kWindowColour(30, 144, 255);
+const QColor kCoverColour(220, 20, 60);
+// Where the helper puts its window.
+const QPoint kWindowPlace(40, 80);
 const QSize kCameraSize(360, 360);
 const QSize kWindowSize(400, 300);
 
@@ -61,6 +65,7 @@ private slots:
     void cleanupTestCase();
     void theWindowTakesTheCamerasPlace();
     void theComputersSoundGoesWithTheWindow();
+    void aCoveredWindowIsSentWithItsOwnPixels();
 
 private:
     // The size of the latest picture of the sharer at the viewer.
@@ -149,6 +154,27 @@ void tst_JanusShare::theComputersSoundGoesWithTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
     QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+// Another window over the shared one, as the screen shows it, is not what
+// the others see: they see the shared window's own pixels. The X server of
+// the tests offers compositing.
+void tst_JanusShare::aCoveredWindowIsSentWithItsOwnPixels()
+{
+    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    cover.setAttribute(Qt::WA_ShowWithoutActivating);
+    cover.setStyleSheet(QStringLiteral("background: %1;").arg(kCoverColour.name()));
+    cover.setGeometry(QRect(kWindowPlace, kWindowSize));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+    const quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QVERIFY2(Near(SeenCentre(), kWindowColour), qPrintable(SeenCentre().name()));
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
 }
 
 NVCLASS_TEST_MAIN(tst_JanusShare)

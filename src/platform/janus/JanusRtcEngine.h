@@ -4,6 +4,7 @@
 #include "platform/LocalRtcEngine.h"
 #include "platform/LocalVideoRouter.h"
 #include "platform/RtcEngine.h"
+#include "platform/WindowRedirect.h"
 #include "platform/janus/MediaPipeline.h"
 
 #include <QElapsedTimer>
@@ -190,6 +191,7 @@ private:
     RtcEngineEvents* m_pEvents = nullptr; // null while not created
     QString m_strServer;
     std::unique_ptr<MediaPipeline> m_pPipeline; // while in a channel
+    std::unique_ptr<WindowRedirect> m_pShareRedirect; // while a window is shared
     JanusSession* m_pSession = nullptr; // while in a channel
     QElapsedTimer m_joinTime;
     // Counts connections made and dropped; read by streaming threads to drop
