@@ -54,6 +54,49 @@ private:
     GstElement* m_pPipeline;
 };
 
+// GStreamer's criticals and warnings, counted while it lives; the rest of
+// the log goes where it went.
+class GStreamerComplaints
+{
+public:
+    GStreamerComplaints() { m_previous = g_log_set_default_handler(&Handle, this); }
+    ~GStreamerComplaints() { g_log_set_default_handler(m_previous, nullptr); }
+    GStreamerComplaints(const GStreamerComplaints&) = delete;
+    GStreamerComplaints& operator=(const GStreamerComplaints&) = delete;
+
+    int Count() const { return m_dwCount.load(); }
+    QString First() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_strFirst;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_dwCount = 0;
+        m_strFirst.clear();
+    }
+
+private:
+    static void Handle(
+        const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self)
+    {
+        auto* complaints = static_cast<GStreamerComplaints*>(self);
+        const bool fromGStreamer = domain && QByteArray(domain).startsWith("GStreamer");
+        if (fromGStreamer && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))) {
+            QMutexLocker lock(&complaints->m_mutex);
+            if (complaints->m_dwCount++ == 0)
+                complaints->m_strFirst = QString::fromUtf8(message);
+        }
+        complaints->m_previous(domain, level, message, nullptr);
+    }
+
+    GLogFunc m_previous = nullptr;
+    mutable QMutex m_mutex;
+    std::atomic<int> m_dwCount { 0 };
+    QString m_strFirst;
+};
+
 } // namespace
 
 class tst_JanusShare : public QObject
@@ -63,15 +106,19 @@ class tst_JanusShare : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init() { m_complaints.Clear(); }
+    void cleanup();
     void theWindowTakesTheCamerasPlace();
     void theComputersSoundGoesWithTheWindow();
     void aCoveredWindowIsSentWithItsOwnPixels();
+    void aShareThatChangesStaysQuiet();
 
 private:
     // The size of the latest picture of the sharer at the viewer.
     QSize SeenSize() { return m_viewer->LastFrame(m_sharer->uid).size(); }
     QColor SeenCentre();
 
+    GStreamerComplaints m_complaints;
     nvclass::test::SoundServer m_sound;
     MediaLesson m_lesson;
     QProcess m_helper;
@@ -105,6 +152,15 @@ void tst_JanusShare::cleanupTestCase()
     m_helper.terminate();
     if (m_helper.state() != QProcess::NotRunning && !m_helper.waitForFinished(5000))
         m_helper.kill();
+}
+
+// Neither side's media elements complain about what they send or receive.
+void tst_JanusShare::cleanup()
+{
+    QVERIFY2(m_complaints.Count() == 0,
+        qPrintable(QStringLiteral("%1 GStreamer complaints, the first: %2")
+                       .arg(m_complaints.Count())
+                       .arg(m_complaints.First())));
 }
 
 QColor tst_JanusShare::SeenCentre()
@@ -175,6 +231,32 @@ void tst_JanusShare::aCoveredWindowIsSentWithItsOwnPixels()
     QVERIFY2(Near(SeenCentre(), kWindowColour), qPrintable(SeenCentre().name()));
     QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+}
+
+// A share that goes on while the camera goes off and on, and that is
+// stopped and started again, arrives each time.
+void tst_JanusShare::aShareThatChangesStaysQuiet()
+{
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+
+    QCOMPARE(m_sharer->engine.EnableLocalVideo(false), 0);
+    quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QCOMPARE(SeenSize(), kWindowSize);
+    QCOMPARE(m_sharer->engine.EnableLocalVideo(true), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+        QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+        frames = m_viewer->Frames(m_sharer->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    }
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 
 NVCLASS_TEST_MAIN(tst_JanusShare)
