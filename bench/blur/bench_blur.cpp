@@ -1,7 +1,11 @@
-// Blur benchmark: GaussianBlur::apply on a 1024 x 1024 ARGB image against a
-// reference three-box blur (three box passes each way, sized to approximate
-// the same Gaussian, with sliding sums and row-contiguous access), at several
-// radii. The Gaussian uses sigma = radius / 2, as the avatar's 5 / 2 does.
+// Blur benchmark: GaussianBlur::apply on a 1024 x 1024 ARGB image against
+// Qt's own blur (the one QGraphicsBlurEffect draws with, at its quality
+// setting: two passes of an exponential blur that fades out at the given
+// radius; the floor), and against a three-box blur (three box passes each
+// way, sized to approximate the same Gaussian, with sliding sums and
+// row-contiguous access), at several radii. The Gaussian uses sigma =
+// radius / 2, as the avatar's 5 / 2 does. Each blur starts from the same
+// ARGB image and converts to and from the form it works in.
 //
 //   nvclass-bench-blur [runs]      median of `runs` blurs per cell (default 7)
 
@@ -9,12 +13,19 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QtWidgets/qtwidgetsglobal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+// Qt's blur, exported by Qt Widgets for its effects (not in its headers).
+QT_BEGIN_NAMESPACE
+Q_WIDGETS_EXPORT void qt_blurImage(
+    QImage& blurImage, qreal radius, bool quality, int transposed = 0);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -107,6 +118,13 @@ QImage ThreeBoxBlur(const QImage& image, double sigma)
     return a.convertToFormat(image.format());
 }
 
+QImage QtBlur(const QImage& image, qreal radius)
+{
+    QImage blurred = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    qt_blurImage(blurred, radius, true);
+    return blurred.convertToFormat(image.format());
+}
+
 template <typename Blur> double MedianMs(int runs, Blur blur)
 {
     std::vector<double> times;
@@ -128,15 +146,17 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QImage image = TestImage();
-    std::printf("1024 x 1024 ARGB32, median of %d runs\n", runs);
-    std::printf("%6s %7s %14s %14s %8s\n", "radius", "sigma", "gaussian ms", "3-box ms", "ratio");
+    std::printf("1024 x 1024 ARGB32, median of %d runs (ms)\n", runs);
+    std::printf("%6s %7s %10s %10s %10s %10s %10s\n", "radius", "sigma", "gaussian", "Qt blur",
+        "3-box", "vs Qt", "vs 3-box");
     for (int radius : { 1, 2, 3, 5, 8, 12, 16, 24, 32 }) {
         const float sigma = radius / 2.0f;
         const GaussianBlur gaussian(radius, sigma);
         const double ours = MedianMs(runs, [&] { return gaussian.apply(image); });
-        const double reference = MedianMs(runs, [&] { return ThreeBoxBlur(image, sigma); });
-        std::printf(
-            "%6d %7.1f %14.2f %14.2f %8.2f\n", radius, sigma, ours, reference, ours / reference);
+        const double qt = MedianMs(runs, [&] { return QtBlur(image, radius); });
+        const double box = MedianMs(runs, [&] { return ThreeBoxBlur(image, sigma); });
+        std::printf("%6d %7.1f %10.2f %10.2f %10.2f %10.2f %10.2f\n", radius, sigma, ours, qt, box,
+            ours / qt, ours / box);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 // Chat log benchmark: a conversation of N rows of text (a picture row every
-// 50) in the chat log view, next to a QListView over the same strings (the
-// floor). Measures the average time to append one row at several lengths,
-// a scroll frame (scroll and repaint), a width change's relayout (its ticks
-// and the cost of one tick) and the memory each row takes.
+// 50) in the chat log view, next to a plain text view that follows the
+// bottom as the same lines are appended (the floor). Measures the average
+// time to append one row at several lengths, a scroll frame (scroll and
+// repaint), a width change's relayout (its ticks and the cost of one tick)
+// and the memory each row takes.
 //
 //   nvclass-bench-chatlog [rows]            both, each in a process of its own
 //   nvclass-bench-chatlog rows chatlog|floor  one of them
@@ -19,11 +20,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListView>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QStringListModel>
 
 #include <algorithm>
 #include <cstdio>
@@ -182,33 +182,31 @@ Figures BenchChatLog(int rows)
     return figures;
 }
 
-void BenchListView(int rows)
+// The floor: a plain, read-only text view that follows the bottom as lines
+// are appended, one line a message (a picture as a placeholder line).
+void BenchTextView(int rows)
 {
     Figures figures;
-    QStringListModel model;
-    QListView view;
-    view.setModel(&model);
-    // Its cheapest form: one line of text a row, every row the same height.
-    view.setUniformItemSizes(true);
+    QPlainTextEdit view;
+    view.setReadOnly(true);
     view.resize(kWidth, kHeight);
     view.show();
     QCoreApplication::processEvents();
     const long before = ResidentKiB();
     MeasureAppends(
         rows,
-        [&model, &view](int i) {
-            const int row = model.rowCount();
-            model.insertRows(row, 1);
-            model.setData(model.index(row),
-                i % kPictureEvery == kPictureEvery - 1 ? QStringLiteral("[picture]")
-                                                       : MessageText(i));
-            view.scrollToBottom();
+        [&view](int i) {
+            view.appendPlainText(i % kPictureEvery == kPictureEvery - 1
+                    ? QStringLiteral("[picture]")
+                    : MessageText(i));
         },
         &figures);
     QCoreApplication::processEvents();
     figures.bytesPerRow = (ResidentKiB() - before) * 1024 / rows;
+    const bool followed = view.verticalScrollBar()->value() == view.verticalScrollBar()->maximum();
     MeasureScrolling(&view, &figures);
-    std::printf("QListView floor, %d rows:\n", rows);
+    std::printf("plain text view floor, %d rows (%s the bottom):\n", rows,
+        followed ? "following" : "NOT following");
     for (const auto& [count, ms] : figures.appendMs)
         std::printf("  append, around row %6d: %.3f ms per row\n", count, ms);
     std::printf("  append, slowest block of 1000 rows: %.3f ms per row\n", figures.worstBlockMs);
@@ -227,7 +225,7 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("chatlog")) {
         BenchChatLog(rows);
     } else if (mode == QLatin1String("floor")) {
-        BenchListView(rows);
+        BenchTextView(rows);
     } else {
         // Apart, so that neither reuses the memory the other freed.
         for (const char* part : { "chatlog", "floor" }) {

@@ -1,7 +1,9 @@
 // Courseware page list benchmark: a lesson of 200 page pictures
 // (1280 x 960 PNG) in the classroom window's list.
 //
-//   build   the 200 rows made and laid out, their pictures on disk
+//   build   the 200 rows made and laid out, their pictures on disk, until
+//           every row shows its picture (read off the GUI thread): wall
+//           time and the GUI thread's CPU time
 //   turn    one page turn from the room: the list's mark moves, the board
 //           switches and the page picture is fitted and painted; to a page
 //           not shown before, and back to one shown just before
@@ -13,17 +15,21 @@
 #include "core/ClassroomTypes.h"
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
+#include "whiteboard/courseware/PresentationItem.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -42,6 +48,13 @@ double ResidentMiB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double Median(QVector<double> values)
@@ -100,11 +113,29 @@ int main(int argc, char** argv)
     const double before = ResidentMiB();
     QElapsedTimer clock;
     clock.start();
+    const double cpuAtStart = ThreadCpuMs();
     for (int i = 0; i < pages.size(); ++i)
         list.AddPage(pages[i], i + 1, i == 0);
     list.OnSelfLogin();
     list.repaint();
     const double buildMs = clock.nsecsElapsed() / 1e6;
+    const auto loading = [&] {
+        return std::any_of(list.Items().begin(), list.Items().end(),
+            [](const PresentationItem* item) { return item->Loading(); });
+    };
+    // Looked at every 5 ms from an event loop that sleeps in between: a
+    // loop of processEvents() would spin and count as the GUI thread's time.
+    QEventLoop shown;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &shown, [&] {
+        if (!loading() || clock.elapsed() > 120000)
+            shown.quit();
+    });
+    check.start(5);
+    shown.exec();
+    check.stop();
+    const double shownMs = clock.nsecsElapsed() / 1e6;
+    const double guiCpuMs = ThreadCpuMs() - cpuAtStart;
     const double rowsMiB = ResidentMiB() - before;
 
     const auto turn = [&](const CourseWareInfoPtr& page) {
@@ -131,8 +162,9 @@ int main(int argc, char** argv)
             return 1;
     }
 
-    std::printf("pages %d, rows built and laid out: %.1f ms, %.1f MiB more resident\n", kPages,
-        buildMs, rowsMiB);
+    std::printf("pages %d, rows built and laid out: %.1f ms; every picture shown: %.1f ms, "
+                "GUI thread CPU %.1f ms; %.1f MiB more resident\n",
+        kPages, buildMs, shownMs, guiCpuMs, rowsMiB);
     std::printf("page turn to a new page: median %.2f ms, worst %.2f ms (%d turns)\n",
         Median(turnMs), *std::max_element(turnMs.begin(), turnMs.end()), turns);
     std::printf("page turn back to a page shown before: median %.2f ms, worst %.2f ms\n",

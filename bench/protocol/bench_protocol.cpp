@@ -4,25 +4,34 @@
 // floor). Debug output is switched off, as in a client without file logging
 // whose console nobody reads.
 //
-//   nvclass-bench-protocol [frames]
+//   nvclass-bench-protocol [frames] [runs]    (200000 frames, 5 runs)
 
 #include "app/Profile.h"
 #include "core/WebSockClient.h"
 #include "data/DataManager.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) { }
+
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // The kinds of message a lesson carries: keep-alives, microphone and camera
 // states, presence, logins, chat, shapes and a courseware list of known pages.
@@ -80,11 +89,15 @@ QStringList makeFrames(const QStringList& messages, int frames, int* messageCoun
 
 } // namespace
 
+// Each run feeds every frame through the pipeline, then parses them bare;
+// both are counted in the CPU time of the thread that does the work, so
+// that other processes and the client's other threads do not count.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const int frameCount = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     Profile profile(QString(), true);
     profile.StartThreads();
     DataManager* data = profile.GetDataManager();
@@ -94,40 +107,46 @@ int main(int argc, char** argv)
     const QStringList frames = makeFrames(sampleMessages(), frameCount, &messageCount);
     qInstallMessageHandler(quiet);
     QLoggingCategory::setFilterRules(QStringLiteral("nvclass.channel.debug=false"));
-
-    double pipelineMs = 0;
     QMetaObject::invokeMethod(
         data,
         [&] {
             // A channel to nowhere: its frames are fed in directly.
             data->OnCreateWebSocket(QStringLiteral("ws://127.0.0.1:9/ws"));
-            WebSockClient* channel = data->Channel();
             // Known participants and pages, so the handlers do their full work.
-            channel->ProcessFrame(sampleMessages()[4]);
-            channel->ProcessFrame(sampleMessages()[7]);
-            QElapsedTimer clock;
-            clock.start();
-            for (const QString& frame : frames)
-                channel->ProcessFrame(frame);
-            pipelineMs = clock.nsecsElapsed() / 1e6;
+            data->Channel()->ProcessFrame(sampleMessages()[4]);
+            data->Channel()->ProcessFrame(sampleMessages()[7]);
         },
         Qt::BlockingQueuedConnection);
 
-    QElapsedTimer clock;
-    clock.start();
+    std::printf("%d frames, %d messages; thread CPU time per run\n", frameCount, messageCount);
+    std::vector<double> shares;
     qint64 keep = 0;
-    for (const QString& frame : frames) {
-        for (const QString& part : frame.split(QStringLiteral("\r\n")))
-            keep += QJsonDocument::fromJson(part.toUtf8()).object().size();
+    for (int run = 0; run < runs; ++run) {
+        double pipelineMs = 0;
+        QMetaObject::invokeMethod(
+            data,
+            [&] {
+                const double start = ThreadCpuMs();
+                for (const QString& frame : frames)
+                    data->Channel()->ProcessFrame(frame);
+                pipelineMs = ThreadCpuMs() - start;
+            },
+            Qt::BlockingQueuedConnection);
+        const double start = ThreadCpuMs();
+        for (const QString& frame : frames) {
+            for (const QString& part : frame.split(QStringLiteral("\r\n")))
+                keep += QJsonDocument::fromJson(part.toUtf8()).object().size();
+        }
+        const double floorMs = ThreadCpuMs() - start;
+        shares.push_back(100.0 * floorMs / pipelineMs);
+        std::printf("run %d: pipeline %8.1f ms (%8.0f messages/s), bare JSON parse %8.1f ms "
+                    "(%8.0f messages/s): %.0f%% of the floor\n",
+            run + 1, pipelineMs, messageCount / (pipelineMs / 1000), floorMs,
+            messageCount / (floorMs / 1000), shares.back());
     }
-    const double floorMs = clock.nsecsElapsed() / 1e6;
     qInstallMessageHandler(nullptr);
-
-    std::printf("%d frames, %d messages (checksum %lld)\n", frameCount, messageCount, keep);
-    std::printf("client pipeline: %8.1f ms  %10.0f messages/s\n", pipelineMs,
-        messageCount / (pipelineMs / 1000));
-    std::printf(
-        "bare JSON parse: %8.1f ms  %10.0f messages/s\n", floorMs, messageCount / (floorMs / 1000));
-    std::printf("pipeline / floor throughput: %.0f%%\n", 100.0 * floorMs / pipelineMs);
+    std::sort(shares.begin(), shares.end());
+    std::printf("pipeline / floor throughput: median %.0f%%, range %.0f-%.0f%% (checksum %lld)\n",
+        shares[shares.size() / 2], shares.front(), shares.back(), keep);
     return 0;
 }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +64,13 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double ResidentMiB()
@@ -118,41 +127,71 @@ void PrintGrowthPerItem(const Kept& from, const Kept& to)
 }
 
 // Gaps between ticks of a 16 ms timer: how long the event loop was held up.
+// A second watch on a thread of its own with nothing else to do is the
+// floor: its gaps, at the same moments, are what the loaded machine did.
 class StallWatch : public QObject
 {
 public:
     StallWatch()
+        : m_timer(this)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 gap = m_clock.restart();
+            const qint64 now = m_since.elapsed();
+            const qint64 gap = now - m_lastTick;
+            const double cpu = ThreadCpuMs();
+            m_lastTick = now;
             m_gapsMs.push_back(gap);
+            m_cpuMs.push_back(cpu - m_lastCpu);
             if (gap > kLongGapMs)
-                m_long.push_back({ m_since.elapsed() - gap, gap });
+                m_long.push_back({ now - gap, gap, cpu - m_lastCpu });
+            m_lastCpu = cpu;
         });
     }
-    void Start()
+    // Both watches count from the same moment.
+    void Start(const QElapsedTimer& since)
     {
-        m_clock.start();
-        m_since.start();
+        m_since = since;
+        m_lastTick = m_since.elapsed();
+        m_lastCpu = ThreadCpuMs();
         m_timer.start(kTickMs);
     }
+    void Stop() { m_timer.stop(); }
     // When the long gaps began, so that they can be matched with the slow
     // events and with what the lesson did then.
-    void PrintLong() const
+    struct Gap
     {
-        std::printf("gaps over %lld ms (began at s: length):", kLongGapMs);
-        for (const auto& [at, gap] : m_long)
-            std::printf(" %.1f: %lld ms", at / 1000.0, gap);
+        qint64 at;
+        qint64 ms;
+        double cpu; // the watching thread's own CPU time within it
+    };
+    const std::vector<Gap>& Long() const { return m_long; }
+    void PrintLong(const char* whose) const
+    {
+        std::printf("%s: gaps over %lld ms (began at s: length, the thread's CPU time in it):",
+            whose, kLongGapMs);
+        for (const Gap& gap : m_long)
+            std::printf(" %.2f: %lld ms, CPU %.1f ms;", gap.at / 1000.0, gap.ms, gap.cpu);
         std::printf("\n");
     }
-    void Stop() { m_timer.stop(); }
-    qint64 Percentile(double p)
+    // The thread's CPU time between two ticks is what an idle machine would
+    // not shorten: its 99th percentile and its longest stand for the gaps
+    // of our own making.
+    void PrintSummary(const char* whose)
     {
-        if (m_gapsMs.empty())
+        std::printf("%s: event loop gaps p50 %lld ms, p99 %lld ms, max %lld ms, %zu over %lld ms; "
+                    "CPU time between ticks p99 %.1f ms, max %.1f ms\n",
+            whose, Percentile(m_gapsMs, 0.5), Percentile(m_gapsMs, 0.99), Percentile(m_gapsMs, 1.0),
+            Over(kLongGapMs), kLongGapMs, Percentile(m_cpuMs, 0.99), Percentile(m_cpuMs, 1.0));
+    }
+
+private:
+    template <typename T> static T Percentile(std::vector<T>& values, double p)
+    {
+        if (values.empty())
             return 0;
-        std::sort(m_gapsMs.begin(), m_gapsMs.end());
-        return m_gapsMs[std::min(m_gapsMs.size() - 1, size_t(p * m_gapsMs.size()))];
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, size_t(p * values.size()))];
     }
     size_t Over(qint64 ms) const
     {
@@ -160,12 +199,13 @@ public:
             std::count_if(m_gapsMs.begin(), m_gapsMs.end(), [ms](qint64 gap) { return gap > ms; }));
     }
 
-private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
     QElapsedTimer m_since;
+    qint64 m_lastTick = 0;
+    double m_lastCpu = 0;
     std::vector<qint64> m_gapsMs;
-    std::vector<std::pair<qint64, qint64>> m_long; // began at, length (ms)
+    std::vector<double> m_cpuMs;
+    std::vector<Gap> m_long;
 };
 
 // Times every event delivered on the GUI thread; the slow ones are kept by
@@ -181,29 +221,58 @@ public:
         // Other threads deliver their events through here too.
         if (!m_bWatching || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
-        m_vChain.push_back(QStringLiteral("%1/%2")
-                               .arg(QLatin1String(receiver->metaObject()->className()))
+        // A widget's name tells which of the many plain QWidgets it is.
+        const QString name = receiver->objectName();
+        m_vChain.push_back(QStringLiteral("%1%2/%3")
+                               .arg(QLatin1String(receiver->metaObject()->className()),
+                                   name.isEmpty() ? QString() : QLatin1Char('#') + name)
                                .arg(event->type()));
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 began = m_since.elapsed();
+        const double cpuBefore = ThreadCpuMs();
         const bool result = QApplication::notify(receiver, event);
-        const qint64 ms = clock.elapsed();
+        const qint64 ms = m_since.elapsed() - began;
         if (ms >= kSlowEventMs) {
-            Slow& slow = m_Slow[m_vChain.join(QLatin1String(" > "))];
+            const double cpu = ThreadCpuMs() - cpuBefore;
+            const QString chain = m_vChain.join(QLatin1String(" > "));
+            Slow& slow = m_Slow[chain];
             ++slow.count;
             slow.longest = std::max(slow.longest, ms);
+            slow.longestCpu = std::max(slow.longestCpu, cpu);
+            if (m_vChain.size() == 1)
+                m_vTimeline.push_back({ began, ms, cpu, chain });
         }
         m_vChain.pop_back();
         return result;
     }
 
-    void Watch(bool on) { m_bWatching = on; }
+    void Watch(const QElapsedTimer& since)
+    {
+        m_since = since;
+        m_bWatching = true;
+    }
+    void StopWatching() { m_bWatching = false; }
+    // The slow events that ran within each long gap of the event loop.
+    void PrintWithin(const std::vector<StallWatch::Gap>& gaps) const
+    {
+        for (const StallWatch::Gap& gap : gaps) {
+            std::printf("  gap at %.2f s (%lld ms):", gap.at / 1000.0, gap.ms);
+            for (const Timed& event : m_vTimeline) {
+                if (event.began >= gap.at && event.began < gap.at + gap.ms)
+                    std::printf(" [+%lld ms %s, %lld ms, CPU %.1f ms]", event.began - gap.at,
+                        qPrintable(event.chain), event.ms, event.cpu);
+            }
+            std::printf("\n");
+        }
+    }
     void PrintSlow() const
     {
-        std::printf("events of %lld ms or more (class/event type within ...: count, longest):\n",
+        std::printf(
+            "events of %lld ms or more (class#name/event type within ...: count, longest, the "
+            "most CPU time of one):\n",
             kSlowEventMs);
         for (const auto& [what, slow] : m_Slow)
-            std::printf("  %s: %d, %lld ms\n", qPrintable(what), slow.count, slow.longest);
+            std::printf("  %s: %d, %lld ms, CPU %.1f ms\n", qPrintable(what), slow.count,
+                slow.longest, slow.longestCpu);
     }
 
 private:
@@ -212,10 +281,20 @@ private:
     {
         int count = 0;
         qint64 longest = 0;
+        double longestCpu = 0;
+    };
+    struct Timed
+    {
+        qint64 began;
+        qint64 ms;
+        double cpu; // the GUI thread's own: the rest of the time it waited or was not given a core
+        QString chain;
     };
     bool m_bWatching = false;
+    QElapsedTimer m_since;
     QStringList m_vChain;
     std::map<QString, Slow> m_Slow;
+    std::vector<Timed> m_vTimeline; // outermost slow events, in order
 };
 
 } // namespace
@@ -275,6 +354,10 @@ int main(int argc, char** argv)
     });
 
     StallWatch stalls;
+    StallWatch floor;
+    QThread floorThread;
+    floor.moveToThread(&floorThread);
+    floorThread.start();
     std::vector<double> memory { ResidentMiB() };
     // What the lesson keeps when the first minute is over: the growth after
     // it is shared out over what came in meanwhile.
@@ -289,15 +372,32 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     const double cpuAtStart = CpuSeconds();
     wall.start();
-    stalls.Start();
-    app.Watch(true);
+    QElapsedTimer since;
+    since.start();
+    stalls.Start(since);
+    QMetaObject::invokeMethod(
+        &floor, [&] { floor.Start(since); }, Qt::BlockingQueuedConnection);
+    app.Watch(since);
     memorySamples.start(kMemorySampleMs);
     load.write("go\n");
-    if (!QTest::qWaitFor([&] { return sent.chat >= 0; }, seconds.toInt() * 1000 + 30000))
+    // A plain event loop: QTest's waiting sleeps 10 ms between its passes,
+    // which the watch would count as the client's.
+    QEventLoop lesson;
+    QObject::connect(&load, &QProcess::readyRead, &lesson, [&] {
+        if (sent.chat >= 0)
+            lesson.quit();
+    });
+    QTimer::singleShot(seconds.toInt() * 1000 + 30000, &lesson, &QEventLoop::quit);
+    lesson.exec();
+    if (sent.chat < 0)
         std::fprintf(stderr, "the load driver did not report what it sent\n");
     const double cpuShare = (CpuSeconds() - cpuAtStart) / (wall.elapsed() / 1000.0);
     stalls.Stop();
-    app.Watch(false);
+    QMetaObject::invokeMethod(
+        &floor, [&] { floor.Stop(); }, Qt::BlockingQueuedConnection);
+    floorThread.quit();
+    floorThread.wait();
+    app.StopWatching();
     memorySamples.stop();
 
     const int studentCount = students.toInt();
@@ -308,12 +408,13 @@ int main(int argc, char** argv)
     };
     const bool complete = sent.chat >= 0 && QTest::qWaitFor(caughtUp, kCatchUpLimitMs);
 
-    std::printf(
-        "%s students for %s s; teacher client: %.1f %% of a core, event loop gaps p50 %lld ms, "
-        "p99 %lld ms, max %lld ms, %zu over %lld ms\n",
-        qPrintable(students), qPrintable(seconds), 100 * cpuShare, stalls.Percentile(0.5),
-        stalls.Percentile(0.99), stalls.Percentile(1.0), stalls.Over(kLongGapMs), kLongGapMs);
-    stalls.PrintLong();
+    std::printf("%s students for %s s; teacher client: %.1f %% of a core\n", qPrintable(students),
+        qPrintable(seconds), 100 * cpuShare);
+    stalls.PrintSummary("client");
+    floor.PrintSummary("floor (a thread of its own with only its timer)");
+    stalls.PrintLong("client");
+    floor.PrintLong("floor");
+    app.PrintWithin(stalls.Long());
     std::printf("resident memory every %d s (MiB):", kMemorySampleMs / 1000);
     for (double mib : memory)
         std::printf(" %.1f", mib);

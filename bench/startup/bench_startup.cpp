@@ -1,95 +1,216 @@
-// Start-up benchmark: wall time from process start until the login window
-// is shown, and the peak resident memory once it is on screen, for the
-// client and for a minimal Qt widgets program (the floor).
+// Start-up benchmark: from process start until the login window is shown,
+// for the client and for a minimal Qt widgets program (the floor). Each run
+// starts every program once, in turn, so that a machine whose load changes
+// during the bench weighs on each of them alike. Per program, the median of:
 //
-//   nvclass-bench-startup [runs]     (default 10; uses $QT_QPA_PLATFORM)
+//   wall      ms from process start to the window
+//   cpu       ms of CPU time the process (all its threads) used by then
+//   gui       ms of CPU time its GUI thread used by then
+//   1 s       ms of CPU time the process used in its first second (work put
+//             off until after the window still counts here)
+//   rss       peak resident MiB half a second after the window
+//   libs      shared libraries mapped when the window is shown
+//
+// and the libraries of what is put off until after the login window (the
+// media engine's GStreamer, the keyring, the sound system and Qt's audio
+// plugins that the device list loads) that were mapped by then, and by the
+// end of the first second.
+//
+// There are two floors: the bare window, and the same window with one line
+// of Chinese text (the fonts looked up and loaded, as for any window of the
+// client). The client's configuration file and version check are answered
+// by the local classroom service, started here, as a responsive service
+// would.
+//
+//   nvclass-bench-startup [runs] [client ...]
+//     runs     default 10 (uses $QT_QPA_PLATFORM)
+//     client   one or more client programs to compare (an earlier build
+//              next to this one); default the client of this build
+
+#include "ServiceThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
+constexpr int kSettleMs = 500;
+constexpr int kFirstSecondMs = 1000;
+
 struct Sample
 {
-    double milliseconds = 0;
+    double wallMs = 0;
+    double cpuMs = 0;
+    double guiMs = 0;
+    double firstSecondMs = 0;
     double peakMiB = 0;
+    double libraries = 0;
+    QSet<QByteArray> lateAtWindow;
+    QSet<QByteArray> lateInFirstSecond;
 };
 
-double peakResidentMiB(qint64 pid)
+// What a library's path holds when it belongs to work put off until after
+// the login window.
+const QByteArray kLateLibraries[]
+    = { "libgst", "libsecret", "libasound", "libpulse", "qtaudio_", "qtmedia_" };
+
+struct Program
+{
+    QString name;
+    QString path;
+    QStringList arguments;
+    QByteArray marker;
+    int count = 1; // how often the marker is written once the window is shown
+    QVector<Sample> samples;
+};
+
+// CPU time of a thread in ms, from the scheduler's own count (ns).
+double ThreadCpuMs(const QString& taskFolder)
+{
+    QFile file(taskFolder + QStringLiteral("/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+double ProcessCpuMs(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    double sum = 0;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sum += ThreadCpuMs(tasks + QLatin1Char('/') + task);
+    return sum;
+}
+
+double StatusMiB(qint64 pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
 }
 
-// Starts the program, waits until its output holds `marker` `count` times,
-// lets it paint, then reads its peak memory and asks it to quit.
-bool measure(const QString& program, const QByteArray& marker, int count, Sample* sample)
+QSet<QByteArray> MappedLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QSet<QByteArray> libraries;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int path = line.indexOf('/');
+        if (path >= 0 && line.indexOf(".so", path) > 0)
+            libraries.insert(line.mid(path));
+    }
+    return libraries;
+}
+
+QSet<QByteArray> LateLibraries(const QSet<QByteArray>& libraries)
+{
+    QSet<QByteArray> late;
+    for (const QByteArray& library : libraries) {
+        const QByteArray name = library.mid(library.lastIndexOf('/') + 1);
+        for (const QByteArray& fragment : kLateLibraries) {
+            if (name.contains(fragment))
+                late.insert(name);
+        }
+    }
+    return late;
+}
+
+// Starts the program, waits until its output holds its marker as often as
+// it writes it by the time the window is shown, then samples it.
+bool Measure(const Program& program, const QProcessEnvironment& base, Sample* sample)
 {
     QTemporaryDir home;
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = base;
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    process.start(program, QStringList());
+    process.start(program.path, program.arguments);
     QByteArray output;
-    while (output.count(marker) < count) {
+    while (output.count(program.marker) < program.count) {
         if (!process.waitForReadyRead(30000))
             return false;
         output += process.readAll();
     }
-    sample->milliseconds = clock.nsecsElapsed() / 1e6;
-    QThread::msleep(500); // first paint and settling
-    sample->peakMiB = peakResidentMiB(process.processId());
-    ::kill(pid_t(process.processId()), SIGTERM);
+    const qint64 pid = process.processId();
+    sample->wallMs = clock.nsecsElapsed() / 1e6;
+    sample->cpuMs = ProcessCpuMs(pid);
+    sample->guiMs = ThreadCpuMs(QStringLiteral("/proc/%1/task/%1").arg(pid));
+    const QSet<QByteArray> libraries = MappedLibraries(pid);
+    sample->libraries = libraries.size();
+    sample->lateAtWindow = LateLibraries(libraries);
+    QThread::msleep(std::max<qint64>(0, kFirstSecondMs - clock.elapsed()));
+    sample->firstSecondMs = ProcessCpuMs(pid);
+    sample->lateInFirstSecond = LateLibraries(MappedLibraries(pid));
+    QThread::msleep(std::max<qint64>(0, sample->wallMs + kSettleMs - clock.elapsed()));
+    sample->peakMiB = StatusMiB(pid, "VmHWM:");
+    ::kill(pid_t(pid), SIGTERM);
     if (!process.waitForFinished(10000))
         process.kill();
     return true;
 }
 
-Sample median(QVector<Sample> samples)
+double Median(const QVector<Sample>& samples, double Sample::*member)
 {
-    const auto middle = [&](auto member) {
-        std::sort(samples.begin(), samples.end(),
-            [&](const Sample& a, const Sample& b) { return a.*member < b.*member; });
-        return samples[samples.size() / 2].*member;
-    };
-    return { middle(&Sample::milliseconds), middle(&Sample::peakMiB) };
+    QVector<double> values;
+    for (const Sample& sample : samples)
+        values << sample.*member;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-bool series(const char* name, const QString& program, const QByteArray& marker, int count, int runs,
-    Sample* result)
+// Ratios against the bare window, the floor the goals are set by.
+void Print(const Program& program, const Program& floor)
 {
-    QVector<Sample> samples;
-    for (int i = 0; i < runs; ++i) {
-        Sample sample;
-        if (!measure(program, marker, count, &sample)) {
-            std::fprintf(stderr, "%s: no window within 30 s\n", name);
-            return false;
-        }
-        samples << sample;
+    const auto m = [&](double Sample::*member) { return Median(program.samples, member); };
+    std::printf("%-28s %8.1f %8.1f %8.1f %8.1f %8.1f %6.0f", qPrintable(program.name),
+        m(&Sample::wallMs), m(&Sample::cpuMs), m(&Sample::guiMs), m(&Sample::firstSecondMs),
+        m(&Sample::peakMiB), m(&Sample::libraries));
+    if (&program != &floor) {
+        std::printf("   wall x%.2f, cpu x%.2f, rss %+.1f MiB",
+            m(&Sample::wallMs) / Median(floor.samples, &Sample::wallMs),
+            m(&Sample::cpuMs) / Median(floor.samples, &Sample::cpuMs),
+            m(&Sample::peakMiB) - Median(floor.samples, &Sample::peakMiB));
     }
-    *result = median(samples);
-    std::printf("%-8s median of %d: %7.1f ms to window, peak RSS %6.1f MiB\n", name, runs,
-        result->milliseconds, result->peakMiB);
-    return true;
+    std::printf("\n");
+}
+
+void PrintLate(const Program& program)
+{
+    QSet<QByteArray> atWindow;
+    QSet<QByteArray> inFirstSecond;
+    for (const Sample& sample : program.samples) {
+        atWindow += sample.lateAtWindow;
+        inFirstSecond += sample.lateInFirstSecond;
+    }
+    const auto names = [](const QSet<QByteArray>& set) {
+        QList<QByteArray> list = set.values();
+        std::sort(list.begin(), list.end());
+        return list.isEmpty() ? QByteArray("none") : QByteArrayList(list).join(' ');
+    };
+    std::printf("%s: put-off libraries mapped at the window: %s; by the end of the first "
+                "second: %s\n",
+        qPrintable(program.name), names(atWindow).constData(), names(inFirstSecond).constData());
 }
 
 } // namespace
@@ -97,19 +218,50 @@ bool series(const char* name, const QString& program, const QByteArray& marker, 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
-    std::printf("platform: %s\n",
-        qgetenv("QT_QPA_PLATFORM").isEmpty() ? "default" : qgetenv("QT_QPA_PLATFORM").constData());
-    Sample floor;
-    Sample client;
+    const QStringList args = app.arguments();
+    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 10;
+    QStringList clients = args.mid(2);
+    if (clients.isEmpty())
+        clients << QStringLiteral(NVCLASS_CLIENT_BINARY);
+
+    nvclass::bench::ServiceThread service;
+    const QString error = service.Start(nvclass::service::ServiceSettings {});
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "the local service did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NVCLASS_CLASSROOM_URL"), service.Urls().httpBase());
+    env.insert(QStringLiteral("NVCLASS_IP_LOOKUP_URL"), service.Urls().httpBase());
+
+    const QString floorProgram = QStringLiteral(NVCLASS_FLOOR_BINARY);
+    QVector<Program> programs {
+        { QStringLiteral("floor"), floorProgram, {}, "floor window shown", 1, {} },
+        { QStringLiteral("floor with text"), floorProgram, { QStringLiteral("--text") },
+            "floor window shown", 1, {} },
+    };
     // The client announces the login window twice: once while the main
     // window prepares it (then hidden again) and once when it is shown.
-    if (!series(
-            "floor", QStringLiteral(NVCLASS_FLOOR_BINARY), "floor window shown", 1, runs, &floor)
-        || !series("NvClass", QStringLiteral(NVCLASS_CLIENT_BINARY),
-            "into NewLoginWidget::ShowLoginWindow", 2, runs, &client))
-        return 1;
-    std::printf("client/floor: time x%.2f, RSS +%.1f MiB\n",
-        client.milliseconds / floor.milliseconds, client.peakMiB - floor.peakMiB);
+    for (const QString& client : clients)
+        programs.push_back({ client, client, {}, "into NewLoginWidget::ShowLoginWindow", 2, {} });
+    for (int run = 0; run < runs; ++run) {
+        for (Program& program : programs) {
+            Sample sample;
+            if (!Measure(program, env, &sample)) {
+                std::fprintf(stderr, "%s: no window within 30 s\n", qPrintable(program.name));
+                return 1;
+            }
+            program.samples << sample;
+        }
+    }
+    std::printf("platform: %s, median of %d runs, in turn\n",
+        qgetenv("QT_QPA_PLATFORM").isEmpty() ? "default" : qgetenv("QT_QPA_PLATFORM").constData(),
+        runs);
+    std::printf("%-28s %8s %8s %8s %8s %8s %6s\n", "program", "wall ms", "cpu ms", "gui ms",
+        "1 s cpu", "rss MiB", "libs");
+    for (const Program& program : programs)
+        Print(program, programs.front());
+    for (const Program& program : programs)
+        PrintLate(program);
     return 0;
 }

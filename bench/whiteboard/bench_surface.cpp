@@ -15,8 +15,13 @@
 //             a bare QPainter into a QImage
 //   latency   from a mouse move to the painted segment of a stroke being
 //             drawn on a board of 5,000 shapes, over a 300-point stroke
+//   undo      the own undo of the top shape, and its redo, each until the
+//             surface has repainted, on a board of 1,000, 10,000 and
+//             100,000 shapes: twenty undos in a row, then twenty redos
 //
-//   nvclass-bench-whiteboard-surface [runs]     (median of `runs`, 5)
+//   nvclass-bench-whiteboard-surface [runs] [part ...]
+//     runs   median of `runs`, 5 by default
+//     part   fitting, repaint, latency or undo; all of them by default
 // Run with QT_QPA_PLATFORM=offscreen, or under an X server.
 
 #include "app/Nexus.h"
@@ -276,6 +281,45 @@ void RunLatency(int runs)
     }
 }
 
+// Until the surface has repainted what the undo or redo changed.
+double ActionMs(WhiteBoardWidget& surface, void (WhiteBoardWidget::*action)(), double* cpuMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = ThreadCpuMs();
+    (surface.*action)();
+    QApplication::processEvents();
+    *cpuMs = ThreadCpuMs() - cpuStart;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void RunUndo(int runs)
+{
+    std::printf("\nundo and redo of the top shape, until repainted, 20 in a row (ms over %d "
+                "runs: median / worst; thread CPU median)\n",
+        runs);
+    std::printf("%8s %26s %26s\n", "shapes", "undo", "redo");
+    for (const int shapes : { 1000, 10000, 100000 }) {
+        QVector<double> undo, redo, undoCpu, redoCpu;
+        for (int run = 0; run < runs; ++run) {
+            Scene scene(shapes);
+            scene.surface.repaint();
+            double cpu = 0;
+            for (int i = 0; i < 20; ++i) {
+                undo << ActionMs(scene.surface, &WhiteBoardWidget::Undo, &cpu);
+                undoCpu << cpu;
+            }
+            for (int i = 0; i < 20; ++i) {
+                redo << ActionMs(scene.surface, &WhiteBoardWidget::Redo, &cpu);
+                redoCpu << cpu;
+            }
+        }
+        std::printf("%8d %10.2f / %8.2f (%5.2f) %10.2f / %8.2f (%5.2f)\n", shapes, Median(undo),
+            Percentile(undo, 1.0), Median(undoCpu), Median(redo), Percentile(redo, 1.0),
+            Median(redoCpu));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -286,8 +330,12 @@ int main(int argc, char** argv)
     Nexus::Instance()->Starting();
     Nexus::GetDataManager()->SetPermission(PermissionWhiteboard);
     const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 5;
-    RunFitting(runs);
-    RunRepaint(runs);
-    RunLatency(runs);
+    const QStringList parts = QCoreApplication::arguments().mid(2);
+    const std::pair<const char*, void (*)(int)> all[] = { { "fitting", RunFitting },
+        { "repaint", RunRepaint }, { "latency", RunLatency }, { "undo", RunUndo } };
+    for (const auto& [name, run] : all) {
+        if (parts.isEmpty() || parts.contains(QLatin1String(name)))
+            run(runs);
+    }
     return 0;
 }

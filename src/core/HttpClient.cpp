@@ -17,6 +17,7 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSaveFile>
 
 namespace {
 
@@ -51,7 +52,7 @@ HttpClient::~HttpClient()
     qDebug() << "into HttpClient ~HttpClient";
     m_timeOutTimer.stop();
     DiscardReply();
-    CloseTargetFile(false);
+    DropTargetFile();
     EndWait();
 }
 
@@ -264,7 +265,10 @@ void HttpClient::handleTimeOut()
 
 void HttpClient::Complete()
 {
-    CloseTargetFile(true);
+    if (!CommitTargetFile()) {
+        Fail();
+        return;
+    }
     ReleaseConnection();
     if (!m_strKey.isEmpty())
         emit downloadFinished(m_downloadType, m_strKey);
@@ -274,7 +278,7 @@ void HttpClient::Complete()
 void HttpClient::Fail()
 {
     m_timeOutTimer.stop();
-    CloseTargetFile(false);
+    DropTargetFile();
     ReleaseConnection();
     if (!m_strKey.isEmpty())
         emit downloadFailed(m_downloadType, m_strKey);
@@ -294,26 +298,38 @@ void HttpClient::ReleaseConnection()
     m_pManager = nullptr;
 }
 
+// The body goes to a temporary beside the target, never to the target
+// itself: other clients sharing the cache folder, and this one after a crash
+// or a dropped connection, take a file that exists for a whole one.
 bool HttpClient::OpenTargetFile()
 {
-    CloseTargetFile(false);
-    m_pFile = new QFile(m_strTargetPath);
-    if (!PrivateFiles::OpenForWriting(*m_pFile, QIODevice::WriteOnly | QIODevice::Truncate)) {
+    DropTargetFile();
+    m_pFile = new QSaveFile(m_strTargetPath);
+    if (!PrivateFiles::OpenForReplacing(*m_pFile)) {
         qWarning() << "HttpClient cannot write" << m_strTargetPath << m_pFile->errorString();
-        delete m_pFile;
-        m_pFile = nullptr;
+        DropTargetFile();
         return false;
     }
     return true;
 }
 
-void HttpClient::CloseTargetFile(bool keep)
+// Flushes the body and puts it under the target's name in one step. A body
+// that could not be written in full (disk full, folder gone) fails the
+// download rather than leave a cut-off file reported as finished.
+bool HttpClient::CommitTargetFile()
 {
     if (!m_pFile)
-        return;
-    m_pFile->close();
-    if (!keep)
-        m_pFile->remove();
+        return true;
+    const bool committed = m_pFile->commit();
+    if (!committed)
+        qWarning() << "HttpClient cannot write" << m_strTargetPath << m_pFile->errorString();
+    DropTargetFile();
+    return committed;
+}
+
+// The temporary goes with the object; the target's name was never taken.
+void HttpClient::DropTargetFile()
+{
     delete m_pFile;
     m_pFile = nullptr;
 }
@@ -362,7 +378,7 @@ void HttpClient::Stop()
     qDebug() << "into HttpClient Stop";
     m_timeOutTimer.stop();
     DiscardReply();
-    CloseTargetFile(false);
+    DropTargetFile();
     m_dwJobState = JobStopped;
     EndWait();
 }

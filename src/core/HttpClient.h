@@ -12,7 +12,7 @@
 
 class QEventLoop;
 class ProfileSettings;
-class QFile;
+class QSaveFile;
 class QNetworkAccessManager;
 
 // One web request at a time: a GET whose answer the caller reads, a
@@ -65,7 +65,9 @@ public:
     static bool execJsonRequest(
         const QString& url, QString method, const QByteArray& reqBody, QByteArray& response);
     // Downloads into `relatePath` under the URL's last path segment. An
-    // existing file of that name is replaced.
+    // existing file of that name is removed first. The name shows the new
+    // file only once its whole body is written: a download that fails, is
+    // stopped or is killed midway leaves no file under it.
     void downloadFile(const QString& url, const QString& relatePath, bool syncFlag);
     void Stop();
     void Restart();
@@ -118,13 +120,14 @@ private:
     void DiscardReply();
     void ReleaseConnection();
     bool OpenTargetFile();
-    void CloseTargetFile(bool keep);
+    bool CommitTargetFile();
+    void DropTargetFile();
     bool IsDownload() const;
     bool IsFinalError(QNetworkReply::NetworkError code) const;
 
     QNetworkAccessManager* m_pManager = nullptr;
     QPointer<QNetworkReply> m_pReply;
-    QFile* m_pFile = nullptr;
+    QSaveFile* m_pFile = nullptr;
     QString m_strTargetPath;
     QByteArray m_body; // of a POST
     QByteArray m_contentType;

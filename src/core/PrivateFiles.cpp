@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -50,6 +51,16 @@ bool OpenForWriting(QFile& file, QIODevice::OpenMode mode)
 {
     MakeFile(file.fileName());
     return file.open(mode);
+}
+
+bool OpenForReplacing(QSaveFile& file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return true;
+    file.cancelWriting();
+    return false;
 }
 
 } // namespace PrivateFiles

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFile;
+class QSaveFile;
 
 // The client's own files (log, settings, server configuration, downloads)
 // hold account names, lesson data and service addresses: they are readable
@@ -23,5 +24,10 @@ bool MakeFile(const QString& path);
 // MakeFile, then opens `file` (its name set) for writing with `mode`.
 // Returns QFile::open's result, so the caller can log the file's error.
 bool OpenForWriting(QFile& file, QIODevice::OpenMode mode);
+
+// Opens `file` (its name set) for writing into a temporary beside it, made
+// 0600 before any content is in. The file's name shows only whole content:
+// commit() puts it there at once; dropping the object leaves nothing.
+bool OpenForReplacing(QSaveFile& file);
 
 } // namespace PrivateFiles

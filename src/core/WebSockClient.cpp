@@ -221,27 +221,44 @@ void WebSockClient::ProcessFrame(const QString& frame)
         return;
     }
     QPointer<WebSockClient> self(this);
-    const QVector<QStringRef> parts = frame.splitRef(QStringLiteral("\r\n"));
-    for (const QStringRef& part : parts) {
+    // The parser reads UTF-8: the frame is converted once and each part is
+    // read where it lies ("\r\n" never occurs inside a character's bytes).
+    const QByteArray text = frame.toUtf8();
+    for (int from = 0; from <= text.size();) {
+        int end = text.indexOf("\r\n", from);
+        if (end < 0)
+            end = text.size();
         if (!self || m_bLoggedOut)
             return; // a handler closed this channel or logged out
-        if (part.size() >= kMinimumPartLength)
+        const QByteArray part = QByteArray::fromRawData(text.constData() + from, end - from);
+        if (IsLongEnough(part))
             HandlePart(part);
+        from = end + 2;
     }
 }
 
-void WebSockClient::HandlePart(const QStringRef& part)
+// At most four bytes a character: only a short part needs its characters
+// counted.
+bool WebSockClient::IsLongEnough(const QByteArray& part)
+{
+    if (part.size() >= 4 * kMinimumPartLength)
+        return true;
+    return QString::fromUtf8(part).size() >= kMinimumPartLength;
+}
+
+void WebSockClient::HandlePart(const QByteArray& part)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(part.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(part, &error);
     if (error.error != QJsonParseError::NoError || document.isNull()) {
         qWarning() << "onTextMessageReceived, doucment state:" << document.isNull()
-                   << ", jsonError:" << error.error << ",message:" << part.left(200).toString();
+                   << ", jsonError:" << error.error
+                   << ",message:" << QString::fromUtf8(part).left(200);
         return;
     }
     if (!document.isObject()) {
         qWarning() << "onTextMessageReceived, doucment is not object, and message:"
-                   << part.left(200);
+                   << QString::fromUtf8(part).left(200);
         return;
     }
     const QJsonObject message = document.object();

@@ -93,7 +93,8 @@ private slots:
 private:
     void onCreated();
     void OnSendError();
-    void HandlePart(const QStringRef& part);
+    static bool IsLongEnough(const QByteArray& part);
+    void HandlePart(const QByteArray& part);
     void BeginReconnect();
     void Reconnect();
     void ScheduleReconnect();

@@ -143,6 +143,8 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
     connect(&m_devInfoWait, &QTimer::timeout, this, &DataManager::ForgetDeviceInfoRequest);
     connect(m_pNetworkTest, &NetworkTest::Finished, this, &DataManager::OnNetworkTestFinished);
     connect(m_pNetworkTest, &NetworkTest::LoadingMessage, this, &DataManager::LoadingMessage);
+    if (downloads)
+        connect(downloads, &DownldManager::FileFailed, this, &DataManager::OnDownloadFailed);
     ConnectRequests();
 }
 
@@ -431,6 +433,7 @@ void DataManager::OnCleanUp()
     m_dwListsReceived = 0;
     m_dwCatchUp = 0;
     ForgetDeviceInfoRequest();
+    m_setAvatarsHandedOver.clear();
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
     OnDestroyWebSocket();

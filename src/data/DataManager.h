@@ -308,6 +308,7 @@ private:
     bool KeepsMarks() const;
     void SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed);
     void AnnounceOwnDevicesAgain();
+    void OnDownloadFailed(int type, const QString& key);
     void DropPagesMissingFrom(const QJsonArray& pages);
     void DropMarks();
     void OnChannelOpenFailed();
@@ -351,6 +352,11 @@ private:
     NetworkTest* m_pNetworkTest;
     quint64 m_dwEntry = 0; // counts lessons entered and left: a wait can outlive its lesson
     int m_dwListsReceived = 0; // DataPrepPhase bits seen in this lesson
+    // The participants whose avatar the download manager has been given in
+    // this lesson and has not reported failed since: it drops a second
+    // request for one of them, so asking again at every login would only
+    // cost a disk check and a queued request per participant.
+    QSet<int> m_setAvatarsHandedOver;
     // The lists a renewed connection asked for again: their next reply
     // replaces what is held instead of adding to it.
     enum CatchUpList

@@ -361,6 +361,9 @@ int DataManager::OnDownloadAllAvatar()
 {
     DownldManager* downloads = m_pDownloads;
     for (const UserInfoPtr& user : Users()) {
+        if (m_setAvatarsHandedOver.contains(user->m_dwUid))
+            continue;
+        m_setAvatarsHandedOver.insert(user->m_dwUid);
         DownloadElem elem;
         elem.url = user->m_strHeadUrl;
         elem.relatePath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid);
@@ -374,6 +377,14 @@ int DataManager::OnDownloadAllAvatar()
         }
     }
     return 0;
+}
+
+// A failed avatar is asked for again at the next call, as the download
+// manager then replaces the failed job.
+void DataManager::OnDownloadFailed(int type, const QString& key)
+{
+    if (type == DownloadTypeUserAvatar)
+        m_setAvatarsHandedOver.remove(key.toInt());
 }
 
 // ---- Rights, removal and push-to-talk ------------------------------------

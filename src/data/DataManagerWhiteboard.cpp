@@ -17,12 +17,16 @@
 void DataManager::GetWhiteboardMsg(const QJsonObject& message)
 {
     const int type = message.value(QStringLiteral("type")).toInt();
-    // The token is a credential: the log only tells whether one came.
-    const bool hasToken = !message.value(QStringLiteral("authtoken")).toString().isEmpty();
-    qCDebug(lcChannel) << "authtoken : " << (hasToken ? "***" : "")
-                       << ",教室名信息dest : " << message.value(QStringLiteral("dest")).toString()
-                       << ",source : " << message.value(QStringLiteral("source")).toString()
-                       << ",timestamp : " << message.value(QStringLiteral("timestamp")).toDouble();
+    // The token is a credential: the log only tells whether one came. Read
+    // only for the log: most of a lesson's messages are shapes.
+    if (lcChannel().isDebugEnabled()) {
+        const bool hasToken = !message.value(QStringLiteral("authtoken")).toString().isEmpty();
+        qCDebug(lcChannel) << "authtoken : " << (hasToken ? "***" : "") << ",教室名信息dest : "
+                           << message.value(QStringLiteral("dest")).toString()
+                           << ",source : " << message.value(QStringLiteral("source")).toString()
+                           << ",timestamp : "
+                           << message.value(QStringLiteral("timestamp")).toDouble();
+    }
     using namespace WhiteboardMessages;
     switch (type) {
     case MsgLaserPointer:

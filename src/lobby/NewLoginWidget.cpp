@@ -13,6 +13,7 @@
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/StyleSheet.h"
 #include "widgets/WindowDragHelper.h"
 
 #include <QAbstractItemView>
@@ -198,18 +199,20 @@ void NewLoginWidget::Form::setupUi(QFrame* root)
         link->setStyleSheet(QString::fromLatin1(kLinkStyle));
 }
 
+// The window's own sheet and flags come before the form: set afterwards,
+// each would style every field and button of the form once more.
 NewLoginWidget::NewLoginWidget(QWidget* parent)
     : QFrame(parent)
     , ui(new Form)
     , m_pContentFrame(new QFrame(this))
 {
     new WindowDragHelper(this);
-    ui->setupUi(m_pContentFrame);
-    m_pContentFrame->move(0, 0);
-    resize(m_pContentFrame->size());
     setObjectName(QStringLiteral("NewLoginWidget"));
     setStyleSheet(QStringLiteral("#NewLoginWidget{background:rgb(255,255,255);}"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    ui->setupUi(m_pContentFrame);
+    m_pContentFrame->move(0, 0);
+    resize(m_pContentFrame->size());
     setWindowTitle(QStringLiteral("纳维课堂"));
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -275,39 +278,50 @@ void NewLoginWidget::InitCSS()
 {
     const QString scale = ScaleLabel();
     ui->leftFrame->setObjectName(QStringLiteral("LeftFrame"));
-    ui->leftFrame->setStyleSheet(
+    SetStyleSheetIfChanged(ui->leftFrame,
         QStringLiteral("QFrame#LeftFrame{border-image:url(%1)}")
             .arg(QStringLiteral(":resource/login/%1/background.png").arg(scale)));
-    ui->btnClose->setStyleSheet(QString::fromLatin1(kWindowButtonStyle).arg("x1.5", "close.png"));
-    ui->btnMin->setStyleSheet(QString::fromLatin1(kWindowButtonStyle).arg("x1.5", "min.png"));
-    ui->checkBox->setStyleSheet(QStringLiteral(
-        "QCheckBox{border:0px;color:#999999;font:16px Microsoft YaHei;}"
-        "QCheckBox::indicator{width:18px;height:18px;}"
-        "QCheckBox::indicator:unchecked{image:url(:resource/login/x1.5/uncheck.png);}"
-        "QCheckBox::indicator:unchecked:hover{image:url(:resource/login/x1.5/uncheck-hover.png);}"
-        "QCheckBox::indicator:unchecked:disabled{image:url(:resource/login/x1.5/uncheck.png);}"
-        "QCheckBox::indicator:indeterminate{image:url(:resource/login/x1.5/uncheck.png);}"
-        "QCheckBox::indicator:checked{image:url(:resource/login/x1.5/checked.png);}"));
-    ui->comboBox->setStyleSheet(QStringLiteral(
-        "QComboBox{border:1px solid #ffffff;border-radius:2px;font:16px Microsoft YaHei;"
-        "color:#999999;padding:1px 3px 1px 3px;background:#ffffff;}"
-        "QComboBox:editable{background:red;}"
-        "QComboBox::drop-down{border:0px;background:#ffffff;}"
-        "QComboBox::down-arrow{image:url(:resource/login/x1.75/arrow.png);width:11px;height:8px;}"
-        "QComboBox QAbstractItemView{border:0px;color:#999999;outline:0px;"
-        "selection-background-color:#ffffff;selection-color:#000000;}"));
-    ui->btnErrorIcon->setStyleSheet(
+    SetStyleSheetIfChanged(
+        ui->btnClose, QString::fromLatin1(kWindowButtonStyle).arg("x1.5", "close.png"));
+    SetStyleSheetIfChanged(
+        ui->btnMin, QString::fromLatin1(kWindowButtonStyle).arg("x1.5", "min.png"));
+    SetStyleSheetIfChanged(ui->checkBox,
+        QStringLiteral(
+            "QCheckBox{border:0px;color:#999999;font:16px Microsoft YaHei;}"
+            "QCheckBox::indicator{width:18px;height:18px;}"
+            "QCheckBox::indicator:unchecked{image:url(:resource/login/x1.5/uncheck.png);}"
+            "QCheckBox::indicator:unchecked:hover{image:url(:resource/login/x1.5/"
+            "uncheck-hover.png);}"
+            "QCheckBox::indicator:unchecked:disabled{image:url(:resource/login/x1.5/uncheck.png);}"
+            "QCheckBox::indicator:indeterminate{image:url(:resource/login/x1.5/uncheck.png);}"
+            "QCheckBox::indicator:checked{image:url(:resource/login/x1.5/checked.png);}"));
+    SetStyleSheetIfChanged(ui->comboBox,
+        QStringLiteral(
+            "QComboBox{border:1px solid #ffffff;border-radius:2px;font:16px Microsoft YaHei;"
+            "color:#999999;padding:1px 3px 1px 3px;background:#ffffff;}"
+            "QComboBox:editable{background:red;}"
+            "QComboBox::drop-down{border:0px;background:#ffffff;}"
+            "QComboBox::down-arrow{image:url(:resource/login/x1.75/"
+            "arrow.png);width:11px;height:8px;}"
+            "QComboBox QAbstractItemView{border:0px;color:#999999;outline:0px;"
+            "selection-background-color:#ffffff;selection-color:#000000;}"));
+    SetStyleSheetIfChanged(ui->btnErrorIcon,
         QStringLiteral("QPushButton{background-color: "
                        "#ffffff;image:url(:resource/login/%1/error_icon.png);border:0px;}")
             .arg(scale));
     ui->btnErrorIcon->hide();
-    ui->btnPwdSeeNot->setStyleSheet(EyeStyle(false));
+    SetStyleSheetIfChanged(ui->btnPwdSeeNot, EyeStyle(false));
 }
 
 void NewLoginWidget::ShowLoginWindow()
 {
     qDebug() << "into NewLoginWidget::ShowLoginWindow";
-    setParent(nullptr, windowFlags() | Qt::Window | Qt::FramelessWindowHint);
+    // Made a window again only when it is not one: a window re-parented,
+    // even to where it is, has every child's font, colours and style
+    // worked out anew.
+    const Qt::WindowFlags flags = windowFlags() | Qt::Window | Qt::FramelessWindowHint;
+    if (parentWidget() || windowFlags() != flags)
+        setParent(nullptr, flags);
     InitCSS();
     FitNodeChoice(); // the list may have arrived before the style did
     const QString userName = UserDefaultsText(QString::fromLatin1(kUserNameKey));
@@ -421,7 +435,8 @@ void NewLoginWidget::UpdateCSS4LoginBtn(const QString&)
     const bool ready = m_dwPwdInfoInitFlag == FieldInput
         && ui->pwdEdit->text().size() >= kMinPasswordLength && m_dwUsrInfoInitFlag == FieldInput
         && !ui->usrNameEdit->text().isEmpty();
-    ui->btnLogin->setStyleSheet(QString::fromLatin1(ready ? kLoginActiveStyle : kLoginPaleStyle));
+    SetStyleSheetIfChanged(
+        ui->btnLogin, QString::fromLatin1(ready ? kLoginActiveStyle : kLoginPaleStyle));
 }
 
 // Refilling the list puts the choice back on "Auto": the configuration

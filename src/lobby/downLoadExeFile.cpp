@@ -60,15 +60,17 @@ QString notesAsLines(const QString& notes)
 
 } // namespace
 
+// Built at every start-up, shown only with an update: its own sheet and
+// flags come before its form, which they would otherwise style again.
 downLoadExeFile::downLoadExeFile(QWidget* parent)
     : QFrame(parent)
 {
     new WindowDragHelper(this);
     WatchCertificateErrors(m_manager);
-    SetupForm();
     setObjectName(QStringLiteral("downLoadExeFile"));
     setStyleSheet(QStringLiteral("#downLoadExeFile{background:rgb(255,255,255);}"));
     setWindowFlags(Qt::FramelessWindowHint);
+    SetupForm();
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(2, 2);
     shadow->setColor(Qt::gray);

@@ -11,6 +11,7 @@
 #include "media/PaneCall.h"
 #include "media/PlayerItem.h"
 #include "media/ScreenShare.h"
+#include "platform/AvDeviceList.h"
 #include "platform/EngineBridge.h"
 #include "platform/RtcEngineProxy.h"
 #include "platform/RtcEngineTypes.h"
@@ -100,17 +101,23 @@ void Player::didUserJoin(unsigned uid)
     qDebug() << "AGEngineEventHandler::didUserJoin uid:" << uid;
     if (int(uid) != OwnUid())
         return;
-    if (Nexus::GetDataPrepPhase() != DataPrepReady) {
-        qDebug() << "has leave of class and directly return";
-        return;
-    }
-    SetMediaDown(false);
-    if (std::exchange(m_bOwnJoined, true)) {
-        qDebug() << "Player::didUserJoin, the media channel is back";
-        return;
-    }
-    OnJoinAgoraSuccessed();
-    emit Nexus::Instance()->GetAllUserCameraStatus();
+    // The device check and the device boxes read the system's device list,
+    // begun on a worker as the lesson opened: a join reported before it is
+    // in waits for it rather than listing on the GUI thread (a tenth of a
+    // second and more with ALSA).
+    AvDeviceList::System().AfterFirstList(this, [this] {
+        if (Nexus::GetDataPrepPhase() != DataPrepReady) {
+            qDebug() << "has leave of class and directly return";
+            return;
+        }
+        SetMediaDown(false);
+        if (std::exchange(m_bOwnJoined, true)) {
+            qDebug() << "Player::didUserJoin, the media channel is back";
+            return;
+        }
+        OnJoinAgoraSuccessed();
+        emit Nexus::Instance()->GetAllUserCameraStatus();
+    });
 }
 
 // Presence is the classroom channel's: a participant who leaves the lesson

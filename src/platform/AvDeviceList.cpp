@@ -96,9 +96,28 @@ void AvDeviceList::AfterFreshList(QObject* context, std::function<void()> then)
 {
     Refresh();
     const quint64 request = m_dwAsked;
+    WhenRefreshed(
+        context, [this, request] { return m_dwAnswered >= request; }, std::move(then));
+}
+
+void AvDeviceList::AfterFirstList(QObject* context, std::function<void()> then)
+{
+    if (m_snapshot.listed) {
+        then();
+        return;
+    }
+    if (!m_bListing)
+        Refresh();
+    WhenRefreshed(
+        context, [] { return true; }, std::move(then));
+}
+
+void AvDeviceList::WhenRefreshed(
+    QObject* context, std::function<bool()> ready, std::function<void()> then)
+{
     auto* waiter = new QObject(context);
-    connect(this, &AvDeviceList::Refreshed, waiter, [this, waiter, request, then] {
-        if (m_dwAnswered < request)
+    connect(this, &AvDeviceList::Refreshed, waiter, [this, waiter, ready, then] {
+        if (!ready())
             return;
         disconnect(this, nullptr, waiter, nullptr);
         waiter->deleteLater();

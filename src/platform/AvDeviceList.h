@@ -47,6 +47,10 @@ public:
     // Lists again and runs `then` once the list made after this call is in
     // (never once `context` is gone).
     void AfterFreshList(QObject* context, std::function<void()> then);
+    // Runs `then` now when a list is in, else once the first one is (never
+    // once `context` is gone): for who can wait rather than list on the GUI
+    // thread.
+    void AfterFirstList(QObject* context, std::function<void()> then);
 
     // The devices as they are now: the sound server's speakers and
     // microphones and Qt Multimedia's cameras. Slow, never on the GUI
@@ -68,6 +72,7 @@ signals:
 
 private:
     void StartListing();
+    void WhenRefreshed(QObject* context, std::function<bool()> ready, std::function<void()> then);
     void Listed(const Snapshot& snapshot, quint64 answers);
     void Publish(const Snapshot& snapshot, quint64 answers);
 

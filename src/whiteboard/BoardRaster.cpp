@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 bool BoardRaster::View::operator==(const View& other) const
 {
     return size == other.size && pixelRatio == other.pixelRatio && transform == other.transform
@@ -21,14 +23,22 @@ void MakeTransparent(QImage& image, const QSize& size, qreal pixelRatio)
     image.fill(Qt::transparent);
 }
 
-} // namespace
-
-bool BoardRaster::IsSmoothedStroke(const Shape& shape, const BoardCanvas& canvas)
+// A copy of the pixels that never shares them: a painter may still draw
+// into the source, and the target's buffer is reused when it fits.
+void CopyInto(QImage& to, const QImage& from)
 {
-    return canvas.smoothing && shape.GetType() == ShapePen;
+    if (from.isNull()) {
+        to = QImage();
+        return;
+    }
+    if (to.size() != from.size() || to.format() != from.format()
+        || to.bytesPerLine() != from.bytesPerLine()) {
+        to = from.copy();
+        return;
+    }
+    std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+    to.setDevicePixelRatio(from.devicePixelRatio());
 }
-
-namespace {
 
 // Caps and mitred corners reach out by less than the pen's width.
 QRectF Reached(const QRectF& rect, const Shape& shape)
@@ -38,6 +48,11 @@ QRectF Reached(const QRectF& rect, const Shape& shape)
 }
 
 } // namespace
+
+bool BoardRaster::IsSmoothedStroke(const Shape& shape, const BoardCanvas& canvas)
+{
+    return canvas.smoothing && shape.GetType() == ShapePen;
+}
 
 std::optional<QRectF> BoardRaster::PaintShape(
     QPainter& painter, const Shape& shape, const BoardCanvas& canvas, CurveGenerate& curves)
@@ -70,40 +85,60 @@ std::optional<QRectF> BoardRaster::PaintShape(
     return Reached(path.controlPointRect(), shape);
 }
 
+// The entries below the deeper kept picture are drawn with one painter per
+// image; those above it one by one, each noting where it was drawn.
 void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves,
     quint64 edit, const QString& excludedId)
 {
     m_View = view;
     m_dwEdit = edit;
-    m_dwEntries = stack.size();
+    m_bValid = true;
     MakeTransparent(m_Beneath, view.size, view.pixelRatio);
     if (view.canvas.smoothing)
         MakeTransparent(m_Strokes, view.size, view.pixelRatio);
     else
         m_Strokes = QImage();
-    QPainter beneath(&m_Beneath);
-    beneath.setTransform(view.transform);
-    QPainter strokes;
-    if (!m_Strokes.isNull()) {
-        strokes.begin(&m_Strokes);
-        strokes.setTransform(view.transform);
+    m_Deeper.valid = false;
+    m_Nearer.valid = false;
+    m_TopAreas.clear();
+    // A board drawn without its text being dragged is drawn anew once the
+    // text is put down: nothing of it is worth keeping.
+    const bool keep = excludedId.isEmpty();
+    const size_t kept = keep && stack.size() > kKeptDepth ? stack.size() - kKeptDepth : 0;
+    {
+        QPainter beneath(&m_Beneath);
+        beneath.setTransform(view.transform);
+        QPainter strokes;
+        if (!m_Strokes.isNull()) {
+            strokes.begin(&m_Strokes);
+            strokes.setTransform(view.transform);
+        }
+        for (size_t i = 0; i < (keep ? kept : stack.size()); ++i) {
+            const Shape& entry = *stack[i];
+            if (!excludedId.isEmpty() && entry.GetShapeId() == excludedId)
+                continue;
+            QPainter& painter = IsSmoothedStroke(entry, view.canvas) ? strokes : beneath;
+            PaintShape(painter, entry, view.canvas, curves);
+        }
     }
-    for (const auto& entry : stack) {
-        if (!excludedId.isEmpty() && entry->GetShapeId() == excludedId)
-            continue;
-        QPainter& painter = IsSmoothedStroke(*entry, view.canvas) ? strokes : beneath;
-        PaintShape(painter, *entry, view.canvas, curves);
-    }
-    m_bValid = true;
+    m_dwEntries = keep ? kept : stack.size();
+    if (!keep)
+        return;
+    Keep(m_Deeper, kept == 0 ? nullptr : stack[kept - 1].get());
+    m_dwFirstTopArea = kept;
+    for (size_t i = kept; i < stack.size(); ++i)
+        Append(*stack[i], curves);
 }
 
 std::optional<QRect> BoardRaster::Follow(
     const ShapeStack& stack, CurveGenerate& curves, quint64 edit)
 {
-    if (!m_bValid || edit != m_dwEdit || stack.size() < m_dwEntries) {
+    if (!m_bValid || edit != m_dwEdit) {
         m_bValid = false;
         return std::nullopt;
     }
+    if (stack.size() < m_dwEntries)
+        return TakeOffTop(stack, curves);
     std::optional<QRect> drawn = QRect();
     while (m_dwEntries < stack.size()) {
         const std::optional<QRect> area = Append(*stack[m_dwEntries], curves);
@@ -118,7 +153,17 @@ std::optional<QRect> BoardRaster::Append(const Shape& shape, CurveGenerate& curv
 {
     if (!m_bValid)
         return std::nullopt;
+    const std::optional<QRect> area = Draw(shape, curves);
     ++m_dwEntries;
+    if (m_Deeper.valid) {
+        m_TopAreas.push_back(area);
+        KeepAsTheTopGrows(shape);
+    }
+    return area;
+}
+
+std::optional<QRect> BoardRaster::Draw(const Shape& shape, CurveGenerate& curves)
+{
     QImage& image = IsSmoothedStroke(shape, m_View.canvas) ? m_Strokes : m_Beneath;
     QPainter painter(&image);
     painter.setTransform(m_View.transform);
@@ -127,4 +172,88 @@ std::optional<QRect> BoardRaster::Append(const Shape& shape, CurveGenerate& curv
         return std::nullopt;
     // A pixel more on each side for the antialiasing.
     return m_View.transform.mapRect(*area).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// An undo: back to the nearest kept picture below what is left, and the
+// entries above it drawn again. What is repainted is where the entries
+// taken off had been drawn.
+std::optional<QRect> BoardRaster::TakeOffTop(const ShapeStack& stack, CurveGenerate& curves)
+{
+    const Kept* kept = KeptBelow(stack);
+    if (!kept) {
+        m_bValid = false;
+        return std::nullopt;
+    }
+    const std::optional<QRect> area = AreaFrom(stack.size());
+    Restore(*kept);
+    if (m_Nearer.entries > stack.size())
+        m_Nearer.valid = false;
+    m_TopAreas.resize(m_dwEntries - m_dwFirstTopArea);
+    while (m_dwEntries < stack.size())
+        Append(*stack[m_dwEntries], curves);
+    return area;
+}
+
+const BoardRaster::Kept* BoardRaster::KeptBelow(const ShapeStack& stack) const
+{
+    for (const Kept* kept : { &m_Nearer, &m_Deeper }) {
+        if (!kept->valid || kept->entries > stack.size())
+            continue;
+        const Shape* top = kept->entries == 0 ? nullptr : stack[kept->entries - 1].get();
+        if (top == kept->top)
+            return kept;
+    }
+    return nullptr;
+}
+
+void BoardRaster::Keep(Kept& kept, const Shape* top) const
+{
+    CopyInto(kept.beneath, m_Beneath);
+    CopyInto(kept.strokes, m_Strokes);
+    kept.entries = m_dwEntries;
+    kept.top = top;
+    kept.valid = true;
+}
+
+void BoardRaster::Restore(const Kept& kept)
+{
+    CopyInto(m_Beneath, kept.beneath);
+    CopyInto(m_Strokes, kept.strokes);
+    m_dwEntries = kept.entries;
+}
+
+// The nearer picture is taken two depths above the deeper one; once the top
+// is a depth above it, it becomes the deeper one and a new nearer one is
+// taken at the top.
+void BoardRaster::KeepAsTheTopGrows(const Shape& top)
+{
+    if (!m_Nearer.valid) {
+        if (m_dwEntries >= m_Deeper.entries + 2 * kKeptDepth)
+            Keep(m_Nearer, &top);
+        return;
+    }
+    if (m_dwEntries < m_Nearer.entries + kKeptDepth)
+        return;
+    std::swap(m_Deeper, m_Nearer);
+    Keep(m_Nearer, &top);
+    while (m_dwFirstTopArea < m_Deeper.entries) {
+        m_TopAreas.pop_front();
+        ++m_dwFirstTopArea;
+    }
+}
+
+std::optional<QRect> BoardRaster::AreaFrom(size_t first) const
+{
+    QRect united;
+    for (size_t i = first - m_dwFirstTopArea; i < m_TopAreas.size(); ++i) {
+        if (!m_TopAreas[i])
+            return std::nullopt;
+        united |= *m_TopAreas[i];
+    }
+    return united;
+}
+
+std::optional<size_t> BoardRaster::KeptEntries() const
+{
+    return m_Deeper.valid ? std::optional<size_t>(m_Deeper.entries) : std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <deque>
 #include <optional>
 
 class QPainter;
@@ -17,6 +18,11 @@ class QPainter;
 // a shape finished on this client is drawn on top without drawing the others
 // again. With smoothing on, strokes lie above every other shape: they get an
 // image of their own, and the shape being drawn is painted between the two.
+//
+// An undo takes shapes off the top. So that it does not draw the whole board
+// again, the images are also kept as they were a few dozen entries below the
+// top (two such pictures, one deeper than the other): an undo goes back to
+// the nearest one below what is left and draws the entries above it again.
 class BoardRaster
 {
 public:
@@ -32,6 +38,12 @@ public:
         bool operator==(const View& other) const;
     };
 
+    // How far below the top the kept pictures lie: the nearer one less than
+    // this many entries, the deeper one between this many and twice as
+    // many. An undo draws at most twice this many entries again; one that
+    // goes deeper than both draws the board anew.
+    static constexpr size_t kKeptDepth = 32;
+
     bool IsValidFor(const View& view) const { return m_bValid && view == m_View; }
     // Drawn anew at the next Rebuild.
     void Invalidate() { m_bValid = false; }
@@ -43,16 +55,20 @@ public:
     // Returns the part of the surface it drew on; none stands for the whole
     // surface.
     std::optional<QRect> Append(const Shape& shape, CurveGenerate& curves);
-    // After the board changed: draws what was added on top since, when that
-    // is all that changed, and otherwise stays to be drawn anew. Returns the
-    // part of the surface to repaint, as Append does; none for a board to be
-    // drawn anew.
+    // After the board changed: draws what was added on top since, or, when
+    // entries were taken off the top, goes back to a kept picture and draws
+    // the entries above it again; anything else leaves the board to be drawn
+    // anew. Returns the part of the surface to repaint, as Append does; none
+    // for a board to be drawn anew.
     std::optional<QRect> Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit);
 
     // Beneath the shape being drawn, and above it (strokes, with smoothing
     // on); the second is null without smoothing.
     const QImage& Beneath() const { return m_Beneath; }
     const QImage& Strokes() const { return m_Strokes; }
+    // How many entries of the stack the deeper kept picture holds; none when
+    // there is no kept picture.
+    std::optional<size_t> KeptEntries() const;
 
     // One entry as a board paints it: a smoothed stroke as its fitted path,
     // every other shape by its own Draw. Returns the part of the board it
@@ -64,10 +80,38 @@ public:
     static bool IsSmoothedStroke(const Shape& shape, const BoardCanvas& canvas);
 
 private:
+    // The images as they were with the stack's first `entries` entries
+    // drawn; `top` is the last of them (null for none), which must still be
+    // in its place for the picture to be of use.
+    struct Kept
+    {
+        QImage beneath;
+        QImage strokes;
+        size_t entries = 0;
+        const Shape* top = nullptr;
+        bool valid = false;
+    };
+
+    std::optional<QRect> Draw(const Shape& shape, CurveGenerate& curves);
+    std::optional<QRect> TakeOffTop(const ShapeStack& stack, CurveGenerate& curves);
+    // The nearest kept picture that the stack still holds, or null.
+    const Kept* KeptBelow(const ShapeStack& stack) const;
+    void Keep(Kept& kept, const Shape* top) const;
+    void Restore(const Kept& kept);
+    void KeepAsTheTopGrows(const Shape& top);
+    // The part of the surface the entries from `first` on were drawn on.
+    std::optional<QRect> AreaFrom(size_t first) const;
+
     bool m_bValid = false;
     quint64 m_dwEdit = 0;
     size_t m_dwEntries = 0; // how many entries of the stack the images hold
     View m_View;
     QImage m_Beneath;
     QImage m_Strokes;
+    Kept m_Deeper;
+    Kept m_Nearer;
+    // Where each entry above the deeper kept picture was drawn (none for a
+    // text): an undo repaints only there.
+    std::deque<std::optional<QRect>> m_TopAreas;
+    size_t m_dwFirstTopArea = 0; // the entry of m_TopAreas.front()
 };

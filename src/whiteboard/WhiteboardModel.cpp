@@ -327,7 +327,6 @@ void WhiteboardModel::RemoteUndo(const QString& whiteboardId)
         return;
     }
     MoveEntries(*undo, *GetRedoStack(board, true), TopUnitSize(*undo));
-    MarkEdited(board);
     emit Changed(board);
 }
 

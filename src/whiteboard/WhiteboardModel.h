@@ -53,8 +53,9 @@ public:
     void SetPageView(QObject* view) { m_pPageView = view; }
     CurveGenerate& GetCurveGenerate() { return m_Curves; }
     // Changes once something on the board's stacks changed other than
-    // shapes added on top (by a peer's shape or a redo): a view that drew
-    // the board may then draw only what was added since.
+    // shapes added on top (by a peer's shape or a redo) or taken off the
+    // top (by an undo): a view that drew the board may then draw only what
+    // was added since, or go back to a picture of the board below.
     quint64 LastEdit(const QString& whiteboardId) const;
 
     // The topmost entry of the board's undo stack with that id, or null.

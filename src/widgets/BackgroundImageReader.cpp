@@ -6,7 +6,11 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +30,15 @@ struct FileStamp
         return modified == other.modified && size == other.size;
     }
 };
+
+// The readers' own pool, a thread short of the machine's cores: the pages
+// of a lesson arrive together, and decoding them on every core would leave
+// the GUI thread, which shows each picture as it comes, waiting for one.
+struct ReadPool : QThreadPool
+{
+    ReadPool() { setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1)); }
+};
+Q_GLOBAL_STATIC(ReadPool, g_readPool)
 
 } // namespace
 
@@ -63,5 +76,5 @@ void BackgroundImageReader::Read(const QString& key, const QString& path, QSize 
         }
         done(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(m_fnDecode, path, bound));
+    watcher->setFuture(QtConcurrent::run(g_readPool(), m_fnDecode, path, bound));
 }

@@ -10,8 +10,9 @@
 
 template <typename T> class QFutureWatcher;
 
-// Reads pictures off the GUI thread: each read runs on the shared thread
-// pool and its picture comes back on the reader's thread to the callback
+// Reads pictures off the GUI thread: each read runs on the readers' thread
+// pool (a core left to the GUI thread) and its picture comes back on the
+// reader's thread to the callback
 // given with it. A result is dropped when the reader is gone, when a newer
 // read under the same key was asked for, or when the file changed while it
 // was read (its next report asks again).

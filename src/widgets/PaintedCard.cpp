@@ -2,13 +2,14 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QWidget>
 
-void PaintCard(QWidget* widget)
+namespace {
+
+void DrawCard(QPainter& painter, int width, int height)
 {
-    const int width = widget->width();
-    const int height = widget->height();
-    QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath card;
     card.setFillRule(Qt::WindingFill);
@@ -20,4 +21,29 @@ void PaintCard(QWidget* widget)
         painter.drawRect(QRect(kCardShadow - i, kCardShadow - i, width - 2 * kCardShadow + 2 * i,
             height - 2 * kCardShadow + 2 * i));
     }
+}
+
+} // namespace
+
+// A popup open over the lesson is repainted wherever the board or the chat
+// beneath it changes: the antialiased card is drawn once for its size and
+// then copied.
+void PaintCard(QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QString key = QStringLiteral("nvclass-card-%1x%2@%3")
+                            .arg(widget->width())
+                            .arg(widget->height())
+                            .arg(ratio);
+    QPixmap card;
+    if (!QPixmapCache::find(key, &card)) {
+        card = QPixmap(widget->size() * ratio);
+        card.setDevicePixelRatio(ratio);
+        card.fill(Qt::transparent);
+        QPainter painter(&card);
+        DrawCard(painter, widget->width(), widget->height());
+        painter.end();
+        QPixmapCache::insert(key, card);
+    }
+    QPainter(widget).drawPixmap(0, 0, card);
 }

@@ -6,15 +6,25 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QWidget>
 
 namespace PixmapPaint {
 
+// A compiled-in picture never changes: it is found by its path alone.
+// QPixmap::load would ask for the file's date and size at every load.
 std::unique_ptr<QPixmap> Load(const QString& path, const char* owner)
 {
     auto pixmap = std::make_unique<QPixmap>();
-    if (!path.isEmpty() && !pixmap->load(path) && owner)
+    const bool compiledIn = path.startsWith(QLatin1Char(':'));
+    const QString key = QStringLiteral("PixmapPaint:") + path;
+    if (compiledIn && QPixmapCache::find(key, pixmap.get()))
+        return pixmap;
+    const bool loaded = path.isEmpty() || pixmap->load(path);
+    if (!loaded && owner)
         qWarning() << "[ERROR]" << owner << "cannot load the image" << path;
+    if (loaded && compiledIn)
+        QPixmapCache::insert(key, *pixmap);
     return pixmap;
 }
 

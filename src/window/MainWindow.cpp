@@ -28,6 +28,27 @@ constexpr int kUserGuideCode = 1;
 
 } // namespace
 
+struct MainWindow::LobbyPages
+{
+    TopArea top;
+    LoadingUI loading;
+    LoadingFailUI loadingFailure;
+    RoomEntryWidget roomEntry;
+    SchoolEntryWidget lobby;
+};
+
+struct MainWindow::LessonPanes
+{
+    BottomArea bottom;
+    MiddleArea middle;
+    LeftArea left;
+    RightArea right;
+    RightMiddleArea videoStrip;
+    UserFeedBack rating;
+    TeacherFeedBack teacherRating;
+    UserGuideWidget guide;
+};
+
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
 {
@@ -39,9 +60,6 @@ MainWindow::MainWindow(QWidget* parent)
     connect(this, &MainWindow::UpdateLoginProgress, this, &MainWindow::OnLoginProgress);
     connect(this, &MainWindow::Exit, this, &MainWindow::OnExit);
     connect(this, &MainWindow::CleanUp, this, &MainWindow::OnCleanUp);
-    // Listed off the GUI thread from the start, so that the device check and
-    // the engine of the first lesson find the devices listed.
-    AvDeviceList::System();
 }
 
 MainWindow::~MainWindow()
@@ -57,23 +75,132 @@ void MainWindow::RegisterNexusObjects()
 {
     Nexus::Instance();
     Nexus::SetMainWindow(this);
-    Nexus::SetPane(Nexus::Pane::LoadingUI, &m_loadingUI);
-    Nexus::SetPane(Nexus::Pane::LoadingFailUI, &m_loadingFailUI);
-    Nexus::SetPane(Nexus::Pane::SchoolEntryWidget, &m_schoolEntryWidget);
-    Nexus::SetPane(Nexus::Pane::SchoolList, &m_schoolEntryWidget.UpcomingList());
-    Nexus::SetPane(Nexus::Pane::HisSchoolList, &m_schoolEntryWidget.PastList());
-    Nexus::SetPane(Nexus::Pane::TopArea, &m_topArea);
-    Nexus::SetPane(Nexus::Pane::LeftArea, &m_leftArea);
-    Nexus::SetPane(Nexus::Pane::MiddleArea, &m_middleArea);
-    Nexus::SetPane(Nexus::Pane::WhiteBoardWidget, &m_middleArea.WhiteBoard());
-    Nexus::SetPane(Nexus::Pane::Player, &m_rightArea.PlayerPane());
-    Nexus::SetPane(Nexus::Pane::PresentationList, &m_middleArea.Presentations());
-    Nexus::SetPane(Nexus::Pane::PaletteWidget, &m_middleArea.Palette());
-    Nexus::SetPane(Nexus::Pane::RightArea, &m_rightArea);
-    Nexus::SetPane(Nexus::Pane::RightMiddleArea, &m_rightMiddleArea);
-    Nexus::SetPane(Nexus::Pane::ChatWidget, &m_rightArea.Chat());
-    Nexus::SetPane(Nexus::Pane::MenuBar, &m_bottomArea.Bar());
-    Nexus::SetPane(Nexus::Pane::UserList, &m_leftArea.Participants());
+    if (m_pPages)
+        RegisterPages();
+    if (m_pLesson)
+        RegisterLesson();
+}
+
+void MainWindow::RegisterPages()
+{
+    LobbyPages& pages = *m_pPages;
+    Nexus::SetPane(Nexus::Pane::LoadingUI, &pages.loading);
+    Nexus::SetPane(Nexus::Pane::LoadingFailUI, &pages.loadingFailure);
+    Nexus::SetPane(Nexus::Pane::SchoolEntryWidget, &pages.lobby);
+    Nexus::SetPane(Nexus::Pane::SchoolList, &pages.lobby.UpcomingList());
+    Nexus::SetPane(Nexus::Pane::HisSchoolList, &pages.lobby.PastList());
+    Nexus::SetPane(Nexus::Pane::TopArea, &pages.top);
+}
+
+void MainWindow::RegisterLesson()
+{
+    LessonPanes& lesson = *m_pLesson;
+    Nexus::SetPane(Nexus::Pane::LeftArea, &lesson.left);
+    Nexus::SetPane(Nexus::Pane::MiddleArea, &lesson.middle);
+    Nexus::SetPane(Nexus::Pane::WhiteBoardWidget, &lesson.middle.WhiteBoard());
+    Nexus::SetPane(Nexus::Pane::Player, &lesson.right.PlayerPane());
+    Nexus::SetPane(Nexus::Pane::PresentationList, &lesson.middle.Presentations());
+    Nexus::SetPane(Nexus::Pane::PaletteWidget, &lesson.middle.Palette());
+    Nexus::SetPane(Nexus::Pane::RightArea, &lesson.right);
+    Nexus::SetPane(Nexus::Pane::RightMiddleArea, &lesson.videoStrip);
+    Nexus::SetPane(Nexus::Pane::ChatWidget, &lesson.right.Chat());
+    Nexus::SetPane(Nexus::Pane::MenuBar, &lesson.bottom.Bar());
+    Nexus::SetPane(Nexus::Pane::UserList, &lesson.left.Participants());
+}
+
+// The window's first page is the login window. What comes after it costs
+// several times as much to build and to style (the lesson's panes with
+// their pictures and media engine above all), and every widget built is
+// styled at the next turn of the event loop, hidden or not: the start-up's
+// wait for the version check would pay for all of it. So the pages after
+// the login window are built once the user has logged in, the lesson's
+// panes when the first lesson is entered.
+MainWindow::LobbyPages& MainWindow::Pages()
+{
+    if (!m_pPages) {
+        m_pPages = std::make_unique<LobbyPages>();
+        if (Nexus::GetMainWindow() == this)
+            RegisterPages();
+    }
+    return *m_pPages;
+}
+
+// The devices are listed from then on too, off the GUI thread, so that the
+// device check and the engine find them listed.
+MainWindow::LessonPanes& MainWindow::Lesson()
+{
+    if (!m_pLesson) {
+        m_pLesson = std::make_unique<LessonPanes>();
+        if (Nexus::GetMainWindow() == this)
+            RegisterLesson();
+        AvDeviceList::System();
+    }
+    return *m_pLesson;
+}
+
+LoadingUI& MainWindow::Loading()
+{
+    return Pages().loading;
+}
+
+LoadingFailUI& MainWindow::LoadingFailure()
+{
+    return Pages().loadingFailure;
+}
+
+TopArea& MainWindow::Top()
+{
+    return Pages().top;
+}
+
+SchoolEntryWidget& MainWindow::Lobby()
+{
+    return Pages().lobby;
+}
+
+RoomEntryWidget& MainWindow::RoomEntry()
+{
+    return Pages().roomEntry;
+}
+
+BottomArea& MainWindow::Bottom()
+{
+    return Lesson().bottom;
+}
+
+MiddleArea& MainWindow::Middle()
+{
+    return Lesson().middle;
+}
+
+LeftArea& MainWindow::Left()
+{
+    return Lesson().left;
+}
+
+RightArea& MainWindow::Right()
+{
+    return Lesson().right;
+}
+
+RightMiddleArea& MainWindow::VideoStrip()
+{
+    return Lesson().videoStrip;
+}
+
+UserFeedBack& MainWindow::RatingDialog()
+{
+    return Lesson().rating;
+}
+
+TeacherFeedBack& MainWindow::TeacherDialog()
+{
+    return Lesson().teacherRating;
+}
+
+UserGuideWidget& MainWindow::Guide()
+{
+    return Lesson().guide;
 }
 
 void MainWindow::InitUI()
@@ -134,7 +261,7 @@ void MainWindow::OnActionQuitTriggered()
 
 void MainWindow::OnRoomEntryToggle()
 {
-    m_roomEntryWidget.ShowOrHide();
+    RoomEntry().ShowOrHide();
 }
 
 // A close while another way out waits (its feedback dialog is up) is
@@ -152,7 +279,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         OfferFeedback();
         if (m_pTrayIcon)
             m_pTrayIcon->hide();
-        m_bottomArea.OnCleanUp();
+        if (m_pLesson)
+            m_pLesson->bottom.OnCleanUp();
         if (DataManager* dataManager = Nexus::GetDataManager())
             emit dataManager->SendUserLogoutMsg(1);
         QCoreApplication::quit();
@@ -183,18 +311,20 @@ void MainWindow::OfferFeedback()
         || !dataManager->CheckIfNeedUserFeedback())
         return;
     const int role = dataManager->m_dwUserRole;
+    UserFeedBack& rating = RatingDialog();
+    TeacherFeedBack& teacherRating = TeacherDialog();
     if (role >= RoleStudent) {
-        m_userFeedBack.OnShowDialog();
-        if (m_userFeedBack.exec() != QDialog::Accepted)
-            m_userFeedBack.OnFeedbackAndDirectExt();
+        rating.OnShowDialog();
+        if (rating.exec() != QDialog::Accepted)
+            rating.OnFeedbackAndDirectExt();
     } else if (role == RoleTeacher && dataManager->m_bTeacherFeedback) {
-        m_teacherFeedBack.OnShowDialog();
-        m_teacherFeedBack.exec();
+        teacherRating.OnShowDialog();
+        teacherRating.exec();
     }
-    if (!m_userFeedBack.isHidden())
-        m_userFeedBack.OnHideDialog();
-    if (!m_teacherFeedBack.isHidden())
-        m_teacherFeedBack.OnHideDialog();
+    if (!rating.isHidden())
+        rating.OnHideDialog();
+    if (!teacherRating.isHidden())
+        teacherRating.OnHideDialog();
 }
 
 void MainWindow::LeaveWithFeedback()
@@ -208,11 +338,14 @@ void MainWindow::LeaveWithFeedback()
 
 void MainWindow::CleanUpAreas()
 {
-    m_leftArea.OnCleanUp();
-    m_middleArea.OnCleanUp();
-    m_rightArea.OnCleanUp();
-    m_bottomArea.OnCleanUp();
-    m_topArea.OnCleanUp();
+    if (m_pLesson) {
+        m_pLesson->left.OnCleanUp();
+        m_pLesson->middle.OnCleanUp();
+        m_pLesson->right.OnCleanUp();
+        m_pLesson->bottom.OnCleanUp();
+    }
+    if (m_pPages)
+        m_pPages->top.OnCleanUp();
 }
 
 void MainWindow::OnCleanUp()
@@ -251,13 +384,14 @@ void MainWindow::SetupLayout()
 {
     if (isHidden() || (width() == m_dwMainWinWidth && height() == m_dwMainWinHeight))
         return;
-    m_topArea.SetupLayout(this);
+    LobbyPages& pages = Pages();
+    pages.top.SetupLayout(this);
     if (m_loginWidget.isVisible())
         m_loginWidget.ShowLoginWindow();
-    if (m_loadingFailUI.isVisible()) {
-        m_loadingFailUI.SetupLayout(this, TopArea::kHeight);
-    } else if (m_schoolEntryWidget.isVisible()) {
-        m_schoolEntryWidget.SetupLayout(this, TopArea::kHeight);
+    if (pages.loadingFailure.isVisible()) {
+        pages.loadingFailure.SetupLayout(this, TopArea::kHeight);
+    } else if (pages.lobby.isVisible()) {
+        pages.lobby.SetupLayout(this, TopArea::kHeight);
     } else if (Nexus::GetDataPrepPhase() != DataPrepReady) {
         return; // the classroom is not complete yet: lay it out later
     } else {
@@ -270,16 +404,17 @@ void MainWindow::SetupLayout()
 
 void MainWindow::LayoutClassroom()
 {
-    m_leftArea.SetupLayout(this);
-    m_middleArea.SetupLayout(this);
-    m_rightArea.SetupLayout(this);
-    m_rightMiddleArea.SetupLayout(this);
-    m_bottomArea.SetupLayout(this);
+    LessonPanes& lesson = Lesson();
+    lesson.left.SetupLayout(this);
+    lesson.middle.SetupLayout(this);
+    lesson.right.SetupLayout(this);
+    lesson.videoStrip.SetupLayout(this);
+    lesson.bottom.SetupLayout(this);
 }
 
 void MainWindow::OnLayoutRefresh()
 {
-    m_topArea.SetupLayout(this);
+    Top().SetupLayout(this);
     LayoutClassroom();
     m_dwMainWinHeight = height();
     m_dwMainWinWidth = width();
@@ -288,11 +423,13 @@ void MainWindow::OnLayoutRefresh()
 
 void MainWindow::HideClassroom()
 {
-    m_bottomArea.hide();
-    m_middleArea.hide();
-    m_leftArea.hide();
-    m_rightArea.hide();
-    m_rightMiddleArea.hide();
+    if (!m_pLesson)
+        return;
+    m_pLesson->bottom.hide();
+    m_pLesson->middle.hide();
+    m_pLesson->left.hide();
+    m_pLesson->right.hide();
+    m_pLesson->videoStrip.hide();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -307,26 +444,28 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::ResetLoadingPage()
 {
-    m_loadingUI.setParent(nullptr);
-    m_loadingUI.OnRendLoadingMsg(QString());
-    m_loadingUI.OnValueChanged(0);
-    m_loadingUI.hide();
+    LoadingUI& loading = Loading();
+    loading.setParent(nullptr);
+    loading.OnRendLoadingMsg(QString());
+    loading.OnValueChanged(0);
+    loading.hide();
 }
 
 void MainWindow::ShowLobby()
 {
-    m_schoolEntryWidget.SetupLayout(this, TopArea::kHeight);
+    Lobby().SetupLayout(this, TopArea::kHeight);
 }
 
 void MainWindow::EnterLesson(ProfileSettings* settings, DataManager* dataManager)
 {
-    m_schoolEntryWidget.setParent(nullptr);
-    m_schoolEntryWidget.hide();
+    Lesson(); // before the room's first message reaches a pane
+    Lobby().setParent(nullptr);
+    Lobby().hide();
     if (settings->m_bReEnterPending.exchange(false))
         Nexus::RestartCore();
     else
         emit dataManager->EnterRoom();
-    m_loadingUI.SetupLayout(this, TopArea::kHeight);
+    Loading().SetupLayout(this, TopArea::kHeight);
 }
 
 void MainWindow::OnLoginProgress(int phase)
@@ -338,7 +477,7 @@ void MainWindow::OnLoginProgress(int phase)
         return;
     settings->m_dwLoginPhase = phase;
     HideClassroom();
-    m_topArea.SetupLayout(this);
+    Top().SetupLayout(this);
     switch (phase) {
     case LoginPhaseLoggedIn: {
         m_loginWidget.hide();
@@ -351,7 +490,7 @@ void MainWindow::OnLoginProgress(int phase)
         break;
     }
     case LoginPhaseEnterByRoomPassword:
-        m_roomEntryWidget.hide();
+        RoomEntry().hide();
         EnterLesson(settings, dataManager);
         break;
     case LoginPhaseEnterFromLobby:
@@ -367,12 +506,12 @@ void MainWindow::OnLoginProgress(int phase)
             Nexus::RestartCore();
         else
             Nexus::StartThreads();
-        m_loadingFailUI.SetupLayout(this, TopArea::kHeight);
+        LoadingFailure().SetupLayout(this, TopArea::kHeight);
         break;
     case LoginPhaseBackAfterFailure:
         settings->m_bReEnterPending = true;
-        m_loadingFailUI.setParent(nullptr);
-        m_loadingFailUI.hide();
+        LoadingFailure().setParent(nullptr);
+        LoadingFailure().hide();
         ShowLobby();
         break;
     case LoginPhaseBackToLobby:
@@ -401,7 +540,7 @@ void MainWindow::OnExit()
     emit Nexus::Instance()->LocalRefresh();
     emit dataManager->CleanUp();
     removeDirPath(settings->m_strCachePath);
-    if (m_schoolEntryWidget.isHidden())
+    if (Lobby().isHidden())
         OnLoginProgress(LoginPhaseBackToLobby);
     m_bLeaving = false;
 }
@@ -418,13 +557,14 @@ void MainWindow::OnRenderUserGuide()
     if (shownCode >= kUserGuideCode)
         return;
     AppNativeProperty::SetUserGuideCode(role, kUserGuideCode);
+    UserGuideWidget& guide = Guide();
     if (role >= RoleStudent)
-        m_userGuide.SetCurrentRole(UserGuideWidget::RoleStudentSide);
+        guide.SetCurrentRole(UserGuideWidget::RoleStudentSide);
     else if (role == RoleTeacher)
-        m_userGuide.SetCurrentRole(UserGuideWidget::RoleTeacherSide);
+        guide.SetCurrentRole(UserGuideWidget::RoleTeacherSide);
     else
         return;
-    m_userGuide.ShowGuide();
+    guide.ShowGuide();
 }
 
 void MainWindow::OnLogFileCleanup(const QString& path)
@@ -440,11 +580,11 @@ void MainWindow::OnLogFileCleanup(const QString& path)
 void MainWindow::OnScreenShotSend(const QString& path)
 {
     qDebug() << "into MainWindow::OnScreenShotSend, path:" << path;
-    m_rightArea.Chat().OnUploadChatImage(path);
+    Right().Chat().OnUploadChatImage(path);
 }
 
 void MainWindow::OnCourseReportSend(const QString& path)
 {
     qDebug() << "into MainWindow::OnCourseReportSend, path:" << path;
-    m_rightArea.Chat().OnCourseReport(path);
+    Right().Chat().OnCourseReport(path);
 }

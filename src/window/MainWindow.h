@@ -18,6 +18,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <memory>
+
 class DataManager;
 class ProfileSettings;
 class QAction;
@@ -25,7 +27,10 @@ class QMenu;
 
 // The single top-level window of the client. It holds every page as a
 // member, registers its panes in the Nexus, owns the tray icon and decides
-// which page is in front.
+// which page is in front. Only the login window is built with it: the
+// pages after it (title bar, lobby, room password, loading pages) are built
+// when the user has logged in, the panes of a lesson when the first lesson
+// is entered, each group also when first asked for.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -37,22 +42,24 @@ public:
     void RegisterNexusObjects();
     void InitUI();
     NewLoginWidget& LoginWidget() { return m_loginWidget; }
-    LoadingUI& Loading() { return m_loadingUI; }
-    LoadingFailUI& LoadingFailure() { return m_loadingFailUI; }
-    TopArea& Top() { return m_topArea; }
-    BottomArea& Bottom() { return m_bottomArea; }
-    MiddleArea& Middle() { return m_middleArea; }
-    LeftArea& Left() { return m_leftArea; }
-    RightArea& Right() { return m_rightArea; }
-    RightMiddleArea& VideoStrip() { return m_rightMiddleArea; }
-    UserFeedBack& RatingDialog() { return m_userFeedBack; }
-    TeacherFeedBack& TeacherDialog() { return m_teacherFeedBack; }
-    UserGuideWidget& Guide() { return m_userGuide; }
+    // The pages after the login window and the lesson's panes, built (and
+    // registered) at the first call of their group.
+    LoadingUI& Loading();
+    LoadingFailUI& LoadingFailure();
+    TopArea& Top();
+    BottomArea& Bottom();
+    MiddleArea& Middle();
+    LeftArea& Left();
+    RightArea& Right();
+    RightMiddleArea& VideoStrip();
+    UserFeedBack& RatingDialog();
+    TeacherFeedBack& TeacherDialog();
+    UserGuideWidget& Guide();
     // The title bar's way out of a lesson: the feedback dialog when it is
     // due, then Exit(). Ignored while another way out is under way.
     void LeaveWithFeedback();
-    SchoolEntryWidget& Lobby() { return m_schoolEntryWidget; }
-    RoomEntryWidget& RoomEntry() { return m_roomEntryWidget; }
+    SchoolEntryWidget& Lobby();
+    RoomEntryWidget& RoomEntry();
 
 signals:
     void UpdateLoginProgress(int phase);
@@ -93,6 +100,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct LobbyPages;
+    struct LessonPanes;
+
+    LobbyPages& Pages();
+    LessonPanes& Lesson();
+    void RegisterPages();
+    void RegisterLesson();
     void BuildTray();
     void LayoutClassroom();
     void HideClassroom();
@@ -106,22 +120,11 @@ private:
     void ShowLobby();
     void EnterLesson(ProfileSettings* settings, DataManager* dataManager);
 
-    // Every page is a member, built with the window and re-parented into it
-    // when it is shown.
-    TopArea m_topArea;
-    BottomArea m_bottomArea;
-    MiddleArea m_middleArea;
-    LeftArea m_leftArea;
-    RightArea m_rightArea;
-    RightMiddleArea m_rightMiddleArea;
-    LoadingUI m_loadingUI;
-    LoadingFailUI m_loadingFailUI;
+    // Every page is a member, re-parented into the window when it is shown;
+    // the two groups built later are null until then.
     NewLoginWidget m_loginWidget;
-    RoomEntryWidget m_roomEntryWidget;
-    SchoolEntryWidget m_schoolEntryWidget;
-    UserFeedBack m_userFeedBack;
-    TeacherFeedBack m_teacherFeedBack;
-    UserGuideWidget m_userGuide;
+    std::unique_ptr<LobbyPages> m_pPages;
+    std::unique_ptr<LessonPanes> m_pLesson;
     bool m_bQuitFromTray = false; // the tray's quit has already left the lesson
     bool m_bLeaving = false; // a way out (exit, refresh, close) is under way
     int m_dwMainWinWidth = 0;

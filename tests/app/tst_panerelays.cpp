@@ -97,12 +97,16 @@ private slots:
     }
 
     // Every pane the main window registers answers all of its relays. A new
-    // pane is checked here as soon as the main window registers it.
+    // pane is checked here as soon as the main window registers it. The
+    // lobby's pages and the lesson's panes are built (and registered) when
+    // first asked for.
     void everyRegisteredPaneAnswersItsRelays()
     {
         nvclass::test::LogCapture log;
         MainWindow window;
         window.RegisterNexusObjects();
+        window.Lobby();
+        window.Left();
         int registered = 0;
         for (int i = 0; i < int(Nexus::Pane::Count); ++i) {
             const auto pane = Nexus::Pane(i);

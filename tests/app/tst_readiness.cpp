@@ -187,6 +187,10 @@ private slots:
         Nexus::Instance()->Starting();
         m_window = new MainWindow;
         m_window->RegisterNexusObjects();
+        // Every pane built and registered before the stand-ins take the
+        // places of some.
+        m_window->Lobby();
+        m_window->Left();
         m_loading = new FakeLoadingUI;
         m_loading->show();
         m_failure = new FakeLoadingFailUI;

@@ -12,7 +12,9 @@
 namespace nvclass::test {
 
 // A fresh registry and a main window at the scale the tests draw at, its
-// panes registered: what a window test starts from.
+// panes built and registered: what a window test starts from. (A client
+// builds the lobby's pages and the lesson's panes later, when the user
+// gets to them; asking for one of each builds and registers its group.)
 inline std::unique_ptr<MainWindow> FreshMainWindow()
 {
     Nexus::ReleaseInstance();
@@ -20,6 +22,8 @@ inline std::unique_ptr<MainWindow> FreshMainWindow()
     ApplyScaleValue(QStringLiteral("1.5"), *Nexus::GetProfile());
     auto window = std::make_unique<MainWindow>();
     window->RegisterNexusObjects();
+    window->Lobby();
+    window->Left();
     return window;
 }
 

@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "GLibQuarkTable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -35,6 +37,7 @@ void PrepareEnvironment()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
+    KeepGLibQuarkTable();
 }
 
 QString TestHome()

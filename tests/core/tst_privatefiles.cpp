@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -77,6 +79,38 @@ private slots:
         QCOMPARE(ModeOf(older), 0600);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), QByteArray("kept\nmore\n")); // narrowing keeps the content
+    }
+
+    // A downloaded file takes its name whole, and private, in one step;
+    // until then the older file stays as it was.
+    void aReplacedFileAppearsWholeAndForTheOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("new name") << false;
+        QTest::newRow("over a wider older file") << true;
+    }
+
+    void aReplacedFileAppearsWholeAndForTheOwnerOnly()
+    {
+        QFETCH(bool, older);
+        const QString folder = path(older ? QStringLiteral("over") : QStringLiteral("new"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/page.png");
+        if (older)
+            writeWide(target, "old");
+        QSaveFile file(target);
+        QVERIFY(PrivateFiles::OpenForReplacing(file));
+        file.write("new body");
+        file.flush();
+        QCOMPARE(QFileInfo::exists(target), older);
+        for (const QFileInfo& each : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+            QCOMPARE(ModeOf(each.filePath()), each.filePath() == target ? 0644 : 0600);
+        QVERIFY(file.commit());
+        QCOMPARE(ModeOf(target), 0600);
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("new body"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "page.png" });
     }
 
     void aFileThatCannotBeMadeSaysWhy()

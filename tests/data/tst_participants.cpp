@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 
 #include "core/ClassroomTypes.h"
+#include "core/DownldManager.h"
 #include "core/Timings.h"
 #include "core/WebSockClient.h"
 
@@ -120,6 +121,44 @@ private slots:
         data().OnNewUserLogOut(
             ClassroomFixture::Wire(QStringLiteral(R"({"type":130,"data":{"userId":"2103"}})")));
         QCOMPARE(logouts.size(), 1); // unknown now: only logged
+    }
+
+    // The download manager drops a second request for an avatar it has been
+    // given (one that failed aside): a login asks only for the avatars not
+    // asked for in this lesson yet, and again for one that failed.
+    void aLoginAsksOnlyForAvatarsNotAskedForYet()
+    {
+        DownldManager* downloads = m_fixture->profile().GetDownldManager();
+        QSignalSpy fetched(downloads, &DownldManager::download);
+        QSignalSpy present(downloads, &DownldManager::AddToFinishQueue);
+        const auto login = [this](int uid) {
+            data().OnNewUserLogin(ClassroomFixture::Wire(QStringLiteral(
+                R"({"type":129,"source":"0","data":{"userId":"%1","userName":"学生","role":"STUDENT"}})")
+                                                             .arg(uid)));
+        };
+        const auto asked = [&] {
+            QStringList keys;
+            for (const QSignalSpy* spy : { &fetched, &present }) {
+                for (const QList<QVariant>& call : *spy)
+                    keys << call.value(0).value<DownloadElem>().key;
+            }
+            fetched.clear();
+            present.clear();
+            keys.sort();
+            return keys;
+        };
+        login(2103);
+        QCOMPARE(asked(), QStringList { "2103" });
+        login(2105);
+        QCOMPARE(asked(), QStringList { "2105" });
+        emit downloads->FileFailed(DownloadTypeUserAvatar, QStringLiteral("2103"));
+        emit downloads->FileFailed(DownloadTypeCourseware, QStringLiteral("2105"));
+        login(2106);
+        QCOMPARE(asked(), QStringList({ "2103", "2106" }));
+        // A lesson entered again starts with a download manager emptied too.
+        data().OnCleanUp();
+        login(2105);
+        QCOMPARE(asked(), QStringList { "2105" });
     }
 
     void cameraAndMicrophoneStates_data()

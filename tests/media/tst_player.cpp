@@ -14,6 +14,7 @@
 #include "media/PlayerItem.h"
 #include "media/ScreenShare.h"
 #include "media/TeacherInfo.h"
+#include "platform/AvDeviceList.h"
 #include "platform/MemorySystemVolume.h"
 #include "platform/RecordingRtcEngine.h"
 #include "platform/RtcEngineProxy.h"
@@ -167,6 +168,8 @@ private slots:
         RtcEngineProxy::Instance().LastFrames().SetClock([this] { return m_now.load(); });
         RtcEngineProxy::Instance().LastFrames().Clear();
         enterLesson();
+        // Before the device list is in, the own join's steps wait for it.
+        QTRY_VERIFY(AvDeviceList::System().Current().listed);
     }
 
     void cleanup()

@@ -267,6 +267,75 @@ private slots:
         QCOMPARE(requestsTo(QStringLiteral("/static/avatar/teacher-3101.png")), 1);
     }
 
+    // Clients sharing a cache folder take a file that exists for a whole one,
+    // and so does this client after a crash: the name shows nothing while the
+    // body is on its way, only a whole body ever takes it, and an ending
+    // midway leaves nothing behind in the folder.
+    void aDownloadTakesItsNameOnlyWhenWhole_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the whole body arrives") << QStringLiteral("whole");
+        QTest::newRow("the connection drops mid-body") << QStringLiteral("cut");
+        QTest::newRow("the attempt times out mid-body") << QStringLiteral("timeout");
+        QTest::newRow("stopped mid-body") << QStringLiteral("stop");
+        QTest::newRow("the name is taken by a folder mid-body") << QStringLiteral("taken");
+    }
+
+    void aDownloadTakesItsNameOnlyWhenWhole()
+    {
+        QFETCH(QString, ending);
+        const QString path = QStringLiteral("/static/avatar/avatar-2102.png");
+        HttpClient reference;
+        reference.m_dwResultMode = HttpClient::ResultInReply;
+        reference.Request(QUrl(url(path)), HttpClient::KindGet, nullptr);
+        QVERIFY(reference.Reply());
+        const QByteArray body = reference.Reply()->readAll();
+        QVERIFY(body.size() > 600);
+
+        HttpFault fault;
+        fault.kind = HttpFault::Kind::Trickle;
+        fault.chunkBytes = body.size() / 6 + 1;
+        fault.intervalMs = 200;
+        fault.cutAfterBytes = ending == QLatin1String("cut") ? body.size() / 2 : 0;
+        m_service->httpFaults().set(path, fault);
+        if (ending == QLatin1String("timeout"))
+            Timings::Instance().httpTimeoutMs = 500; // the body needs about 1000 ms
+
+        const QString folder = m_dir.filePath(QStringLiteral("whole-") + ending);
+        HttpClient job(1, 0);
+        job.m_strKey = QStringLiteral("2102");
+        job.m_downloadType = 1;
+        QSignalSpy finished(&job, &HttpClient::downloadFinished);
+        QSignalSpy failed(&job, &HttpClient::downloadFailed);
+        job.downloadFile(url(path), folder, true);
+        QVERIFY(job.Reply());
+        QSignalSpy arriving(job.Reply(), &QNetworkReply::readyRead);
+        QVERIFY(arriving.wait());
+        const QString target = job.TargetPath();
+        QVERIFY2(!QFileInfo::exists(target), "a part of the body is under the file's name");
+
+        if (ending == QLatin1String("stop"))
+            job.Stop();
+        if (ending == QLatin1String("taken"))
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+        if (ending == QLatin1String("whole")) {
+            QVERIFY(finished.wait());
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), body);
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                QStringList { QStringLiteral("avatar-2102.png") });
+            return;
+        }
+        if (ending != QLatin1String("stop")) {
+            QVERIFY(failed.wait());
+            QCOMPARE(failed.first(), QVariantList({ 1, QStringLiteral("2102") }));
+        }
+        QVERIFY(finished.isEmpty());
+        QVERIFY(!QFileInfo(target).isFile());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
     void aRedirectLoopIsCapped()
     {
         Timings::Instance().httpMaxRedirects = 4;

@@ -175,6 +175,49 @@ private slots:
         QVERIFY(!answered);
     }
 
+    // Who can wait for the first list is answered by the worker's listing
+    // under way, not by one of its own on the GUI thread; once a list is
+    // in, at once; and only once.
+    void aWaiterForTheFirstListIsAnsweredByTheWorker()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        QSignalSpy refreshed(&list, &AvDeviceList::Refreshed);
+        m_pDevices->Hold();
+        list.Refresh();
+        QVERIFY(m_pDevices->WaitRead());
+        QObject check;
+        int answers = 0;
+        bool listedWhenAnswered = false;
+        list.AfterFirstList(&check, [&] {
+            ++answers;
+            listedWhenAnswered = list.Current().listed;
+        });
+        QCOMPARE(answers, 0);
+        m_pDevices->Release(1);
+        QTRY_COMPARE(answers, 1);
+        QVERIFY(listedWhenAnswered);
+        QCOMPARE(m_pDevices->Threads().size(), 1);
+        QVERIFY(m_pDevices->Threads().first() != QThread::currentThread());
+        list.AfterFirstList(&check, [&] { ++answers; });
+        QCOMPARE(answers, 2);
+        m_pDevices->Release(1);
+        list.Refresh();
+        QVERIFY(refreshed.wait());
+        QCOMPARE(answers, 2);
+    }
+
+    // Nothing had started the list: the waiter starts it.
+    void aWaiterForTheFirstListStartsIt()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        QObject check;
+        bool answered = false;
+        list.AfterFirstList(&check, [&] { answered = true; });
+        QTRY_VERIFY(answered);
+        QCOMPARE(m_pDevices->Threads().size(), 1);
+        QVERIFY(m_pDevices->Threads().first() != QThread::currentThread());
+    }
+
     // An engine made before anything started the list gets one at once.
     void beforeTheFirstListOneCanBeMadeAtOnce()
     {

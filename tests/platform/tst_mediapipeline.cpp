@@ -58,7 +58,8 @@ private slots:
     void aSharedWindowKeepsWhatTheHintAsks()
     {
         QFETCH(bool, motion);
-        MediaPipeline pipeline(MediaPipeline::Format(), [](const QImage&) {});
+        MediaPipeline pipeline(
+            MediaPipeline::Format(), [](const QImage&) {}, MediaPipeline::Accompaniment());
         QVERIFY(pipeline.SetVideoSource(QStringLiteral("videotestsrc is-live=true")));
         QVERIFY(pipeline.SetAudioSource(QStringLiteral("audiotestsrc is-live=true wave=silence")));
         QVERIFY(pipeline.Start());

@@ -5,16 +5,36 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace nvclass::test {
 
 namespace {
 
-// Relayed to the room as it is, from any participant, and kept nowhere.
-constexpr int kLaserPointer = 261;
+// Answered to its sender alone by any participant, with the mark id it
+// names; deleting a mark that does not exist changes nothing.
+constexpr int kMarkDelete = 169;
+
+// Asks the service to delete the mark `marker` and waits for that answer: the
+// service has handled everything the member sent before, and whatever it sent
+// the member before has arrived.
+bool roundTrip(const RoomMember& member, const QString& marker)
+{
+    member.send(kMarkDelete, true, { { QStringLiteral("uuid"), marker } });
+    for (;;) {
+        const QJsonObject answer = member.socket->take(kMarkDelete);
+        if (answer.isEmpty())
+            return false;
+        if (answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("uuid")) == marker)
+            return true;
+    }
+}
 
 } // namespace
 
@@ -195,12 +215,17 @@ QString joinToken(nvclass::service::ClassroomService& service, const QString& us
     return result.data().toObject().value(QStringLiteral("token")).toString();
 }
 
+QString sessionName(const QString& userId)
+{
+    return QStringLiteral("user") + userId;
+}
+
 QUrl classroomUrl(nvclass::service::ClassroomService& service, const QString& userId,
     const QString& roomId, const QString& token)
 {
     QUrl url(service.urls().classroomSocket());
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("username"), QStringLiteral("user") + userId);
+    query.addQueryItem(QStringLiteral("username"), sessionName(userId));
     query.addQueryItem(QStringLiteral("userid"), userId);
     query.addQueryItem(QStringLiteral("roomid"), roomId);
     query.addQueryItem(QStringLiteral("token"), token);
@@ -221,23 +246,67 @@ RoomMember enterRoom(
     return member;
 }
 
+// Answers, not relays: a relayed marker would need a right that not every
+// participant holds, or change what the room keeps.
 bool barrier(const RoomMember& from, const QList<const RoomMember*>& to)
 {
     const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    from.send(kLaserPointer, false,
-        { { QStringLiteral("cursorX"), 0 }, { QStringLiteral("cursorY"), 0 },
-            { QStringLiteral("marker"), marker } });
-    for (const RoomMember* member : to) {
-        bool seen = false;
-        while (!seen) {
-            const QJsonObject message = member->socket->take(kLaserPointer);
-            if (message.isEmpty())
-                return false;
-            seen = message.value(QStringLiteral("data")).toObject().value(QStringLiteral("marker"))
-                == marker;
-        }
+    if (!roundTrip(from, marker))
+        return false;
+    return std::all_of(to.begin(), to.end(),
+        [&marker](const RoomMember* member) { return roundTrip(*member, marker); });
+}
+
+QJsonObject roomState(const RoomMember& asker)
+{
+    QJsonObject state;
+    for (const int type : { 288, 352, 417 }) {
+        asker.send(type, type != 417);
+        QJsonObject data = asker.socket->take(type).value(QStringLiteral("data")).toObject();
+        data.remove(QStringLiteral("timestamp"));
+        state.insert(QString::number(type), data);
     }
-    return true;
+    return state;
+}
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepServiceLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (QLatin1String(context.category ? context.category : "")
+            .startsWith(QLatin1String("nvclass.service"))) {
+        QMutexLocker lock(&g_logMutex);
+        g_logLines.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+ServiceLogLines::ServiceLogLines()
+{
+    QMutexLocker lock(&g_logMutex);
+    g_logLines.clear();
+    g_previousHandler = qInstallMessageHandler(&keepServiceLine);
+}
+
+ServiceLogLines::~ServiceLogLines()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+int ServiceLogLines::count(const QStringList& parts) const
+{
+    QMutexLocker lock(&g_logMutex);
+    return int(std::count_if(g_logLines.begin(), g_logLines.end(), [&parts](const QString& line) {
+        return std::all_of(parts.begin(), parts.end(),
+            [&line](const QString& part) { return line.contains(part); });
+    }));
 }
 
 bool openRaw(QTcpSocket& socket, const QUrl& url, int timeoutMs)

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -120,6 +121,10 @@ struct RoomMember
     }
 };
 
+// The name a probe of `userId` gives the room when it connects: what the
+// room shows as that participant's name.
+QString sessionName(const QString& userId);
+
 QString joinToken(nvclass::service::ClassroomService& service, const QString& userId,
     const QString& roomId, const QString& password);
 QUrl classroomUrl(nvclass::service::ClassroomService& service, const QString& userId,
@@ -127,9 +132,29 @@ QUrl classroomUrl(nvclass::service::ClassroomService& service, const QString& us
 RoomMember enterRoom(nvclass::service::ClassroomService& service, const QString& userId,
     const QString& roomId = QStringLiteral("r10001"));
 
-// Sends a relayed marker from `from` and waits until every one of `to` has it:
-// whatever the service sent them before has arrived by then.
+// Waits until the service has handled what `from` sent so far and every one
+// of `to` has what the service sent it before: each makes a round trip to
+// the service, `from` first.
 bool barrier(const RoomMember& from, const QList<const RoomMember*>& to);
+
+// What the room keeps for late joiners, as `asker` gets it: the page list
+// (288), the whiteboards (352) and the chat (417), without the answers' time
+// stamps. Equal before and after a message that changed nothing.
+QJsonObject roomState(const RoomMember& asker);
+
+// Counts the lines the service logs (categories "nvclass.service.*") while it
+// lives; the lines still reach the handler installed before.
+class ServiceLogLines
+{
+public:
+    ServiceLogLines();
+    ~ServiceLogLines();
+    ServiceLogLines(const ServiceLogLines&) = delete;
+    ServiceLogLines& operator=(const ServiceLogLines&) = delete;
+
+    // Lines that contain every one of `parts`.
+    int count(const QStringList& parts) const;
+};
 
 // Plain TCP connections that send exactly what a test writes and read only
 // when asked: idle, stalled and non-reading clients.

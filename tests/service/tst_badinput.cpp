@@ -1,11 +1,14 @@
 // Bad input never takes the service or a room down: every broken message is
-// dropped (with a log line) and the room goes on.
+// dropped (with a log line) and the room goes on. A message whose fields do
+// not fit what the clients read is dropped too, before anyone sees or keeps
+// it, with one log line per sender.
 
 #include "ClassroomService.h"
 #include "ServiceTestKit.h"
 #include "TestEnv.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace nvclass::service;
 using namespace nvclass::test;
@@ -20,6 +23,9 @@ private slots:
     void brokenFramesLeaveTheRoomWorking_data();
     void brokenFramesLeaveTheRoomWorking();
     void oversizeMessageClosesOnlyItsConnection();
+    void malformedMessagesReachNobody_data();
+    void malformedMessagesReachNobody();
+    void malformedMessagesAreLoggedOncePerSender();
     void unknownWebSocketPathIsRefused();
     void brokenRequestBodiesAreRefused_data();
     void brokenRequestBodiesAreRefused();
@@ -76,6 +82,115 @@ void TestBadInput::brokenFramesLeaveTheRoomWorking()
     m_teacher.send(161, true);
     QCOMPARE(
         m_teacher.socket->take(161).value("data").toObject().value("userList").toArray().size(), 2);
+}
+
+namespace {
+
+QJsonObject object(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+// Sent by the teacher, who holds every right: only the fields decide. The
+// odd forms an honest client sends (an empty moved text, a stroke without
+// points, the speaking state as text) still get through.
+void TestBadInput::malformedMessagesReachNobody_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<bool>("relayed");
+    const QByteArray picture = R"("slideUrl":"http://h/s.png","normalUrl":"http://h/n.png",)"
+                               R"("timestamp":1700000000000)";
+    QTest::newRow("chat content a number") << 385 << object(R"({"content":42})") << false;
+    QTest::newRow("chat without content") << 385 << object(R"({"type":"public"})") << false;
+    QTest::newRow("chat time an object")
+        << 385 << object(R"({"content":"x","timestamp":{}})") << false;
+    QTest::newRow("picture content a text")
+        << 386 << object(R"({"content":"http://h/s.png"})") << false;
+    QTest::newRow("picture without addresses")
+        << 386 << object(R"({"content":{"imageId":"i","timestamp":1}})") << false;
+    QTest::newRow("picture of negative height")
+        << 386 << object("{\"content\":{" + picture + R"(,"slideSize":"99x-2147483648"}})")
+        << false;
+    QTest::newRow("picture wider than an int")
+        << 386 << object("{\"content\":{" + picture + R"(,"slideSize":"2147483648x1"}})")
+        << false;
+    QTest::newRow("stroke points zz")
+        << 321 << object(R"({"type":"pencil","whiteboardId":"wb","points":"zz"})") << false;
+    QTest::newRow("stroke point zz")
+        << 321 << object(R"({"type":"pencil","whiteboardId":"wb","points":["zz"]})") << false;
+    QTest::newRow("stroke point x zz")
+        << 321 << object(R"({"type":"pencil","whiteboardId":"wb","points":[{"x":"zz","y":1}]})")
+        << false;
+    QTest::newRow("rectangle beyond int")
+        << 321 << object(R"({"type":"rectangle","whiteboardId":"wb","startX":1e10})") << false;
+    QTest::newRow("shape of no kind")
+        << 321 << object(R"({"type":"circle","whiteboardId":"wb"})") << false;
+    QTest::newRow("shape without board") << 321 << object(R"({"type":"line"})") << false;
+    QTest::newRow("eraser of numbers")
+        << 326 << object(R"({"whiteboardId":"wb","shapesId":[1]})") << false;
+    QTest::newRow("text move of an object") << 327 << object(R"({"shapes":{}})") << false;
+    QTest::newRow("laser x as text") << 261 << object(R"({"cursorX":"1","cursorY":2})") << false;
+    QTest::newRow("reset of a numbered board") << 325 << object(R"({"whiteboardId":7})") << false;
+    QTest::newRow("right enabled as text")
+        << 193 << object(R"({"userId":"2102","privilege":"chat","enabled":"no"})") << false;
+    QTest::newRow("page as a number") << 258 << object(R"({"presentationId":3})") << false;
+    QTest::newRow("speaking as yes") << 195 << object(R"({"alive":"yes"})") << false;
+    QTest::newRow("removal of nobody") << 160 << object(R"({})") << false;
+    QTest::newRow("seek as text")
+        << 451 << object(R"({"mediaId":"m","seek":"10","state":"play"})") << false;
+
+    QTest::newRow("text move of no text") << 327 << object(R"({"whiteboardId":"wb","shapes":[{}]})")
+                                          << true;
+    QTest::newRow("stroke without points")
+        << 321 << object(R"({"type":"pencil","whiteboardId":"wb","color":"#EC2629"})") << true;
+    QTest::newRow("speaking as text") << 195 << object(R"({"alive":"true"})") << true;
+    QTest::newRow("page delete without id") << 257 << object(R"({})") << true;
+    QTest::newRow("chat time as numeric text")
+        << 385 << object(R"({"content":"x","timestamp":"1700000000000"})") << true;
+    QTest::newRow("picture without sizes") << 386 << object("{\"content\":{" + picture + "}}")
+                                           << true;
+}
+
+void TestBadInput::malformedMessagesReachNobody()
+{
+    QFETCH(int, type);
+    QFETCH(QJsonObject, data);
+    QFETCH(bool, relayed);
+    const QJsonObject before = roomState(m_student);
+    const QList<const RoomMember*> receivers { &m_teacher, &m_student };
+    QList<int> earlier;
+    for (const RoomMember* receiver : receivers)
+        earlier.append(receiver->socket->received(type).size());
+    // The row's fields win over the ones every client message carries.
+    QJsonObject message = m_teacher.message(type, false);
+    QJsonObject fields = message.value("data").toObject();
+    for (auto it = data.begin(); it != data.end(); ++it)
+        fields.insert(it.key(), it.value());
+    message.insert("data", fields);
+    m_teacher.socket->send(message);
+    QVERIFY(barrier(m_teacher, receivers));
+    for (int i = 0; i < receivers.size(); ++i)
+        QCOMPARE(receivers.at(i)->socket->received(type).size() - earlier.at(i), relayed ? 1 : 0);
+    if (!relayed)
+        QCOMPARE(roomState(m_student), before);
+}
+
+// A script that floods malformed messages would otherwise write a line for
+// each of them.
+void TestBadInput::malformedMessagesAreLoggedOncePerSender()
+{
+    const RoomMember auditor = enterRoom(*m_service, "2104");
+    const ServiceLogLines log;
+    for (int i = 0; i < 3; ++i) {
+        auditor.send(385, false, { { "content", i } });
+        auditor.send(99, true, { { "message", i } });
+    }
+    QVERIFY(barrier(auditor, { &m_teacher }));
+    QCOMPARE(log.count({ "user 2104", "malformed" }), 1);
+    QVERIFY(m_teacher.socket->received(387).isEmpty());
 }
 
 void TestBadInput::oversizeMessageClosesOnlyItsConnection()

@@ -89,7 +89,7 @@ void TestClassroomRelay::roomMessagesReachEveryoneAndTheSender_data()
                                   { "whiteboardId", "wb" }, { "startX", 1 }, { "startY", 2 },
                                   { "endX", 3 }, { "endY", 4 } };
     QTest::newRow("chat") << 385
-                          << QJsonObject { { "content", "你好" }, { "operatorUserName", "王老师" },
+                          << QJsonObject { { "content", "你好" }, { "operatorUserName", "user2101" },
                                  { "type", "public" }, { "sourceId", "2101" } };
 }
 

@@ -130,6 +130,11 @@ void TestServiceLimits::chatPictureDeclaringTooManyPixelsIsRefused_data()
         << qint64(0) << pngDeclaring(QSize(20000, 20000)) << false;
     QTest::newRow("4000 x 3000 photo, default cap")
         << qint64(0) << pngDeclaring(QSize(4000, 3000)) << true;
+    // Counted in 32 bits, these products wrap to 0 and to a negative number.
+    QTest::newRow("65536 x 65536, default cap")
+        << qint64(0) << pngDeclaring(QSize(65536, 65536)) << false;
+    QTest::newRow("46341 x 46341, default cap")
+        << qint64(0) << pngDeclaring(QSize(46341, 46341)) << false;
     QTest::newRow("over a cap of 100 x 100")
         << qint64(100 * 100) << pngOfSize(QSize(101, 100)) << false;
     QTest::newRow("at a cap of 100 x 100")

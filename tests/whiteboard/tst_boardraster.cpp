@@ -55,6 +55,32 @@ int PaintedOutside(const QImage& image, const QRect& area)
     return count;
 }
 
+// A board of rectangles, lines and (with smoothing) strokes spread over the
+// page, each with an id of its own.
+ShapeStack Board(int count, CurveGenerate& curves)
+{
+    ShapeStack stack;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i);
+        if (i % 3 == 2) {
+            stack.push_back(Stroke(curves, id));
+            QVector<QPoint> points;
+            for (int p = 0; p < 20; ++p)
+                points << QPoint((i * 37 + p * 9) % 760, (i * 23 + p * 5) % 560);
+            curves.store_stroke(id, points);
+            continue;
+        }
+        const QPoint at((i * 53) % 700, (i * 31) % 520);
+        auto shape = i % 3 == 0 ? std::unique_ptr<Shape>(std::make_unique<Rectangel>())
+                                : std::unique_ptr<Shape>(std::make_unique<Line>());
+        shape->SetShapeId(id);
+        shape->SetStyle(QColor::fromHsv(i * 17 % 360, 200, 200), Qt::transparent, 3);
+        shape->SetPoints(at, at + QPoint(30 + i % 50, 20 + i % 30), false);
+        stack.push_back(std::move(shape));
+    }
+    return stack;
+}
+
 std::unique_ptr<Shape> Figure(int type)
 {
     std::unique_ptr<Shape> shape;
@@ -127,6 +153,72 @@ private slots:
         stack.push_back(Figure(ShapeLine));
         QVERIFY(!raster.Follow(stack, curves, 1)); // an undo or an erase came first
         QVERIFY(!raster.IsValidFor(ViewOf(QSize(800, 600), false)));
+    }
+
+    // An undo goes back to a picture of the board kept below its top and
+    // draws only the entries above it again: the pictures come out as the
+    // board drawn anew without what was taken off, and only where that was
+    // is repainted. An undo deeper than every kept picture leaves the board
+    // to be drawn anew.
+    void undoGoesBackToAKeptPicture_data()
+    {
+        QTest::addColumn<bool>("smoothing");
+        QTest::addColumn<int>("undone");
+        QTest::addColumn<bool>("kept");
+        const int depth = int(BoardRaster::kKeptDepth);
+        QTest::newRow("the top shape") << false << 1 << true;
+        QTest::newRow("the top shape, smoothed strokes") << true << 1 << true;
+        QTest::newRow("past the nearer picture") << true << depth + 2 << true;
+        QTest::newRow("past both pictures") << false << 3 * depth << false;
+    }
+    void undoGoesBackToAKeptPicture()
+    {
+        QFETCH(bool, smoothing);
+        QFETCH(int, undone);
+        QFETCH(bool, kept);
+        CurveGenerate curves;
+        curves.set_canvas_size(QSize(800, 600));
+        ShapeStack all = Board(300, curves);
+        const BoardRaster::View view = ViewOf(QSize(800, 600), smoothing);
+        // Half of it drawn at once, the rest added shape by shape.
+        ShapeStack stack;
+        for (size_t i = 0; i < all.size() / 2; ++i)
+            stack.push_back(std::move(all[i]));
+        BoardRaster raster;
+        raster.Rebuild(stack, view, curves, 0);
+        for (size_t i = all.size() / 2; i < all.size(); ++i) {
+            stack.push_back(std::move(all[i]));
+            QVERIFY(raster.Follow(stack, curves, 0));
+        }
+        const QImage before = smoothing ? raster.Strokes().copy() : raster.Beneath().copy();
+        ShapeStack redo;
+        for (int i = 0; i < undone; ++i) {
+            redo.push_back(std::move(stack.back()));
+            stack.pop_back();
+        }
+        const std::optional<QRect> area = raster.Follow(stack, curves, 0);
+        QCOMPARE(bool(area), kept);
+        QCOMPARE(raster.IsValidFor(view), kept);
+        if (!kept)
+            return;
+        BoardRaster fresh;
+        fresh.Rebuild(stack, view, curves, 0);
+        QCOMPARE(raster.Beneath(), fresh.Beneath());
+        QCOMPARE(raster.Strokes(), fresh.Strokes());
+        const QImage& after = smoothing ? raster.Strokes() : raster.Beneath();
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) != before.pixel(x, y))
+                    QVERIFY2(area->contains(x, y), "changed outside the repainted part");
+            }
+        }
+        // And a redo draws them on top again.
+        while (!redo.empty()) {
+            stack.push_back(std::move(redo.back()));
+            redo.pop_back();
+        }
+        QVERIFY(raster.Follow(stack, curves, 0));
+        QCOMPARE(smoothing ? raster.Strokes() : raster.Beneath(), before);
     }
 
     // A board drawn anew at the same size draws into the pictures it has,

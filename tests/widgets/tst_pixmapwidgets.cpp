@@ -5,6 +5,7 @@
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/DPIWidget4RoundPixmap.h"
 #include "widgets/DPIWidget4RoundPixmapV2.h"
+#include "widgets/PaintedCard.h"
 
 #include <QDir>
 #include <QPainter>
@@ -50,6 +51,13 @@ QString Describe(QRgb pixel)
 {
     return QColor(pixel).name();
 }
+
+// A popup's frame: the white card with its shadow.
+class Card : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override { PaintCard(this); }
+};
 
 } // namespace
 
@@ -335,6 +343,38 @@ private slots:
         DPIWidget4RectPixmap full;
         full.setImagePath(m_dir + QStringLiteral("/big.png"));
         QCOMPARE(full.imageSize(), QSize(1600, 800));
+    }
+
+    // The card fills the widget less its shadow at every size it takes,
+    // also after another card of another size was painted.
+    void aCardFollowsItsWidgetsSize()
+    {
+        const QColor dark(0, 0, 0);
+        Card small;
+        small.resize(200, 120);
+        Card large;
+        large.resize(320, 200);
+        for (Card* card : { &small, &large, &small }) {
+            QPalette palette = card->palette();
+            palette.setColor(QPalette::Window, dark);
+            card->setPalette(palette);
+            card->setAutoFillBackground(true);
+            const QImage image = card->grab().toImage();
+            const qreal ratio = image.width() / qreal(card->width());
+            const auto at
+                = [&](int x, int y) { return image.pixel(int(x * ratio), int(y * ratio)); };
+            const int right = card->width() - kCardShadow - 2;
+            const int bottom = card->height() - kCardShadow - 2;
+            QVERIFY2(Near(at(kCardShadow + 1, kCardShadow + 1), Qt::white),
+                qPrintable(Describe(at(kCardShadow + 1, kCardShadow + 1))));
+            QVERIFY2(Near(at(right, bottom), Qt::white), qPrintable(Describe(at(right, bottom))));
+            // The shadow: neither the card nor the window beneath.
+            const QRgb shadow = at(right + 3, bottom / 2);
+            QVERIFY2(!Near(shadow, Qt::white, 20) && !Near(shadow, dark, 20),
+                qPrintable(Describe(shadow)));
+            QVERIFY2(Near(at(card->width() - 1, card->height() - 1), dark, 20),
+                qPrintable(Describe(at(card->width() - 1, card->height() - 1))));
+        }
     }
 
     // On a screen of ratio 2 the image's own device pixels are used: one

@@ -153,6 +153,28 @@ private slots:
         Timings::Instance().Reset();
     }
 
+    // Only the login window is built with the main window: the pages after
+    // it are built (and registered) once the user has logged in, the
+    // lesson's panes when a lesson is entered.
+    void thePagesAreBuiltWhenFirstNeeded()
+    {
+        const auto registered = [](Nexus::Pane pane) { return Nexus::GetPane(pane) != nullptr; };
+        QVERIFY(!registered(Nexus::Pane::SchoolEntryWidget));
+        QVERIFY(!registered(Nexus::Pane::TopArea));
+        QVERIFY(!registered(Nexus::Pane::UserList));
+        QVERIFY(m_window->LoginWidget().isVisible());
+        QVERIFY(nvclass::test::LogIn(
+            *m_window, QStringLiteral("student1"), QStringLiteral("study123")));
+        QVERIFY(registered(Nexus::Pane::SchoolEntryWidget));
+        QVERIFY(registered(Nexus::Pane::TopArea));
+        QVERIFY(!registered(Nexus::Pane::UserList));
+        QVERIFY(!registered(Nexus::Pane::Player));
+        QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
+        QVERIFY(registered(Nexus::Pane::UserList));
+        QVERIFY(registered(Nexus::Pane::Player));
+        QVERIFY(m_window->Middle().isVisible());
+    }
+
     void thePagesFollowThePhases()
     {
         QCOMPARE(pagesShown(), QStringLiteral("login"));

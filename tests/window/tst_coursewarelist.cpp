@@ -231,6 +231,25 @@ private slots:
         QCOMPARE(classroom(258).size(), 1);
     }
 
+    // A row made for a page whose picture is already on disk reads it off
+    // the GUI thread; its loading animation stops as the picture shows
+    // (left running behind it, it would repaint the row at every frame).
+    void aRowOfAPictureOnDiskStopsLoadingWhenItShows()
+    {
+        enterAsTeacher();
+        QTRY_VERIFY_WITH_TIMEOUT(row(0)->Thumbnail()->hasImage(), kWaitMs);
+        const int before = list().Items().size();
+        CourseWareInfoPtr page(new CourseWareInfo);
+        page->m_strPresentationId = QStringLiteral("on-disk-copy");
+        page->m_strHeadPath = data()->CourseWare().first()->m_strHeadPath;
+        list().AddPage(page, before + 1, false);
+        list().OnSelfLogin(); // lays the rows out: the new one shows the loading animation
+        PresentationItem* added = row(before);
+        QVERIFY(added->Loading());
+        QTRY_VERIFY_WITH_TIMEOUT(added->Thumbnail()->hasImage(), kWaitMs);
+        QVERIFY(!added->Loading());
+    }
+
     // Pictures that arrive after the list was laid out: each row's
     // thumbnail, number and strip stay in that row, and a click where a row
     // shows turns to that row's page.

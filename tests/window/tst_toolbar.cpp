@@ -159,6 +159,7 @@ private slots:
         settings()->SetAudioRecordPath(m_records.path());
         m_window = std::make_unique<MainWindow>();
         m_window->RegisterNexusObjects();
+        m_window->Left(); // the lesson's panes built before the stand-in takes a place
         m_window->resize(1366, 768);
         m_player = std::make_unique<FakePlayer>();
         Nexus::SetPane(Nexus::Pane::Player, m_player.get());

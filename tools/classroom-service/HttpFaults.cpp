@@ -27,6 +27,7 @@ std::optional<HttpFault> HttpFault::fromJson(const QJsonObject& object, QString*
     fault.chunkBytes = qMax(1, object.value(QStringLiteral("chunkBytes")).toInt(16));
     fault.intervalMs = qMax(0, object.value(QStringLiteral("intervalMs")).toInt(200));
     fault.delayMs = qMax(0, object.value(QStringLiteral("delayMs")).toInt(0));
+    fault.cutAfterBytes = qMax(0, object.value(QStringLiteral("cutAfterBytes")).toInt(0));
     fault.remaining = object.value(QStringLiteral("times")).toInt(-1);
     if (fault.kind == Kind::Redirect && fault.location.isEmpty()) {
         *error = QStringLiteral("a redirect needs a location");

@@ -16,7 +16,7 @@ struct HttpFault
     {
         Status, // answer with `status` and a short JSON error body
         Redirect, // answer `status` (301 or 302) with Location = `location`
-        Trickle, // the normal answer, `chunkBytes` every `intervalMs`
+        Trickle, // the normal answer, `chunkBytes` every `intervalMs`, cut after `cutAfterBytes`
         Silence, // never answer (until the service stops)
         Malformed, // 200 with a truncated JSON body
         Delay, // the normal answer after `delayMs`
@@ -27,6 +27,9 @@ struct HttpFault
     QString location;
     int chunkBytes = 16;
     int intervalMs = 200;
+    // Of a trickle: the connection drops once this many body bytes are out,
+    // as a lost network drops it; 0 sends the whole body.
+    int cutAfterBytes = 0;
     int delayMs = 0;
     // How many requests the fault applies to; negative means until cleared.
     int remaining = -1;

@@ -215,6 +215,8 @@ void HttpFrontend::trickle(const HttpFault& fault, const httplib::Request& reque
         [this, body, fault](size_t offset, size_t length, httplib::DataSink& sink) {
             if (offset > 0 && !pause(fault.intervalMs))
                 return false;
+            if (fault.cutAfterBytes > 0 && offset >= size_t(fault.cutAfterBytes))
+                return false; // the head promised more: the client sees a cut-off body
             sink.write(body->data() + offset, std::min(size_t(fault.chunkBytes), length));
             return true;
         });

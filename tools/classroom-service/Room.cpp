@@ -1,9 +1,12 @@
 #include "Room.h"
 
 #include "ClientConnection.h"
+#include "CommandRights.h"
 #include "Envelope.h"
+#include "MessageSchema.h"
 #include "MessageType.h"
 #include "SeedData.h"
+#include "SenderStamp.h"
 #include "ServiceSettings.h"
 #include "ServiceUrls.h"
 
@@ -23,17 +26,6 @@ constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
 // envelope, and the keep-alive.
 const QSet<int> kDataOptional { KeepAlive, LikeCount, UserLogin, UserList, DeviceAll, MarkList,
     CoursewareList, BoardHistory, ChatHistory, MediaList };
-
-// Commands over other participants: only the teaching side may give them.
-const QSet<int> kTeachingCommands { RemoveUser, Right, ChatRight, PushToTalk };
-
-// Messages that tell the room something of their sender alone, and the data
-// field that names the sender: a participant speaks for itself only.
-const QHash<int, QString> kSelfReports {
-    { UserLogout, QStringLiteral("userId") },
-    { Camera, QStringLiteral("operatorId") },
-    { Microphone, QStringLiteral("speakerUserId") },
-};
 
 QString text(const QJsonObject& data, const char* key)
 {
@@ -202,38 +194,52 @@ void Room::handle(ClientConnection* sender, const QJsonObject& message)
             << sender->describe() << "sent type" << type << "without a data object; ignored";
         return;
     }
-    if (kTeachingCommands.contains(type) && !isTeachingSide(sender)) {
-        qCWarning(lcRoom).noquote()
-            << sender->describe() << "has no teaching role; refused type" << type;
-        return;
-    }
-    if (it.value())
-        (this->*it.value())(sender, stampedWithSender(sender, message));
+    if (it.value() && isAllowed(sender, type)
+        && isWellFormed(sender, type, Envelope::data(message)))
+        (this->*it.value())(sender, stamped(sender, message));
 }
 
-// Receivers trust "source" to tell who spoke (and to drop their own echoes),
-// so it names the connection's authenticated user, whatever the sender wrote;
-// so does the data of a report about the sender itself.
-QJsonObject Room::stampedWithSender(ClientConnection* sender, QJsonObject message) const
+// A message its sender's role and rights do not allow reaches nobody, the
+// sender included.
+bool Room::isAllowed(ClientConnection* sender, int type)
 {
-    const QJsonValue written = message.value(QStringLiteral("source"));
-    if (!written.isUndefined() && written != QJsonValue(sender->userId())) {
-        qCWarning(lcRoom).noquote() << sender->describe() << "wrote the source"
-                                    << written.toVariant().toString() << "; replaced by its own";
+    const QString lacking = CommandRights::lacking(type, m_roster.find(sender->userId()));
+    if (lacking.isEmpty())
+        return true;
+    if (m_notes.isFirst(sender->userId(), SenderNotes::MissingRight)) {
+        qCWarning(lcRoom).noquote() << sender->describe() << "has not" << lacking
+                                    << "; refused type" << type
+                                    << "(further refusals of this sender are not logged)";
     }
-    message.insert(QStringLiteral("source"), sender->userId());
-    const auto self = kSelfReports.constFind(Envelope::type(message));
-    if (self == kSelfReports.constEnd())
-        return message;
-    QJsonObject data = Envelope::data(message);
-    const QJsonValue named = data.value(self.value());
-    if (!named.isUndefined() && named != QJsonValue(sender->userId())) {
-        qCWarning(lcRoom).noquote() << sender->describe() << "spoke for"
-                                    << named.toVariant().toString() << "; replaced by its own";
+    return false;
+}
+
+// Nor does one whose fields do not fit what the clients read.
+bool Room::isWellFormed(ClientConnection* sender, int type, const QJsonObject& data)
+{
+    const QString problem = MessageSchema::problem(type, data);
+    if (problem.isEmpty())
+        return true;
+    if (m_notes.isFirst(sender->userId(), SenderNotes::Malformed)) {
+        qCWarning(lcRoom).noquote()
+            << sender->describe() << "sent a malformed type" << type << ":" << problem
+            << "; dropped (further malformed messages of this sender are not logged)";
     }
-    data.insert(self.value(), sender->userId());
-    message.insert(QStringLiteral("data"), data);
-    return message;
+    return false;
+}
+
+QJsonObject Room::stamped(ClientConnection* sender, const QJsonObject& message)
+{
+    QStringList forged;
+    const QJsonObject result
+        = SenderStamp::apply(message, { sender->userId(), senderName(sender) }, &forged);
+    if (!forged.isEmpty() && m_notes.isFirst(sender->userId(), SenderNotes::ForgedIdentity)) {
+        qCWarning(lcRoom).noquote()
+            << sender->describe() << "wrote another identity into" << forged.join(QLatin1Char(','))
+            << "of type" << Envelope::type(message)
+            << "; replaced by its own (further ones of this sender are not logged)";
+    }
+    return result;
 }
 
 bool Room::isTeachingSide(ClientConnection* sender) const
@@ -425,12 +431,9 @@ void Room::onUserLogout(ClientConnection* sender, const QJsonObject& message)
 // Presence is addressed to the sender itself; the teaching side shows it.
 void Room::onUserStatus(ClientConnection* sender, const QJsonObject& message)
 {
-    QJsonObject data = Envelope::data(message);
-    data.insert(QStringLiteral("operatorId"), sender->userId());
+    const QJsonObject data = Envelope::data(message);
     m_roster.setStatus(sender->userId(), data.value(QStringLiteral("userStatus")).toInt(1));
-    QJsonObject relayed = message;
-    relayed.insert(QStringLiteral("data"), data);
-    toTeachingSide(relayed);
+    toTeachingSide(message);
 }
 
 // Addressed to the removed user; the whole room gets it so that every
@@ -569,17 +572,15 @@ void Room::onRight(ClientConnection*, const QJsonObject& message)
 void Room::onCamera(ClientConnection* sender, const QJsonObject& message)
 {
     const QJsonObject data = Envelope::data(message);
-    const QString operatorId = data.value(QStringLiteral("operatorId")).toString(sender->userId());
     if (text(data, "name") == QLatin1String("camera"))
-        m_roster.setCamera(operatorId, text(data, "value") == QLatin1String("open"));
+        m_roster.setCamera(sender->userId(), text(data, "value") == QLatin1String("open"));
     toRoom(message);
 }
 
-void Room::onMicrophone(ClientConnection*, const QJsonObject& message)
+void Room::onMicrophone(ClientConnection* sender, const QJsonObject& message)
 {
-    const QJsonObject data = Envelope::data(message);
     m_roster.setMicrophone(
-        text(data, "speakerUserId"), isAlive(data.value(QStringLiteral("alive"))));
+        sender->userId(), isAlive(Envelope::data(message).value(QStringLiteral("alive"))));
     toRoom(message);
 }
 
@@ -606,10 +607,9 @@ void Room::onCoursewareList(ClientConnection* sender, const QJsonObject&)
     reply(sender, CoursewareList, m_courseware.pageList());
 }
 
-void Room::onShape(ClientConnection* sender, const QJsonObject& message)
+void Room::onShape(ClientConnection*, const QJsonObject& message)
 {
-    if (!m_whiteboards.addShape(Envelope::data(message)))
-        qCWarning(lcRoom).noquote() << sender->describe() << "sent a shape without type or board";
+    m_whiteboards.addShape(Envelope::data(message));
     toRoom(message);
 }
 
@@ -666,11 +666,10 @@ void Room::onChat(ClientConnection* sender, const QJsonObject& message)
     m_chatHistory.append(QJsonObject {
         { QStringLiteral("messageType"), Chat },
         { QStringLiteral("content"), text(data, "content") },
-        { QStringLiteral("operatorUserName"), text(data, "operatorUserName") },
+        { QStringLiteral("operatorUserName"), senderName(sender) },
         { QStringLiteral("timestamp"),
             data.value(QStringLiteral("timestamp")).toDouble(double(Envelope::nowMs())) },
-        { QStringLiteral("sourceId"),
-            data.value(QStringLiteral("sourceId")).toString(sender->userId()) },
+        { QStringLiteral("sourceId"), sender->userId() },
     });
     toRoom(message);
 }
@@ -688,11 +687,10 @@ void Room::onChatImage(ClientConnection* sender, const QJsonObject& message)
                 { QStringLiteral("slideUrl"), text(content, "slideUrl") },
                 { QStringLiteral("slideSize"), text(content, "slideSize") },
             } },
-        { QStringLiteral("operatorUserName"), text(data, "operatorUserName") },
+        { QStringLiteral("operatorUserName"), senderName(sender) },
         { QStringLiteral("timestamp"),
             content.value(QStringLiteral("timestamp")).toDouble(double(Envelope::nowMs())) },
-        { QStringLiteral("sourceId"),
-            data.value(QStringLiteral("sourceId")).toString(sender->userId()) },
+        { QStringLiteral("sourceId"), sender->userId() },
     });
     toRoom(message);
 }

@@ -3,6 +3,7 @@
 #include "ChatHistoryStore.h"
 #include "Courseware.h"
 #include "Roster.h"
+#include "SenderNotes.h"
 #include "WhiteboardHistory.h"
 
 #include <QHash>
@@ -24,7 +25,10 @@ struct SchoolMember;
 // The live classroom of one lesson: who is connected, and the state a late
 // joiner must see (roster and rights, pages and media, whiteboards, chat,
 // marks, likes, device reports). Every message of a member goes through
-// `handle`; messages to the room reach every member, the sender included.
+// `handle`, which refuses what the sender's role and rights do not allow,
+// drops what does not fit the clients' reading, and writes every field that
+// names the sender from its session; messages to the room reach every
+// member, the sender included.
 // Lives on the service's Qt thread.
 class Room : public QObject
 {
@@ -58,7 +62,9 @@ private:
     void toTeachingSide(const QJsonObject& message);
     void reply(ClientConnection* sender, int type, const QJsonObject& data);
     QString senderName(ClientConnection* sender) const;
-    QJsonObject stampedWithSender(ClientConnection* sender, QJsonObject message) const;
+    bool isAllowed(ClientConnection* sender, int type);
+    bool isWellFormed(ClientConnection* sender, int type, const QJsonObject& data);
+    QJsonObject stamped(ClientConnection* sender, const QJsonObject& message);
     bool isTeachingSide(ClientConnection* sender) const;
     void seedChatHistory(const Lesson& lesson);
     QJsonObject deviceEntry(const QString& userId) const;
@@ -113,6 +119,7 @@ private:
     QSet<QString> m_likedBy;
     QHash<QString, QJsonObject> m_deviceReports; // by user id, as the client reported
     QHash<QString, QPair<int, int>> m_mediaQuality; // by user id: receive, send grade
+    SenderNotes m_notes;
 };
 
 } // namespace nvclass::service

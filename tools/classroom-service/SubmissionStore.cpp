@@ -1,7 +1,6 @@
 #include "SubmissionStore.h"
 
 #include <QLoggingCategory>
-#include <QMutexLocker>
 
 namespace nvclass::service {
 
@@ -27,7 +26,7 @@ SubmissionStore::SubmissionStore(qint64 maxFileBytes)
 
 void SubmissionStore::putFile(const QString& path, const StoredFile& file)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     forgetFile(path);
     const qint64 bytes = file.content.size();
     if (bytes > m_maxFileBytes) {
@@ -63,7 +62,7 @@ void SubmissionStore::makeRoom(qint64 bytes)
 
 std::optional<StoredFile> SubmissionStore::file(const QString& path) const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_files.constFind(path);
     if (it == m_files.constEnd())
         return std::nullopt;
@@ -73,20 +72,20 @@ std::optional<StoredFile> SubmissionStore::file(const QString& path) const
 void SubmissionStore::recordFeedback(
     const QString& schoolId, const QString& sessionId, const QString& userId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_feedback.insert(feedbackKey(schoolId, sessionId, userId));
 }
 
 bool SubmissionStore::hasFeedback(
     const QString& schoolId, const QString& sessionId, const QString& userId) const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_feedback.contains(feedbackKey(schoolId, sessionId, userId));
 }
 
 QString SubmissionStore::nextId(const QString& prefix)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return prefix + QString::number(++m_lastId);
 }
 

@@ -2,11 +2,11 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <optional>
 
 namespace nvclass::service {
@@ -43,7 +43,10 @@ private:
     void makeRoom(qint64 bytes);
 
     const qint64 m_maxFileBytes;
-    mutable QMutex m_mutex;
+    // A standard mutex: ThreadSanitizer sees it (Qt's own mutex is locked
+    // inside Qt, which is built without it), so a test run under it shows a
+    // member used without the lock.
+    mutable std::mutex m_mutex;
     QHash<QString, StoredFile> m_files;
     QStringList m_fileOrder; // oldest first
     qint64 m_fileBytes = 0;

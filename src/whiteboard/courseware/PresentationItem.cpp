@@ -131,9 +131,7 @@ void PresentationItem::ShowImageState()
         return;
     }
     if (m_pThumbnail->hasImage()) {
-        m_pThumbnail->setMovie(nullptr);
-        delete m_pLoadingMovie;
-        m_pLoadingMovie = nullptr;
+        StopLoading();
         return;
     }
     if (!m_pLoadingMovie)
@@ -172,9 +170,19 @@ void PresentationItem::ShowPageNum()
     m_pPageNumLabel->show();
 }
 
+// Left running behind the picture, the animation would repaint the row at
+// every frame.
+void PresentationItem::StopLoading()
+{
+    m_pThumbnail->setMovie(nullptr);
+    delete m_pLoadingMovie;
+    m_pLoadingMovie = nullptr;
+}
+
 void PresentationItem::ShowPicture(const QImage& image)
 {
     m_pThumbnail->setImage(m_strHeadPath, image);
+    StopLoading();
     m_pThumbnail->update();
     m_pThumbnail->show();
 }

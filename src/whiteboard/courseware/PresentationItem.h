@@ -67,6 +67,7 @@ private:
     void OnThumbnailPressed();
     void LayoutProgressBar();
     void ShowImageState();
+    void StopLoading();
 
     QPushButton* m_pDelButton;
     QPushButton* m_pRefreshButton;

@@ -252,7 +252,10 @@ void ImageViewer::paintEvent(QPaintEvent* event)
 {
     if (m_image.isNull()) {
         if (!m_pLoadingMovie) {
-            m_pLoadingMovie = new QMovie(QStringLiteral(":/resource/courselist/big_loading.gif"));
+            // A viewer closed while its picture still loads takes the movie
+            // with it: the label only shows it, it does not own it.
+            m_pLoadingMovie = new QMovie(
+                QStringLiteral(":/resource/courselist/big_loading.gif"), QByteArray(), this);
             setMovie(m_pLoadingMovie);
             m_pLoadingMovie->setScaledSize(size());
             m_pLoadingMovie->start();

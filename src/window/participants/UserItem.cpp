@@ -7,6 +7,7 @@
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "widgets/QtMaterialBadge.h"
 #include "widgets/QtMaterialCircularProgress.h"
+#include "widgets/StyleSheet.h"
 #include "window/ClassroomGeometry.h"
 
 #include <QAction>
@@ -54,13 +55,6 @@ QIcon SharedIcon(const QString& path)
     return it.value();
 }
 
-// A style sheet set again, even unchanged, polishes the widget anew.
-void SetSheet(QWidget* widget, const QString& sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
-
 QString Esc(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -71,39 +65,50 @@ QString Esc(const QString& text)
 UserItem::UserItem(QWidget* parent)
     : QLabel(parent)
     , m_pAvatar(new DPIWidget4RoundPixmapV2(this))
-    , m_pRing(new QtMaterialCircularProgress(this))
     , m_pPresenceBadge(new QtMaterialBadge(m_pAvatar))
-    , m_pCameraBadge(new QtMaterialBadge(m_pAvatar))
     , m_pName(new QLabel(this))
-    , m_pMicIcon(new QPushButton(this))
-    , m_pCameraIcon(new QPushButton(this))
-    , m_pWhiteboardIcon(new QPushButton(this))
 {
-    m_pRing->setLineWidth(kRingLine);
-    m_pRing->setFocusPolicy(Qt::NoFocus);
-    m_pRing->stackUnder(m_pAvatar);
-    m_pRing->hide();
     m_pPresenceBadge->setRelativePosition(13, 13);
     m_pPresenceBadge->setBackgroundColor(QColor(0, 0, 0, 0));
     m_pPresenceBadge->hide();
-    m_pCameraBadge->setWidthHint(21);
-    m_pCameraBadge->setHeightHint(15);
-    m_pCameraBadge->setRelativePosition(0, 0);
-    m_pCameraBadge->setBackgroundColor(QColor(0, 0, 0, 0));
-    m_pCameraBadge->hide();
-    // The icons are button icons, not style sheet images: a style sheet
-    // image is read from its file again for every widget it polishes.
-    for (QPushButton* icon : { m_pMicIcon, m_pCameraIcon, m_pWhiteboardIcon }) {
-        icon->setFocusPolicy(Qt::NoFocus);
-        icon->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
-        icon->setIconSize(QSize(kIconSize, kIconSize));
-        icon->hide();
-    }
     m_pAvatar->installEventFilter(this);
     m_pName->installEventFilter(this);
     installEventFilter(this);
     connect(this, &UserItem::AuthStateChanged, this,
         [this](int permission, int actionStatus) { OnAuthStateChanged(permission, actionStatus); });
+}
+
+QtMaterialBadge* UserItem::CameraBadge()
+{
+    if (!m_pCameraBadge) {
+        m_pCameraBadge = new QtMaterialBadge(m_pAvatar);
+        m_pCameraBadge->setWidthHint(21);
+        m_pCameraBadge->setHeightHint(15);
+        m_pCameraBadge->setRelativePosition(0, 0);
+        m_pCameraBadge->setBackgroundColor(QColor(0, 0, 0, 0));
+        m_pCameraBadge->hide();
+    }
+    return m_pCameraBadge;
+}
+
+// The icons are button icons, not style sheet images: a style sheet image
+// is read from its file again for every widget it polishes.
+QPushButton* UserItem::Icon(QPushButton*& icon)
+{
+    if (!icon) {
+        icon = new QPushButton(this);
+        icon->setFocusPolicy(Qt::NoFocus);
+        icon->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
+        icon->setIconSize(QSize(kIconSize, kIconSize));
+        icon->hide();
+    }
+    return icon;
+}
+
+void UserItem::HideIcon(QPushButton* icon)
+{
+    if (icon)
+        icon->hide();
 }
 
 void UserItem::SetUser(const UserInfo& user)
@@ -136,7 +141,7 @@ void UserItem::UpdateUI(int mode)
     m_dwMode = mode;
     if (IsOwnRow() && !m_pPresenceMenu)
         BuildPresenceMenu();
-    SetSheet(m_pName,
+    SetStyleSheetIfChanged(m_pName,
         IsOwnRow() ? QStringLiteral("border:0px;font:12px Microsoft YaHei;color:red;")
                    : QStringLiteral("border:0px;font:12px Microsoft YaHei;color:#333333;"));
     m_pName->setFixedHeight(20);
@@ -147,7 +152,7 @@ void UserItem::UpdateUI(int mode)
     m_pAvatar->setImagePath(m_bAvatarLoaded ? m_strHeadPath : kDefaultAvatar);
     m_pAvatar->update();
     m_pAvatar->show();
-    m_pRing->show();
+    m_bRendered = true; // the ring's place is shown from now on
     show();
 }
 
@@ -179,16 +184,12 @@ void UserItem::LayoutWide()
     move(0, 0);
     m_pAvatar->setFixedSize(kAvatarSize, kAvatarSize);
     m_pAvatar->move(12, 10);
-    const int ring = kAvatarSize + 4 + 2 * kRingLine;
-    m_pRing->setFixedSize(ring, ring);
-    m_pRing->move(m_pAvatar->x() - 2 - kRingLine, m_pAvatar->y() - 2 - kRingLine);
+    PlaceRing();
     m_pName->setText(ElideToWidth(m_pName->font(), m_strUserName, width()));
     m_pName->resize(m_pName->sizeHint());
     m_pName->setFixedHeight(15);
     m_pName->move(kAvatarSize + 22, 23);
     m_pName->setAlignment(Qt::AlignVCenter);
-    m_pWhiteboardIcon->setIcon(
-        SharedIcon(kIconFolder + QStringLiteral("list_icon_brush_normal.png")));
     ApplyRecord();
 }
 
@@ -197,16 +198,16 @@ void UserItem::LayoutNarrow()
     move(0, 0);
     m_pAvatar->setFixedSize(kAvatarSize, kAvatarSize);
     m_pAvatar->move((kNarrowColumn - (kAvatarSize - 1)) / 2, 8);
-    const int ring = kAvatarSize + 4 + 2 * kRingLine;
-    m_pRing->setFixedSize(ring, ring);
-    m_pRing->move(m_pAvatar->x() - 2 - kRingLine, m_pAvatar->y() - 2 - kRingLine);
+    PlaceRing();
     m_pName->setText(ElideToWidth(m_pName->font(), m_strUserName, kNarrowNameWidth));
     m_pName->resize(m_pName->sizeHint());
     m_pName->move((kNarrowColumn - (m_pName->width() - 1)) / 2 - 2, kAvatarSize + 8);
     m_pName->setAlignment(Qt::AlignCenter);
     for (QPushButton* icon : { m_pMicIcon, m_pCameraIcon, m_pWhiteboardIcon }) {
-        icon->resize(0, 0);
-        icon->hide();
+        if (icon) {
+            icon->resize(0, 0);
+            icon->hide();
+        }
     }
 }
 
@@ -230,43 +231,44 @@ void UserItem::OnAuthStateChanged(int permission, int actionStatus, bool show)
 void UserItem::ShowCamera(bool held, int actionStatus, int* slot, bool show)
 {
     if (m_dwMode == ClassroomGeometry::DisplayWide && !held) {
-        PlaceIcon(m_pCameraIcon, QStringLiteral("list_icon_disvideo_normal.png"), slot, show);
+        PlaceIcon(CameraIcon(), QStringLiteral("list_icon_disvideo_normal.png"), slot, show);
         return;
     }
     // A right granted again takes its "lacking" icon away.
-    m_pCameraIcon->hide();
+    HideIcon(m_pCameraIcon);
     if (actionStatus & ActionCameraOn) {
-        m_pCameraBadge->setIcon(
+        CameraBadge()->setIcon(
             SharedIcon(QStringLiteral(":resource/userlist/list_icon_viedio_using.png")));
         m_pCameraBadge->show();
         m_pAvatar->setPixmapBlur(true);
     } else {
         m_pAvatar->setPixmapBlur(false);
-        m_pCameraBadge->hide();
+        if (m_pCameraBadge)
+            m_pCameraBadge->hide();
     }
 }
 
 void UserItem::ShowMicrophone(bool held, int actionStatus, int* slot, bool show)
 {
     if (m_dwMode == ClassroomGeometry::DisplayWide && !held) {
-        PlaceIcon(m_pMicIcon, QStringLiteral("list_icon_disvoice_normal.png"), slot, show);
+        PlaceIcon(MicIcon(), QStringLiteral("list_icon_disvoice_normal.png"), slot, show);
         SetSpeaking(false);
         return;
     }
-    m_pMicIcon->hide();
+    HideIcon(m_pMicIcon);
     SetSpeaking(actionStatus & ActionMicOn);
 }
 
 void UserItem::ShowWhiteboard(bool held, int* slot, bool show)
 {
     if (m_dwMode != ClassroomGeometry::DisplayWide || !held) {
-        m_pWhiteboardIcon->hide();
+        HideIcon(m_pWhiteboardIcon);
         return;
     }
     // The teaching side draws anyway: its brush would say nothing.
     const UserInfoPtr user = Record();
     if (user && user->m_dwRole != RoleTeacher)
-        PlaceIcon(m_pWhiteboardIcon, QStringLiteral("list_icon_brush_normal.png"), slot, show);
+        PlaceIcon(WhiteboardIcon(), QStringLiteral("list_icon_brush_normal.png"), slot, show);
 }
 
 void UserItem::PlaceIcon(QPushButton* icon, const QString& image, int* slot, bool show)
@@ -278,15 +280,39 @@ void UserItem::PlaceIcon(QPushButton* icon, const QString& image, int* slot, boo
     icon->setVisible(show);
 }
 
-// Before the row is first rendered the ring is hidden, and stays still.
+// The ring draws nothing while it stands still: it is made when the
+// participant first speaks, as most rows never need one.
+QtMaterialCircularProgress* UserItem::Ring()
+{
+    if (!m_pRing) {
+        m_pRing = new QtMaterialCircularProgress(this);
+        m_pRing->setLineWidth(kRingLine);
+        m_pRing->setFocusPolicy(Qt::NoFocus);
+        m_pRing->stackUnder(m_pAvatar);
+        PlaceRing();
+        m_pRing->show();
+    }
+    return m_pRing;
+}
+
+void UserItem::PlaceRing()
+{
+    if (!m_pRing)
+        return;
+    const int ring = kAvatarSize + 4 + 2 * kRingLine;
+    m_pRing->setFixedSize(ring, ring);
+    m_pRing->move(m_pAvatar->x() - 2 - kRingLine, m_pAvatar->y() - 2 - kRingLine);
+}
+
+// Before the row is first rendered, the speaking state has no effect.
 void UserItem::SetSpeaking(bool speaking)
 {
-    if (m_pRing->isHidden())
+    if (!m_bRendered)
         return;
     m_bSpeakingShown = speaking;
     if (speaking)
-        m_pRing->startAnimation();
-    else
+        Ring()->startAnimation();
+    else if (m_pRing)
         m_pRing->stopAnimation();
 }
 

@@ -13,7 +13,8 @@ class QtMaterialCircularProgress;
 
 // One participant's row in the participant list: the round avatar (dark
 // while the camera is open), the name, the presence badge, the camera badge,
-// a ring that turns while the participant speaks and, in the wide column,
+// a ring that turns while the participant speaks (made when first needed)
+// and, in the wide column,
 // icons for the rights the participant lacks or holds. The teaching side
 // sees the participant's devices in a tooltip and opens the rights popup
 // with a right click; the own row chooses its presence.
@@ -33,14 +34,16 @@ public:
     // Renders the row for the column's display mode (ClassroomGeometry).
     void UpdateUI(int mode);
 
-    // What the row shows, for its owner and its tests.
+    // What the row shows, for its owner and its tests. The camera badge
+    // and the rights icons are made hidden when first asked for: most rows
+    // never show them.
     DPIWidget4RoundPixmapV2* Avatar() const { return m_pAvatar; }
     QtMaterialBadge* PresenceBadge() const { return m_pPresenceBadge; }
-    QtMaterialBadge* CameraBadge() const { return m_pCameraBadge; }
+    QtMaterialBadge* CameraBadge();
     QLabel* NameLabel() const { return m_pName; }
-    QPushButton* MicIcon() const { return m_pMicIcon; }
-    QPushButton* CameraIcon() const { return m_pCameraIcon; }
-    QPushButton* WhiteboardIcon() const { return m_pWhiteboardIcon; }
+    QPushButton* MicIcon() { return Icon(m_pMicIcon); }
+    QPushButton* CameraIcon() { return Icon(m_pCameraIcon); }
+    QPushButton* WhiteboardIcon() { return Icon(m_pWhiteboardIcon); }
     QMenu* PresenceMenu() const { return m_pPresenceMenu; }
     int PresenceState() const { return m_dwPresence; }
     bool IsSpeakingShown() const { return m_bSpeakingShown; }
@@ -71,7 +74,11 @@ private:
     void ShowCamera(bool held, int actionStatus, int* slot, bool show);
     void ShowMicrophone(bool held, int actionStatus, int* slot, bool show);
     void ShowWhiteboard(bool held, int* slot, bool show);
+    QPushButton* Icon(QPushButton*& icon);
+    void HideIcon(QPushButton* icon);
     void PlaceIcon(QPushButton* icon, const QString& image, int* slot, bool show);
+    QtMaterialCircularProgress* Ring();
+    void PlaceRing();
     void SetSpeaking(bool speaking);
     bool ShowDeviceTooltip(QObject* watched);
 
@@ -80,16 +87,17 @@ private:
     int m_dwMode = 0; // 0 until rendered once
     int m_dwPresence = 1;
     bool m_bSpeakingShown = false;
+    bool m_bRendered = false;
     QString m_strHeadPath;
     QString m_strUserName;
     DPIWidget4RoundPixmapV2* m_pAvatar;
-    QtMaterialCircularProgress* m_pRing;
+    QtMaterialCircularProgress* m_pRing = nullptr;
     QtMaterialBadge* m_pPresenceBadge;
-    QtMaterialBadge* m_pCameraBadge;
+    QtMaterialBadge* m_pCameraBadge = nullptr;
     QLabel* m_pName;
-    QPushButton* m_pMicIcon;
-    QPushButton* m_pCameraIcon;
-    QPushButton* m_pWhiteboardIcon;
+    QPushButton* m_pMicIcon = nullptr;
+    QPushButton* m_pCameraIcon = nullptr;
+    QPushButton* m_pWhiteboardIcon = nullptr;
     QTreeWidgetItem* m_pTreeItem = nullptr;
     QMenu* m_pPresenceMenu = nullptr;
 };

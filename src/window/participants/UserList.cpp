@@ -188,9 +188,12 @@ void UserList::SetUpHeader(UserNavigation* header)
     header->UpdateUI();
 }
 
+// A row is made where the tree shows it, in its viewport: one made
+// elsewhere is moved there, and a widget moved has its style and every
+// child's worked out anew.
 UserItem* UserList::CreateUserItemByInfo(const UserInfo& user)
 {
-    auto* row = new UserItem(this);
+    auto* row = new UserItem(viewport());
     if (user.m_dwUid == OwnUid() || OwnRoleIsTeaching())
         row->OnUserStateChanged(user.m_dwUserStatus);
     row->hide();
@@ -222,13 +225,17 @@ void UserList::InsertRow(UserItem* row, int role, bool isSelf, bool collapsed)
         row->OnAuthStateChanged(user->m_dwPermission, user->m_dwActionStatus, true);
 }
 
+// Only rows still hidden are shown: showing each row of the list again at
+// every entry made building the list quadratic.
 void UserList::UpdateItem4Mac()
 {
     for (auto it = m_mapNavigations.cbegin(); it != m_mapNavigations.cend(); ++it) {
         if (it.value()->IsCollapsed())
             continue;
-        for (UserItem* row : m_mapUserItems.value(it.key()))
-            row->TreeItem()->setHidden(false);
+        for (UserItem* row : m_mapUserItems.value(it.key())) {
+            if (row->TreeItem()->isHidden())
+                row->TreeItem()->setHidden(false);
+        }
     }
 }
 
