@@ -421,8 +421,11 @@ private slots:
     // share started or ended while the camera stays on changes the tile.
     void aSharedWindowIsShownWhole()
     {
+        // The share's own window is another matter.
+        const int fullScreenDelay = Timings::Instance().fullScreenDelayMs.exchange(60000);
         camera(kStudent, true, true);
         QTRY_VERIFY(player().Tile(kStudent) && player().Tile(kStudent)->NativeView());
+        Timings::Instance().fullScreenDelayMs = fullScreenDelay;
         VideoView* view = player().Tile(kStudent)->NativeView();
         QVERIFY(view->ShowsWhole());
         camera(kStudent, true, false);
