@@ -6,6 +6,7 @@
 #include "core/Timings.h"
 #include "core/TrustedCertificates.h"
 #include "lobby/InstallerCheck.h"
+#include "widgets/PopupShadow.h"
 #include "widgets/WindowDragHelper.h"
 
 #include <QDebug>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QProgressBar>
@@ -71,11 +71,7 @@ downLoadExeFile::downLoadExeFile(QWidget* parent)
     setStyleSheet(QStringLiteral("#downLoadExeFile{background:rgb(255,255,255);}"));
     setWindowFlags(Qt::FramelessWindowHint);
     SetupForm();
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(2, 2);
-    shadow->setColor(Qt::gray);
-    shadow->setBlurRadius(5);
-    setGraphicsEffect(shadow);
+    AddPopupShadow(this);
     connect(m_pButtonOk, &QPushButton::clicked, this, &downLoadExeFile::on_pushButtonOK_clicked);
     connect(m_pBtnClose, &QPushButton::clicked, this, &downLoadExeFile::OnClose);
     connect(m_pBtnMin, &QPushButton::clicked, this, &downLoadExeFile::showMinimized);

@@ -224,15 +224,10 @@ void DeviceManager::DeviceReEnum()
 
 void DeviceManager::ShowDialog()
 {
-    if (!isHidden()) {
+    if (!PrepareToggledPopup(this, Nexus::GetMainWindow())) {
         m_bFilled = false;
         EmptyBoxes();
-        hide();
         return;
-    }
-    if (QWidget* mainWindow = Nexus::GetMainWindow()) {
-        AdoptChild(this, mainWindow);
-        move((mainWindow->width() - width()) / 2, (mainWindow->height() - height()) / 2);
     }
     show();
     raise();

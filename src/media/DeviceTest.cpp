@@ -200,7 +200,7 @@ void DeviceTest::ShowDialog()
     for (const auto& [button, file] : icons)
         button->setStyleSheet(DeviceTestLooks::Image(folder, file));
     if (mainWindow)
-        move((mainWindow->width() - width()) / 2, (mainWindow->height() - height()) / 2);
+        CentreOver(this, mainWindow);
     show();
     raise();
 }

@@ -1,13 +1,8 @@
 #include "platform/LocalRtcEngine.h"
 
-#include "core/PrivateFiles.h"
-#include "platform/AvDeviceList.h"
-#include "platform/AvDeviceSource.h"
 #include "platform/RtcEngineEvents.h"
 
-#include <QAudioDeviceInfo>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
@@ -17,60 +12,13 @@
 
 namespace {
 
-// Result codes, as real engines give them.
-constexpr int kErrInvalidArgument = -2;
-constexpr int kErrNotReady = -3;
-constexpr int kErrNotSupported = -4;
-constexpr int kErrNotInitialized = -7;
-constexpr int kErrJoinRefused = -17;
-constexpr int kErrCannotWrite = -1;
-
 // A shared window is sent at most this large.
 constexpr QSize kMaxShareSize(1280, 720);
-
-int SampleRateFor(int quality)
-{
-    switch (quality) {
-    case 0:
-        return 16000;
-    case 1:
-        return 32000;
-    default:
-        return 44100;
-    }
-}
-
-const AvDeviceList::Snapshot& SystemDevices()
-{
-    return AvDeviceList::System().CurrentOrListNow();
-}
-
-// The engine's kinds as the device list keeps them.
-int ListKind(int type)
-{
-    switch (type) {
-    case RtcEngineDevice::Microphone:
-        return AvDeviceSource::Microphone;
-    case RtcEngineDevice::Speaker:
-        return AvDeviceSource::Speaker;
-    default:
-        return AvDeviceSource::Camera;
-    }
-}
-
-bool Lists(const QList<RtcEngineDevice>& devices, const QString& id)
-{
-    for (const RtcEngineDevice& device : devices) {
-        if (device.id == id)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
 LocalRtcEngine::LocalRtcEngine()
-    : m_pChannel(new LocalMediaChannel(&m_router))
+    : m_pChannel(new LocalMediaChannel(&Router()))
     , m_strMeetingFolder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
           + QStringLiteral("/nvclass-media"))
 {
@@ -103,43 +51,43 @@ void LocalRtcEngine::ConnectChannel()
     connect(m_pChannel, &LocalMediaChannel::Joined, this,
         [this](quint64 session, const QString& channel, qint64 uid, int elapsed) {
             Log(QStringLiteral("joined %1 as %2").arg(channel).arg(uid));
-            if (m_pEvents && session == m_dwSession)
-                m_pEvents->OnJoinChannelSuccess(channel, uid, elapsed);
+            if (Events() && session == m_dwSession)
+                Events()->OnJoinChannelSuccess(channel, uid, elapsed);
         });
     connect(m_pChannel, &LocalMediaChannel::JoinFailed, this,
         [this](quint64 session, const QString& reason) {
             qWarning() << "Local RTC engine: the join failed:" << reason;
             Log(QStringLiteral("join failed: ") + reason);
-            if (m_pEvents && session == m_dwSession) {
+            if (Events() && session == m_dwSession) {
                 m_bJoined = false;
-                m_pEvents->OnEngineError(kErrJoinRefused);
+                Events()->OnEngineError(kErrJoinRefused);
             }
         });
     connect(m_pChannel, &LocalMediaChannel::PeerJoined, this,
         [this](quint64 session, qint64 uid, int elapsed) {
             Log(QStringLiteral("%1 joined").arg(uid));
-            if (m_pEvents && session == m_dwSession)
-                m_pEvents->OnRemoteUserJoined(uid, elapsed);
+            if (Events() && session == m_dwSession)
+                Events()->OnRemoteUserJoined(uid, elapsed);
         });
     connect(m_pChannel, &LocalMediaChannel::PeerLeft, this, [this](quint64 session, qint64 uid) {
         Log(QStringLiteral("%1 left").arg(uid));
-        if (m_pEvents && session == m_dwSession)
-            m_pEvents->OnRemoteUserOffline(uid, 0);
+        if (Events() && session == m_dwSession)
+            Events()->OnRemoteUserOffline(uid, 0);
     });
     connect(m_pChannel, &LocalMediaChannel::PeerVideo, this,
         [this](quint64 session, qint64 uid, bool on) {
-            if (m_pEvents && session == m_dwSession)
-                m_pEvents->OnRemoteVideoEnabled(on, uid);
+            if (Events() && session == m_dwSession)
+                Events()->OnRemoteVideoEnabled(on, uid);
         });
     connect(m_pChannel, &LocalMediaChannel::FirstRemoteFrame, this,
         [this](quint64 session, qint64 uid, const QSize& size, int elapsed) {
-            if (m_pEvents && session == m_dwSession)
-                m_pEvents->OnFirstRemoteVideoDecoded(uid, size, elapsed);
+            if (Events() && session == m_dwSession)
+                Events()->OnFirstRemoteVideoDecoded(uid, size, elapsed);
         });
     connect(m_pChannel, &LocalMediaChannel::FirstLocalFrame, this,
         [this](quint64, const QSize& size, int elapsed) {
-            if (m_pEvents)
-                m_pEvents->OnFirstLocalVideoFrame(size, elapsed);
+            if (Events())
+                Events()->OnFirstLocalVideoFrame(size, elapsed);
         });
 }
 
@@ -153,13 +101,7 @@ int LocalRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
     Release();
     if (!m_videoThread.isRunning())
         m_videoThread.start();
-    m_pEvents = events;
-    m_bVideoEnabled = false;
-    m_bLocalVideo = true;
-    m_bPreview = false;
-    m_dwProfile = RtcProfileCommunication;
-    m_dwRole = RtcRoleBroadcaster;
-    m_config = RtcVideoEncoderConfig();
+    Begin(events);
     qDebug() << "Local RTC engine created for" << appId;
     return 0;
 }
@@ -169,109 +111,19 @@ int LocalRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
 // has stopped.
 void LocalRtcEngine::Release()
 {
-    if (!m_pEvents)
+    if (!Events())
         return;
     LeaveChannel();
     StopScreenCapture();
-    m_router.Clear();
-    m_pEvents = nullptr;
-    m_bPreview = false;
+    Router().Clear();
+    ForgetEvents();
+    DropPreview();
     QMetaObject::invokeMethod(
         m_pChannel, [channel = m_pChannel] { channel->SetVideoState(LocalVideoState()); },
         Qt::BlockingQueuedConnection);
     m_videoThread.quit();
     m_videoThread.wait();
-    m_logFile.close();
-}
-
-int LocalRtcEngine::SetChannelProfile(int profile)
-{
-    if (profile != RtcProfileCommunication && profile != RtcProfileLiveBroadcasting)
-        return kErrInvalidArgument;
-    m_dwProfile = profile;
-    ApplyVideoState();
-    return 0;
-}
-
-int LocalRtcEngine::SetClientRole(int role)
-{
-    if (role != RtcRoleBroadcaster && role != RtcRoleAudience)
-        return kErrInvalidArgument;
-    m_dwRole = role;
-    ApplyVideoState();
-    return 0;
-}
-
-int LocalRtcEngine::SetVideoEncoderConfiguration(const RtcVideoEncoderConfig& config)
-{
-    if (config.dimensions.isEmpty() || config.frameRate <= 0)
-        return kErrInvalidArgument;
-    m_config = config;
-    ApplyVideoState();
-    return 0;
-}
-
-// Volume reports, the web interoperability and a second, smaller stream
-// mean nothing between engines of one machine.
-int LocalRtcEngine::EnableAudioVolumeIndication(int, int, bool)
-{
-    return 0;
-}
-
-int LocalRtcEngine::EnableWebSdkInteroperability(bool)
-{
-    return 0;
-}
-
-int LocalRtcEngine::EnableDualStreamMode(bool)
-{
-    return 0;
-}
-
-int LocalRtcEngine::EnableVideo()
-{
-    m_bVideoEnabled = true;
-    ApplyVideoState();
-    return 0;
-}
-
-// The local engine carries no sound between participants: the microphone
-// and the computer's sound have nothing to switch.
-int LocalRtcEngine::EnableAudio()
-{
-    return 0;
-}
-
-int LocalRtcEngine::SetLogFile(const QString& path)
-{
-    m_logFile.close();
-    if (path.isEmpty())
-        return kErrInvalidArgument;
-    m_logFile.setFileName(path);
-    if (!PrivateFiles::OpenForWriting(
-            m_logFile, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qWarning() << "Local RTC engine: cannot write its log" << path;
-        return kErrCannotWrite;
-    }
-    return 0;
-}
-
-void LocalRtcEngine::Log(const QString& line)
-{
-    if (!m_logFile.isOpen())
-        return;
-    m_logFile.write(
-        QStringLiteral("%1  %2\n")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), line)
-            .toUtf8());
-    m_logFile.flush();
-}
-
-int LocalRtcEngine::EnableLocalVideo(bool enabled)
-{
-    m_bLocalVideo = enabled;
-    ApplyVideoState();
-    return 0;
+    CloseLog();
 }
 
 // No sound is carried: muted is what the microphone always is here.
@@ -282,7 +134,7 @@ int LocalRtcEngine::MuteLocalAudioStream(bool mute)
 
 int LocalRtcEngine::JoinChannel(const QString&, const QString& channel, qint64 uid)
 {
-    if (!m_pEvents)
+    if (!Events())
         return kErrNotInitialized;
     if (channel.isEmpty() || uid < 0)
         return kErrInvalidArgument;
@@ -298,7 +150,7 @@ int LocalRtcEngine::JoinChannel(const QString&, const QString& channel, qint64 u
     OnVideoThread([channel = m_pChannel, folder, name = channel, uid, session] {
         channel->Join(folder, name, uid, session);
     });
-    ApplyVideoState();
+    ApplySending();
     return 0;
 }
 
@@ -316,72 +168,41 @@ int LocalRtcEngine::LeaveChannel()
     m_bJoined = false;
     ++m_dwSession;
     OnVideoThread([channel = m_pChannel] { channel->Leave(); });
-    ApplyVideoState();
+    ApplySending();
     Log(QStringLiteral("left"));
-    return 0;
-}
-
-int LocalRtcEngine::RegisterVideoFrameObserver(RtcVideoFrameObserver* observer)
-{
-    if (!m_pEvents)
-        return kErrNotInitialized;
-    m_router.SetObserver(observer);
-    return 0;
-}
-
-int LocalRtcEngine::SetupLocalVideo(const RtcVideoCanvas& canvas)
-{
-    m_router.SetLocalView(canvas.view);
-    return 0;
-}
-
-int LocalRtcEngine::SetupRemoteVideo(const RtcVideoCanvas& canvas)
-{
-    m_router.SetRemoteView(canvas.uid, canvas.view);
-    return 0;
-}
-
-int LocalRtcEngine::StartPreview()
-{
-    m_bPreview = true;
-    ApplyVideoState();
-    return 0;
-}
-
-int LocalRtcEngine::StopPreview()
-{
-    m_bPreview = false;
-    ApplyVideoState();
-    return 0;
-}
-
-int LocalRtcEngine::MuteRemoteVideoStream(qint64 uid, bool mute)
-{
-    if (!m_pEvents)
-        return kErrNotInitialized;
-    m_router.SetMuted(uid, mute);
     return 0;
 }
 
 // The camera's frames are made while they are shown or sent; a shared
 // window takes the camera's place in the channel.
-void LocalRtcEngine::ApplyVideoState()
+void LocalRtcEngine::ApplySending()
 {
-    const bool camera = m_pEvents && m_bVideoEnabled && m_bLocalVideo && m_dwSharedWindow == 0;
-    const bool audience = m_dwProfile == RtcProfileLiveBroadcasting && m_dwRole == RtcRoleAudience;
+    const bool camera = Events() && CameraWanted() && m_dwSharedWindow == 0;
     LocalVideoState state;
-    state.send = m_bJoined && !audience && (camera || m_dwSharedWindow != 0);
-    state.preview = camera && m_bPreview;
+    state.send = m_bJoined && !IsAudience() && (camera || m_dwSharedWindow != 0);
+    state.preview = camera && PreviewWanted();
     state.capture = camera && (state.preview || state.send);
-    state.size = m_config.dimensions;
-    state.frameRate = m_config.frameRate;
+    state.size = EncoderConfig().dimensions;
+    state.frameRate = EncoderConfig().frameRate;
     OnVideoThread([channel = m_pChannel, state] { channel->SetVideoState(state); });
+}
+
+// An audience sends nothing.
+void LocalRtcEngine::ApplyRole()
+{
+    ApplySending();
+}
+
+// The camera is made at the new size and rate at once.
+void LocalRtcEngine::ApplyEncoder()
+{
+    ApplySending();
 }
 
 int LocalRtcEngine::StartScreenCaptureByWindowId(
     qint64 windowId, const QRect& region, const RtcScreenCaptureParams& params)
 {
-    if (!m_pEvents)
+    if (!Events())
         return kErrNotInitialized;
     if (windowId <= 0)
         return kErrInvalidArgument;
@@ -390,7 +211,7 @@ int LocalRtcEngine::StartScreenCaptureByWindowId(
     m_dwSharedWindow = windowId;
     m_shareRegion = region;
     m_captureTimer.start(1000 / (params.frameRate > 0 ? params.frameRate : 15));
-    ApplyVideoState();
+    ApplySending();
     Log(QStringLiteral("sharing window %1").arg(windowId));
     return 0;
 }
@@ -424,7 +245,7 @@ int LocalRtcEngine::StopScreenCapture()
         return 0;
     m_captureTimer.stop();
     m_dwSharedWindow = 0;
-    ApplyVideoState();
+    ApplySending();
     Log(QStringLiteral("sharing stopped"));
     return 0;
 }
@@ -435,114 +256,15 @@ int LocalRtcEngine::EnableLoopbackRecording(bool enabled, const QString&)
     return enabled ? kErrNotSupported : 0;
 }
 
-int LocalRtcEngine::StartAudioRecording(const QString& path, int quality)
-{
-    return m_recorder.Start(path, AudioDevice(RtcEngineDevice::Microphone), SampleRateFor(quality));
-}
-
-void LocalRtcEngine::StopAudioRecording()
-{
-    m_recorder.Stop();
-}
-
 // Nothing is carried to the other participants by this engine: mixing
 // plays the file here only, whatever `loopback` and `replace` say.
 int LocalRtcEngine::StartAudioMixing(const QString& path, bool, bool, int cycle)
 {
-    return m_mixer.Start(path, AudioDevice(RtcEngineDevice::Speaker), cycle == 0 ? 1 : cycle);
+    return Mixer().Start(path, AudioDevice(RtcEngineDevice::Speaker), cycle == 0 ? 1 : cycle);
 }
 
 int LocalRtcEngine::StopAudioMixing()
 {
-    m_mixer.Stop();
+    Mixer().Stop();
     return 0;
-}
-
-int LocalRtcEngine::PauseAudioMixing()
-{
-    m_mixer.Pause();
-    return 0;
-}
-
-int LocalRtcEngine::ResumeAudioMixing()
-{
-    m_mixer.Resume();
-    return 0;
-}
-
-int LocalRtcEngine::AdjustAudioMixingVolume(int volume)
-{
-    if (volume < 0 || volume > 100)
-        return kErrInvalidArgument;
-    m_mixer.SetVolume(volume);
-    return 0;
-}
-
-int LocalRtcEngine::AudioMixingDuration()
-{
-    return m_mixer.DurationMs();
-}
-
-int LocalRtcEngine::AudioMixingPosition()
-{
-    return m_mixer.PositionMs();
-}
-
-int LocalRtcEngine::SetAudioMixingPosition(int position)
-{
-    m_mixer.Seek(position);
-    return 0;
-}
-
-// The devices are read from the shared device list, listed again whenever
-// the device check or the device dialog asks: the dialog, the device check
-// and the engines know the same devices, none where the system has none.
-int LocalRtcEngine::MonitorDeviceChange(bool)
-{
-    return 0;
-}
-
-QList<RtcEngineDevice> LocalRtcEngine::Devices(int type)
-{
-    if (type != RtcEngineDevice::Microphone && type != RtcEngineDevice::Speaker
-        && type != RtcEngineDevice::Camera)
-        return {};
-    QList<RtcEngineDevice> devices;
-    for (const AvDevice& device : SystemDevices().devices[ListKind(type)])
-        devices.append({ devices.size(), type, device.id, device.text });
-    return devices;
-}
-
-QString LocalRtcEngine::DeviceInUse(int type)
-{
-    const QList<RtcEngineDevice> devices = Devices(type);
-    const QString selected = m_mapSelected.value(type);
-    if (!selected.isEmpty() && Lists(devices, selected))
-        return selected;
-    QString fallback;
-    if (type != RtcEngineDevice::Camera)
-        fallback = SystemDevices().defaults[ListKind(type)].id;
-    if (!fallback.isEmpty() && Lists(devices, fallback))
-        return fallback;
-    return devices.isEmpty() ? QString() : devices.first().id;
-}
-
-int LocalRtcEngine::SelectDevice(int type, const QString& id)
-{
-    if (!Lists(Devices(type), id))
-        return kErrInvalidArgument;
-    m_mapSelected.insert(type, id);
-    return 0;
-}
-
-QAudioDeviceInfo LocalRtcEngine::AudioDevice(int type)
-{
-    const AvDeviceList::Snapshot& listed = SystemDevices();
-    const int kind = ListKind(type);
-    const QString id = DeviceInUse(type);
-    for (const AvDevice& device : listed.devices[kind]) {
-        if (device.id == id)
-            return device.record.value<QAudioDeviceInfo>();
-    }
-    return listed.defaults[kind].record.value<QAudioDeviceInfo>();
 }

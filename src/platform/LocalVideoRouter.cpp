@@ -53,6 +53,18 @@ void LocalVideoRouter::Clear()
     m_bLocalSeen = false;
 }
 
+std::shared_ptr<VideoFrameSink> LocalVideoRouter::LocalView() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pLocalView;
+}
+
+std::shared_ptr<VideoFrameSink> LocalVideoRouter::RemoteView(qint64 uid) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_mapRemoteViews.value(uid);
+}
+
 bool LocalVideoRouter::DeliverLocal(const QImage& frame)
 {
     QMutexLocker lock(&m_mutex);

@@ -10,7 +10,7 @@
 
 class RtcVideoFrameObserver;
 
-// Where the local engine's frames go: the own preview, each participant's
+// Where an engine's frames go: the own preview, each participant's
 // view, and the frame observer. The GUI thread binds views while the
 // engine's video thread delivers frames, so everything is under one lock.
 class LocalVideoRouter
@@ -27,13 +27,17 @@ public:
     // Everything of a channel goes.
     void Clear();
 
+    // The views bound; null where none is.
+    std::shared_ptr<VideoFrameSink> LocalView() const;
+    std::shared_ptr<VideoFrameSink> RemoteView(qint64 uid) const;
+
     // Video thread. Each returns true for the first frame shown (own) or
     // taken (a participant's) since the channel was joined.
     bool DeliverLocal(const QImage& frame);
     bool DeliverRemote(qint64 uid, const QImage& frame);
 
 private:
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     std::shared_ptr<VideoFrameSink> m_pLocalView;
     QMap<qint64, std::shared_ptr<VideoFrameSink>> m_mapRemoteViews;
     RtcVideoFrameObserver* m_pObserver = nullptr;

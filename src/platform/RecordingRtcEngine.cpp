@@ -1,9 +1,5 @@
 #include "platform/RecordingRtcEngine.h"
 
-#include "platform/RtcVideoFrameObserver.h"
-
-#include <QMutexLocker>
-
 QStringList RecordingRtcEngine::Operations() const
 {
     QStringList operations;
@@ -27,19 +23,9 @@ void RecordingRtcEngine::SetDeviceInUse(int type, const QString& id)
     m_mapDeviceInUse.insert(type, id);
 }
 
-std::shared_ptr<VideoFrameSink> RecordingRtcEngine::RemoteView(qint64 uid) const
-{
-    QMutexLocker lock(&m_viewLock);
-    return m_mapRemoteViews.value(uid);
-}
-
 void RecordingRtcEngine::RaiseRemoteFrame(qint64 uid, const QImage& frame)
 {
-    QMutexLocker lock(&m_viewLock);
-    if (m_pObserver)
-        m_pObserver->OnRenderVideoFrame(uid, frame);
-    if (const std::shared_ptr<VideoFrameSink> view = m_mapRemoteViews.value(uid))
-        view->Present(frame);
+    m_router.DeliverRemote(uid, frame);
 }
 
 QString RecordingRtcEngine::Version()
@@ -57,10 +43,7 @@ void RecordingRtcEngine::Release()
 {
     record(QStringLiteral("Release"));
     m_pEvents = nullptr;
-    QMutexLocker lock(&m_viewLock);
-    m_pObserver = nullptr;
-    m_pLocalView.reset();
-    m_mapRemoteViews.clear();
+    m_router.Clear();
 }
 
 int RecordingRtcEngine::SetChannelProfile(int profile)
@@ -138,23 +121,18 @@ int RecordingRtcEngine::RegisterVideoFrameObserver(RtcVideoFrameObserver* observ
 {
     const int result
         = answer(QStringLiteral("RegisterVideoFrameObserver"), { observer != nullptr });
-    if (result == 0) {
-        QMutexLocker lock(&m_viewLock);
-        m_pObserver = observer;
-    }
+    if (result == 0)
+        m_router.SetObserver(observer);
     return result;
 }
 
 int RecordingRtcEngine::bindView(const QString& operation, const RtcVideoCanvas& canvas)
 {
     const int result = answer(operation, { canvas.uid, canvas.view != nullptr, canvas.renderMode });
-    QMutexLocker lock(&m_viewLock);
     if (operation == QLatin1String("SetupLocalVideo"))
-        m_pLocalView = canvas.view;
-    else if (canvas.view)
-        m_mapRemoteViews.insert(canvas.uid, canvas.view);
+        m_router.SetLocalView(canvas.view);
     else
-        m_mapRemoteViews.remove(canvas.uid);
+        m_router.SetRemoteView(canvas.uid, canvas.view);
     return result;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/LocalVideoRouter.h"
 #include "platform/RtcEngine.h"
 
 #include <QHash>
 #include <QList>
-#include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QVariantList>
 
@@ -37,8 +36,11 @@ public:
     // The receiver given to Create(); null before and after Release().
     RtcEngineEvents* Events() const { return m_pEvents; }
     // The view bound to the own video or to participant `uid`; null when none.
-    std::shared_ptr<VideoFrameSink> LocalView() const { return m_pLocalView; }
-    std::shared_ptr<VideoFrameSink> RemoteView(qint64 uid) const;
+    std::shared_ptr<VideoFrameSink> LocalView() const { return m_router.LocalView(); }
+    std::shared_ptr<VideoFrameSink> RemoteView(qint64 uid) const
+    {
+        return m_router.RemoteView(uid);
+    }
     // A frame of participant `uid` as the engine renders it: to the frame
     // observer and the bound view, on the calling thread (which may be any).
     void RaiseRemoteFrame(qint64 uid, const QImage& frame);
@@ -97,10 +99,7 @@ private:
     QHash<int, QList<RtcEngineDevice>> m_mapDevices;
     QHash<int, QString> m_mapDeviceInUse;
     RtcEngineEvents* m_pEvents = nullptr;
-    // The views and the observer are also read by RaiseRemoteFrame() on
-    // other threads.
-    mutable QMutex m_viewLock;
-    RtcVideoFrameObserver* m_pObserver = nullptr;
-    std::shared_ptr<VideoFrameSink> m_pLocalView;
-    QMap<qint64, std::shared_ptr<VideoFrameSink>> m_mapRemoteViews;
+    // The views and the observer, as the engines keep them (also read by
+    // RaiseRemoteFrame() on other threads); muting is only recorded.
+    LocalVideoRouter m_router;
 };

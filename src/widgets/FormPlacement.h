@@ -28,6 +28,12 @@ inline void PlaceCentred(QWidget* child, int y)
     child->move((child->parentWidget()->width() - child->width()) / 2, y);
 }
 
+// Moves `child` to the middle of `host`, whose child it is.
+inline void CentreOver(QWidget* child, QWidget* host)
+{
+    child->move((host->width() - child->width()) / 2, (host->height() - child->height()) / 2);
+}
+
 // Makes `child` a child of `parent` unless it already is one: setting the
 // same parent again would hide the child and move nothing.
 inline void AdoptChild(QWidget* child, QWidget* parent)
@@ -49,7 +55,7 @@ inline bool PrepareToggledPopup(QWidget* popup, QWidget* host)
     }
     if (host) {
         AdoptChild(popup, host);
-        popup->move((host->width() - popup->width()) / 2, (host->height() - popup->height()) / 2);
+        CentreOver(popup, host);
     }
     return true;
 }

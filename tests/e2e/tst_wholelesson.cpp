@@ -693,12 +693,13 @@ private slots:
             { QStringLiteral("请看第二页"), QStringLiteral("image:e_grinning.png") })
             QVERIFY2(rows.contains(text), qPrintable(rows.join(QLatin1Char('\n'))));
         // Each student was shown everything but the own picture, which its
-        // pane shows at once.
+        // pane shows at once. A picture is reported once its download ends,
+        // which a loaded machine may finish after a later text: the texts
+        // keep their order, the picture is there.
         QTRY_COMPARE_WITH_TIMEOUT(m_first->chat.size(), m_second->chat.size() - 1, kWaitMs);
-        QStringList expected = m_first->chat;
-        expected.insert(
-            expected.size() - 1, m_second->chat.filter(QStringLiteral("picture ")).last());
-        QCOMPARE(static_cast<QStringList&>(m_second->chat), expected);
+        QStringList second = m_second->chat;
+        second.removeAt(second.lastIndexOf(second.filter(QStringLiteral("picture ")).last()));
+        QCOMPARE(second, static_cast<QStringList&>(m_first->chat));
         saveTour(*m_window, QStringLiteral("chat.png"));
     }
 

@@ -105,7 +105,7 @@ private slots:
         // One connection keeps its order: once this one shows, so has all before it.
         intruder.send(385, false, { { "content", "老师好" }, { "type", "public" } });
 
-        const QString name = nvclass::test::sessionName("2103");
+        const QString name = QStringLiteral("小红");
         for (ClientHarness* client : { teacher.get(), student.get() }) {
             QTRY_VERIFY(client->chat.contains(name + QStringLiteral(": 老师好")));
             QVERIFY(client->chat.contains(name + QStringLiteral(": ") + forged));

@@ -1,6 +1,7 @@
 #include "ServiceTestKit.h"
 
 #include "ClassroomService.h"
+#include "SeedData.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -217,7 +218,9 @@ QString joinToken(nvclass::service::ClassroomService& service, const QString& us
 
 QString sessionName(const QString& userId)
 {
-    return QStringLiteral("user") + userId;
+    static const nvclass::service::SeedData seed;
+    const nvclass::service::SchoolMember* member = seed.memberByUserId(userId);
+    return member ? member->nickName : QString();
 }
 
 QUrl classroomUrl(nvclass::service::ClassroomService& service, const QString& userId,

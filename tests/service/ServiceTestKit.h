@@ -121,8 +121,8 @@ struct RoomMember
     }
 };
 
-// The name a probe of `userId` gives the room when it connects: what the
-// room shows as that participant's name.
+// The name a probe of `userId` connects with: its account's, as the room
+// join answers it to the client.
 QString sessionName(const QString& userId);
 
 QString joinToken(nvclass::service::ClassroomService& service, const QString& userId,

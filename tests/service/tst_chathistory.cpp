@@ -37,11 +37,11 @@ void TestChatHistory::historyKeepsTextsPicturesAndLikes()
     const RoomMember teacher = enterRoom(*m_service, "2101", "r10001");
     const RoomMember student = enterRoom(*m_service, "2102", "r10001");
     teacher.send(385, false,
-        { { "content", "上课了" }, { "destId", "r10001" }, { "operatorUserName", "user2101" },
+        { { "content", "上课了" }, { "destId", "r10001" }, { "operatorUserName", "王老师" },
             { "type", "public" }, { "sourceId", "2101" } });
     student.socket->send(QJsonObject { { "type", 386 }, { "source", "2102" }, { "dest", "r10001" },
         { "data",
-            QJsonObject { { "roomId", "r10001" }, { "operatorUserName", "user2102" },
+            QJsonObject { { "roomId", "r10001" }, { "operatorUserName", "小明" },
                 { "sourceId", "2102" }, { "type", "public" },
                 { "content",
                     QJsonObject { { "imageId", "i1" }, { "slideUrl", "http://h/s.png" },
@@ -60,7 +60,7 @@ void TestChatHistory::historyKeepsTextsPicturesAndLikes()
     QCOMPARE(history.at(1).toObject().value("messageType").toInt(), 386);
     const QJsonObject text = history.at(history.size() - 3).toObject();
     QCOMPARE(text.value("content").toString(), QStringLiteral("上课了"));
-    QCOMPARE(text.value("operatorUserName").toString(), QStringLiteral("user2101"));
+    QCOMPARE(text.value("operatorUserName").toString(), QStringLiteral("王老师"));
     QVERIFY(text.value("timestamp").isDouble());
     QCOMPARE(text.value("sourceId").toString(), QStringLiteral("2101"));
     const QJsonObject picture = history.at(history.size() - 2).toObject();

@@ -295,7 +295,7 @@ void TestClassroomAuthority::chatSpeaksWithTheSendersOwnIdentity()
         QVERIFY2(!received.isEmpty(), qPrintable(receiver->userId));
         QCOMPARE(received.value("sourceId"), QJsonValue(m_student.userId));
         QCOMPARE(received.value("operatorId"), QJsonValue(m_student.userId));
-        QCOMPARE(received.value("operatorUserName").toString(), sessionName(m_student.userId));
+        QCOMPARE(received.value("operatorUserName").toString(), QStringLiteral("小明"));
     }
     m_auditor.send(417, false, { { "requesterId", m_auditor.userId } });
     const QJsonObject kept = m_auditor.socket->take(417)
@@ -307,7 +307,7 @@ void TestClassroomAuthority::chatSpeaksWithTheSendersOwnIdentity()
                                  .toObject();
     QCOMPARE(kept.value("messageType").toInt(), type);
     QCOMPARE(kept.value("sourceId"), QJsonValue(m_student.userId));
-    QCOMPARE(kept.value("operatorUserName").toString(), sessionName(m_student.userId));
+    QCOMPARE(kept.value("operatorUserName").toString(), QStringLiteral("小明"));
 }
 
 void TestClassroomAuthority::boardPageAndChatCommandsNeedTheirRights_data()

@@ -1,12 +1,19 @@
 // Entering a classroom: the token of the room join opens the classroom
 // WebSocket; a second entry of the same account, a removal and a lost
-// connection are told to the right people.
+// connection are told to the right people; a participant shows under its
+// account's name, whatever name its client gives.
 
 #include "ClassroomService.h"
+#include "ParticipantName.h"
+#include "SeedData.h"
 #include "ServiceTestKit.h"
 #include "TestEnv.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 using namespace nvclass::service;
 using namespace nvclass::test;
@@ -26,6 +33,9 @@ private slots:
     void lostConnectionIsAnnouncedAsLogout();
     void logoutLeavesTheRoster();
     void rightsSurviveAReconnection();
+    void participantIsNamedFromItsAccount_data();
+    void participantIsNamedFromItsAccount();
+    void accountWithoutANameKeepsTheClientsName();
 
 private:
     QStringList rosterIds(const RoomMember& member);
@@ -189,6 +199,74 @@ void TestClassroomJoin::rightsSurviveAReconnection()
     const QJsonObject login = teacher.socket->take(129).value("data").toObject();
     QCOMPARE(login.value("userId").toString(), QStringLiteral("2102"));
     QCOMPARE(login.value("privilege").toInt() & 128, 128);
+}
+
+// The room join answers the name the client then connects with, and the room
+// shows and stamps that name: a student giving the teacher's name would
+// otherwise speak as the teacher.
+void TestClassroomJoin::participantIsNamedFromItsAccount_data()
+{
+    QTest::addColumn<QString>("claimed");
+    QTest::newRow("the teacher's name") << QStringLiteral("王老师");
+    QTest::newRow("a made-up name") << QStringLiteral("student2 <script>");
+    QTest::newRow("no name") << QString();
+    QTest::newRow("its own name") << QStringLiteral("小红");
+}
+
+void TestClassroomJoin::participantIsNamedFromItsAccount()
+{
+    QFETCH(QString, claimed);
+    const QString account = QStringLiteral("小红");
+    const RoomMember teacher = enterRoom(*m_service, "2201", "r20001");
+
+    const QUrlQuery join { { "userId", "2203" }, { "fullName", claimed }, { "password", "pw20001" },
+        { "roomId", "r20001" }, { "avatarURL", "" }, { "checksum", "checksum" } };
+    HttpProbe http;
+    const QJsonObject answer
+        = http.get(m_service->urls().http("/api/room/join?" + join.toString(QUrl::FullyEncoded)))
+              .data()
+              .toObject();
+    QCOMPARE(answer.value("fullName").toString(), account);
+
+    QUrl url(m_service->urls().classroomSocket());
+    url.setQuery(QUrlQuery { { "username", claimed }, { "userid", "2203" }, { "roomid", "r20001" },
+        { "token", answer.value("token").toString() } });
+    if (!claimed.isEmpty() && claimed != account) {
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(
+                "user 2203 connecting to room r20001 gave the name \"\\Q" + claimed + "\\E\""));
+    }
+    RoomMember student { "2203", "r20001", std::make_unique<SocketProbe>() };
+    QVERIFY(student.socket->open(url));
+    student.send(129, false);
+    QJsonObject login = teacher.socket->take(129).value("data").toObject();
+    while (!login.isEmpty() && login.value("userId") != "2203")
+        login = teacher.socket->take(129).value("data").toObject();
+    QCOMPARE(login.value("userName").toString(), account);
+
+    student.send(385, false, { { "content", "老师好" }, { "type", "public" } });
+    QCOMPARE(
+        teacher.socket->take(385).value("data").toObject().value("operatorUserName").toString(),
+        account);
+    teacher.send(161, true);
+    const QJsonArray roster
+        = teacher.socket->take(161).value("data").toObject().value("userList").toArray();
+    const auto entry = std::find_if(roster.begin(), roster.end(),
+        [](const QJsonValue& user) { return user.toObject().value("userId") == "2203"; });
+    QVERIFY(entry != roster.end());
+    QCOMPARE(entry->toObject().value("userName").toString(), account);
+
+    // The next row comes back as a reconnection.
+    student.send(130, false, { { "type", "normalLogout" }, { "userId", "2203" } });
+    QVERIFY(barrier(teacher, { &teacher }));
+}
+
+void TestClassroomJoin::accountWithoutANameKeepsTheClientsName()
+{
+    SchoolMember unnamed;
+    unnamed.userId = QStringLiteral("2999");
+    QCOMPARE(ParticipantName::resolve(unnamed, QStringLiteral("访客"), QStringLiteral("user 2999")),
+        QStringLiteral("访客"));
 }
 
 NVCLASS_TEST_MAIN_CORE(TestClassroomJoin)

@@ -89,7 +89,7 @@ void TestClassroomRelay::roomMessagesReachEveryoneAndTheSender_data()
                                   { "whiteboardId", "wb" }, { "startX", 1 }, { "startY", 2 },
                                   { "endX", 3 }, { "endY", 4 } };
     QTest::newRow("chat") << 385
-                          << QJsonObject { { "content", "你好" }, { "operatorUserName", "user2101" },
+                          << QJsonObject { { "content", "你好" }, { "operatorUserName", "王老师" },
                                  { "type", "public" }, { "sourceId", "2101" } };
 }
 
@@ -163,7 +163,7 @@ void TestClassroomRelay::loginIsEnrichedWithTheParticipantRecord()
             record = member->socket->take(129).value("data").toObject();
         QCOMPARE(record.value("role").toString(), QStringLiteral("AUDITOR"));
     }
-    QCOMPARE(record.value("userName").toString(), QStringLiteral("user2104"));
+    QCOMPARE(record.value("userName").toString(), QStringLiteral("李督导"));
     QVERIFY(record.value("privilege").toInt() > 0);
     QVERIFY(record.value("alterablePrivilege").isDouble());
     QVERIFY(record.value("userStatus").isDouble());
@@ -265,7 +265,7 @@ void TestClassroomRelay::likeIsConfirmedAndAnnounced()
     for (const RoomMember* member : { &m_teacher, &m_student, &m_auditor }) {
         const QJsonObject notice = member->socket->take(387).value("data").toObject();
         QCOMPARE(notice.value("content").toString(), QStringLiteral("老师辛苦了，给个赞"));
-        QCOMPARE(notice.value("operatorUserName").toString(), QStringLiteral("user2102"));
+        QCOMPARE(notice.value("operatorUserName").toString(), QStringLiteral("小明"));
         QVERIFY(notice.value("timestamp").toDouble() > 0);
     }
     m_student.send(98, true, { { "likedUserId", "3101" } });

@@ -22,6 +22,8 @@
 #include "ui/chatArea/Image.h"
 #include "ui/chatArea/MarkItem.h"
 #include "ui/chatArea/MarkList.h"
+#include "window/ClassroomGeometry.h"
+#include "window/LeftArea.h"
 #include "window/MainWindow.h"
 
 #include <QFocusEvent>
@@ -338,6 +340,101 @@ private slots:
         emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("好"), int(at(7, 53, 50)));
         QCOMPARE(timeLines(), (QStringList { "07:50:00", "07:51:30", "07:53:00" }));
     }
+    // A history that spans a night: yesterday noon's text, tonight's picture
+    // and this noon's like keep the order they were given in, each on the
+    // 24-hour clock (neither "0:11" nor "12:11 AM" for a quarter past
+    // midnight), whatever the clock says now.
+    void theHistoryShowsNoonAndMidnightAsTheClockDoes()
+    {
+        enterAs(RoleTeacher, 16);
+        const qint64 yesterdayNoon
+            = QDateTime(QDate(2026, 12, 12), QTime(12, 11)).toSecsSinceEpoch();
+        chat().m_fnNow = [] { return QDateTime::fromSecsSinceEpoch(at(12, 16, 0)); };
+        emit chat().ShowChatMsg(
+            QStringLiteral("王老师"), QStringLiteral("预习"), int(yesterdayNoon));
+        emit chat().ShowChatImageMsg(
+            QVariant::fromValue(Picture(QStringLiteral("小明"), at(0, 11, 0))));
+        emit chat().ShowChatSystemMsg(
+            QStringLiteral("小红"), QStringLiteral("老师辛苦了，给个赞"), int(at(12, 12, 30)));
+        emit chat().ShowChatMsg(
+            QStringLiteral("王老师"), QStringLiteral("晚安"), int(at(23, 59, 59)));
+        QCOMPARE(timeLines(), (QStringList { "12:11:00", "00:11:00", "12:12:30", "23:59:59" }));
+    }
+
+    // When the log is emptied and filled again, its first message has a time
+    // line even when it lies within a minute of the last line shown before.
+    void anEmptiedLogStartsItsTimeLinesAfresh_data()
+    {
+        QTest::addColumn<bool>("leaving");
+        QTest::newRow("the history again after a renewed connection") << false;
+        QTest::newRow("leaving and entering again") << true;
+    }
+
+    void anEmptiedLogStartsItsTimeLinesAfresh()
+    {
+        QFETCH(bool, leaving);
+        enterAs(RoleStudent, 16);
+        emit chat().DirectShowChatMsg(
+            QStringLiteral("王老师"), QStringLiteral("hi"), int(at(10, 0, 0)));
+        if (leaving) {
+            m_window->Right().OnCleanUp();
+            enterAs(RoleStudent, 16);
+        } else {
+            emit data()->ChatCleared();
+            QTRY_COMPARE(chat().m_chatLog->lineCount(), 0);
+        }
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("hi"), int(at(10, 0, 0)));
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), QStringLiteral("好"), int(at(10, 0, 30)));
+        QCOMPARE(timeLines(), QStringList { "10:00:00" });
+    }
+
+    // The like notice in the narrowest right column of each window size: the
+    // service's own words show whole (what a copy of the notice takes is
+    // what it shows) and the bubble with its like picture lies inside the
+    // log; only a notice longer than that room is cut.
+    void aLikeNoticeShowsWholeInTheRightColumn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("whole");
+        const QString words = QStringLiteral("老师辛苦了，给个赞");
+        const QString longer = QStringLiteral("老师辛苦了，今天的课讲得太清楚了，给个赞");
+        for (const QSize& size : { QSize(1000, 640), QSize(1366, 768) }) {
+            const QByteArray tag
+                = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow("teacher, " + tag) << size << int(RoleTeacher) << words << true;
+            QTest::newRow("student, " + tag) << size << int(RoleStudent) << words << true;
+            QTest::newRow("long, " + tag) << size << int(RoleTeacher) << longer << false;
+        }
+    }
+
+    void aLikeNoticeShowsWholeInTheRightColumn()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, role);
+        QFETCH(QString, notice);
+        QFETCH(bool, whole);
+        enterAs(role, 16);
+        // The wide participant column leaves the right column its least room.
+        if (m_window->Left().DisplayMode() != ClassroomGeometry::DisplayWide)
+            m_window->Left().OnZoomInOutUsrArea();
+        m_window->resize(size);
+        m_window->OnLayoutRefresh();
+        emit chat().ShowChatSystemMsg(QStringLiteral("小红"), notice, int(at(12, 12, 0)));
+        ChatLog* log = chat().m_chatLog;
+        auto* cell = qobject_cast<ChatText*>(log->lineAt(log->lineCount() - 1)->cellAt(0));
+        QVERIFY(cell && cell->hasDocument());
+        cell->selectBlockAt(cell->sceneBoundingRect().center());
+        QCOMPARE(cell->selectedText() == notice, whole);
+        const QRect shown = log->mapFromScene(cell->sceneBoundingRect()).boundingRect();
+        QVERIFY2(log->viewport()->rect().contains(shown),
+            qPrintable(QStringLiteral("bubble at %1..%2 in a log %3 wide")
+                           .arg(shown.left())
+                           .arg(shown.right())
+                           .arg(log->viewport()->width())));
+    }
+
     void aWholeEmojiCodeShowsItsPicture_data()
     {
         QTest::addColumn<QString>("content");

@@ -32,7 +32,7 @@ class TestStartup : public QObject
     Run startAndQuit(const QString& platform, const QString& home,
         const QString& serviceUrl = QStringLiteral("http://127.0.0.1:9"),
         const QString& shownMarker = QStringLiteral("into NewLoginWidget::ShowLoginWindow"),
-        int markerCount = 2)
+        int markerCount = 2, const QString& awaitedFile = QString())
     {
         QProcess client;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -53,7 +53,8 @@ class TestStartup : public QObject
         QString output;
         const auto shown = [&] {
             output += QString::fromUtf8(client.readAll());
-            return output.count(shownMarker) >= markerCount;
+            return output.count(shownMarker) >= markerCount
+                && (awaitedFile.isEmpty() || QFile::exists(awaitedFile));
         };
         QElapsedTimer waited;
         waited.start();
@@ -150,11 +151,14 @@ private slots:
         QTemporaryDir home;
         const QString marker = updater ? QStringLiteral("into downLoadExeFile::ShowUpdateInfo")
                                        : QStringLiteral("no need update .");
+        // The configuration's download is queued before the window shows
+        // and may end after it: the client is stopped once it has been kept.
+        const QString backup
+            = home.path() + QStringLiteral("/Documents/NvClass/narvi-servers.properties.backup");
         const Run run = startAndQuit(
-            QStringLiteral("offscreen"), home.path(), service.urls().httpBase(), marker, 1);
+            QStringLiteral("offscreen"), home.path(), service.urls().httpBase(), marker, 1, backup);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(QFile::exists(
-            home.path() + QStringLiteral("/Documents/NvClass/narvi-servers.properties.backup")));
+        QVERIFY(QFile::exists(backup));
         QCOMPARE(run.output.count(QStringLiteral("into NewLoginWidget::ShowLoginWindow")),
             updater ? 1 : 2);
         QCOMPARE(
@@ -253,8 +257,10 @@ private slots:
         writeSetting(home.path(), QStringLiteral("proxyStatus"), QStringLiteral("2"));
         const QString proxied = QStringLiteral("http://classroom.proxied.test:%1")
                                     .arg(QUrl(service.urls().httpBase()).port());
+        const QString backup
+            = home.path() + QStringLiteral("/Documents/NvClass/narvi-servers.properties.backup");
         const Run run = startAndQuit(QStringLiteral("offscreen"), home.path(), proxied,
-            QStringLiteral("no need update ."), 1);
+            QStringLiteral("no need update ."), 1, backup);
         const QStringList requests = proxy->requests();
         proxyThread.quit();
         proxyThread.wait();
@@ -262,8 +268,7 @@ private slots:
         QVERIFY2(!requests.isEmpty(), qPrintable(run.output));
         QVERIFY(requests.contains(QStringLiteral("GET ") + proxied + "/narvi-servers.properties"));
         QVERIFY(requests.contains(QStringLiteral("GET ") + proxied + "/narvi-mac.properties"));
-        QVERIFY(QFile::exists(
-            home.path() + QStringLiteral("/Documents/NvClass/narvi-servers.properties.backup")));
+        QVERIFY(QFile::exists(backup));
     }
 };
 

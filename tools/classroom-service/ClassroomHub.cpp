@@ -3,6 +3,7 @@
 #include "ClientConnection.h"
 #include "Envelope.h"
 #include "MessageType.h"
+#include "ParticipantName.h"
 #include "Room.h"
 #include "SeedData.h"
 #include "TokenStore.h"
@@ -50,7 +51,9 @@ void ClassroomHub::accept(QWebSocket* socket)
     }
     auto* connection = new ClientConnection(socket, QStringLiteral("classroom"),
         m_settings.maxQueuedBytesPerClient, m_rules, m_log, this);
-    connection->setIdentity(userId, roomId, userName);
+    connection->setIdentity(userId, roomId,
+        ParticipantName::resolve(*member, userName,
+            QStringLiteral("user %1 connecting to room %2").arg(userId, roomId)));
     m_connections.append(connection);
     connect(connection, &ClientConnection::messageReceived, this,
         [this, connection](const QJsonObject& message) { onMessage(connection, message); });

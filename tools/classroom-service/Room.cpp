@@ -94,8 +94,7 @@ void Room::attach(ClientConnection* connection, const SchoolMember& member)
     m_members.insert(userId, connection);
     if (m_roster.contains(userId))
         return;
-    const QString name
-        = connection->userName().isEmpty() ? member.nickName : connection->userName();
+    const QString name = connection->userName();
     Participant participant = m_departed.contains(userId)
         ? m_departed.take(userId)
         : Roster::seeded(userId, name, m_urls.userAvatar(userId), member.classroomRole);

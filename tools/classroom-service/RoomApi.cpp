@@ -3,6 +3,7 @@
 #include "ClassroomHub.h"
 #include "HttpReply.h"
 #include "MediaTokens.h"
+#include "ParticipantName.h"
 #include "Room.h"
 #include "SeedData.h"
 #include "ServiceContext.h"
@@ -67,10 +68,13 @@ void RoomApi::join(const httplib::Request& request, httplib::Response& response)
             response, QStringLiteral("USER_NOT_FOUND"), QStringLiteral("您不是本课堂的成员"));
         return;
     }
-    const QString fullName = HttpFrontend::param(request, "fullName");
+    // The client connects under the name answered here.
+    const QString fullName
+        = ParticipantName::resolve(*member, HttpFrontend::param(request, "fullName"),
+            QStringLiteral("room join of user %1 in room %2").arg(userId, roomId));
     HttpReply::success(response,
         QJsonObject {
-            { QStringLiteral("fullName"), fullName.isEmpty() ? member->nickName : fullName },
+            { QStringLiteral("fullName"), fullName },
             { QStringLiteral("roomType"), QStringLiteral("live") },
             { QStringLiteral("userId"), userId },
             { QStringLiteral("roomId"), roomId },

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr int kErrInvalidArgument = -2;
-constexpr int kErrNotReady = -3;
-constexpr int kErrNotInitialized = -7;
-constexpr int kErrJoinRefused = -17;
 // The media server's refusals of a key.
 constexpr int kServerUnauthorized = 403;
 constexpr int kRoomUnauthorized = 433;
@@ -153,56 +149,23 @@ int JanusRtcEngine::Create(const QString& appId, RtcEngineEvents* events)
         return kErrNotInitialized;
     }
     m_strServer = appId;
-    m_pEvents = events;
-    m_bVideoEnabled = false;
-    m_bLocalVideo = true;
-    m_bAudioMuted = false;
-    m_bPreview = false;
+    Begin(events);
     m_bShareMotion = false;
-    m_dwProfile = RtcProfileCommunication;
-    m_dwRole = RtcRoleBroadcaster;
-    m_config = RtcVideoEncoderConfig();
     EnableAudioVolumeIndication(0, 0, false);
     return 0;
 }
 
 void JanusRtcEngine::Release()
 {
-    if (!m_pEvents)
+    if (!Events())
         return;
     m_volumeTimer.stop();
     StopScreenCapture();
     EnableLoopbackRecording(false, QString());
     LeaveChannel();
-    m_mixer.Stop();
-    m_router.Clear();
-    m_pEvents = nullptr;
-}
-
-int JanusRtcEngine::SetChannelProfile(int profile)
-{
-    if (profile != RtcProfileCommunication && profile != RtcProfileLiveBroadcasting)
-        return kErrInvalidArgument;
-    m_dwProfile = profile;
-    ApplyPublishing();
-    return 0;
-}
-
-int JanusRtcEngine::SetClientRole(int role)
-{
-    if (role != RtcRoleBroadcaster && role != RtcRoleAudience)
-        return kErrInvalidArgument;
-    m_dwRole = role;
-    ApplyPublishing();
-    return 0;
-}
-
-int JanusRtcEngine::SetVideoEncoderConfiguration(const RtcVideoEncoderConfig& config)
-{
-    if (config.dimensions.isEmpty() || config.frameRate <= 0)
-        return kErrInvalidArgument;
-    m_config = config; // taken by the next join
-    return 0;
+    Mixer().Stop();
+    Router().Clear();
+    ForgetEvents();
 }
 
 // The meters measure over the interval of the reports. Smoothing is left
@@ -227,10 +190,10 @@ int JanusRtcEngine::EnableAudioVolumeIndication(int intervalMs, int, bool report
 // While in a channel: first the own microphone, then who is heard.
 void JanusRtcEngine::ReportVolumes()
 {
-    if (!m_pEvents || !m_pPipeline)
+    if (!Events() || !m_pPipeline)
         return;
-    const int own = m_bAudioMuted ? 0 : Volume(m_pPipeline->Microphone().Level());
-    m_pEvents->OnAudioVolumeIndication(
+    const int own = AudioMuted() ? 0 : Volume(m_pPipeline->Microphone().Level());
+    Events()->OnAudioVolumeIndication(
         { RtcAudioVolume { 0, own, m_bReportVoice && own >= kVoiceVolume } }, own);
     QList<RtcAudioVolume> speakers;
     float power = 0;
@@ -242,51 +205,8 @@ void JanusRtcEngine::ReportVolumes()
             power += it.value();
         }
     }
-    if (m_pEvents)
-        m_pEvents->OnAudioVolumeIndication(speakers, Volume(std::sqrt(power)));
-}
-
-// Web interoperability and a second, smaller stream are not offered by
-// this engine; asking for them is harmless.
-int JanusRtcEngine::EnableWebSdkInteroperability(bool)
-{
-    return 0;
-}
-
-int JanusRtcEngine::EnableDualStreamMode(bool)
-{
-    return 0;
-}
-
-int JanusRtcEngine::EnableVideo()
-{
-    m_bVideoEnabled = true;
-    ApplySending();
-    return 0;
-}
-
-int JanusRtcEngine::EnableAudio()
-{
-    return 0;
-}
-
-int JanusRtcEngine::SetLogFile(const QString& path)
-{
-    return m_local.SetLogFile(path);
-}
-
-int JanusRtcEngine::EnableLocalVideo(bool enabled)
-{
-    m_bLocalVideo = enabled;
-    ApplySending();
-    return 0;
-}
-
-int JanusRtcEngine::MuteLocalAudioStream(bool mute)
-{
-    m_bAudioMuted = mute;
-    ApplySending();
-    return 0;
+    if (Events())
+        Events()->OnAudioVolumeIndication(speakers, Volume(std::sqrt(power)));
 }
 
 // The sources run all the time; a switched-off stream stops at its valve,
@@ -297,19 +217,19 @@ void JanusRtcEngine::ApplySending()
 {
     if (!m_pPipeline)
         return;
-    m_pPipeline->SendVideo(m_bVideoEnabled && m_bLocalVideo && m_dwSharedWindow == 0);
-    m_pPipeline->ShowPreview(m_bVideoEnabled && m_bLocalVideo && m_bPreview);
-    const bool mixing = m_mixer.IsMixing();
+    m_pPipeline->SendVideo(CameraWanted() && m_dwSharedWindow == 0);
+    m_pPipeline->ShowPreview(CameraWanted() && PreviewWanted());
+    const bool mixing = Mixer().IsMixing();
     const bool accompanimentSent = mixing && !m_bMixLoopback;
-    m_pPipeline->MixMicrophone(!m_bAudioMuted && !(mixing && m_bMixReplace));
+    m_pPipeline->MixMicrophone(!AudioMuted() && !(mixing && m_bMixReplace));
     m_pPipeline->MixAccompaniment(accompanimentSent);
-    m_pPipeline->SendAudio(!m_bAudioMuted || accompanimentSent);
+    m_pPipeline->SendAudio(!AudioMuted() || accompanimentSent);
     m_pPipeline->HearAccompaniment(mixing ? m_options.audioSink : QString());
 }
 
 int JanusRtcEngine::JoinChannel(const QString& token, const QString& channel, qint64 uid)
 {
-    if (!m_pEvents)
+    if (!Events())
         return kErrNotInitialized;
     if (channel.isEmpty() || uid < 0)
         return kErrInvalidArgument;
@@ -369,21 +289,22 @@ int JanusRtcEngine::RenewToken(const QString& token)
 bool JanusRtcEngine::StartPipeline()
 {
     MediaPipeline::Format format;
-    format.size = m_config.dimensions;
-    format.frameRate = m_config.frameRate;
-    if (m_config.bitrate > 0)
-        format.videoBitrate = m_config.bitrate * 1000;
+    format.size = EncoderConfig().dimensions;
+    format.frameRate = EncoderConfig().frameRate;
+    if (EncoderConfig().bitrate > 0)
+        format.videoBitrate = EncoderConfig().bitrate * 1000;
     MediaPipeline::Accompaniment accompaniment;
-    accompaniment.sampleRate = m_mixer.Format().sampleRate();
-    accompaniment.channels = m_mixer.Format().channelCount();
-    accompaniment.pull = [this](char* samples, qint64 bytes) { return m_mixer.Pull(samples, bytes); };
+    accompaniment.sampleRate = Mixer().Format().sampleRate();
+    accompaniment.channels = Mixer().Format().channelCount();
+    accompaniment.pull
+        = [this](char* samples, qint64 bytes) { return Mixer().Pull(samples, bytes); };
     m_pPipeline = std::make_unique<MediaPipeline>(
         format,
         [this](const QImage& frame) {
-            if (m_router.DeliverLocal(frame)) {
+            if (Router().DeliverLocal(frame)) {
                 const QSize size = frame.size();
                 Later([this, size] {
-                    m_pEvents->OnFirstLocalVideoFrame(size, int(m_joinTime.elapsed()));
+                    Events()->OnFirstLocalVideoFrame(size, int(m_joinTime.elapsed()));
                 });
             }
         },
@@ -404,7 +325,7 @@ QString JanusRtcEngine::VideoSource()
 {
     if (!m_options.videoSource.isEmpty())
         return m_options.videoSource;
-    const QString camera = m_local.DeviceInUse(RtcEngineDevice::Camera);
+    const QString camera = DeviceInUse(RtcEngineDevice::Camera);
     if (camera.startsWith(QLatin1String("/dev/")))
         return QStringLiteral("v4l2src device=") + Quoted(camera);
     return QStringLiteral("videotestsrc is-live=true pattern=ball");
@@ -416,8 +337,7 @@ QString JanusRtcEngine::AudioSource()
         return m_options.audioSource;
     if (ListedNone(AvDeviceSource::Microphone))
         return QStringLiteral("audiotestsrc is-live=true wave=silence");
-    return QStringLiteral("pulsesrc device=")
-        + Quoted(m_local.DeviceInUse(RtcEngineDevice::Microphone));
+    return QStringLiteral("pulsesrc device=") + Quoted(DeviceInUse(RtcEngineDevice::Microphone));
 }
 
 void JanusRtcEngine::Later(std::function<void()> work)
@@ -426,7 +346,7 @@ void JanusRtcEngine::Later(std::function<void()> work)
     QMetaObject::invokeMethod(
         this,
         [this, session, work] {
-            if (m_pEvents && session == m_dwChannelSession)
+            if (Events() && session == m_dwChannelSession)
                 work();
         },
         Qt::QueuedConnection);
@@ -466,7 +386,7 @@ void JanusRtcEngine::OnPublisherJoined(const QJsonObject& reply)
     m_bLost = false;
     m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
     qDebug() << "Media engine: joined" << m_strChannel << "as" << m_dwUid;
-    m_pEvents->OnJoinChannelSuccess(m_strChannel, m_dwUid, int(m_joinTime.elapsed()));
+    Events()->OnJoinChannelSuccess(m_strChannel, m_dwUid, int(m_joinTime.elapsed()));
     ApplyPublishing();
     AddFeeds(data.value(QStringLiteral("publishers")).toArray());
 }
@@ -500,7 +420,7 @@ void JanusRtcEngine::AddFeed(const QString& id)
         return;
     m_mapFeeds.insert(id, Feed { uid, IsShare(id), 0, nullptr });
     if (!IsShare(id))
-        m_pEvents->OnRemoteUserJoined(uid, int(m_joinTime.elapsed()));
+        Events()->OnRemoteUserJoined(uid, int(m_joinTime.elapsed()));
     const quint64 session = m_dwChannelSession;
     m_pSession->Attach([this, id, session](const QJsonObject& reply) {
         if (session == m_dwChannelSession)
@@ -532,10 +452,10 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
         });
     feed.link->Receive(
         [this, uid](const QImage& frame) {
-            if (m_router.DeliverRemote(uid, frame)) {
+            if (Router().DeliverRemote(uid, frame)) {
                 const QSize size = frame.size();
                 Later([this, uid, size] {
-                    m_pEvents->OnFirstRemoteVideoDecoded(uid, size, int(m_joinTime.elapsed()));
+                    Events()->OnFirstRemoteVideoDecoded(uid, size, int(m_joinTime.elapsed()));
                 });
             }
         },
@@ -581,8 +501,7 @@ void JanusRtcEngine::Record(qint64 handle, const char* samples, int bytes)
     if (!m_bRecording.load())
         return;
     const QByteArray piece(samples, bytes);
-    Later(
-        [this, handle, piece] { m_local.Recorder().MixIn(handle, WebRtcLink::kSoundRate, piece); });
+    Later([this, handle, piece] { Recorder().MixIn(handle, WebRtcLink::kSoundRate, piece); });
 }
 
 // A shared window that ends leaves the participant, whose camera takes
@@ -597,19 +516,26 @@ void JanusRtcEngine::RemoveFeed(const QString& id)
         m_pSession->Detach(feed.handle);
     if (feed.share)
         return;
-    m_router.ForgetParticipant(feed.uid);
-    m_pEvents->OnRemoteUserOffline(feed.uid, 0);
+    Router().ForgetParticipant(feed.uid);
+    Events()->OnRemoteUserOffline(feed.uid, 0);
 }
+
+void JanusRtcEngine::ApplyRole()
+{
+    ApplyPublishing();
+}
+
+// Taken by the next join.
+void JanusRtcEngine::ApplyEncoder() { }
 
 // An audience of a live broadcast only watches.
 void JanusRtcEngine::ApplyPublishing()
 {
     if (!m_bInRoom)
         return;
-    const bool audience = m_dwProfile == RtcProfileLiveBroadcasting && m_dwRole == RtcRoleAudience;
-    if (audience && m_pPublisher)
+    if (IsAudience() && m_pPublisher)
         Unpublish();
-    else if (!audience && !m_pPublisher)
+    else if (!IsAudience() && !m_pPublisher)
         m_pPublisher
             = Publish(m_dwPublisherHandle, { m_pPipeline->VideoTee(), m_pPipeline->AudioTee() },
                 [this](int code, const QString& reason) { Fail(code, reason); });
@@ -673,17 +599,17 @@ void JanusRtcEngine::Fail(int code, const QString& reason)
     }
     DropConnection();
     for (qint64 uid : qAsConst(dropped))
-        m_pEvents->OnRemoteUserOffline(uid, 1);
+        Events()->OnRemoteUserOffline(uid, 1);
     if (code == kServerUnauthorized || code == kRoomUnauthorized) {
         qWarning() << "Media engine: the media server refused the channel's key:" << code << reason;
-        m_pEvents->OnEngineError(RtcErrInvalidToken);
+        Events()->OnEngineError(RtcErrInvalidToken);
         return;
     }
     RejoinLater();
     if (std::exchange(m_bLost, true))
         return;
     qWarning() << "Media engine: the channel is lost:" << code << reason << "- joining again";
-    m_pEvents->OnEngineError(RtcErrConnectionLost);
+    Events()->OnEngineError(RtcErrConnectionLost);
 }
 
 void JanusRtcEngine::RejoinLater()
@@ -720,7 +646,7 @@ void JanusRtcEngine::DropConnection()
     ++m_dwChannelSession;
     for (const Feed& feed : qAsConst(m_mapFeeds)) {
         delete feed.link;
-        m_router.ForgetParticipant(feed.uid);
+        Router().ForgetParticipant(feed.uid);
     }
     m_mapFeeds.clear();
     delete m_pPublisher;
@@ -742,57 +668,12 @@ void JanusRtcEngine::DropConnection()
     m_dwPrivateId = 0;
 }
 
-int JanusRtcEngine::RegisterVideoFrameObserver(RtcVideoFrameObserver* observer)
-{
-    if (!m_pEvents)
-        return kErrNotInitialized;
-    m_router.SetObserver(observer);
-    return 0;
-}
-
-int JanusRtcEngine::SetupLocalVideo(const RtcVideoCanvas& canvas)
-{
-    m_router.SetLocalView(canvas.view);
-    return 0;
-}
-
-int JanusRtcEngine::SetupRemoteVideo(const RtcVideoCanvas& canvas)
-{
-    m_router.SetRemoteView(canvas.uid, canvas.view);
-    return 0;
-}
-
-// The own picture is made for the own view only while its preview runs
-// (and the camera is on); a preview asked for before the join starts with
-// the pipeline.
-int JanusRtcEngine::StartPreview()
-{
-    m_bPreview = true;
-    ApplySending();
-    return 0;
-}
-
-int JanusRtcEngine::StopPreview()
-{
-    m_bPreview = false;
-    ApplySending();
-    return 0;
-}
-
-int JanusRtcEngine::MuteRemoteVideoStream(qint64 uid, bool mute)
-{
-    if (!m_pEvents)
-        return kErrNotInitialized;
-    m_router.SetMuted(uid, mute);
-    return 0;
-}
-
 // The window is captured from the X server; it is sent once the own join
 // is in the room, until the capture stops or the channel is left.
 int JanusRtcEngine::StartScreenCaptureByWindowId(
     qint64 windowId, const QRect& region, const RtcScreenCaptureParams& params)
 {
-    if (!m_pEvents)
+    if (!Events())
         return kErrNotInitialized;
     if (windowId <= 0)
         return kErrInvalidArgument;
@@ -880,8 +761,7 @@ void JanusRtcEngine::ApplySharing()
 {
     if (!m_bInRoom)
         return;
-    const bool audience = m_dwProfile == RtcProfileLiveBroadcasting && m_dwRole == RtcRoleAudience;
-    const bool wanted = m_dwSharedWindow != 0 && !audience;
+    const bool wanted = m_dwSharedWindow != 0 && !IsAudience();
     if (wanted && !m_pPipeline->Sharing())
         StartSharing();
     else if (!wanted && m_pPipeline->Sharing())
@@ -963,7 +843,7 @@ void JanusRtcEngine::DropShare(int code, const QString& reason)
 
 int JanusRtcEngine::StartAudioRecording(const QString& path, int quality)
 {
-    const int result = m_local.StartAudioRecording(path, quality);
+    const int result = RtcEngineCore::StartAudioRecording(path, quality);
     m_bRecording.store(result == 0);
     return result;
 }
@@ -971,80 +851,29 @@ int JanusRtcEngine::StartAudioRecording(const QString& path, int quality)
 void JanusRtcEngine::StopAudioRecording()
 {
     m_bRecording.store(false);
-    m_local.StopAudioRecording();
+    RtcEngineCore::StopAudioRecording();
 }
 
 int JanusRtcEngine::StartAudioMixing(const QString& path, bool loopback, bool replace, int cycle)
 {
     m_bMixLoopback = loopback;
     m_bMixReplace = replace;
-    const int result = m_mixer.StartPulled(path, cycle == 0 ? 1 : cycle);
+    const int result = Mixer().StartPulled(path, cycle == 0 ? 1 : cycle);
     ApplySending();
     return result;
 }
 
 int JanusRtcEngine::StopAudioMixing()
 {
-    m_mixer.Stop();
+    Mixer().Stop();
     ApplySending();
     return 0;
-}
-
-int JanusRtcEngine::PauseAudioMixing()
-{
-    m_mixer.Pause();
-    return 0;
-}
-
-int JanusRtcEngine::ResumeAudioMixing()
-{
-    m_mixer.Resume();
-    return 0;
-}
-
-int JanusRtcEngine::AdjustAudioMixingVolume(int volume)
-{
-    if (volume < 0 || volume > 100)
-        return kErrInvalidArgument;
-    m_mixer.SetVolume(volume);
-    return 0;
-}
-
-int JanusRtcEngine::AudioMixingDuration()
-{
-    return m_mixer.DurationMs();
-}
-
-int JanusRtcEngine::AudioMixingPosition()
-{
-    return m_mixer.PositionMs();
-}
-
-int JanusRtcEngine::SetAudioMixingPosition(int position)
-{
-    m_mixer.Seek(position);
-    return 0;
-}
-
-int JanusRtcEngine::MonitorDeviceChange(bool enabled)
-{
-    return m_local.MonitorDeviceChange(enabled);
-}
-
-QList<RtcEngineDevice> JanusRtcEngine::Devices(int type)
-{
-    return m_local.Devices(type);
-}
-
-QString JanusRtcEngine::DeviceInUse(int type)
-{
-    return m_local.DeviceInUse(type);
 }
 
 // A new camera or microphone takes over at once, in the running pipeline.
 int JanusRtcEngine::SelectDevice(int type, const QString& id)
 {
-    const int result = m_local.SelectDevice(type, id);
+    const int result = RtcEngineCore::SelectDevice(type, id);
     if (result != 0 || !m_pPipeline)
         return result;
     if (type == RtcEngineDevice::Camera && m_options.videoSource.isEmpty())

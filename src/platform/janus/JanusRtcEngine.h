@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/AudioFileMixer.h"
-#include "platform/LocalRtcEngine.h"
-#include "platform/LocalVideoRouter.h"
-#include "platform/RtcEngine.h"
+#include "platform/RtcEngineCore.h"
 #include "platform/WindowRedirect.h"
 #include "platform/janus/MediaPipeline.h"
 
@@ -38,9 +35,10 @@ class WebRtcLink;
 // microphone, with the sound received from the others mixed in. An
 // accompaniment is mixed into the sound sent (unless it is for this
 // participant only) and played here once; it advances while in a channel.
-// Device lists are those of the local engine.
+// Device lists are the system's, as in the local engine; the accompaniment
+// is pulled by the pipeline.
 // GUI thread; frames reach views and the observer on streaming threads.
-class JanusRtcEngine : public QObject, public RtcEngine
+class JanusRtcEngine : public QObject, public RtcEngineCore
 {
     Q_OBJECT
 
@@ -81,26 +79,10 @@ public:
     QString Version() override;
     int Create(const QString& appId, RtcEngineEvents* events) override;
     void Release() override;
-    int SetChannelProfile(int profile) override;
-    int SetClientRole(int role) override;
-    int SetVideoEncoderConfiguration(const RtcVideoEncoderConfig& config) override;
     int EnableAudioVolumeIndication(int intervalMs, int smooth, bool reportVad) override;
-    int EnableWebSdkInteroperability(bool enabled) override;
-    int EnableDualStreamMode(bool enabled) override;
-    int EnableVideo() override;
-    int EnableAudio() override;
-    int SetLogFile(const QString& path) override;
-    int EnableLocalVideo(bool enabled) override;
-    int MuteLocalAudioStream(bool mute) override;
     int JoinChannel(const QString& token, const QString& channel, qint64 uid) override;
     int RenewToken(const QString& token) override;
     int LeaveChannel() override;
-    int RegisterVideoFrameObserver(RtcVideoFrameObserver* observer) override;
-    int SetupLocalVideo(const RtcVideoCanvas& canvas) override;
-    int SetupRemoteVideo(const RtcVideoCanvas& canvas) override;
-    int StartPreview() override;
-    int StopPreview() override;
-    int MuteRemoteVideoStream(qint64 uid, bool mute) override;
     int StartScreenCaptureByWindowId(
         qint64 windowId, const QRect& region, const RtcScreenCaptureParams& params) override;
     int SetScreenCaptureContentHint(int hint) override;
@@ -110,15 +92,6 @@ public:
     void StopAudioRecording() override;
     int StartAudioMixing(const QString& path, bool loopback, bool replace, int cycle) override;
     int StopAudioMixing() override;
-    int PauseAudioMixing() override;
-    int ResumeAudioMixing() override;
-    int AdjustAudioMixingVolume(int volume) override;
-    int AudioMixingDuration() override;
-    int AudioMixingPosition() override;
-    int SetAudioMixingPosition(int position) override;
-    int MonitorDeviceChange(bool enabled) override;
-    QList<RtcEngineDevice> Devices(int type) override;
-    QString DeviceInUse(int type) override;
     int SelectDevice(int type, const QString& id) override;
 
 private:
@@ -175,7 +148,9 @@ private:
     static bool HasSoundServer();
     static QString ShareSoundSource();
     QString WindowSource() const;
-    void ApplySending();
+    void ApplySending() override;
+    void ApplyRole() override;
+    void ApplyEncoder() override;
     void ReportVolumes();
     void Fail(int code, const QString& reason);
     void TearDown();
@@ -183,12 +158,8 @@ private:
     void Later(std::function<void()> work);
 
     Options m_options;
-    LocalRtcEngine m_local; // recording, devices
-    AudioFileMixer m_mixer; // pulled by the pipeline
     bool m_bMixLoopback = false; // the accompaniment is played here only
     bool m_bMixReplace = false; // it takes the microphone's place
-    LocalVideoRouter m_router;
-    RtcEngineEvents* m_pEvents = nullptr; // null while not created
     QString m_strServer;
     std::unique_ptr<MediaPipeline> m_pPipeline; // while in a channel
     std::unique_ptr<WindowRedirect> m_pShareRedirect; // while a window is shared
@@ -210,13 +181,6 @@ private:
     bool m_bLost = false; // reported lost, not in the room again yet
     QTimer m_rejoinTimer;
     int m_dwRejoinMs = 0; // the pause before the next attempt
-    bool m_bVideoEnabled = false;
-    bool m_bLocalVideo = true;
-    bool m_bAudioMuted = false;
-    bool m_bPreview = false;
-    int m_dwProfile = RtcProfileCommunication;
-    int m_dwRole = RtcRoleBroadcaster;
-    RtcVideoEncoderConfig m_config;
     qint64 m_dwSharedWindow = 0; // 0 while no window is shared
     QRect m_shareRegion;
     RtcScreenCaptureParams m_shareParams;

@@ -14,11 +14,14 @@ void ChatRichText::extendSelectionTo(const QPointF&) { }
 
 void ChatRichText::selectWordAt(const QPointF&) { }
 
-// The cut text, its margins and the like picture together fit the cell's
-// column: a long notice would otherwise push the like past the view's edge.
-int ChatRichText::ElideWidth(qreal cellWidth, qreal margin) const
+// The notice's bubble, like picture included, takes the room a text's
+// bubble takes in the pane: the row's column alone, which leaves out the
+// gutter the log keeps for its scroll bar, cut even the service's own short
+// notice in the narrow right column. A longer notice is cut there, so the
+// like never passes the view's edge.
+int ChatRichText::ElideWidth(qreal, qreal margin) const
 {
-    return qRound(cellWidth - 2 * margin - kLikeSize - kLikeSpacing);
+    return qRound(ChatText::WrapLimit(PaneWidth()) - 2 * margin - kLikeSize - kLikeSpacing);
 }
 
 int ChatRichText::WrapLimit(int paneWidth) const

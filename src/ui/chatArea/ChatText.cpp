@@ -122,7 +122,7 @@ void ChatText::updateTextLayout()
     }
     FillDocument();
     m_pDocument->setTextWidth(-1);
-    const int limit = WrapLimit(ChatPaneMetrics::Width(qRound(m_dWidth) + 20));
+    const int limit = WrapLimit(PaneWidth());
     const QTextBlock first = m_pDocument->firstBlock();
     m_pDocument->size(); // lays the text out at its natural width
     if (first.layout()->boundingRect().width() > limit)
@@ -149,6 +149,12 @@ void ChatText::FillDocument()
         m_pDocument->setDefaultStyleSheet(QString());
         m_pDocument->setHtml(DisplayText());
     }
+}
+
+// The chat pane's width; without a pane, that of a pane around the cell.
+int ChatText::PaneWidth() const
+{
+    return ChatPaneMetrics::Width(qRound(m_dWidth) + 20);
 }
 
 int ChatText::ElideWidth(qreal cellWidth, qreal) const

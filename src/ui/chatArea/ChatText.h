@@ -62,6 +62,7 @@ protected:
     // document keeps `margin` on each side.
     virtual int ElideWidth(qreal cellWidth, qreal margin) const;
     virtual int WrapLimit(int paneWidth) const { return paneWidth - 20; }
+    int PaneWidth() const;
     virtual QSizeF CellSize(const QSizeF& documentSize) const { return documentSize; }
     virtual QColor TextColour() const;
     virtual void PaintBubble(QPainter* painter) const;

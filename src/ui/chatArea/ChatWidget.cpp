@@ -241,6 +241,15 @@ void ChatWidget::insertChatMessage(const std::shared_ptr<ChatMessage>& message)
     GenericChatForm::insertChatMessage(message);
 }
 
+// An emptied log starts its time lines afresh: the messages that fill it
+// again (the history after a renewed connection or a new entry) may lie
+// within a minute of the last line, which is no longer shown.
+void ChatWidget::clearChatArea(bool keep)
+{
+    GenericChatForm::clearChatArea(keep);
+    m_dwLastTimeLine = 0;
+}
+
 // A stamped message gets a line when it is more than a minute after the
 // last line, or before it (the difference wraps); an unstamped one when
 // now is more than a minute away from the last line.
@@ -489,7 +498,7 @@ void ChatWidget::OnMarkEditRefused(const QString& uuid)
 void ChatWidget::OnCleanUp()
 {
     hide();
-    m_chatLog->clear();
+    clearChatArea(false);
     DestroyTabWidgetByRole();
     m_dwMsgInitFlag = 1;
 }

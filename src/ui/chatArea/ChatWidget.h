@@ -81,6 +81,7 @@ public slots:
     void onAttachClicked() override;
     void onScreenshotClicked() override;
     void insertChatMessage(const std::shared_ptr<ChatMessage>& message) override;
+    void clearChatArea(bool) override;
     void OnShowChatMsg(const QString& name, const QString& content, int timestamp);
     void OnDirectShowChatMsg(const QString& name, const QString& content, int timestamp);
     void OnShowChatSystemMsg(const QString& name, const QString& content, int timestamp);

@@ -7,6 +7,7 @@
 #include "ui/chatArea/ChatText.h"
 #include "ui/chatArea/ChatTextEdit.h"
 #include "ui/chatArea/MarkList.h"
+#include "widgets/ThinScrollBar.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -45,19 +46,7 @@ GenericChatForm::GenericChatForm(QWidget* parent)
         QStringLiteral("#chatWidget{border:0px;background-color:%1;border-bottom-width: 1px;"
                        "border-bottom-color: rgb(236,236,236);border-bottom-style: solid;}")
             .arg(background));
-    m_chatLog->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical{width:5px;background:rgba(0,0,0,0%);margin:0px,0px,0px,0px;"
-        "padding-top:9px;padding-bottom:9px;}"
-        "QScrollBar::handle:vertical{width:5px;background:rgba(0,0,0,25%); border-radius:2px;"
-        "min-height:20;}"
-        "QScrollBar::handle:vertical:hover{width:5px;background:rgba(0,0,0,25%);"
-        "border-radius:2px;min-height:20;}"
-        "QScrollBar::add-line:vertical{height:9px;width:0px;subcontrol-position:bottom;}"
-        "QScrollBar::sub-line:vertical{height:9px;width:0px;subcontrol-position:top;}"
-        "QScrollBar::add-line:vertical:hover{height:9px;width:0px;subcontrol-position:bottom;}"
-        "QScrollBar::sub-line:vertical:hover{height:9px;width:0px;subcontrol-position:top;}"
-        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:rgba(0,0,0,0%);"
-        "border-radius:4px;}"));
+    m_chatLog->verticalScrollBar()->setStyleSheet(ThinScrollBarStyle(true));
     m_inputEdit = new ChatTextEdit;
     m_inputEdit->setStyleSheet(
         QStringLiteral("background-color:%1;color:#aaaaaa;").arg(background));

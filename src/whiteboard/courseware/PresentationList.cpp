@@ -9,6 +9,7 @@
 #include "whiteboard/courseware/PresentationItem.h"
 #include "widgets/DPIWidget4RectPixmap.h"
 #include "widgets/RoundProgressBar.h"
+#include "widgets/ThinScrollBar.h"
 
 #include <QDebug>
 #include <QDir>
@@ -20,17 +21,6 @@ namespace {
 const char kListStyle[]
     = "QListWidget{border:0px;background:#f2f2f2;}QListWidget::Item{background:#f2f2f2;}"
       "QListWidget::item:selected:!active{border-width:0px;}";
-const char kScrollBarStyle[]
-    = "QScrollBar:vertical{width:5px;background:rgba(0,0,0,0%);margin:0px,0px,0px,0px;"
-      "padding-top:9px;padding-bottom:9px;}QScrollBar::handle:vertical{width:5px;"
-      "background:rgba(0,0,0,25%); border-radius:2px;min-height:20;}"
-      "QScrollBar::handle:vertical:hover{width:5px;background:rgba(0,0,0,25%);border-radius:2px;"
-      "min-height:20;}QScrollBar::add-line:vertical{height:9px;width:0px;"
-      "subcontrol-position:bottom;}QScrollBar::sub-line:vertical{height:9px;width:0px;"
-      "subcontrol-position:top;}QScrollBar::add-line:vertical:hover{height:9px;width:0px;"
-      "subcontrol-position:bottom;}QScrollBar::sub-line:vertical:hover{height:9px;width:0px;"
-      "subcontrol-position:top;}QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
-      "background:rgba(0,0,0,0%);border-radius:4px;}";
 
 int ThumbnailHeight(int width)
 {
@@ -47,7 +37,7 @@ PresentationList::PresentationList(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QString::fromLatin1(kListStyle));
-    verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+    verticalScrollBar()->setStyleSheet(ThinScrollBarStyle(true));
     qDebug() << "into PresentationList, and current dir:" << QDir::currentPath();
     qRegisterMetaType<CourseWareInfoPtr>("CourseWareInfoPtr");
     connect(this, &PresentationList::RemoteTrunPage, this, &PresentationList::OnRemoteTrunPage);

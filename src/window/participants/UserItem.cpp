@@ -7,8 +7,8 @@
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "widgets/QtMaterialBadge.h"
 #include "widgets/QtMaterialCircularProgress.h"
-#include "widgets/StyleSheet.h"
 #include "window/ClassroomGeometry.h"
+#include "window/participants/RightsIcon.h"
 
 #include <QAction>
 #include <QEvent>
@@ -71,6 +71,11 @@ UserItem::UserItem(QWidget* parent)
     m_pPresenceBadge->setRelativePosition(13, 13);
     m_pPresenceBadge->setBackgroundColor(QColor(0, 0, 0, 0));
     m_pPresenceBadge->hide();
+    // The name's font and colour are set, not styled: a style sheet of its
+    // own is parsed and matched for every row, the list's largest cost.
+    QFont nameFont(QStringLiteral("Microsoft YaHei"));
+    nameFont.setPixelSize(12);
+    m_pName->setFont(nameFont);
     m_pAvatar->installEventFilter(this);
     m_pName->installEventFilter(this);
     installEventFilter(this);
@@ -96,9 +101,7 @@ QtMaterialBadge* UserItem::CameraBadge()
 QPushButton* UserItem::Icon(QPushButton*& icon)
 {
     if (!icon) {
-        icon = new QPushButton(this);
-        icon->setFocusPolicy(Qt::NoFocus);
-        icon->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
+        icon = new RightsIcon(this);
         icon->setIconSize(QSize(kIconSize, kIconSize));
         icon->hide();
     }
@@ -141,9 +144,7 @@ void UserItem::UpdateUI(int mode)
     m_dwMode = mode;
     if (IsOwnRow() && !m_pPresenceMenu)
         BuildPresenceMenu();
-    SetStyleSheetIfChanged(m_pName,
-        IsOwnRow() ? QStringLiteral("border:0px;font:12px Microsoft YaHei;color:red;")
-                   : QStringLiteral("border:0px;font:12px Microsoft YaHei;color:#333333;"));
+    SetNameColour(IsOwnRow() ? QColor(Qt::red) : QColor(0x33, 0x33, 0x33));
     m_pName->setFixedHeight(20);
     if (mode == ClassroomGeometry::DisplayWide)
         LayoutWide();
@@ -154,6 +155,18 @@ void UserItem::UpdateUI(int mode)
     m_pAvatar->show();
     m_bRendered = true; // the ring's place is shown from now on
     show();
+}
+
+// Inside the tree the label takes the viewport's roles and draws its text
+// in Text, not WindowText: both are set, as a style sheet's colour does.
+void UserItem::SetNameColour(const QColor& colour)
+{
+    QPalette palette = m_pName->palette();
+    if (palette.color(QPalette::Text) == colour && palette.color(QPalette::WindowText) == colour)
+        return;
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    m_pName->setPalette(palette);
 }
 
 void UserItem::BuildPresenceMenu()

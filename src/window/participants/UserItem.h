@@ -67,6 +67,7 @@ private:
     bool IsOwnRow() const;
     static bool OwnRoleIsTeaching();
     UserInfoPtr Record() const;
+    void SetNameColour(const QColor& colour);
     void BuildPresenceMenu();
     void LayoutWide();
     void LayoutNarrow();

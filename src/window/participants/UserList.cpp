@@ -4,6 +4,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "data/DataManager.h"
+#include "widgets/ThinScrollBar.h"
 #include "window/participants/UserItem.h"
 #include "window/participants/UserNavigation.h"
 
@@ -60,18 +61,7 @@ void UserList::InitStyle()
                        "QTreeWidget::Item::hover{background:%2;}"
                        "QTreeWidget::Item::selected{background:%1;border:0px;}")
             .arg(QStringLiteral("#FAFBFC"), QStringLiteral("#eeeeee")));
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical{width:5px;background:rgba(0,0,0,0%);margin:0px,0px,0px,0px;}"
-        "QScrollBar::handle:vertical{width:5px;background:rgba(0,0,0,25%); border-radius:2px;"
-        "min-height:20;}"
-        "QScrollBar::handle:vertical:hover{width:5px;background:rgba(0,0,0,25%);"
-        "border-radius:2px;min-height:20;}"
-        "QScrollBar::add-line:vertical{height:9px;width:0px;subcontrol-position:bottom;}"
-        "QScrollBar::sub-line:vertical{height:9px;width:0px;subcontrol-position:top;}"
-        "QScrollBar::add-line:vertical:hover{height:9px;width:0px;subcontrol-position:bottom;}"
-        "QScrollBar::sub-line:vertical:hover{height:9px;width:0px;subcontrol-position:top;}"
-        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
-        "background:rgba(0,0,0,0%);border-radius:4px;}"));
+    verticalScrollBar()->setStyleSheet(ThinScrollBarStyle(false));
 }
 
 int UserList::OwnUid()
@@ -215,6 +205,7 @@ void UserList::InsertRow(UserItem* row, int role, bool isSelf, bool collapsed)
     row->resize(size);
     if (collapsed) {
         item->setHidden(true);
+        m_rolesWithHiddenRows.insert(role);
         return;
     }
     if (row->Uid() == OwnUid() || OwnRoleIsTeaching()) {
@@ -225,17 +216,18 @@ void UserList::InsertRow(UserItem* row, int role, bool isSelf, bool collapsed)
         row->OnAuthStateChanged(user->m_dwPermission, user->m_dwActionStatus, true);
 }
 
-// Only rows still hidden are shown: showing each row of the list again at
-// every entry made building the list quadratic.
+// Only the groups that hid rows are looked through: showing each row of
+// the list again at every entry made building the list quadratic.
 void UserList::UpdateItem4Mac()
 {
-    for (auto it = m_mapNavigations.cbegin(); it != m_mapNavigations.cend(); ++it) {
-        if (it.value()->IsCollapsed())
+    for (auto it = m_rolesWithHiddenRows.begin(); it != m_rolesWithHiddenRows.end();) {
+        if (IsGroupCollapsed(*it)) {
+            ++it;
             continue;
-        for (UserItem* row : m_mapUserItems.value(it.key())) {
-            if (row->TreeItem()->isHidden())
-                row->TreeItem()->setHidden(false);
         }
+        for (UserItem* row : m_mapUserItems.value(*it))
+            row->TreeItem()->setHidden(false);
+        it = m_rolesWithHiddenRows.erase(it);
     }
 }
 
@@ -341,6 +333,7 @@ void UserList::RefreshUI()
                 continue;
             if (header->IsCollapsed()) {
                 row->TreeItem()->setHidden(true);
+                m_rolesWithHiddenRows.insert(role);
                 continue;
             }
             row->TreeItem()->setSizeHint(0, rowSize);
@@ -359,6 +352,7 @@ void UserList::OnCleanUp()
     m_rowsByUid.clear();
     m_roleByUid.clear();
     m_avatarsOnDisk.clear();
+    m_rolesWithHiddenRows.clear();
     clear();
 }
 

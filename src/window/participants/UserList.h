@@ -80,4 +80,5 @@ private:
     QHash<int, UserItem*> m_rowsByUid;
     QHash<int, int> m_roleByUid; // the group each listed participant is in
     QSet<int> m_avatarsOnDisk; // the lesson's finished avatar downloads, by user id
+    QSet<int> m_rolesWithHiddenRows; // groups that may hold hidden tree items
 };

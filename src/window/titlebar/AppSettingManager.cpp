@@ -4,10 +4,10 @@
 #include "core/ProfileSettings.h"
 #include "widgets/FormPlacement.h"
 #include "widgets/PaintedCard.h"
+#include "widgets/PopupShadow.h"
 
 #include <QCheckBox>
 #include <QDebug>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,14 +49,7 @@ AppSettingManager::AppSettingManager(QWidget* parent)
     connect(m_pConfirmButton, &QPushButton::clicked, this, &AppSettingManager::ChanngeOption);
     connect(m_pCancelButton, &QPushButton::clicked, this, &AppSettingManager::HideDialog);
     connect(m_pCloseButton, &QPushButton::clicked, this, &AppSettingManager::HideDialog);
-    const ProfileSettings* settings = Nexus::GetSettings();
-    if (settings && settings->m_dScaleFactor == 1.0) {
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setOffset(2, 2);
-        shadow->setColor(Qt::gray);
-        shadow->setBlurRadius(5);
-        setGraphicsEffect(shadow);
-    }
+    AddPopupShadowIfUnscaled(this, Nexus::GetSettings());
 }
 
 void AppSettingManager::BuildForm()
@@ -121,14 +114,9 @@ void AppSettingManager::BuildButtonRow()
 
 void AppSettingManager::ShowDialog()
 {
-    if (!isHidden()) {
+    if (!PrepareToggledPopup(this, Nexus::GetMainWindow())) {
         m_dwLoaded = 0;
-        hide();
         return;
-    }
-    if (QWidget* mainWindow = Nexus::GetMainWindow()) {
-        AdoptChild(this, mainWindow);
-        move((mainWindow->width() - width()) / 2, (mainWindow->height() - height()) / 2);
     }
     show();
     raise();

@@ -1,9 +1,8 @@
 #include "window/toolbar/AudioRecordPopup.h"
 
 #include "app/Nexus.h"
-#include "core/ProfileSettings.h"
+#include "widgets/PopupShadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPushButton>
 
@@ -21,15 +20,7 @@ AudioRecordPopup::AudioRecordPopup(const QString& objectName, const QSize& size,
     resize(size);
     m_pFirst->setCursor(Qt::PointingHandCursor);
     m_pSecond->setCursor(Qt::PointingHandCursor);
-    // Only the unscaled picture set has room for the shadow.
-    const ProfileSettings* settings = Nexus::GetSettings();
-    if (settings && settings->m_dScaleFactor == 1.0) {
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setOffset(2, 2);
-        shadow->setColor(Qt::gray);
-        shadow->setBlurRadius(5);
-        setGraphicsEffect(shadow);
-    }
+    AddPopupShadowIfUnscaled(this, Nexus::GetSettings());
     hide();
 }
 

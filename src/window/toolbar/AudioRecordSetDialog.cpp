@@ -6,6 +6,7 @@
 #include "core/RecordingFile.h"
 #include "data/DataManager.h"
 #include "platform/EngineBridge.h"
+#include "widgets/FormPlacement.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -105,12 +106,11 @@ void AudioRecordSetDialog::ShowDialog()
     m_pMainWindow = Nexus::GetMainWindow();
     if (!m_pMainWindow)
         return;
-    if (parentWidget() != m_pMainWindow)
-        setParent(m_pMainWindow);
+    AdoptChild(this, m_pMainWindow);
     if (ProfileSettings* settings = Nexus::GetSettings())
         m_pFolder->setText(settings->GetAudioRecordPath());
     UpdateCheckedStyle(m_pConsent->checkState());
-    move((m_pMainWindow->width() - width()) / 2, (m_pMainWindow->height() - height()) / 2);
+    CentreOver(this, m_pMainWindow);
     raise();
     show();
 }
