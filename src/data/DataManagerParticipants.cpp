@@ -301,6 +301,7 @@ void DataManager::UpdateUserState(const QJsonObject& message)
         return;
     }
     int videoChange = 0; // 1 opened, -1 closed
+    bool shareChange = false; // a camera left on started or ended a share
     const UserInfoPtr user = ChangeUser(target.toInt(nullptr, 10), [&](UserInfo& record) {
         int& status = record.m_dwActionStatus;
         if (microphone) {
@@ -309,8 +310,11 @@ void DataManager::UpdateUserState(const QJsonObject& message)
             else if (!alive && (status & ActionMicOn))
                 status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOff;
         } else if (camera) {
-            if (open)
+            if (open) {
+                shareChange = record.m_bScreenShareStatus != screenShare
+                    && (status & ActionCameraOn);
                 record.m_bScreenShareStatus = screenShare; // also a share of a camera on
+            }
             if (open && (status & ActionCameraOff)) {
                 status = (status & ~(ActionCameraOn | ActionCameraOff)) | ActionCameraOn;
                 videoChange = 1;
@@ -320,8 +324,8 @@ void DataManager::UpdateUserState(const QJsonObject& message)
             }
         }
     });
-    if (videoChange != 0)
-        emit CameraStatusChanged(user, videoChange > 0 && screenShare);
+    if (videoChange != 0 || shareChange)
+        emit CameraStatusChanged(user, videoChange >= 0 && screenShare);
     if (user->m_dwUid == m_dwUserId) {
         SetActionStatus(user->m_dwActionStatus);
         qCDebug(lcChannel) << "UpdateUserState  for self ";

@@ -125,7 +125,7 @@ private:
     // back if it was on when the share began.
     void OwnCameraOff();
     void OpenTile(const UserInfoPtr& user, bool isScreenShare);
-    void BindVideo(PlayerItem* tile);
+    void BindVideo(PlayerItem* tile, bool isScreenShare);
     void RemoveTile(int uid);
     void PlaceTiles(QWidget* host, const QSize& size, bool strip);
     void SetShownTiles(int count);

@@ -84,8 +84,11 @@ void Player::OnCameraStatusChanged(const UserInfoPtr& user, bool isScreenShare)
     }
     if (!m_watchdog.isActive())
         m_watchdog.start(kWatchdogMs);
-    if (m_vWidgetMap.contains(uid)) {
+    if (PlayerItem* tile = m_vWidgetMap.value(uid)) {
         qDebug() << "into Player: OnCameraStatusChanged, m_vWidgetMap has alrady has this widget";
+        // A share started or ended while the camera stays on.
+        if (tile->NativeView() && uid != OwnUid())
+            tile->NativeView()->SetShowWhole(isScreenShare);
         return;
     }
     OpenTile(user, isScreenShare);
@@ -104,12 +107,14 @@ void Player::OpenTile(const UserInfoPtr& user, bool isScreenShare)
     // Bound once the current event is handled; a tile closed before then
     // takes the binding with it, and is never counted.
     QMetaObject::invokeMethod(
-        tile, [this, tile] { BindVideo(tile); }, Qt::QueuedConnection);
+        tile, [this, tile, isScreenShare] { BindVideo(tile, isScreenShare); },
+        Qt::QueuedConnection);
 }
 
-void Player::BindVideo(PlayerItem* tile)
+void Player::BindVideo(PlayerItem* tile, bool isScreenShare)
 {
     auto* view = new VideoView(tile->VideoArea());
+    view->SetShowWhole(isScreenShare && tile->Uid() != OwnUid());
     tile->SetNativeView(view);
     if (tile->Uid() == OwnUid())
         Proxy().RenderLocalVideo(tile->Uid(), view->Sink());

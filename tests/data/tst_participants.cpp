@@ -176,6 +176,9 @@ private slots:
             << R"({"operatorId":"2103","name":"camera","value":"open"})" << camOn << camOn << 0;
         QTest::newRow("camera close")
             << R"({"operatorId":"2103","name":"camera","value":"close"})" << camOn << off << 1;
+        QTest::newRow("a share started with the camera on")
+            << R"({"operatorId":"2103","name":"camera","value":"open","screenShare":true})"
+            << camOn << camOn << 1;
         QTest::newRow("microphone bool")
             << R"({"speakerUserId":"2103","alive":true})" << off << micOn << 0;
         QTest::newRow("microphone text as sent by this client")

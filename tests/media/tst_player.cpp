@@ -417,6 +417,25 @@ private slots:
         QCOMPARE(player().property("m_dwCurStreamPlayerNum").toInt(), 0);
     }
 
+    // A shared window keeps its edges in its tile, a camera fills it; a
+    // share started or ended while the camera stays on changes the tile.
+    void aSharedWindowIsShownWhole()
+    {
+        // The share's own window is another matter.
+        const int fullScreenDelay = Timings::Instance().fullScreenDelayMs.exchange(60000);
+        camera(kStudent, true, true);
+        QTRY_VERIFY(player().Tile(kStudent) && player().Tile(kStudent)->NativeView());
+        Timings::Instance().fullScreenDelayMs = fullScreenDelay;
+        VideoView* view = player().Tile(kStudent)->NativeView();
+        QVERIFY(view->ShowsWhole());
+        camera(kStudent, true, false);
+        QVERIFY(!view->ShowsWhole());
+        camera(kStudent, true, true);
+        QVERIFY(view->ShowsWhole());
+        QVERIFY(openTile(kTeacher)); // the own camera
+        QVERIFY(!player().Tile(kTeacher)->NativeView()->ShowsWhole());
+    }
+
     // A tile hidden and shown again by uid, without touching its stream;
     // uids without a tile change nothing.
     void aTileIsHiddenAndShownByItsUid()

@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -25,6 +26,23 @@ constexpr int kOther = 2103;
 QPushButton* button(PlayerItem& tile, const char* name)
 {
     return tile.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// A picture of `size` in grey, its four corners marked, each in a colour
+// of its own.
+QImage markedCorners(const QSize& size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QPainter painter(&picture);
+    const QSize mark(size.width() / 10, size.height() / 10);
+    painter.fillRect(QRect(QPoint(0, 0), mark), Qt::red);
+    painter.fillRect(QRect(QPoint(size.width() - mark.width(), 0), mark), Qt::green);
+    painter.fillRect(QRect(QPoint(0, size.height() - mark.height()), mark), Qt::blue);
+    painter.fillRect(
+        QRect(QPoint(size.width() - mark.width(), size.height() - mark.height()), mark),
+        Qt::yellow);
+    return picture;
 }
 
 } // namespace
@@ -187,6 +205,52 @@ private slots:
         host->resize(640, 480);
         QTRY_COMPARE(item->size(), QSize(640, 480));
         QCOMPARE(item->VideoArea()->size(), QSize(640, 451));
+    }
+
+    // Every corner of a shared picture is painted inside the view, with
+    // black bars beside it; a camera of another shape loses its sides.
+    void aSharedPictureIsPaintedWhole_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("a wide window") << QSize(640, 160) << true;
+        QTest::newRow("a tall window") << QSize(160, 640) << true;
+        QTest::newRow("a wide camera") << QSize(640, 160) << false;
+    }
+
+    void aSharedPictureIsPaintedWhole()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, whole);
+        VideoView view;
+        view.resize(300, 200);
+        view.SetShowWhole(whole);
+        view.Sink()->Present(markedCorners(picture));
+        const QImage painted = view.grab().toImage();
+        const QRect shown = whole
+            ? QRect(QPoint(), picture.scaled(view.size(), Qt::KeepAspectRatio))
+            : view.rect();
+        const QRect placed = shown.translated(
+            (view.width() - shown.width()) / 2, (view.height() - shown.height()) / 2);
+        const int in = 2;
+        const QList<QPair<QPoint, QColor>> corners {
+            { placed.topLeft() + QPoint(in, in), Qt::red },
+            { placed.topRight() + QPoint(-in, in), Qt::green },
+            { placed.bottomLeft() + QPoint(in, -in), Qt::blue },
+            { placed.bottomRight() + QPoint(-in, -in), Qt::yellow },
+        };
+        for (const auto& [point, colour] : corners) {
+            const QColor seen = painted.pixelColor(point);
+            if (whole)
+                QCOMPARE(seen, colour);
+            else
+                QCOMPARE(seen, QColor(Qt::gray)); // the camera's middle
+        }
+        if (whole && placed != view.rect()) {
+            const QPoint bar = placed.left() > 0 ? QPoint(0, view.height() / 2)
+                                                 : QPoint(view.width() / 2, 0);
+            QCOMPARE(painted.pixelColor(bar), QColor(Qt::black));
+        }
     }
 
     void aSharedScreenOpensInFullScreen()

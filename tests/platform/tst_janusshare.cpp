@@ -8,6 +8,7 @@
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QProcess>
+#include <QWidget>
 #include <QtTest>
 
 #include <gst/gst.h>
@@ -19,6 +20,9 @@ namespace {
 // Generous: the machine is shared.
 constexpr int kMediaMs = 20000;
 const QColor kWindowColour(30, 144, 255);
+const QColor kCoverColour(220, 20, 60);
+// Where the helper puts its window.
+const QPoint kWindowPlace(40, 80);
 const QSize kCameraSize(360, 360);
 const QSize kWindowSize(400, 300);
 
@@ -50,6 +54,49 @@ private:
     GstElement* m_pPipeline;
 };
 
+// GStreamer's criticals and warnings, counted while it lives; the rest of
+// the log goes where it went.
+class GStreamerComplaints
+{
+public:
+    GStreamerComplaints() { m_previous = g_log_set_default_handler(&Handle, this); }
+    ~GStreamerComplaints() { g_log_set_default_handler(m_previous, nullptr); }
+    GStreamerComplaints(const GStreamerComplaints&) = delete;
+    GStreamerComplaints& operator=(const GStreamerComplaints&) = delete;
+
+    int Count() const { return m_dwCount.load(); }
+    QString First() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_strFirst;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_dwCount = 0;
+        m_strFirst.clear();
+    }
+
+private:
+    static void Handle(
+        const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self)
+    {
+        auto* complaints = static_cast<GStreamerComplaints*>(self);
+        const bool fromGStreamer = domain && QByteArray(domain).startsWith("GStreamer");
+        if (fromGStreamer && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))) {
+            QMutexLocker lock(&complaints->m_mutex);
+            if (complaints->m_dwCount++ == 0)
+                complaints->m_strFirst = QString::fromUtf8(message);
+        }
+        complaints->m_previous(domain, level, message, nullptr);
+    }
+
+    GLogFunc m_previous = nullptr;
+    mutable QMutex m_mutex;
+    std::atomic<int> m_dwCount { 0 };
+    QString m_strFirst;
+};
+
 } // namespace
 
 class tst_JanusShare : public QObject
@@ -59,14 +106,19 @@ class tst_JanusShare : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init() { m_complaints.Clear(); }
+    void cleanup();
     void theWindowTakesTheCamerasPlace();
     void theComputersSoundGoesWithTheWindow();
+    void aCoveredWindowIsSentWithItsOwnPixels();
+    void aShareThatChangesStaysQuiet();
 
 private:
     // The size of the latest picture of the sharer at the viewer.
     QSize SeenSize() { return m_viewer->LastFrame(m_sharer->uid).size(); }
     QColor SeenCentre();
 
+    GStreamerComplaints m_complaints;
     nvclass::test::SoundServer m_sound;
     MediaLesson m_lesson;
     QProcess m_helper;
@@ -100,6 +152,15 @@ void tst_JanusShare::cleanupTestCase()
     m_helper.terminate();
     if (m_helper.state() != QProcess::NotRunning && !m_helper.waitForFinished(5000))
         m_helper.kill();
+}
+
+// Neither side's media elements complain about what they send or receive.
+void tst_JanusShare::cleanup()
+{
+    QVERIFY2(m_complaints.Count() == 0,
+        qPrintable(QStringLiteral("%1 GStreamer complaints, the first: %2")
+                       .arg(m_complaints.Count())
+                       .arg(m_complaints.First())));
 }
 
 QColor tst_JanusShare::SeenCentre()
@@ -148,6 +209,53 @@ void tst_JanusShare::theComputersSoundGoesWithTheWindow()
     m_sharer->engine.StopScreenCapture();
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
+    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+// Another window over the shared one, as the screen shows it, is not what
+// the others see: they see the shared window's own pixels. The X server of
+// the tests offers compositing.
+void tst_JanusShare::aCoveredWindowIsSentWithItsOwnPixels()
+{
+    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    cover.setAttribute(Qt::WA_ShowWithoutActivating);
+    cover.setStyleSheet(QStringLiteral("background: %1;").arg(kCoverColour.name()));
+    cover.setGeometry(QRect(kWindowPlace, kWindowSize));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+    const quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QVERIFY2(Near(SeenCentre(), kWindowColour), qPrintable(SeenCentre().name()));
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+}
+
+// A share that goes on while the camera goes off and on, and that is
+// stopped and started again, arrives each time.
+void tst_JanusShare::aShareThatChangesStaysQuiet()
+{
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+
+    QCOMPARE(m_sharer->engine.EnableLocalVideo(false), 0);
+    quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QCOMPARE(SeenSize(), kWindowSize);
+    QCOMPARE(m_sharer->engine.EnableLocalVideo(true), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+        QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+        frames = m_viewer->Frames(m_sharer->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    }
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 

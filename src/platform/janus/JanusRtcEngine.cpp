@@ -657,6 +657,7 @@ void JanusRtcEngine::DropConnection()
     m_dwShareHandle = 0;
     if (m_pPipeline && m_pPipeline->Sharing())
         m_pPipeline->StopShare();
+    m_pShareRedirect.reset();
     if (m_pSession) {
         m_pSession->disconnect(this);
         m_pSession->Close();
@@ -775,7 +776,10 @@ void JanusRtcEngine::StartSharing()
     format.preferMotion = m_bShareMotion;
     if (m_shareParams.bitrate > 0)
         format.videoBitrate = m_shareParams.bitrate * 1000;
+    // Other windows over the shared one would otherwise be sent in its place.
+    m_pShareRedirect = std::make_unique<WindowRedirect>(m_dwSharedWindow);
     if (!m_pPipeline->StartShare(WindowSource(), ShareSoundSource(), format)) {
+        m_pShareRedirect.reset();
         DropShare(kErrNotReady, QStringLiteral("the window cannot be captured"));
         return;
     }
@@ -826,6 +830,7 @@ void JanusRtcEngine::StopSharing()
         m_pSession->Detach(m_dwShareHandle);
     m_dwShareHandle = 0;
     m_pPipeline->StopShare();
+    m_pShareRedirect.reset();
 }
 
 // A share the server or the screen does not take ends it; the channel and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RtcEngineCore.h"
+#include "platform/WindowRedirect.h"
 #include "platform/janus/MediaPipeline.h"
 
 #include <QElapsedTimer>
@@ -161,6 +162,7 @@ private:
     bool m_bMixReplace = false; // it takes the microphone's place
     QString m_strServer;
     std::unique_ptr<MediaPipeline> m_pPipeline; // while in a channel
+    std::unique_ptr<WindowRedirect> m_pShareRedirect; // while a window is shared
     JanusSession* m_pSession = nullptr; // while in a channel
     QElapsedTimer m_joinTime;
     // Counts connections made and dropped; read by streaming threads to drop
