@@ -33,7 +33,7 @@ status=0
 for target in $targets; do
     mkdir -p "build-fuzz/corpus/$target" "build-fuzz/findings/$target"
     echo "== fuzz_$target for $seconds s"
-    ASAN_OPTIONS="fast_unwind_on_malloc=0" \
+    ASAN_OPTIONS="fast_unwind_on_malloc=0:intercept_tls_get_addr=0" \
     LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize-leaks.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
