@@ -153,6 +153,7 @@ private slots:
     void aCoveredWindowIsSentWithItsOwnPixels();
     void aShareThatChangesStaysQuiet();
     void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen();
+    void aWindowOffTheScreenIsNotShared();
 
 private:
     // The size of the latest picture of the sharer at the viewer.
@@ -315,6 +316,21 @@ void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen()
     QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+// Nothing of it could be read: the share ends, said in the log, and the
+// camera stays.
+void tst_JanusShare::aWindowOffTheScreenIsNotShared()
+{
+    WindowPlacing placing { xcb_window_t(m_dwWindow) };
+    placing.MoveTo(QPoint(placing.ScreenSize().width() + 10, kWindowPlace.y()));
+
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("the window is not shared.*off the screen")));
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    const quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QCOMPARE(SeenSize(), kCameraSize);
 }
 
 NVCLASS_TEST_MAIN(tst_JanusShare)
