@@ -7,8 +7,7 @@
 
 namespace {
 
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 WindowOnScreen OnScreen(xcb_connection_t* connection, xcb_window_t window)
 {
@@ -26,9 +25,8 @@ WindowOnScreen OnScreen(xcb_connection_t* connection, xcb_window_t window)
         &std::free);
     if (!screen || !origin)
         return {};
-    const QRect onRoot
-        = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)
-              .intersected(QRect(0, 0, screen->width, screen->height));
+    const QRect onRoot = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)
+                             .intersected(QRect(0, 0, screen->width, screen->height));
     return { QRect(0, 0, geometry->width, geometry->height),
         onRoot.translated(-origin->dst_x, -origin->dst_y) };
 }

@@ -64,8 +64,7 @@ public:
     explicit WindowPlacing(xcb_window_t window)
         : m_pConnection(xcb_connect(nullptr, nullptr))
         , m_window(window)
-    {
-    }
+    { }
     ~WindowPlacing()
     {
         MoveTo(kWindowPlace);
@@ -85,8 +84,8 @@ public:
         const uint32_t values[] = { uint32_t(place.x()), uint32_t(place.y()) };
         xcb_configure_window(
             m_pConnection, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-        std::free(xcb_get_input_focus_reply(
-            m_pConnection, xcb_get_input_focus(m_pConnection), nullptr));
+        std::free(
+            xcb_get_input_focus_reply(m_pConnection, xcb_get_input_focus(m_pConnection), nullptr));
     }
 
 private:
@@ -325,8 +324,8 @@ void tst_JanusShare::aWindowOffTheScreenIsNotShared()
     WindowPlacing placing { xcb_window_t(m_dwWindow) };
     placing.MoveTo(QPoint(placing.ScreenSize().width() + 10, kWindowPlace.y()));
 
-    QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QStringLiteral("the window is not shared.*off the screen")));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("the window is not shared.*off the screen")));
     QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
     const quint64 frames = m_viewer->Frames(m_sharer->uid);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
