@@ -44,15 +44,15 @@ run() {
         ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" || status=$?
     [ "$status" -eq 0 ] && return 0
     # LeakSanitizer's own tracer now and then dies at exit on a loaded machine
-    # after every test case passed ("Tracer caught signal"): only a test whose
-    # every failure is that one runs again; any other failure stands.
-    retry=$(./scripts/tracer-failures.sh "$dir") || {
-        ./scripts/failed-cases.sh "$dir"
-        return 1
-    }
-    echo "---- LeakSanitizer's tracer died in: $retry; running them again ----"
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --test-dir "$dir" --output-on-failure -R "^($retry)\$" && return 0
+    # after every test case passed ("Tracer caught signal"), at times twice in
+    # a row for a test with many threads: only a test whose every failure is
+    # that one runs again, up to three times; any other failure stands.
+    for attempt in 1 2 3; do
+        retry=$(./scripts/tracer-failures.sh "$dir") || break
+        echo "---- LeakSanitizer's tracer died in: $retry; running them again ($attempt of 3) ----"
+        xvfb-run -a -s "-screen 0 1920x1080x24" \
+            ctest --test-dir "$dir" --output-on-failure -R "^($retry)\$" && return 0
+    done
     ./scripts/failed-cases.sh "$dir"
     return 1
 }
