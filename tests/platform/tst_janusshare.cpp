@@ -12,7 +12,9 @@
 #include <QtTest>
 
 #include <gst/gst.h>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -52,6 +54,43 @@ public:
 
 private:
     GstElement* m_pPipeline;
+};
+
+// Puts a window where asked on the X server's screen, and back where it was
+// when it ends. The test's X server has no window manager to intervene.
+class WindowPlacing
+{
+public:
+    explicit WindowPlacing(xcb_window_t window)
+        : m_pConnection(xcb_connect(nullptr, nullptr))
+        , m_window(window)
+    { }
+    ~WindowPlacing()
+    {
+        MoveTo(kWindowPlace);
+        xcb_disconnect(m_pConnection);
+    }
+    WindowPlacing(const WindowPlacing&) = delete;
+    WindowPlacing& operator=(const WindowPlacing&) = delete;
+
+    QSize ScreenSize() const
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_pConnection)).data;
+        return QSize(screen->width_in_pixels, screen->height_in_pixels);
+    }
+    // Waits until the server has done it.
+    void MoveTo(const QPoint& place)
+    {
+        const uint32_t values[] = { uint32_t(place.x()), uint32_t(place.y()) };
+        xcb_configure_window(
+            m_pConnection, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        std::free(
+            xcb_get_input_focus_reply(m_pConnection, xcb_get_input_focus(m_pConnection), nullptr));
+    }
+
+private:
+    xcb_connection_t* m_pConnection;
+    xcb_window_t m_window;
 };
 
 // GStreamer's criticals and warnings, counted while it lives; the rest of
@@ -112,6 +151,8 @@ private slots:
     void theComputersSoundGoesWithTheWindow();
     void aCoveredWindowIsSentWithItsOwnPixels();
     void aShareThatChangesStaysQuiet();
+    void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen();
+    void aWindowOffTheScreenIsNotShared();
 
 private:
     // The size of the latest picture of the sharer at the viewer.
@@ -257,6 +298,38 @@ void tst_JanusShare::aShareThatChangesStaysQuiet()
     QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+// The X server gives no pixels beyond its screen's edge: what lies on the
+// screen of a window reaching past it arrives, in its colour.
+void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen()
+{
+    WindowPlacing placing { xcb_window_t(m_dwWindow) };
+    const QSize onScreen(200, 100);
+    const QSize screen = placing.ScreenSize();
+    placing.MoveTo(QPoint(screen.width() - onScreen.width(), screen.height() - onScreen.height()));
+
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), onScreen, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(SeenCentre(), kWindowColour), kMediaMs);
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+// Nothing of it could be read: the share ends, said in the log, and the
+// camera stays.
+void tst_JanusShare::aWindowOffTheScreenIsNotShared()
+{
+    WindowPlacing placing { xcb_window_t(m_dwWindow) };
+    placing.MoveTo(QPoint(placing.ScreenSize().width() + 10, kWindowPlace.y()));
+
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("the window is not shared.*off the screen")));
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    const quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QCOMPARE(SeenSize(), kCameraSize);
 }
 
 NVCLASS_TEST_MAIN(tst_JanusShare)

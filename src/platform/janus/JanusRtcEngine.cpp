@@ -4,6 +4,7 @@
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/RtcEngineEvents.h"
+#include "platform/WindowOnScreen.h"
 #include "platform/janus/JanusSession.h"
 #include "platform/janus/WebRtcLink.h"
 #include "platform/janus/WebRtcTypes.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -744,16 +746,33 @@ QString JanusRtcEngine::ShareSoundSource()
         .arg(silence);
 }
 
-QString JanusRtcEngine::WindowSource() const
+QString JanusRtcEngine::WindowSource(const QRect& region) const
 {
     QString source = QStringLiteral("ximagesrc use-damage=false xid=%1").arg(m_dwSharedWindow);
-    if (m_shareRegion.isValid())
+    if (region.isValid())
         source += QStringLiteral(" startx=%1 starty=%2 endx=%3 endy=%4")
-                      .arg(m_shareRegion.left())
-                      .arg(m_shareRegion.top())
-                      .arg(m_shareRegion.right())
-                      .arg(m_shareRegion.bottom());
+                      .arg(region.left())
+                      .arg(region.top())
+                      .arg(region.right())
+                      .arg(region.bottom());
     return source;
+}
+
+// A window reaching past the screen's edge is read only where it is on the
+// screen: the X server refuses the whole read, and nothing would be sent.
+// The part is taken as it lies when the share starts. Invalid for the whole
+// window, and where the window is gone (its capture then fails as such);
+// none where nothing of what is asked for lies on the screen.
+std::optional<QRect> JanusRtcEngine::CapturedRegion() const
+{
+    const WindowOnScreen place = WindowOnScreen::Of(quint64(m_dwSharedWindow));
+    if (!place.window.isValid() || (place.Whole() && !m_shareRegion.isValid()))
+        return QRect();
+    const QRect part
+        = (m_shareRegion.isValid() ? m_shareRegion : place.window).intersected(place.part);
+    if (part.isEmpty())
+        return std::nullopt;
+    return part;
 }
 
 // An audience of a live broadcast shares nothing.
@@ -776,9 +795,14 @@ void JanusRtcEngine::StartSharing()
     format.preferMotion = m_bShareMotion;
     if (m_shareParams.bitrate > 0)
         format.videoBitrate = m_shareParams.bitrate * 1000;
+    const std::optional<QRect> region = CapturedRegion();
+    if (!region) {
+        DropShare(kErrNotReady, QStringLiteral("the window lies off the screen"));
+        return;
+    }
     // Other windows over the shared one would otherwise be sent in its place.
     m_pShareRedirect = std::make_unique<WindowRedirect>(m_dwSharedWindow);
-    if (!m_pPipeline->StartShare(WindowSource(), ShareSoundSource(), format)) {
+    if (!m_pPipeline->StartShare(WindowSource(*region), ShareSoundSource(), format)) {
         m_pShareRedirect.reset();
         DropShare(kErrNotReady, QStringLiteral("the window cannot be captured"));
         return;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class JanusSession;
 class WebRtcLink;
@@ -147,7 +148,8 @@ private:
     void DropShare(int code, const QString& reason);
     static bool HasSoundServer();
     static QString ShareSoundSource();
-    QString WindowSource() const;
+    QString WindowSource(const QRect& region) const;
+    std::optional<QRect> CapturedRegion() const;
     void ApplySending() override;
     void ApplyRole() override;
     void ApplyEncoder() override;
