@@ -189,13 +189,18 @@ private slots:
     void aBannerHidesAfterItsTimeAndANewOneReplacesIt()
     {
         Timings::Instance().noticeBannerMs = 300;
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         show(NoticeMicrophoneGranted);
         QPointer<MsgNotifyWindow> first = notice();
+        // Half the first banner's time goes by: its timer, were it left
+        // running, would hide the second one halfway through.
+        QTRY_VERIFY(sinceFirst.elapsed() >= 150);
+        QElapsedTimer shown;
+        shown.start();
         show(NoticeCameraGranted);
         QVERIFY(!first);
         QPointer<MsgNotifyWindow> second = notice();
-        QElapsedTimer shown;
-        shown.start();
         QTRY_VERIFY(second->isHidden());
         QVERIFY(shown.elapsed() >= 250);
         // A code that shows nothing takes the banner away all the same.
