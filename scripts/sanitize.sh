@@ -33,7 +33,7 @@ jobs=$(( $(nproc) * 2 ))
 # tests' own code is built at -O0 (see tests/CMakeLists.txt).
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DNVCLASS_SANITIZE="$sanitizers" -DNVCLASS_BUILD_BENCH=OFF
+    -DNVCLASS_SANITIZE="$sanitizers" -DNVCLASS_BUILD_BENCH=OFF -DNVCLASS_SHARED_LIBS=ON
 cmake --build "$folder"
 
 run() {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::MediaTokens;
@@ -61,8 +62,8 @@ Recording ReadRecording(const QString& path)
     return recording;
 }
 
-// Upward zero crossings per second over `seconds` from the first sample
-// louder than `loud`; -1 when the recording is not that long after it.
+// The pitch in Hz over `seconds` from the first sample louder than `loud`;
+// -1 when the recording is not that long after it.
 int Pitch(const Recording& recording, int loud, double seconds)
 {
     const QVector<qint16>& samples = recording.samples;
@@ -72,12 +73,21 @@ int Pitch(const Recording& recording, int loud, double seconds)
     const int length = int(recording.rate * seconds);
     if (start + length > samples.size())
         return -1;
-    int crossings = 0;
+    // The median time between rising zero crossings: a piece concealed after
+    // a late packet on a loaded machine shortens no period it does not hold.
+    std::vector<int> periods;
+    int last = -1;
     for (int i = start + 1; i < start + length; ++i) {
-        if (samples.at(i - 1) < 0 && samples.at(i) >= 0)
-            ++crossings;
+        if (samples.at(i - 1) < 0 && samples.at(i) >= 0) {
+            if (last >= 0)
+                periods.push_back(i - last);
+            last = i;
+        }
     }
-    return int(crossings / seconds);
+    if (periods.empty())
+        return 0;
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return qRound(double(recording.rate) / periods[periods.size() / 2]);
 }
 
 } // namespace
