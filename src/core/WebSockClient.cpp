@@ -11,10 +11,28 @@
 #include <QPointer>
 #include <QThread>
 
+#include <cstring>
+
 namespace {
 
 // Parts shorter than this are separators or noise ("{}", an empty tail).
 constexpr int kMinimumPartLength = 5;
+
+// Where the part that starts at `from` ends: at the next "\r\n", or at the
+// end of the frame. memchr finds the '\r' candidates many bytes at a time.
+int PartEnd(const QByteArray& text, int from)
+{
+    const char* const data = text.constData();
+    const char* const stop = data + text.size();
+    for (const char* at = data + from; at < stop; ++at) {
+        at = static_cast<const char*>(std::memchr(at, '\r', size_t(stop - at)));
+        if (!at)
+            break;
+        if (at + 1 < stop && at[1] == '\n')
+            return int(at - data);
+    }
+    return text.size();
+}
 
 } // namespace
 
@@ -225,9 +243,7 @@ void WebSockClient::ProcessFrame(const QString& frame)
     // read where it lies ("\r\n" never occurs inside a character's bytes).
     const QByteArray text = frame.toUtf8();
     for (int from = 0; from <= text.size();) {
-        int end = text.indexOf("\r\n", from);
-        if (end < 0)
-            end = text.size();
+        const int end = PartEnd(text, from);
         if (!self || m_bLoggedOut)
             return; // a handler closed this channel or logged out
         const QByteArray part = QByteArray::fromRawData(text.constData() + from, end - from);

@@ -49,6 +49,16 @@ QString ComposeWithoutData(int type, const QString& source, const QString& dest)
     return Compact(Envelope(type, source, dest));
 }
 
+QString ComposeKeepAlive(int userId, qint64 timestamp)
+{
+    // Keys in the order Compose writes them (sorted); every value is a number.
+    const QString self = QString::number(userId);
+    return QStringLiteral(R"({"data":{"timestamp":%1,"userId":"%2"},"dest":"-1","source":"%2","type":%3})")
+        .arg(timestamp)
+        .arg(self)
+        .arg(int(MsgKeepAlive));
+}
+
 QJsonObject Parse(const QString& text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();

@@ -77,6 +77,10 @@ QJsonObject BaseData(const QString& roomId, const QString& operatorId, qint64 ti
 QString Compose(int type, const QString& source, const QString& dest, const QJsonObject& data);
 // A message that is only its envelope, with no "data" at all.
 QString ComposeWithoutData(int type, const QString& source, const QString& dest);
+// The keep-alive reply, the same text as Compose gives for it. The service
+// asks for one every few seconds from every member of the room, so it is
+// written out directly rather than built as an object and serialised.
+QString ComposeKeepAlive(int userId, qint64 timestamp);
 
 // The envelope of an incoming message; an empty object when the text is not
 // a JSON object.

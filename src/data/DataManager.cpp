@@ -825,14 +825,9 @@ int DataManager::GetTeacherInfo(const QUrl& url)
 void DataManager::OnKeepAliveResponse()
 {
     m_dwLastKeepAliveTime = QDateTime::currentSecsSinceEpoch();
-    const QString self = QString::number(m_dwUserId);
-    const QJsonObject data {
-        { QStringLiteral("userId"), self },
-        { QStringLiteral("timestamp"), ClassroomMessage::NowTimestamp() },
-    };
     if (m_pWebSocket)
         m_pWebSocket->onTextMessageSend(
-            ClassroomMessage::Compose(MsgKeepAlive, self, QStringLiteral("-1"), data));
+            ClassroomMessage::ComposeKeepAlive(m_dwUserId, ClassroomMessage::NowTimestamp()));
 }
 
 void DataManager::CheckKeepAlive()

@@ -120,11 +120,17 @@ ShapeRecord ShapeRecord::FromJson(const QJsonObject& data)
     record.kind = KindFromName(data.value(QLatin1String("type")).toString());
     record.whiteboardId = data.value(QLatin1String("whiteboardId")).toString();
     record.shapeId = data.value(QLatin1String("shapeId")).toString();
-    record.color = data.value(QLatin1String("color")).toString();
-    record.textColor = data.value(QLatin1String("textColor")).toString();
     record.thickness = WholeNumber(data.value(QLatin1String("thickness")), 0);
-    record.fontSize = WholeNumber(data.value(QLatin1String("fontSize")), 18);
-    record.text = data.value(QLatin1String("text")).toString();
+    // A text has its own colour, size and words; the other shapes are drawn
+    // with "color" alone. Most shapes of a lesson are strokes, so only the
+    // fields of the shape's own kind are looked up.
+    if (record.kind == Kind::Text) {
+        record.textColor = data.value(QLatin1String("textColor")).toString();
+        record.fontSize = WholeNumber(data.value(QLatin1String("fontSize")), 18);
+        record.text = data.value(QLatin1String("text")).toString();
+    } else {
+        record.color = data.value(QLatin1String("color")).toString();
+    }
     ReadGeometry(record, data);
     return record;
 }

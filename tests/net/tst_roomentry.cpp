@@ -275,6 +275,17 @@ private slots:
         QCOMPARE(answer.value("data").toObject().value("userId").toString(),
             QString::number(student.userId()));
         QVERIFY(!answer.value("data").toObject().contains("roomId"));
+        QCOMPARE(answer.value("source").toString(), QString::number(student.userId()));
+        const QJsonValue stamp = answer.value("data").toObject().value("timestamp");
+        QVERIFY(stamp.isDouble());
+        QVERIFY(qAbs(qint64(stamp.toDouble()) - ClassroomMessage::NowTimestamp()) < 60000);
+        // The reply written out directly reads as the composed message would.
+        for (const int id : { 7, 2103, 2147483647 }) {
+            const QJsonObject data { { QStringLiteral("userId"), QString::number(id) },
+                { QStringLiteral("timestamp"), qint64(1797150000000) } };
+            QCOMPARE(ClassroomMessage::ComposeKeepAlive(id, 1797150000000),
+                ClassroomMessage::Compose(96, QString::number(id), QStringLiteral("-1"), data));
+        }
 
         // A silent service: the client speaks first once the threshold passed.
         settings.keepAliveIntervalMs = 600000;

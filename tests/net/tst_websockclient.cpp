@@ -101,6 +101,12 @@ private slots:
         QTest::newRow("not JSON, then a message") << "hello world\r\n"
                                                      R"({"type":999})"
                                                   << QList<int> { 999 };
+        // Only "\r\n" splits a frame; a carriage return alone is white space.
+        QTest::newRow("a carriage return alone") << R"({"type":129,"data":{}})"
+                                                    "\r\r\n"
+                                                    R"({"type":161})"
+                                                    "\r"
+                                                 << QList<int> { 129, 161 };
         QTest::newRow("truncated JSON") << R"({"type":129,"data":{"userId":)" << QList<int> {};
     }
 
