@@ -9,7 +9,9 @@
 
 #include "ClientWindow.h"
 #include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
 #include "core/Resources.h"
+#include "data/ClassroomMessage.h"
 #include "data/DataManager.h"
 #include "whiteboard/Shape.h"
 #include "whiteboard/WhiteboardModel.h"
@@ -40,6 +42,7 @@ constexpr int kMemorySampleMs = 10000;
 constexpr int kSettleMs = 60000;
 constexpr int kCatchUpLimitMs = 60000;
 constexpr int kFirstStudentId = 2105; // the load driver's guest01
+constexpr int kRightGrant = 10002; // the rights popup's "grant"
 
 // What reached the teacher's client, counted where the panes get it.
 struct Received
@@ -342,7 +345,18 @@ int main(int argc, char** argv)
         if (uid >= kFirstStudentId)
             ++received.statusChanges;
     });
-    QObject::connect(data, &DataManager::NewUserLogin, &counting, [&] { ++received.logins; });
+    // The students draw, and the room takes shapes only from those who hold
+    // the whiteboard right: the teacher grants it to each at first entry, as
+    // from the rights popup (the service keeps it across a rejoin).
+    QSet<int> granted;
+    QObject::connect(data, &DataManager::NewUserLogin, &counting, [&](const UserInfoPtr& user) {
+        ++received.logins;
+        if (user && user->m_dwUid >= kFirstStudentId && !granted.contains(user->m_dwUid)) {
+            granted.insert(user->m_dwUid);
+            emit data->LocalUsrPermChange(MsgRightChange, kRightGrant, PermissionWhiteboard,
+                user->m_dwUid);
+        }
+    });
     QObject::connect(data, &DataManager::UserLogout, &counting, [&] { ++received.logouts; });
 
     Sent sent;

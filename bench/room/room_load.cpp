@@ -20,6 +20,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
@@ -95,6 +96,7 @@ public:
         if (!nvclass::bench::OpenClassroomSocket(
                 *m_socket, m_room.socketUrl, m_userId, kRoom, token))
             return false;
+        connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &Student::Read);
         Send(ClassroomMessage::ComposeWithoutData(MsgUserLogin, m_userId, kRoom));
         return true;
     }
@@ -150,9 +152,26 @@ private:
             ++m_totals.chat;
     }
 
+    // The room takes shapes only from a holder of the whiteboard right,
+    // which the teacher grants after the entry.
+    void Read(const QString& text)
+    {
+        if (m_bMayDraw || !text.contains(QLatin1String("\"type\":193")))
+            return;
+        for (const QString& part : text.split(QStringLiteral("\r\n"))) {
+            const QJsonObject data
+                = ClassroomMessage::Parse(part).value(QStringLiteral("data")).toObject();
+            if (data.value(QStringLiteral("userId")).toString() == m_userId
+                && data.value(QStringLiteral("privilege")).toString() == QLatin1String("whiteboard"))
+                m_bMayDraw = data.value(QStringLiteral("enabled")).toBool();
+        }
+    }
+
     // A short free-hand stroke or a line, somewhere on the page.
     void Draw()
     {
+        if (!m_bMayDraw)
+            return;
         auto* random = QRandomGenerator::global();
         ShapeRecord shape;
         shape.whiteboardId = m_room.whiteboardId;
@@ -212,6 +231,7 @@ private:
     const Room& m_room;
     Totals& m_totals;
     bool m_bEnded = false;
+    bool m_bMayDraw = false;
     std::unique_ptr<QWebSocket> m_socket;
     QTimer m_chat, m_draw, m_status, m_rejoin;
     std::map<QTimer*, int> m_periods;
