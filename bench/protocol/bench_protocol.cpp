@@ -66,6 +66,9 @@ QStringList sampleMessages()
 // states dominate; logins and lists are rare.
 const int kWeights[] = { 2, 8, 1, 1, 1, 4, 20, 1 };
 
+// Frames fed in one turn before the floor takes its turn on the same frames.
+constexpr int kTurnFrames = 5000;
+
 // Frames of one to four messages joined by "\r\n", as the service batches them.
 QStringList makeFrames(const QStringList& messages, int frames, int* messageCount)
 {
@@ -89,9 +92,11 @@ QStringList makeFrames(const QStringList& messages, int frames, int* messageCoun
 
 } // namespace
 
-// Each run feeds every frame through the pipeline, then parses them bare;
-// both are counted in the CPU time of the thread that does the work, so
-// that other processes and the client's other threads do not count.
+// Each run feeds the frames through the pipeline and parses them bare, in
+// turns of a few thousand frames, so that both meet the machine in the same
+// state (the speed of this shared machine drifts within seconds); both are
+// counted in the CPU time of the thread that does the work, so that other
+// processes and the client's other threads do not count.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -123,21 +128,25 @@ int main(int argc, char** argv)
     qint64 keep = 0;
     for (int run = 0; run < runs; ++run) {
         double pipelineMs = 0;
-        QMetaObject::invokeMethod(
-            data,
-            [&] {
-                const double start = ThreadCpuMs();
-                for (const QString& frame : frames)
-                    data->Channel()->ProcessFrame(frame);
-                pipelineMs = ThreadCpuMs() - start;
-            },
-            Qt::BlockingQueuedConnection);
-        const double start = ThreadCpuMs();
-        for (const QString& frame : frames) {
-            for (const QString& part : frame.split(QStringLiteral("\r\n")))
-                keep += QJsonDocument::fromJson(part.toUtf8()).object().size();
+        double floorMs = 0;
+        for (int first = 0; first < frames.size(); first += kTurnFrames) {
+            const int last = std::min<int>(frames.size(), first + kTurnFrames);
+            QMetaObject::invokeMethod(
+                data,
+                [&] {
+                    const double start = ThreadCpuMs();
+                    for (int i = first; i < last; ++i)
+                        data->Channel()->ProcessFrame(frames[i]);
+                    pipelineMs += ThreadCpuMs() - start;
+                },
+                Qt::BlockingQueuedConnection);
+            const double start = ThreadCpuMs();
+            for (int i = first; i < last; ++i) {
+                for (const QString& part : frames[i].split(QStringLiteral("\r\n")))
+                    keep += QJsonDocument::fromJson(part.toUtf8()).object().size();
+            }
+            floorMs += ThreadCpuMs() - start;
         }
-        const double floorMs = ThreadCpuMs() - start;
         shares.push_back(100.0 * floorMs / pipelineMs);
         std::printf("run %d: pipeline %8.1f ms (%8.0f messages/s), bare JSON parse %8.1f ms "
                     "(%8.0f messages/s): %.0f%% of the floor\n",
