@@ -1,6 +1,7 @@
 #include "platform/WavRecorder.h"
 
 #include "core/PrivateFiles.h"
+#include "platform/WavHeader.h"
 
 #include <QAudioInput>
 #include <QDataStream>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 44;
 constexpr int kSampleBytes = 2;
 // Sound arrives late (a network's jitter buffer, a device's blocks): the
 // mix is written this long after its time, so that late pieces still meet
@@ -81,7 +81,7 @@ void WavRecorder::Stop()
     if (m_dwDataBytes < expected)
         m_file.write(QByteArray(int(expected - m_dwDataBytes), '\0'));
     else
-        m_file.resize(kHeaderBytes + expected);
+        m_file.resize(kWavHeaderBytes + expected);
     m_dwDataBytes = expected;
     m_file.seek(0);
     WriteHeader();
@@ -165,15 +165,6 @@ qint64 WavRecorder::BytesFor(qint64 ms) const
 void WavRecorder::WriteHeader()
 {
     QDataStream out(&m_file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 dataBytes = quint32(m_dwDataBytes);
-    const quint16 blockAlign = quint16(m_format.bytesPerFrame());
-    out.writeRawData("RIFF", 4);
-    out << quint32(kHeaderBytes - 8 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(m_format.channelCount())
-        << quint32(m_format.sampleRate()) << quint32(m_format.sampleRate() * blockAlign)
-        << blockAlign << quint16(m_format.sampleSize());
-    out.writeRawData("data", 4);
-    out << dataBytes;
+    WriteWavHeader(out, quint16(m_format.channelCount()), quint32(m_format.sampleRate()),
+        quint16(m_format.sampleSize()), quint32(m_dwDataBytes));
 }
