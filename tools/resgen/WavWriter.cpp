@@ -1,5 +1,7 @@
 #include "WavWriter.h"
 
+#include "platform/WavHeader.h"
+
 #include <QDataStream>
 #include <QFile>
 
@@ -14,14 +16,7 @@ bool WriteToneWav(const QString& file, int frequencyHz, int durationMs, int samp
     const quint32 samples = quint32(qint64(sampleRate) * durationMs / 1000);
     const quint32 dataBytes = samples * 2;
     QDataStream stream(&out);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    stream.writeRawData("RIFF", 4);
-    stream << quint32(36 + dataBytes);
-    stream.writeRawData("WAVEfmt ", 8);
-    stream << quint32(16) << quint16(1) << quint16(1) << quint32(sampleRate)
-           << quint32(sampleRate * 2) << quint16(2) << quint16(16);
-    stream.writeRawData("data", 4);
-    stream << dataBytes;
+    WriteWavHeader(stream, 1, quint32(sampleRate), 16, dataBytes);
     const double fade = sampleRate * 0.02;
     for (quint32 i = 0; i < samples; ++i) {
         const double envelope = std::min({ 1.0, i / fade, (samples - i) / fade });
