@@ -112,6 +112,9 @@ ListCosts ListBuild(int participants)
         window.Left().UpdateUIByRole();
         window.Left().SetupLayout(&window);
         UserList& list = window.Left().Participants();
+        // What making the window left pending (polishing every other pane)
+        // is not the list's.
+        QCoreApplication::processEvents();
         costs.build = Measure([&] {
             for (const UserInfoPtr& user : data->Users())
                 list.OnUserLogin(user);

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
 #include <QScreen>
@@ -53,7 +55,6 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setStyleSheet(QStringLiteral("#MainWindow{background:#f7f7f7;}"));
     setWindowTitle(QStringLiteral("纳维课堂"));
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -430,6 +431,14 @@ void MainWindow::HideClassroom()
     m_pLesson->left.hide();
     m_pLesson->right.hide();
     m_pLesson->videoStrip.hide();
+}
+
+// The window paints its own background: a style sheet on it would send every
+// widget of every page through style-sheet matching when it is made, the
+// largest part of building the participant list.
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), QColor(0xf7, 0xf7, 0xf7));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

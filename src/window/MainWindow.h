@@ -95,6 +95,7 @@ public slots:
     void OnRoomEntryToggle();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Leaving the client: logs out of a lesson and quits.
     void closeEvent(QCloseEvent* event) override;

@@ -222,6 +222,40 @@ private slots:
         QCOMPARE(describe(), (QStringList { "H:教学(1)", "3", "H:学员(1)", "10" }));
     }
 
+    // The list draws its own look: its background, a line along its right
+    // edge, the row under the pointer in grey unless it is selected. Read
+    // left of the avatars, where a row shows what lies under it.
+    void theListShowsItsEdgeAndTheRowUnderThePointer()
+    {
+        beOwn(3, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 }, Person { 11, 5 } })
+            emit list().UserLogin(put(person.uid, person.role));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const auto colourAt = [this](int uid) {
+            const QRect cell = list().visualItemRect(row(uid)->TreeItem());
+            const QPoint at = list().viewport()->mapTo(&list(), QPoint(4, cell.center().y()));
+            return list().grab().toImage().pixelColor(at);
+        };
+        const QColor background(0xFA, 0xFB, 0xFC);
+        const QColor hover(0xEE, 0xEE, 0xEE);
+        QCOMPARE(colourAt(10), background);
+        const QImage whole = list().grab().toImage();
+        QCOMPARE(whole.pixelColor(whole.width() - 1, whole.height() / 2), QColor(0xDA, 0xDB, 0xDC));
+        QCOMPARE(whole.pixelColor(whole.width() - 2, whole.height() / 2), background);
+        QCOMPARE(list().viewport()->geometry(), QRect(0, 0, list().width() - 1, list().height()));
+
+        QTest::mouseMove(row(10), QPoint(4, row(10)->height() / 2));
+        QTRY_COMPARE(colourAt(10), hover);
+        QCOMPARE(colourAt(11), background);
+        QTest::mouseMove(row(11), QPoint(4, row(11)->height() / 2));
+        QTRY_COMPARE(colourAt(11), hover);
+        QCOMPARE(colourAt(10), background);
+        row(11)->TreeItem()->setSelected(true);
+        QTRY_COMPARE(colourAt(11), background);
+    }
+
     void aRowShowsRightsCameraAndSpeech_data()
     {
         QTest::addColumn<int>("mode");

@@ -2,7 +2,6 @@
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
-#include "core/Utilities.h"
 #include "data/DataManager.h"
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "widgets/QtMaterialBadge.h"
@@ -12,11 +11,13 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QtMath>
 
 namespace {
 
@@ -198,8 +199,7 @@ void UserItem::LayoutWide()
     m_pAvatar->setFixedSize(kAvatarSize, kAvatarSize);
     m_pAvatar->move(12, 10);
     PlaceRing();
-    m_pName->setText(ElideToWidth(m_pName->font(), m_strUserName, width()));
-    m_pName->resize(m_pName->sizeHint());
+    ShowName(width());
     m_pName->setFixedHeight(15);
     m_pName->move(kAvatarSize + 22, 23);
     m_pName->setAlignment(Qt::AlignVCenter);
@@ -212,8 +212,7 @@ void UserItem::LayoutNarrow()
     m_pAvatar->setFixedSize(kAvatarSize, kAvatarSize);
     m_pAvatar->move((kNarrowColumn - (kAvatarSize - 1)) / 2, 8);
     PlaceRing();
-    m_pName->setText(ElideToWidth(m_pName->font(), m_strUserName, kNarrowNameWidth));
-    m_pName->resize(m_pName->sizeHint());
+    ShowName(kNarrowNameWidth);
     m_pName->move((kNarrowColumn - (m_pName->width() - 1)) / 2 - 2, kAvatarSize + 8);
     m_pName->setAlignment(Qt::AlignCenter);
     for (QPushButton* icon : { m_pMicIcon, m_pCameraIcon, m_pWhiteboardIcon }) {
@@ -222,6 +221,22 @@ void UserItem::LayoutNarrow()
             icon->hide();
         }
     }
+}
+
+// The name is measured once, to elide it and to size its label: the label's
+// own size hint would lay the text out again, and laying out text is most
+// of what a row costs.
+void UserItem::ShowName(int available)
+{
+    const QFontMetricsF metrics(m_pName->font());
+    QString text = m_strUserName;
+    qreal advance = metrics.horizontalAdvance(text);
+    if (qRound(advance) >= available) {
+        text = QFontMetrics(m_pName->font()).elidedText(text, Qt::ElideRight, available);
+        advance = metrics.horizontalAdvance(text);
+    }
+    m_pName->setText(text);
+    m_pName->resize(qCeil(advance), m_pName->height());
 }
 
 void UserItem::ApplyRecord()

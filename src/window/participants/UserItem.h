@@ -69,6 +69,7 @@ private:
     UserInfoPtr Record() const;
     void SetNameColour(const QColor& colour);
     void BuildPresenceMenu();
+    void ShowName(int available);
     void LayoutWide();
     void LayoutNarrow();
     void ApplyRecord();

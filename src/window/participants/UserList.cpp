@@ -5,6 +5,7 @@
 #include "core/DownldManager.h"
 #include "data/DataManager.h"
 #include "widgets/ThinScrollBar.h"
+#include "window/participants/ParticipantListStyle.h"
 #include "window/participants/UserItem.h"
 #include "window/participants/UserNavigation.h"
 
@@ -54,13 +55,14 @@ void UserList::InitStyle()
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    setStyleSheet(
-        QStringLiteral("QTreeWidget{background:%1;border:0px solid green;border-right-width: 1px;"
-                       "border-right-color: #dadbdc;border-right-style: solid;}"
-                       "QTreeWidget::Item {background:%1;border:0px solid red;}"
-                       "QTreeWidget::Item::hover{background:%2;}"
-                       "QTreeWidget::Item::selected{background:%1;border:0px;}")
-            .arg(QStringLiteral("#FAFBFC"), QStringLiteral("#eeeeee")));
+    auto* style = new ParticipantListStyle;
+    style->setParent(this);
+    setStyle(style);
+    QPalette colours = palette();
+    for (const QPalette::ColorRole role : { QPalette::Base, QPalette::Button, QPalette::Window })
+        colours.setColor(role, ParticipantListStyle::kBackground);
+    setPalette(colours);
+    viewport()->setAttribute(Qt::WA_Hover);
     verticalScrollBar()->setStyleSheet(ThinScrollBarStyle(false));
 }
 
