@@ -16,9 +16,12 @@
 // plugins that the device list loads) that were mapped by then, and by the
 // end of the first second.
 //
-// There are two floors: the bare window, and the same window with one line
+// There are four floors: the bare window, and the same window with one line
 // of Chinese text (the fonts looked up and loaded, as for any window of the
-// client). The client's configuration file and version check are answered
+// client); each also with Qt's OpenGL set-up left out, as the client leaves
+// it out (on X a window otherwise loads the GL driver). Ratios are against
+// the bare window, and for the clients also against the last floor, their
+// closest. The client's configuration file and version check are answered
 // by the local classroom service, started here, as a responsive service
 // would.
 //
@@ -73,6 +76,7 @@ struct Program
     QByteArray marker;
     int count = 1; // how often the marker is written once the window is shown
     QVector<Sample> samples;
+    QStringList environment; // NAME=value set for this program alone
 };
 
 // CPU time of a thread in ms, from the scheduler's own count (ns).
@@ -139,6 +143,8 @@ bool Measure(const Program& program, const QProcessEnvironment& base, Sample* sa
     QTemporaryDir home;
     QProcess process;
     QProcessEnvironment env = base;
+    for (const QString& setting : program.environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
     process.setProcessEnvironment(env);
@@ -195,6 +201,17 @@ void Print(const Program& program, const Program& floor)
     std::printf("\n");
 }
 
+void PrintAgainst(const Program& program, const Program& floor)
+{
+    const auto ratio = [&](double Sample::*member) {
+        return Median(program.samples, member) / Median(floor.samples, member);
+    };
+    std::printf("%s against \"%s\": wall x%.2f, cpu x%.2f, rss %+.1f MiB\n",
+        qPrintable(program.name), qPrintable(floor.name), ratio(&Sample::wallMs),
+        ratio(&Sample::cpuMs),
+        Median(program.samples, &Sample::peakMiB) - Median(floor.samples, &Sample::peakMiB));
+}
+
 void PrintLate(const Program& program)
 {
     QSet<QByteArray> atWindow;
@@ -235,15 +252,21 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("NVCLASS_IP_LOOKUP_URL"), service.Urls().httpBase());
 
     const QString floorProgram = QStringLiteral(NVCLASS_FLOOR_BINARY);
+    const QStringList withoutGl { QStringLiteral("QT_XCB_GL_INTEGRATION=none") };
+    const QStringList text { QStringLiteral("--text") };
     QVector<Program> programs {
-        { QStringLiteral("floor"), floorProgram, {}, "floor window shown", 1, {} },
-        { QStringLiteral("floor with text"), floorProgram, { QStringLiteral("--text") },
-            "floor window shown", 1, {} },
+        { QStringLiteral("floor"), floorProgram, {}, "floor window shown", 1, {}, {} },
+        { QStringLiteral("floor with text"), floorProgram, text, "floor window shown", 1, {}, {} },
+        { QStringLiteral("floor without OpenGL"), floorProgram, {}, "floor window shown", 1, {},
+            withoutGl },
+        { QStringLiteral("floor, text, no OpenGL"), floorProgram, text, "floor window shown", 1,
+            {}, withoutGl },
     };
     // The client announces the login window twice: once while the main
     // window prepares it (then hidden again) and once when it is shown.
     for (const QString& client : clients)
-        programs.push_back({ client, client, {}, "into NewLoginWidget::ShowLoginWindow", 2, {} });
+        programs.push_back(
+            { client, client, {}, "into NewLoginWidget::ShowLoginWindow", 2, {}, {} });
     for (int run = 0; run < runs; ++run) {
         for (Program& program : programs) {
             Sample sample;
@@ -261,6 +284,9 @@ int main(int argc, char** argv)
         "1 s cpu", "rss MiB", "libs");
     for (const Program& program : programs)
         Print(program, programs.front());
+    const int floors = 4;
+    for (int i = floors; i < programs.size(); ++i)
+        PrintAgainst(programs[i], programs[floors - 1]);
     for (const Program& program : programs)
         PrintLate(program);
     return 0;

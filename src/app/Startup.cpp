@@ -47,6 +47,16 @@ void showUpdateOrLogin(DataManager* dataManager, downLoadExeFile& updater, MainW
 
 } // namespace
 
+// Every window of the client is drawn by Qt's raster engine; none uses
+// OpenGL. Unless told otherwise, Qt on X sets up OpenGL with the first
+// window all the same, loading the GL driver (on a machine without a GPU,
+// Mesa's software renderer): most of the time before the login window.
+void LeaveOpenGlOut()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 // The design's fonts are Windows/macOS fonts; Noto Sans CJK SC gives the
 // same Chinese letterforms here.
 void ApplyClientFont()
@@ -82,6 +92,7 @@ void ConnectUpdater(downLoadExeFile& updater, MainWindow& window)
 
 int RunClient(int argc, char** argv)
 {
+    LeaveOpenGlOut();
     RegisterResources();
     QCoreApplication::setApplicationName(QStringLiteral("NvClass"));
     const QString scaleValue = QStringLiteral("1.5");

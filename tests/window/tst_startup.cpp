@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <functional>
 
 // Starts the real client process, waits for its login window and asks it
 // to quit the way a desktop session does (SIGTERM).
@@ -32,7 +33,8 @@ class TestStartup : public QObject
     Run startAndQuit(const QString& platform, const QString& home,
         const QString& serviceUrl = QStringLiteral("http://127.0.0.1:9"),
         const QString& shownMarker = QStringLiteral("into NewLoginWidget::ShowLoginWindow"),
-        int markerCount = 2, const QString& awaitedFile = QString())
+        int markerCount = 2, const QString& awaitedFile = QString(),
+        const std::function<void(qint64 pid)>& atShown = {})
     {
         QProcess client;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -66,6 +68,8 @@ class TestStartup : public QObject
             run.output = output;
             return run;
         }
+        if (atShown)
+            atShown(client.processId());
         ::kill(client.processId(), SIGTERM);
         client.waitForFinished(30000);
         run.exitCode = client.exitCode();
@@ -130,6 +134,45 @@ private slots:
                 qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + run.output));
             from = at + line.size();
         }
+    }
+
+    // The client draws without OpenGL: on X its login window comes without
+    // Qt's OpenGL set-up and the driver that brings, unless the environment
+    // chooses one.
+    void theLoginWindowComesWithoutOpenGl_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("setUp");
+        QTest::newRow("left to the client") << QString() << false;
+        QTest::newRow("chosen in the environment") << QStringLiteral("xcb_glx") << true;
+    }
+
+    void theLoginWindowComesWithoutOpenGl()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, setUp);
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("no X server (run the suite through scripts/test.sh)");
+        const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+        if (!chosen.isEmpty())
+            m_extraEnvironment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), chosen);
+        QTemporaryDir home;
+        QString maps;
+        const Run run = startAndQuit(QStringLiteral("xcb"), home.path(),
+            QStringLiteral("http://127.0.0.1:9"),
+            QStringLiteral("into NewLoginWidget::ShowLoginWindow"), 2, QString(),
+            [&maps](qint64 pid) {
+                QFile file(QStringLiteral("/proc/%1/maps").arg(pid));
+                if (file.open(QIODevice::ReadOnly))
+                    maps = QString::fromLatin1(file.readAll());
+            });
+        m_extraEnvironment.clear();
+        if (!before.isNull())
+            qputenv("QT_XCB_GL_INTEGRATION", before);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!maps.isEmpty(), qPrintable(run.output));
+        QCOMPARE(maps.contains(QLatin1String("libqxcb-glx-integration")), setUp);
     }
 
     void withTheServiceItFetchesTheConfigurationFirst_data()
