@@ -1,7 +1,10 @@
 // Load check of the classroom relay: one room, 40 connected clients, each
 // sending a chat message and 20 whiteboard shapes. Every client must receive
 // every message, from every sender in the order it was sent. Prints the
-// messages relayed per second and the relay latency on loopback.
+// messages relayed per second and the relay latency on loopback. The room
+// takes shapes only from holders of the whiteboard right: the lesson's
+// teacher, connected too, grants it to every client first, as the rights
+// popup does, and the runs begin once each client has heard its grant.
 //
 // Two runs: "paced" (every client sends one message every 25 ms, as people
 // draw) measures latency; "burst" (all messages at once) measures throughput.
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QStringList>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -36,6 +40,8 @@ constexpr int kMessagesPerClient = 1 + kShapesPerClient;
 constexpr int kPacedIntervalMs = 25;
 constexpr int kRunLimitMs = 60000;
 const QString kRoom = QStringLiteral("r10001");
+const QString kTeacher = QStringLiteral("2101"); // the seed's teacher in school s1
+constexpr int kRightMessage = 193;
 
 // Steady clock shared by senders and receivers (one process).
 QElapsedTimer benchClock;
@@ -63,6 +69,7 @@ public:
 
     QWebSocket& socket() { return m_socket; }
     void resetRun() { m_nextSeq.clear(); }
+    bool mayDraw() const { return m_mayDraw; }
 
     // Message 0 is the chat message, 1..20 the shapes.
     void send(int seq)
@@ -103,7 +110,10 @@ private:
         for (const QString& part : frame.split(QStringLiteral("\r\n"))) {
             const QJsonObject message = QJsonDocument::fromJson(part.toUtf8()).object();
             const QJsonObject data = message.value("data").toObject();
-            if (data.value("run").toString() != m_run->name)
+            if (message.value("type").toInt() == kRightMessage
+                && data.value("userId").toString() == m_userId)
+                m_mayDraw = true;
+            if (!m_run || data.value("run").toString() != m_run->name)
                 continue;
             const QString sender = message.value("source").toString();
             const int seq = data.value("seq").toInt();
@@ -120,7 +130,32 @@ private:
     Run*& m_run;
     QWebSocket m_socket;
     QHash<QString, int> m_nextSeq;
+    bool m_mayDraw = false;
 };
+
+// The teacher grants every client the whiteboard right; true once each has
+// heard its own grant.
+bool GrantWhiteboard(QWebSocket& teacher, const std::vector<std::unique_ptr<BenchClient>>& clients,
+    const QStringList& userIds)
+{
+    for (const QString& userId : userIds) {
+        const QJsonObject data { { "enabled", true }, { "operatorId", kTeacher },
+            { "privilege", "whiteboard" }, { "roomId", kRoom }, { "userId", userId } };
+        const QJsonObject message { { "type", kRightMessage }, { "source", kTeacher },
+            { "dest", kRoom }, { "data", data } };
+        teacher.sendTextMessage(
+            QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
+    const auto allMayDraw = [&] {
+        return std::all_of(clients.begin(), clients.end(),
+            [](const std::unique_ptr<BenchClient>& client) { return client->mayDraw(); });
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (!allMayDraw() && timer.elapsed() < kRunLimitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return allMayDraw();
+}
 
 bool waitForDeliveries(const Run& run, int expected)
 {
@@ -168,16 +203,28 @@ int main(int argc, char** argv)
 
     Run* current = nullptr;
     QNetworkAccessManager manager;
+    QWebSocket teacher(QString(), QWebSocketProtocol::Version13);
+    if (!OpenClassroomSocket(teacher, service.Urls().classroomSocket(), kTeacher, kRoom,
+            JoinToken(manager, service.Urls().httpBase(), kTeacher, kRoom))) {
+        std::fprintf(stderr, "the teacher could not connect\n");
+        return 1;
+    }
     std::vector<std::unique_ptr<BenchClient>> clients;
+    QStringList userIds;
     for (int i = 0; i < kClients; ++i) {
         const QString userId = QString::number(2105 + i); // guest01, guest02, ... in school s1
         const QString token = JoinToken(manager, service.Urls().httpBase(), userId, kRoom);
         clients.push_back(std::make_unique<BenchClient>(userId, current));
+        userIds << userId;
         if (!OpenClassroomSocket(
                 clients.back()->socket(), service.Urls().classroomSocket(), userId, kRoom, token)) {
             std::fprintf(stderr, "client %s could not connect\n", qPrintable(userId));
             return 1;
         }
+    }
+    if (!GrantWhiteboard(teacher, clients, userIds)) {
+        std::fprintf(stderr, "not every client heard its whiteboard right\n");
+        return 1;
     }
     std::printf("%d clients in room %s, %d messages each\n", kClients, qPrintable(kRoom),
         kMessagesPerClient);
