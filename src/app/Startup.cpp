@@ -51,10 +51,12 @@ void showUpdateOrLogin(DataManager* dataManager, downLoadExeFile& updater, MainW
 // OpenGL. Unless told otherwise, Qt on X sets up OpenGL with the first
 // window all the same, loading the GL driver (on a machine without a GPU,
 // Mesa's software renderer): most of the time before the login window.
-void LeaveOpenGlOut()
+bool LeaveOpenGlOut()
 {
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        return false;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
 }
 
 // The design's fonts are Windows/macOS fonts; Noto Sans CJK SC gives the
@@ -92,7 +94,7 @@ void ConnectUpdater(downLoadExeFile& updater, MainWindow& window)
 
 int RunClient(int argc, char** argv)
 {
-    LeaveOpenGlOut();
+    const bool openGlLeftOut = LeaveOpenGlOut();
     RegisterResources();
     QCoreApplication::setApplicationName(QStringLiteral("NvClass"));
     const QString scaleValue = QStringLiteral("1.5");
@@ -130,6 +132,10 @@ int RunClient(int argc, char** argv)
     dataManager->DownloadServConfig();
     window.RegisterNexusObjects();
     window.InitUI();
+    // Qt chose with the first window and keeps its choice; the programs the
+    // client opens (a browser, the installer) choose for themselves.
+    if (openGlLeftOut)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
     window.LoginWidget().hide();
     emit Nexus::GetDownldManager()->GetUserISPInfo();
 
