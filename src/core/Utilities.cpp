@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -17,12 +18,19 @@ QString MachineTypeName()
     return QSysInfo::kernelType() + QStringLiteral(" PC ") + QSysInfo::currentCpuArchitecture();
 }
 
-QString ElideToWidth(const QFont& font, const QString& text, int width)
+QString ElideToWidth(const QFont& font, const QString& text, int width, qreal* shownWidth)
 {
-    const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(text) >= width)
-        return metrics.elidedText(text, Qt::ElideRight, width);
-    return text;
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(text);
+    if (qRound(advance) < width) {
+        if (shownWidth)
+            *shownWidth = advance;
+        return text;
+    }
+    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    if (shownWidth)
+        *shownWidth = metrics.horizontalAdvance(elided);
+    return elided;
 }
 
 QString NewUuidString()

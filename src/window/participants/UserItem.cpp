@@ -2,6 +2,7 @@
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
+#include "core/Utilities.h"
 #include "data/DataManager.h"
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "widgets/QtMaterialBadge.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QIcon>
 #include <QMenu>
@@ -223,20 +223,14 @@ void UserItem::LayoutNarrow()
     }
 }
 
-// The name is measured once, to elide it and to size its label: the label's
-// own size hint would lay the text out again, and laying out text is most
-// of what a row costs.
+// The label is sized from the width eliding measured: its own size hint
+// would lay the text out again, and laying out text is most of what a row
+// costs.
 void UserItem::ShowName(int available)
 {
-    const QFontMetricsF metrics(m_pName->font());
-    QString text = m_strUserName;
-    qreal advance = metrics.horizontalAdvance(text);
-    if (qRound(advance) >= available) {
-        text = QFontMetrics(m_pName->font()).elidedText(text, Qt::ElideRight, available);
-        advance = metrics.horizontalAdvance(text);
-    }
-    m_pName->setText(text);
-    m_pName->resize(qCeil(advance), m_pName->height());
+    qreal shown = 0;
+    m_pName->setText(ElideToWidth(m_pName->font(), m_strUserName, available, &shown));
+    m_pName->resize(qCeil(shown), m_pName->height());
 }
 
 void UserItem::ApplyRecord()
