@@ -45,12 +45,11 @@ void showUpdateOrLogin(DataManager* dataManager, downLoadExeFile& updater, MainW
     window.LoginWidget().ShowLoginWindow();
 }
 
-} // namespace
-
 // Every window of the client is drawn by Qt's raster engine; none uses
 // OpenGL. Unless told otherwise, Qt on X sets up OpenGL with the first
 // window all the same, loading the GL driver (on a machine without a GPU,
 // Mesa's software renderer): most of the time before the login window.
+// Qt reads the choice when it makes the first window. True when it chose.
 bool LeaveOpenGlOut()
 {
     if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
@@ -58,6 +57,8 @@ bool LeaveOpenGlOut()
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     return true;
 }
+
+} // namespace
 
 // The design's fonts are Windows/macOS fonts; Noto Sans CJK SC gives the
 // same Chinese letterforms here.

@@ -4,11 +4,6 @@
 // the top-level objects down again. Returns the event loop's exit code.
 int RunClient(int argc, char** argv);
 
-// Leaves Qt's OpenGL set-up on X out (the client draws without it), unless
-// the environment chooses one; true when it did. Before the application
-// object; Qt reads the choice when it makes the first window.
-bool LeaveOpenGlOut();
-
 // The client's font, "Microsoft YaHei UI" shown in Noto Sans CJK SC, for
 // every widget. Needs the application object.
 void ApplyClientFont();
