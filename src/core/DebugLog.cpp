@@ -149,6 +149,9 @@ QString DebugLogPath()
 bool StartFileLogging(const std::function<void(const QString&)>& cleanup)
 {
     const QString path = DebugLogPath();
+    // A first start in a fresh home has no folder yet; without it the whole
+    // first session would go unlogged.
+    PrivateFiles::MakeFolder(DebugLogFolder());
     {
         QFile probe(path);
         if (!PrivateFiles::OpenForWriting(probe, QIODevice::WriteOnly | QIODevice::Append))

@@ -1,10 +1,12 @@
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
+#include "core/PrivateFiles.h"
 #include "window/MainWindow.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -85,6 +87,13 @@ class TestDebugLog : public QObject
         return StartFileLogging([this](const QString& path) { m_window->OnLogFileCleanup(path); });
     }
 
+    // Lets a later case start file logging again in the same process.
+    static void stopLogging()
+    {
+        qInstallMessageHandler(nullptr);
+        GlobalLogFile()->close();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -98,12 +107,30 @@ private slots:
         delete m_window;
     }
 
-    void missingFolderLeavesTheProcessWithoutFileLogging()
+    // A "NvClass" that is not a folder cannot be made into one: the process
+    // goes on without file logging, and says so on the console.
+    void aFolderThatCannotBeMadeLeavesTheProcessWithoutFileLogging()
     {
+        QDir().mkpath(QFileInfo(DebugLogFolder()).path());
+        QVERIFY(PrivateFiles::MakeFile(DebugLogFolder()));
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to open log file")));
         QVERIFY(!startLogging());
         QVERIFY(!QFile::exists(DebugLogPath()));
+        QVERIFY(QFile::remove(DebugLogFolder()));
+    }
+
+    // The first start in a fresh home logs too: the folder is made (the
+    // owner's only) before the file is opened.
+    void aFreshHomeLogsFromTheFirstStart()
+    {
+        QVERIFY(!QFileInfo::exists(DebugLogFolder()));
+        QVERIFY(startLogging());
+        QCOMPARE(nvclass::test::ModeOf(DebugLogFolder()), 0700);
+        qDebug() << "first line of a fresh home";
+        QVERIFY(fileLines().join(QLatin1Char('\n')).contains(QStringLiteral("first line of a fresh home")));
+        stopLogging();
+        QFile::remove(DebugLogPath());
     }
 
     void oversizeRule_data()
