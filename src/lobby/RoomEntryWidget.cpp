@@ -87,8 +87,11 @@ void RoomEntryWidget::Form::setupUi(QFrame* card)
     roomPwdEdit->setStyleSheet(QStringLiteral(
         "border:0px;\ncolor:#aaaaaa;\nfont:16px Microsoft YaHei;\nbackground-color:#ffffff;"));
 
-    errMsgNotify = PlaceFormChild<QLineEdit>(card, "errMsgNotify", { 36, 200, 261, 15 });
-    errMsgNotify->setFixedHeight(15);
+    // A 15 px font needs a line of about 22 px: the form's 15 px line cut the
+    // lower half of every message off. The line fills the gap between the
+    // field and the button, and spans the field's width.
+    errMsgNotify = PlaceFormChild<QLineEdit>(card, "errMsgNotify", { 36, 195, 305, 26 });
+    errMsgNotify->setFixedHeight(26);
     errMsgNotify->setFocusPolicy(Qt::NoFocus);
     errMsgNotify->setStyleSheet(QStringLiteral("border:0px;\ncolor: rgb(255, 0, 0);\nfont:15px "
                                                "Microsoft YaHei;\nbackground-color:#ffffff;"));
@@ -197,10 +200,12 @@ void RoomEntryWidget::ShowMessage(const QString& text)
     ui->errMsgNotify->show();
 }
 
-// While busy the button does nothing, so no second request starts.
+// While busy the button does nothing, so no second request starts. Idle, it
+// keeps saying what it does ("进入教室"): the user is logged in already, so
+// "登录" after a failed attempt would name the wrong action.
 void RoomEntryWidget::SetBusy(bool busy)
 {
-    ui->btnLogin->setText(busy ? QStringLiteral("登录中") : QStringLiteral("登录"));
+    ui->btnLogin->setText(busy ? QStringLiteral("登录中") : QStringLiteral("进入教室"));
     disconnect(ui->btnLogin, &QPushButton::clicked, this, &RoomEntryWidget::OnUsrLogin);
     if (!busy)
         connect(ui->btnLogin, &QPushButton::clicked, this, &RoomEntryWidget::OnUsrLogin);

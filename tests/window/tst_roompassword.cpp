@@ -26,6 +26,21 @@ using nvclass::test::LogCapture;
 
 namespace {
 
+// Whether the line's red text touches its top or bottom row: a glyph that
+// reaches the edge is cut there.
+bool InkAtTheEdge(QWidget& line)
+{
+    const QImage shown = line.grab().toImage();
+    for (int y : { 0, shown.height() - 1 }) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 150)
+                return true;
+        }
+    }
+    return false;
+}
+
 const QString kRoomPasswordKey = QStringLiteral("ROOM_PASSWORD_KEY");
 
 } // namespace
@@ -126,7 +141,7 @@ class TestRoomPassword : public QObject
         QVERIFY(data()->m_strLessonId.get().isEmpty());
         QVERIFY(data()->m_strRoomId.get().isEmpty());
         QVERIFY(m_secrets->Secret(kRoomPasswordKey).isEmpty());
-        QCOMPARE(enterButton()->text(), QStringLiteral("登录"));
+        QCOMPARE(enterButton()->text(), QStringLiteral("进入教室"));
     }
 
 private slots:
@@ -284,6 +299,7 @@ private slots:
         QTest::mouseClick(enterButton(), Qt::LeftButton);
         QCOMPARE(message()->text(), shown);
         QVERIFY(message()->isVisible());
+        QVERIFY2(!InkAtTheEdge(*message()), "the message is cut at its line's edge");
         QCOMPARE(roomRequests(), requests);
         verifyNothingEntered();
     }
