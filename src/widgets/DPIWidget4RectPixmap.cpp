@@ -46,6 +46,15 @@ void DPIWidget4RectPixmap::Load(LoadFailure failure)
         qWarning() << "[ERROR]" << owner << "cannot load the image" << m_imagePath;
 }
 
+void DPIWidget4RectPixmap::DrawFitted(QPainter& painter) const
+{
+    QSizeF fitted = QSizeF(m_pixmap->size());
+    fitted.scale(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+        fitted);
+    painter.drawPixmap(target, *m_pixmap, QRectF(m_pixmap->rect()));
+}
+
 bool DPIWidget4RectPixmap::hasImage() const
 {
     return m_pixmap && !m_pixmap->isNull();
@@ -69,7 +78,10 @@ void DPIWidget4RectPixmap::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     PixmapPaint::SetRenderHints(painter);
-    PixmapPaint::DrawStretched(painter, *m_pixmap, *this);
+    if (m_keepAspect)
+        DrawFitted(painter);
+    else
+        PixmapPaint::DrawStretched(painter, *m_pixmap, *this);
     if (m_drawStylePrimitive) {
         QStyleOption option;
         option.initFrom(this);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QImage;
+class QPainter;
 class QPixmap;
 
 // A label that paints an image file stretched over the whole widget with
@@ -48,6 +49,9 @@ public:
     // When set, the style (and so a style sheet's background and border)
     // is drawn over the image.
     bool m_drawStylePrimitive = false;
+    // When set, the image keeps its shape: it is fitted into the widget and
+    // centred, instead of stretched over it.
+    bool m_keepAspect = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +63,7 @@ private:
         Quiet,
     };
     void Load(LoadFailure failure);
+    void DrawFitted(QPainter& painter) const;
 
     std::unique_ptr<QPixmap> m_pixmap;
     QString m_imagePath;

@@ -142,6 +142,24 @@ private slots:
         QVERIFY(Near(shown.pixel(int(79 * dpr), int(29 * dpr)), Qt::blue));
     }
 
+    // A tall page in a wide frame keeps its shape: centred, with the
+    // window's background left and right, never squashed to the frame.
+    void aKeptAspectFitsTheImageWhole()
+    {
+        DPIWidget4RectPixmap widget;
+        widget.m_keepAspect = true;
+        widget.setImagePath(save(Halves(QSize(20, 60)), "tall.png"));
+        widget.resize(90, 30);
+        const QImage shown = Grab(widget);
+        const qreal dpr = widget.devicePixelRatioF();
+        const auto at = [&](int x, int y) { return shown.pixel(int(x * dpr), int(y * dpr)); };
+        // The picture is 10 x 30, from x 40 to 50.
+        QVERIFY2(Near(at(2, 15), kBackground), qPrintable(Describe(at(2, 15))));
+        QVERIFY2(Near(at(87, 15), kBackground), qPrintable(Describe(at(87, 15))));
+        QVERIFY2(Near(at(42, 2), Qt::red), qPrintable(Describe(at(42, 2))));
+        QVERIFY2(Near(at(48, 28), Qt::blue), qPrintable(Describe(at(48, 28))));
+    }
+
     void emptyPathPaintsNothing()
     {
         DPIWidget4RectPixmap blank;

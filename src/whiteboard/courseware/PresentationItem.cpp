@@ -36,6 +36,8 @@ PresentationItem::PresentationItem(QWidget* parent)
     , m_pThumbnail(new DPIWidget4RectPixmap(this))
 {
     m_pThumbnail->m_drawStylePrimitive = true;
+    // A page of any shape sits whole in the 4:3 frame, not squashed into it.
+    m_pThumbnail->m_keepAspect = true;
     // Wider than any list column's thumbnail: a row keeps a small copy of
     // its page, not the whole picture.
     m_pThumbnail->setDecodeSize(QSize(200, 150));
