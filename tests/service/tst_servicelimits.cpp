@@ -3,6 +3,7 @@
 // decoded, and a client that does not read what it is sent is dropped.
 
 #include "ClassroomService.h"
+#include "HostilePictures.h"
 #include "ImageRenderer.h"
 #include "RequestLog.h"
 #include "ServiceTestKit.h"
@@ -140,6 +141,10 @@ void TestServiceLimits::chatPictureDeclaringTooManyPixelsIsRefused_data()
     QTest::newRow("at a cap of 100 x 100")
         << qint64(100 * 100) << pngOfSize(QSize(100, 100)) << true;
     QTest::newRow("no picture at all") << qint64(100 * 100) << QByteArray(5000, 'x') << true;
+    QTest::newRow("GIF of a 30000 x 30000 screen, default cap")
+        << qint64(0) << GifOnScreen(QSize(30000, 30000)) << false;
+    QTest::newRow("GIF of a 200 x 100 screen, default cap")
+        << qint64(0) << GifOnScreen(QSize(200, 100)) << true;
 }
 
 void TestServiceLimits::chatPictureDeclaringTooManyPixelsIsRefused()
