@@ -7,7 +7,20 @@ namespace nvclass::test {
 
 namespace {
 
-quint32 Crc32(const QByteArray& bytes)
+QByteArray Chunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(PngCrc(body), crc.data());
+    return chunk + crc;
+}
+
+} // namespace
+
+quint32 PngCrc(const QByteArray& bytes)
 {
     quint32 crc = 0xffffffffu;
     for (const char byte : bytes) {
@@ -17,19 +30,6 @@ quint32 Crc32(const QByteArray& bytes)
     }
     return ~crc;
 }
-
-QByteArray Chunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian(quint32(data.size()), chunk.data());
-    const QByteArray body = QByteArray(type) + data;
-    chunk += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian(Crc32(body), crc.data());
-    return chunk + crc;
-}
-
-} // namespace
 
 bool WriteBombPng(const QString& path, const QSize& size)
 {

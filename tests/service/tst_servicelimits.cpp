@@ -36,17 +36,6 @@ QByteArray pngOfSize(const QSize& size)
     return pngOf(image);
 }
 
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A tiny PNG whose header declares `size`: what a picture bomb looks like to
 // anything that reads the header first.
 QByteArray pngDeclaring(const QSize& size)
@@ -56,7 +45,7 @@ QByteArray pngDeclaring(const QSize& size)
     // 20, the chunk's CRC over type and data at 29.
     qToBigEndian(quint32(size.width()), png.data() + 16);
     qToBigEndian(quint32(size.height()), png.data() + 20);
-    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
+    qToBigEndian(PngCrc(png.mid(12, 17)), png.data() + 29);
     return png;
 }
 
