@@ -108,6 +108,31 @@ HttpClient* DownldManager::ReportingJob(int type, const QString& key) const
     return nullptr;
 }
 
+namespace {
+
+// What one file of each kind may weigh. Picture addresses come from peers:
+// an address that streams without end must not fill the disk. Courseware
+// pages keep no cap of their own (the service's documents can be large).
+qint64 ByteCap(int type)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    switch (type) {
+    case DownloadTypeCourseware:
+        return 0;
+    case DownloadTypeServerConfig:
+        return 1 * kMiB;
+    case DownloadTypeUserAvatar:
+    case DownloadTypeOwnAvatar:
+    case DownloadTypeTeacherAvatar:
+    case DownloadTypeChatThumbnail:
+        return 5 * kMiB;
+    default:
+        return 20 * kMiB;
+    }
+}
+
+} // namespace
+
 HttpClient* DownldManager::MakeJob(const DownloadElem& elem)
 {
     auto* job = new HttpClient(elem.retryTimes > 0 ? elem.retryTimes : 0, 0);
@@ -115,6 +140,7 @@ HttpClient* DownldManager::MakeJob(const DownloadElem& elem)
     job->m_url = QUrl(elem.url);
     job->relatePath = elem.relatePath;
     job->m_downloadType = elem.type;
+    job->m_dwMaxBytes = ByteCap(elem.type);
     connect(job, &HttpClient::downloadFinished, this, &DownldManager::OnDownloadFinished);
     connect(job, &HttpClient::downloadFailed, this, &DownldManager::OnDownloadFailed);
     m_queue.append(job);

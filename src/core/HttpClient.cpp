@@ -9,6 +9,7 @@
 #include "core/SafePaths.h"
 #include "core/Timings.h"
 #include "core/TrustedCertificates.h"
+#include "core/WebLink.h"
 
 #include <QDebug>
 #include <QDir>
@@ -86,6 +87,10 @@ void HttpClient::Begin(const QUrl& url, int kind)
     m_dwRequestKind = kind;
     httpCurRetryTimes = 1;
     m_dwRedirects = 0;
+    if (Refused(url, "request")) {
+        Fail();
+        return;
+    }
     MakeNewRequest();
     if (!syncFlag)
         Wait();
@@ -106,9 +111,12 @@ void HttpClient::MakeNewRequest()
         reply = m_pManager->post(request, m_body);
     }
     m_pReply = reply;
+    m_dwWritten = 0;
     connect(reply, &QNetworkReply::finished, this, &HttpClient::httpFinished);
-    if (IsDownload())
+    if (IsDownload()) {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::OnMetaData);
         connect(reply, &QNetworkReply::readyRead, this, &HttpClient::httpReadyRead);
+    }
     if (m_dwTimeOutMs > 0)
         m_timeOutTimer.start(m_dwTimeOutMs);
 }
@@ -165,10 +173,47 @@ void HttpClient::DiscardReply()
     reply->deleteLater();
 }
 
+bool HttpClient::Refused(const QUrl& url, const char* what) const
+{
+    if (WebLink::IsWebAddress(url))
+        return false;
+    qWarning() << "HttpClient refused a" << what << "to an address that is not http or https:"
+               << LoggedUrl(url);
+    return true;
+}
+
+bool HttpClient::OverCap(qint64 bytes) const
+{
+    if (m_dwMaxBytes <= 0 || bytes <= m_dwMaxBytes)
+        return false;
+    qWarning() << "HttpClient: the body of" << LoggedUrl(m_url) << "passes the cap of"
+               << m_dwMaxBytes << "bytes; the download fails";
+    return true;
+}
+
+// A declared length over the cap fails the download before its body comes.
+void HttpClient::OnMetaData()
+{
+    if (!m_pReply || !OverCap(m_pReply->header(QNetworkRequest::ContentLengthHeader).toLongLong()))
+        return;
+    DiscardReply();
+    Fail();
+}
+
+// The cap is checked before writing, so no more than the cap reaches the
+// disk, whatever the peer's address streams.
 void HttpClient::httpReadyRead()
 {
-    if (m_pFile && m_pReply)
-        m_pFile->write(m_pReply->readAll());
+    if (!m_pFile || !m_pReply)
+        return;
+    const QByteArray bytes = m_pReply->readAll();
+    m_dwWritten += bytes.size();
+    if (OverCap(m_dwWritten)) {
+        DiscardReply();
+        Fail();
+        return;
+    }
+    m_pFile->write(bytes);
 }
 
 void HttpClient::httpFinished()
@@ -183,6 +228,8 @@ void HttpClient::httpFinished()
     }
     if (IsDownload()) {
         httpReadyRead();
+        if (!m_pReply)
+            return;
         const QVariant target = m_pReply->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (target.isValid()) {
             FollowRedirect(m_url.resolved(target.toUrl()));
@@ -224,6 +271,10 @@ void HttpClient::OnAttemptFailed(QNetworkReply::NetworkError code)
 
 void HttpClient::FollowRedirect(const QUrl& target)
 {
+    if (Refused(target, "redirect")) {
+        Fail();
+        return;
+    }
     const bool downgrade
         = m_url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
     if (downgrade || ++m_dwRedirects > Timings::Instance().httpMaxRedirects) {
@@ -350,6 +401,10 @@ void HttpClient::downloadFile(const QString& url, const QString& folder, bool sy
     m_dwResultMode = ResultInFile;
     qDebug() << "downloadFile url:" << LoggedUrl(m_url) << "relatePath:" << folder
              << ",syncFlag:" << sync;
+    if (!url.isEmpty() && Refused(m_url, "download")) {
+        Fail();
+        return;
+    }
     const QString fileName = FileNameFromUrl(m_url);
     if (url.isEmpty() || fileName.isEmpty()) {
         qDebug() << (url.isEmpty() ? "HttpClient::downloadFile url is empty"
@@ -397,6 +452,10 @@ bool HttpClient::execJsonRequest(
     qDebug() << "into HttpClient::execJsonRequest,url" << RedactedUrl(url)
              << "reqBody:" << reqBody.size() << "bytes";
     method = method.toUpper();
+    if (!WebLink::IsWebAddress(QUrl(url))) {
+        qWarning() << "HttpClient::execJsonRequest refused an address that is not http or https";
+        return false;
+    }
     QNetworkAccessManager manager;
     WatchCertificateErrors(manager);
     QNetworkRequest request = plainRequest(QUrl(url));

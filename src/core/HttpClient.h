@@ -21,6 +21,10 @@ class QNetworkAccessManager;
 // caller in a local event loop (user input held back) or, for the download
 // manager's jobs (syncFlag set), returns at once and reports the end.
 //
+// Only http and https addresses are fetched, and followed on a redirect; a
+// download stops and fails once its body passes its byte cap, leaving no
+// file behind.
+//
 // Retry rule: connection-level errors (codes 1 to 99) are final; every other
 // error (HTTP 4xx/5xx and the like) is tried again up to the limit; a JSON
 // POST is never sent twice. TLS peers are always verified.
@@ -97,6 +101,8 @@ public:
     int httpRetryTimesThreshold;
     int m_dwTimeOutMs;
     int m_dwRefetchCount = 0; // times a consumer asked for the delivered file again
+    // A download whose body grows past this many bytes fails (0: no cap).
+    qint64 m_dwMaxBytes = 0;
 
 signals:
     void downloadFinished(int type, const QString& key);
@@ -106,6 +112,7 @@ private slots:
     void httpFinished();
     void httpReadyRead();
     void handleTimeOut();
+    void OnMetaData();
 
 private:
     void Begin(const QUrl& url, int kind);
@@ -124,6 +131,8 @@ private:
     void DropTargetFile();
     bool IsDownload() const;
     bool IsFinalError(QNetworkReply::NetworkError code) const;
+    bool Refused(const QUrl& url, const char* what) const;
+    bool OverCap(qint64 bytes) const;
 
     QNetworkAccessManager* m_pManager = nullptr;
     QPointer<QNetworkReply> m_pReply;
@@ -133,6 +142,7 @@ private:
     QByteArray m_contentType;
     bool m_bJson = false;
     int m_dwRedirects = 0;
+    qint64 m_dwWritten = 0; // body bytes of the current attempt
     QTimer m_timeOutTimer;
     QEventLoop* m_pEventLoop = nullptr;
 };

@@ -35,11 +35,16 @@ QUrl SitePage(Page page)
     return QUrl(ServiceHosts::WebSiteUrl() + QLatin1String(PathOf(page)), QUrl::TolerantMode);
 }
 
-bool Open(const QUrl& url)
+bool IsWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool Open(const QUrl& url)
+{
+    if (!IsWebAddress(url)) {
         qWarning() << "WebLink::Open, not a web address, not opened:" << url.toDisplayString();
         return false;
     }

@@ -18,9 +18,14 @@ enum class Page
 };
 
 QUrl SitePage(Page page);
-// Opens `url` in the system browser when it is an http or https address;
-// anything else (a local file, a program's own scheme) is refused with a
-// log line, because the site's address can be changed from outside.
+// An http or https address with a host: the only kind the client fetches
+// or hands to the browser. Addresses come from peers and the service, and
+// any other scheme (file:, data:, ftp:, a program's own) or a bare path
+// would read local files or start programs instead.
+bool IsWebAddress(const QUrl& url);
+// Opens `url` in the system browser when it is a web address (above);
+// anything else is refused with a log line. Every place that opens an
+// address from the service, a peer or the settings goes through here.
 bool Open(const QUrl& url);
 
 } // namespace WebLink

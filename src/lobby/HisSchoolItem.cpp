@@ -1,8 +1,8 @@
 #include "lobby/HisSchoolItem.h"
 
+#include "core/WebLink.h"
 #include "lobby/HisSchoolList.h"
 
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QUrl>
 
@@ -24,7 +24,7 @@ void HisSchoolItem::Fill(const LessonRow& row)
 void HisSchoolItem::OnRoomEntry()
 {
     if (m_bRecorded)
-        QDesktopServices::openUrl(QUrl(m_strRecordUrl, QUrl::TolerantMode));
+        WebLink::Open(QUrl(m_strRecordUrl, QUrl::TolerantMode));
 }
 
 void HisSchoolItem::SetupLayout(HisSchoolList* list)

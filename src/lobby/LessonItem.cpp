@@ -13,6 +13,8 @@ const char kActionStyle[]
       "QPushButton::hover{ background-color: #ff9999;border: 1px solid #ff9999;"
       "border-radius: 2px;color: rgb(255, 255, 255);font:18px Microsoft YaHei;}";
 const char kGreyText[] = "color: #666666;font:16px Microsoft YaHei;";
+constexpr int kPictureWidth = 199;
+constexpr int kPictureHeight = 150;
 
 QLabel* StyledLabel(QWidget* parent, const char* style)
 {
@@ -38,6 +40,8 @@ LessonItem::LessonItem(const QString& objectName, QWidget* parent)
     setObjectName(objectName);
     setStyleSheet(QStringLiteral("#%1{border:0px;}").arg(objectName));
     m_pPicture->setStyleSheet(QStringLiteral("border:1px solid #e5e5e5; border-radius:2px;"));
+    // The lesson's picture is read no larger than it is shown.
+    m_pPicture->setDecodeSize(QSize(kPictureWidth, kPictureHeight));
     m_pTag->setStyleSheet(QStringLiteral(
         "QPushButton{background-color:#f2f2f2; border:6px solid #f2f2f2;border-radius: 12px;"
         "color: #666666;font:13px Microsoft YaHei;}"));
@@ -82,7 +86,7 @@ void LessonItem::LayoutCommon(int width, const QRect& timeGeometry)
 {
     resize(width, kHeight);
     move(0, 0);
-    m_pPicture->setGeometry(10, 12, 199, 150);
+    m_pPicture->setGeometry(10, 12, kPictureWidth, kPictureHeight);
     m_pTime->setGeometry(timeGeometry);
     m_pTimeCaption->setGeometry(227, 103, 44, 20);
     m_pTimeCaption->setText(QStringLiteral("时间: "));

@@ -7,6 +7,7 @@
 #include "core/MultipartBody.h"
 #include "core/ProfileSettings.h"
 #include "core/ServiceHosts.h"
+#include "core/WebLink.h"
 #include "data/DataManager.h"
 #include "data/NetworkTest.h"
 #include "lobby/ProxyDialog.h"
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -75,7 +75,7 @@ void OpenWebPage(const QString& path, const QString& query = QString())
     QUrl url(ServiceHosts::WebSiteUrl() + path, QUrl::TolerantMode);
     if (!query.isEmpty())
         url.setQuery(query);
-    QDesktopServices::openUrl(url);
+    WebLink::Open(url);
 }
 
 // The login form's children have fixed sizes; its buttons and the node

@@ -3,6 +3,7 @@
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/ProfileSettings.h"
+#include "core/WebLink.h"
 #include "data/DataManager.h"
 #include "lobby/LessonRow.h"
 #include "lobby/SchoolItem.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -644,7 +644,7 @@ void SchoolEntryWidget::StyleMenuButtons()
 
 void SchoolEntryWidget::OpenSchoolPage(const char* path) const
 {
-    QDesktopServices::openUrl(SchoolWebLink::Resolve(
+    WebLink::Open(SchoolWebLink::Resolve(
         SchoolWebLink::Template(QString::fromLatin1(path)), m_strSchoolProfile));
 }
 

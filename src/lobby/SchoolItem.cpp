@@ -1,13 +1,13 @@
 #include "lobby/SchoolItem.h"
 
 #include "app/Nexus.h"
+#include "core/WebLink.h"
 #include "data/DataManager.h"
 #include "lobby/SchoolEntryWidget.h"
 #include "lobby/SchoolList.h"
 #include "lobby/SchoolWebLink.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -85,7 +85,7 @@ void SchoolItem::OnRoomEntry()
 void SchoolItem::OnRoomDetails()
 {
     auto* lobby = qobject_cast<SchoolEntryWidget*>(Nexus::GetPane(Nexus::Pane::SchoolEntryWidget));
-    QDesktopServices::openUrl(SchoolWebLink::Resolve(
+    WebLink::Open(SchoolWebLink::Resolve(
         m_strDetailsUrl, lobby ? lobby->SchoolProfile() : QString(), SessionId()));
 }
 

@@ -9,12 +9,11 @@
 #include "data/DataManager.h"
 #include "widgets/DPIWidget4RoundPixmap.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/PixmapPaint.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -138,16 +137,12 @@ void TeacherInfo::OnDownloadFinished()
     if (!dataManager)
         return;
     const QString path = dataManager->m_strTeacherAvatar;
-    QPixmap avatar;
-    if (!QPixmapCache::find(path, &avatar) && avatar.load(path))
-        QPixmapCache::insert(path, avatar);
-    if (!avatar.isNull()) {
+    if (PixmapPaint::IsReadable(path)) {
         m_pAvatar->setImagePath(path);
         if (!isHidden())
             m_pAvatar->update();
         return;
     }
-    QPixmapCache::remove(path);
     const QString teacher = dataManager->m_strTeacherId;
     if (teacher != m_strRetriedTeacher) {
         m_strRetriedTeacher = teacher;

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QPixmap>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -77,4 +78,19 @@ void BackgroundImageReader::Read(const QString& key, const QString& path, QSize 
         done(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(g_readPool(), m_fnDecode, path, bound));
+}
+
+void BackgroundImageReader::ReadPixmap(
+    const QString& key, const QString& path, QSize bound, const char* owner, PixmapDone done)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':'))) {
+        Cancel(key);
+        done(*PixmapPaint::Load(path, owner));
+        return;
+    }
+    Read(key, path, bound, [path, owner, done](const QImage& image) {
+        if (image.isNull())
+            qWarning() << "[ERROR]" << owner << "cannot load the image" << path;
+        done(QPixmap::fromImage(image));
+    });
 }

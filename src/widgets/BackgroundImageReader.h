@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QPixmap;
 template <typename T> class QFutureWatcher;
 
 // Reads pictures off the GUI thread: each read runs on the readers' thread
@@ -33,6 +34,13 @@ public:
     // a test gives another.
     void SetDecode(Decode decode);
     void Read(const QString& key, const QString& path, QSize bound, Done done);
+    // A widget's own picture: compiled-in pictures (and an empty path) are
+    // ours and come at once; any other file may have come from a peer and
+    // is read as Read does. The picture goes to `done`, null when the file
+    // cannot be read, which is logged naming `owner`.
+    using PixmapDone = std::function<void(const QPixmap& pixmap)>;
+    void ReadPixmap(
+        const QString& key, const QString& path, QSize bound, const char* owner, PixmapDone done);
     // Drops the result of the read under `key`, if one runs.
     void Cancel(const QString& key);
 

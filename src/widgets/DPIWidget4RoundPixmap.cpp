@@ -7,6 +7,7 @@
 
 DPIWidget4RoundPixmap::DPIWidget4RoundPixmap(QWidget* parent)
     : QLabel(parent)
+    , m_pixmap(std::make_unique<QPixmap>())
 { }
 
 DPIWidget4RoundPixmap::~DPIWidget4RoundPixmap() = default;
@@ -14,7 +15,11 @@ DPIWidget4RoundPixmap::~DPIWidget4RoundPixmap() = default;
 void DPIWidget4RoundPixmap::setImagePath(const QString& path)
 {
     m_imagePath = path;
-    m_pixmap = PixmapPaint::Load(path, "DPIWidget4RoundPixmap");
+    m_reader.ReadPixmap(QStringLiteral("avatar"), path, PixmapPaint::DecodeBound(*this),
+        "DPIWidget4RoundPixmap", [this](const QPixmap& pixmap) {
+            *m_pixmap = pixmap;
+            update();
+        });
 }
 
 void DPIWidget4RoundPixmap::paintEvent(QPaintEvent*)

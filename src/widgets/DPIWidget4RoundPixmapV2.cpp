@@ -18,6 +18,7 @@ constexpr float kBlurSigma = 2.0f;
 
 DPIWidget4RoundPixmapV2::DPIWidget4RoundPixmapV2(QWidget* parent)
     : QLabel(parent)
+    , m_pixmap(std::make_unique<QPixmap>())
 { }
 
 DPIWidget4RoundPixmapV2::~DPIWidget4RoundPixmapV2() = default;
@@ -27,9 +28,13 @@ void DPIWidget4RoundPixmapV2::setImagePath(const QString& path)
     qDebug() << "into DPIWidget4RoundPixmapV2 path is :" << path
              << ",isPixmapBlur:" << m_isPixmapBlur;
     m_imagePath = path;
-    m_pixmap = PixmapPaint::Load(path, "DPIWidget4RoundPixmapV2");
-    m_blurPixmap.reset();
-    rebuildBlurPixmap();
+    m_reader.ReadPixmap(QStringLiteral("avatar"), path, PixmapPaint::DecodeBound(*this),
+        "DPIWidget4RoundPixmapV2", [this](const QPixmap& pixmap) {
+            *m_pixmap = pixmap;
+            m_blurPixmap.reset();
+            rebuildBlurPixmap();
+            update();
+        });
 }
 
 void DPIWidget4RoundPixmapV2::setPixmapBlur(bool on)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "widgets/BackgroundImageReader.h"
+
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 #include <memory>
 
-class QPixmap;
 
 // The participant avatar: an image clipped to the ellipse inscribed in the
 // widget, with a darkened mode (the avatar blurred under a dark veil) for
@@ -17,10 +19,13 @@ public:
     explicit DPIWidget4RoundPixmapV2(QWidget* parent = nullptr);
     ~DPIWidget4RoundPixmapV2() override;
 
-    // Drops the darkened image; while the mode is on, it is rebuilt at once
-    // from the new file.
+    // Drops the darkened image once the new file is read (off the GUI
+    // thread, no larger than the widget); while the mode is on, it is then
+    // rebuilt from it.
     void setImagePath(const QString& path);
     QString imagePath() const { return m_imagePath; }
+    // True once the picture of the path has been read.
+    bool hasImage() const { return !m_pixmap->isNull(); }
 
     // Switching on builds the darkened image (once per path) and repaints.
     // Switching off keeps it for the next switch on and shows the plain
@@ -38,4 +43,5 @@ private:
     QString m_imagePath;
     std::unique_ptr<QPixmap> m_blurPixmap;
     std::unique_ptr<QPixmap> m_pixmap;
+    BackgroundImageReader m_reader;
 };

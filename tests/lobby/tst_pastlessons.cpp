@@ -82,6 +82,10 @@ class TestPastLessons : public QObject
 
     static DataManager& data() { return *Nexus::GetDataManager(); }
 
+    // Every scheme a replay address might name goes to the recorder, never
+    // to a real program.
+    static constexpr const char* kSchemes[] = { "http", "https", "file", "ftp", "smb" };
+
     static SchoolInfoPtr lesson(int number, qint64 startTm, bool recorded)
     {
         auto record = SchoolInfoPtr::create();
@@ -162,7 +166,7 @@ private slots:
     {
         RegisterResources();
         SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/pastlessons.ini"));
-        for (const char* scheme : { "http", "https" })
+        for (const char* scheme : kSchemes)
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_browser, "open");
         Nexus::Instance()->Starting(); // threads not started: requests stay queued here
         Nexus::GetProfile()->m_strScaleLabel = QStringLiteral("x1.5");
@@ -173,7 +177,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (const char* scheme : { "http", "https" })
+        for (const char* scheme : kSchemes)
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
         Nexus::ReleaseInstance();
     }
@@ -185,6 +189,32 @@ private slots:
     }
 
     // ---- Rows ----
+
+    // The replay's address comes from the service: the browser gets it only
+    // when it is a web address.
+    void theReplayOpensOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://record.example/7.mp4" << true;
+        QTest::newRow("http") << "http://record.example/7.mp4" << true;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("a program") << "/usr/bin/xterm" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/7.mp4" << false;
+        QTest::newRow("a share") << "smb://127.0.0.1/share/7.mp4" << false;
+    }
+
+    void theReplayOpensOnlyWebAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        const SchoolInfoPtr record = lesson(7, daysAgo(3), true);
+        record->recordUrl = address;
+        HisSchoolItem row;
+        row.Fill(LessonRow::Past(*record, QDateTime::currentDateTime()));
+        row.OnRoomEntry();
+        QCOMPARE(m_browser.opened, opened ? QList<QUrl> { QUrl(address) } : QList<QUrl>());
+    }
 
     void rowShowsTheLessonAndItsReplay_data()
     {

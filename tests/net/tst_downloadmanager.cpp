@@ -5,6 +5,7 @@
 #include "core/DownldManager.h"
 #include "core/Timings.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -204,6 +205,36 @@ private slots:
         emit m_manager->download(present);
         QTRY_COMPARE(ready.size(), 2);
         QCOMPARE(requestedPaths(), QStringList({ "/static/page/page-p2.png" }));
+    }
+
+    // A picture's address may stream without end: each kind of picture
+    // stops at its cap and is reported failed, with no file left behind.
+    void anEndlessPictureFailsAtItsCap_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("chat thumbnail") << int(DownloadTypeChatThumbnail);
+        QTest::newRow("chat picture") << int(DownloadTypeChatImage);
+        QTest::newRow("avatar") << int(DownloadTypeUserAvatar);
+    }
+
+    void anEndlessPictureFailsAtItsCap()
+    {
+        QFETCH(int, type);
+        const QString path = QStringLiteral("/static/chat/chat-endless%1-slide.png").arg(type);
+        HttpFault endless;
+        endless.kind = HttpFault::Kind::Stream;
+        endless.chunkBytes = 256 * 1024;
+        endless.intervalMs = 0;
+        m_service->httpFaults().set(path, endless);
+        QSignalSpy failed(m_manager, &DownldManager::FileFailed);
+        const DownloadElem picture = elem(path, QStringLiteral("endless"), type);
+        emit m_manager->download(picture);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
+        QCOMPARE(failed.first(), QVariantList({ type, QStringLiteral("endless") }));
+        QCOMPARE(QDir(picture.relatePath)
+                     .entryList({ QStringLiteral("chat-endless*") },
+                         QDir::Files | QDir::Hidden | QDir::System),
+            QStringList());
     }
 
     void anUnreadableFileIsFetchedAgainWithinALimit()

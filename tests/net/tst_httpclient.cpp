@@ -267,6 +267,82 @@ private slots:
         QCOMPARE(requestsTo(QStringLiteral("/static/avatar/teacher-3101.png")), 1);
     }
 
+    // Picture addresses come from peers: only http and https are fetched,
+    // and a redirect to any other scheme is not followed. The download fails
+    // through its failure report and nothing reaches the folder.
+    void onlyWebAddressesAreFetched_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("redirectTo"); // empty: no redirect
+        QTest::newRow("a local file") << "file:///etc/passwd" << QString();
+        QTest::newRow("a bare path") << "/proc/self/environ" << QString();
+        QTest::newRow("a device") << "/dev/zero" << QString();
+        QTest::newRow("data") << "data:text/plain;base64,c2VjcmV0" << QString();
+        QTest::newRow("ftp") << "ftp://127.0.0.1:1/passwd" << QString();
+        QTest::newRow("redirect to a local file")
+            << url(QStringLiteral("/static/chat/chat-r1-slide.png")) << "file:///etc/passwd";
+        QTest::newRow("redirect to data")
+            << url(QStringLiteral("/static/chat/chat-r2-slide.png")) << "data:text/plain,c2VjcmV0";
+        QTest::newRow("redirect to ftp")
+            << url(QStringLiteral("/static/chat/chat-r3-slide.png")) << "ftp://127.0.0.1:1/passwd";
+    }
+
+    void onlyWebAddressesAreFetched()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, redirectTo);
+        if (!redirectTo.isEmpty()) {
+            HttpFault fault;
+            fault.kind = HttpFault::Kind::Redirect;
+            fault.status = 302;
+            fault.location = redirectTo;
+            m_service->httpFaults().set(QUrl(address).path(), fault);
+        }
+        const QString folder
+            = m_dir.filePath(QStringLiteral("schemes/") + QString::number(qHash(address)));
+        HttpClient client;
+        client.m_strKey = QStringLiteral("picture");
+        QSignalSpy failed(&client, &HttpClient::downloadFailed);
+        QSignalSpy finished(&client, &HttpClient::downloadFinished);
+        client.downloadFile(address, folder, false);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        QCOMPARE(requestsTo(QUrl(address).path()), redirectTo.isEmpty() ? 0 : 1);
+    }
+
+    // A download stops once its body passes its cap, whether the length is
+    // declared (it fails before the body) or the body has no end (it fails
+    // at the cap, never writing past it); the partial file goes.
+    void aBodyPastTheCapFails_data()
+    {
+        QTest::addColumn<qint64>("streamBytes");
+        QTest::newRow("no length, no end") << qint64(0);
+        QTest::newRow("1 GiB declared") << qint64(1) * 1024 * 1024 * 1024;
+    }
+
+    void aBodyPastTheCapFails()
+    {
+        QFETCH(qint64, streamBytes);
+        const QString path = QStringLiteral("/static/chat/chat-stream-slide.png");
+        HttpFault fault;
+        fault.kind = HttpFault::Kind::Stream;
+        fault.chunkBytes = 64 * 1024;
+        fault.intervalMs = 0;
+        fault.streamBytes = streamBytes;
+        m_service->httpFaults().set(path, fault);
+        const QString folder = m_dir.filePath(QStringLiteral("capped-%1").arg(streamBytes));
+        nvclass::test::LogCapture log;
+        HttpClient client;
+        client.m_strKey = QStringLiteral("stream");
+        client.m_dwMaxBytes = 1024 * 1024;
+        QSignalSpy failed(&client, &HttpClient::downloadFailed);
+        client.downloadFile(url(path), folder, false);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(log.contains(QStringLiteral("passes the cap of 1048576 bytes")));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
     // Clients sharing a cache folder take a file that exists for a whole one,
     // and so does this client after a crash: the name shows nothing while the
     // body is on its way, only a whole body ever takes it, and an ending

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 
 using namespace nvclass::service;
 using namespace nvclass::test;
@@ -26,6 +27,8 @@ private slots:
     void malformedMessagesReachNobody_data();
     void malformedMessagesReachNobody();
     void malformedMessagesAreLoggedOncePerSender();
+    void pictureAddressesAreTheServicesOwn_data();
+    void pictureAddressesAreTheServicesOwn();
     void unknownWebSocketPathIsRefused();
     void brokenRequestBodiesAreRefused_data();
     void brokenRequestBodiesAreRefused();
@@ -101,8 +104,11 @@ void TestBadInput::malformedMessagesReachNobody_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QJsonObject>("data");
     QTest::addColumn<bool>("relayed");
-    const QByteArray picture = R"("slideUrl":"http://h/s.png","normalUrl":"http://h/n.png",)"
-                               R"("timestamp":1700000000000)";
+    const QByteArray picture = QStringLiteral(R"("slideUrl":"%1","normalUrl":"%2",)"
+                                              R"("timestamp":1700000000000)")
+                                   .arg(m_service->urls().chatImage("i", "slide", "png"),
+                                       m_service->urls().chatImage("i", "normal", "png"))
+                                   .toUtf8();
     QTest::newRow("chat content a number") << 385 << object(R"({"content":42})") << false;
     QTest::newRow("chat without content") << 385 << object(R"({"type":"public"})") << false;
     QTest::newRow("chat time an object")
@@ -152,6 +158,53 @@ void TestBadInput::malformedMessagesReachNobody_data()
         << 385 << object(R"({"content":"x","timestamp":"1700000000000"})") << true;
     QTest::newRow("picture without sizes") << 386 << object("{\"content\":{" + picture + "}}")
                                            << true;
+}
+
+// Every client fetches the addresses of a chat picture, and so does everyone
+// who enters later, from the history: only the service's own chat pictures
+// pass. The honest form (the addresses of the upload's 421) goes through.
+void TestBadInput::pictureAddressesAreTheServicesOwn_data()
+{
+    QTest::addColumn<QString>("slideUrl");
+    QTest::addColumn<QString>("mediumUrl");
+    QTest::addColumn<bool>("relayed");
+    const ServiceUrls& urls = m_service->urls();
+    const QString slide = urls.chatImage("i", "slide", "png");
+    QTest::newRow("the upload's own") << slide << urls.chatImage("i", "medium", "png") << true;
+    QTest::newRow("without a medium size") << slide << QString() << true;
+    QTest::newRow("a local file") << "file:///etc/passwd" << QString() << false;
+    QTest::newRow("a bare path") << "/proc/self/environ" << QString() << false;
+    QTest::newRow("a device") << "/dev/zero" << QString() << false;
+    QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << QString() << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/s.png" << QString() << false;
+    QTest::newRow("another host") << "http://h/static/chat/chat-i-slide.png" << QString() << false;
+    QTest::newRow("another port of this host")
+        << QString(slide).replace(QUrl(slide).authority(), "127.0.0.1:1") << QString() << false;
+    QTest::newRow("the test controls' log")
+        << urls.http("/_control/log") << QString() << false;
+    QTest::newRow("a lesson picture, not a chat one")
+        << urls.lessonPicture("s1") << QString() << false;
+    QTest::newRow("a medium size elsewhere") << slide << "file:///dev/urandom" << false;
+    QTest::newRow("with a query") << slide + "?x=1" << QString() << false;
+}
+
+void TestBadInput::pictureAddressesAreTheServicesOwn()
+{
+    QFETCH(QString, slideUrl);
+    QFETCH(QString, mediumUrl);
+    QFETCH(bool, relayed);
+    QJsonObject content { { "imageId", "i" }, { "slideUrl", slideUrl },
+        { "normalUrl", m_service->urls().chatImage("i", "normal", "png") },
+        { "slideSize", "160x120" }, { "timestamp", 1700000000000.0 } };
+    if (!mediumUrl.isEmpty())
+        content.insert("mediumUrl", mediumUrl);
+    const QJsonObject before = roomState(m_teacher);
+    const int earlier = m_teacher.socket->received(386).size();
+    m_student.send(386, false, { { "content", content } });
+    QVERIFY(barrier(m_student, { &m_teacher }));
+    QCOMPARE(m_teacher.socket->received(386).size() - earlier, relayed ? 1 : 0);
+    if (!relayed)
+        QCOMPARE(roomState(m_teacher), before);
 }
 
 void TestBadInput::malformedMessagesReachNobody()

@@ -34,6 +34,9 @@ void TestChatHistory::initTestCase()
 
 void TestChatHistory::historyKeepsTextsPicturesAndLikes()
 {
+    const auto address = [this](const char* size) {
+        return m_service->urls().chatImage("i1", size, "png");
+    };
     const RoomMember teacher = enterRoom(*m_service, "2101", "r10001");
     const RoomMember student = enterRoom(*m_service, "2102", "r10001");
     teacher.send(385, false,
@@ -44,9 +47,9 @@ void TestChatHistory::historyKeepsTextsPicturesAndLikes()
             QJsonObject { { "roomId", "r10001" }, { "operatorUserName", "小明" },
                 { "sourceId", "2102" }, { "type", "public" },
                 { "content",
-                    QJsonObject { { "imageId", "i1" }, { "slideUrl", "http://h/s.png" },
-                        { "slideSize", "160x120" }, { "mediumUrl", "http://h/m.png" },
-                        { "normalUrl", "http://h/n.png" }, { "timestamp", 1700000000000.0 },
+                    QJsonObject { { "imageId", "i1" }, { "slideUrl", address("slide") },
+                        { "slideSize", "160x120" }, { "mediumUrl", address("medium") },
+                        { "normalUrl", address("normal") }, { "timestamp", 1700000000000.0 },
                         { "roomId", "r10001" } } } } } });
     student.send(99, true, { { "likedUserId", "3101" }, { "message", "老师辛苦了，给个赞" } });
     QVERIFY(!teacher.socket->take(386).isEmpty());
@@ -65,8 +68,7 @@ void TestChatHistory::historyKeepsTextsPicturesAndLikes()
     QCOMPARE(text.value("sourceId").toString(), QStringLiteral("2101"));
     const QJsonObject picture = history.at(history.size() - 2).toObject();
     QCOMPARE(picture.value("messageType").toInt(), 386);
-    QCOMPARE(picture.value("content").toObject().value("slideUrl").toString(),
-        QStringLiteral("http://h/s.png"));
+    QCOMPARE(picture.value("content").toObject().value("slideUrl").toString(), address("slide"));
     QCOMPARE(picture.value("content").toObject().value("slideSize").toString(),
         QStringLiteral("160x120"));
     QCOMPARE(picture.value("timestamp").toDouble(), 1700000000000.0);

@@ -38,6 +38,7 @@ private:
 
     void startService();
     const RoomMember& member(const QString& userId) const;
+    QJsonObject withOwnAddresses(QJsonObject data) const;
     int privilegeOf(const QString& userId);
     void setRight(const QString& userId, const QString& right, bool enabled);
 
@@ -244,8 +245,11 @@ void TestClassroomAuthority::commandsOverOthersNeedTheTeachingRole()
 
 namespace {
 
-const QJsonObject kPicture { { "imageId", "i1" }, { "slideUrl", "http://h/s.png" },
-    { "normalUrl", "http://h/n.png" }, { "slideSize", "160x120" },
+// "{base}" stands for the service's own address, which changes when the
+// service is started again.
+const QJsonObject kPicture { { "imageId", "i1" },
+    { "slideUrl", "{base}/static/chat/chat-i1-slide.png" },
+    { "normalUrl", "{base}/static/chat/chat-i1-normal.png" }, { "slideSize", "160x120" },
     { "timestamp", 1700000000000.0 } };
 
 // Row data names pages and boards of the row's own room as "{room}-p1".
@@ -259,6 +263,18 @@ QJsonObject inRoom(QJsonObject data, const QString& roomId)
 }
 
 } // namespace
+
+QJsonObject TestClassroomAuthority::withOwnAddresses(QJsonObject data) const
+{
+    QJsonObject content = data.value("content").toObject();
+    for (auto it = content.begin(); it != content.end(); ++it) {
+        if (it->isString())
+            *it = it->toString().replace(QLatin1String("{base}"), m_service->urls().httpBase());
+    }
+    if (!content.isEmpty())
+        data.insert("content", content);
+    return data;
+}
 
 // The chat shows a message under the name and id it carries, and a client
 // drops what carries its own id as its echo: a student writing the teacher's
@@ -285,7 +301,7 @@ void TestClassroomAuthority::chatSpeaksWithTheSendersOwnIdentity()
 {
     QFETCH(int, type);
     QFETCH(QJsonObject, data);
-    QJsonObject forged = m_student.message(type, false, data);
+    QJsonObject forged = m_student.message(type, false, withOwnAddresses(data));
     QJsonObject forgedData = forged.value("data").toObject();
     forgedData.insert("operatorId", m_teacher.userId);
     forged.insert("data", forgedData);
@@ -388,7 +404,7 @@ void TestClassroomAuthority::boardPageAndChatCommandsNeedTheirRights()
     QVERIFY(barrier(m_teacher, { &m_teacher, &m_student, &m_auditor }));
     const QJsonObject before = roomState(m_auditor);
 
-    from.send(type, false, inRoom(data, roomId));
+    from.send(type, false, withOwnAddresses(inRoom(data, roomId)));
     QVERIFY(barrier(from, { &m_teacher, &m_student, &m_auditor }));
     for (const RoomMember* receiver : { &m_teacher, &m_student, &m_auditor })
         QCOMPARE(receiver->socket->received(type).size() - (type == 321), carriedOut ? 1 : 0);

@@ -3,6 +3,7 @@
 // decoded, and a client that does not read what it is sent is dropped.
 
 #include "ClassroomService.h"
+#include "HostilePictures.h"
 #include "ImageRenderer.h"
 #include "RequestLog.h"
 #include "ServiceTestKit.h"
@@ -35,17 +36,6 @@ QByteArray pngOfSize(const QSize& size)
     return pngOf(image);
 }
 
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A tiny PNG whose header declares `size`: what a picture bomb looks like to
 // anything that reads the header first.
 QByteArray pngDeclaring(const QSize& size)
@@ -55,7 +45,7 @@ QByteArray pngDeclaring(const QSize& size)
     // 20, the chunk's CRC over type and data at 29.
     qToBigEndian(quint32(size.width()), png.data() + 16);
     qToBigEndian(quint32(size.height()), png.data() + 20);
-    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
+    qToBigEndian(PngCrc(png.mid(12, 17)), png.data() + 29);
     return png;
 }
 
@@ -140,6 +130,10 @@ void TestServiceLimits::chatPictureDeclaringTooManyPixelsIsRefused_data()
     QTest::newRow("at a cap of 100 x 100")
         << qint64(100 * 100) << pngOfSize(QSize(100, 100)) << true;
     QTest::newRow("no picture at all") << qint64(100 * 100) << QByteArray(5000, 'x') << true;
+    QTest::newRow("GIF of a 30000 x 30000 screen, default cap")
+        << qint64(0) << GifOnScreen(QSize(30000, 30000)) << false;
+    QTest::newRow("GIF of a 200 x 100 screen, default cap")
+        << qint64(0) << GifOnScreen(QSize(200, 100)) << true;
 }
 
 void TestServiceLimits::chatPictureDeclaringTooManyPixelsIsRefused()

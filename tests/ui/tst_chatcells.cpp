@@ -1,8 +1,10 @@
 #include "ChatRows.h"
+#include "HostilePictures.h"
 #include "TestEnv.h"
 #include "UrlRecorder.h"
 
 #include "core/Resources.h"
+#include "ui/chatArea/ChatMessage.h"
 #include "ui/chatArea/ChatRichText.h"
 #include "ui/chatArea/ChatShownText.h"
 #include "ui/chatArea/TextDocumentPool.h"
@@ -492,10 +494,66 @@ private slots:
         square.fill(Qt::red);
         QVERIFY(square.save(path));
         Image cell(QSize(120, 80), path);
+        QTRY_VERIFY(!cell.pictureSize().isEmpty());
         const QImage image = Render(&cell);
         QCOMPARE(image.size(), QSize(120, 80));
         for (const QPoint corner : { QPoint(1, 1), QPoint(118, 1), QPoint(1, 78), QPoint(118, 78) })
             QCOMPARE(image.pixelColor(corner), QColor(Qt::red));
+    }
+
+    // A picture file may have come from a peer's address: it is read off the
+    // GUI thread (nothing is decoded while the cell is made), no larger than
+    // its cell shows it, and one that is no picture or declares more pixels
+    // than the budget shows the failure picture.
+    void aPictureIsReadAwayAndNoLargerThanShown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("received");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("own photo") << "photo" << false << false;
+        QTest::newRow("received photo") << "photo" << true << false;
+        QTest::newRow("received bomb PNG") << "bomb png" << true << true;
+        QTest::newRow("own bomb PNG") << "bomb png" << false << true;
+        QTest::newRow("received bomb GIF") << "bomb gif" << true << true;
+        QTest::newRow("received text") << "text" << true << true;
+    }
+
+    void aPictureIsReadAwayAndNoLargerThanShown()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, received);
+        QFETCH(bool, broken);
+        const QString path = nvclass::test::TestHome() + QLatin1Char('/')
+            + QString(kind).replace(QLatin1Char(' '), QLatin1Char('-'));
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            if (kind == QLatin1String("photo")) {
+                QImage photo(2000, 1500, QImage::Format_RGB32);
+                photo.fill(Qt::darkGreen);
+                QVERIFY(photo.save(path, "PNG"));
+            } else if (kind == QLatin1String("bomb png")) {
+                QVERIFY(nvclass::test::WriteBombPng(path, QSize(30000, 30000)));
+            } else {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(kind == QLatin1String("bomb gif")
+                        ? nvclass::test::GifOnScreen(QSize(30000, 30000))
+                        : QByteArray("not a picture"));
+            }
+        }
+        const QSize shown(120, 90);
+        Image cell(shown, received ? QString::fromLatin1(ChatMessage::kPlaceholder) : path);
+        if (received) {
+            cell.setThumbnailPath(path);
+            cell.showDownloadedPicture();
+        }
+        QVERIFY(received || cell.pictureSize().isEmpty());
+        QVERIFY(!cell.isBroken());
+        if (broken) {
+            QTRY_VERIFY(cell.isBroken());
+            return;
+        }
+        const QSize bound = shown * qApp->devicePixelRatio();
+        QTRY_COMPARE(cell.pictureSize(), bound);
     }
 
     void pressingAPictureOpensItsFile_data()

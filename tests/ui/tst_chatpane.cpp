@@ -521,6 +521,48 @@ private slots:
         QTRY_VERIFY(Reddish());
     }
 
+    // A picture's addresses come from its sender: only web addresses are
+    // handed to the download manager; any other is not fetched at all and
+    // the row shows the failure picture at once.
+    void onlyWebAddressesAreFetched_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("http") << "http://127.0.0.1:9/static/chat/chat-1-slide.png" << true;
+        QTest::newRow("https") << "https://127.0.0.1:9/chat-1-slide.png" << true;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("a bare path") << "/proc/self/environ" << false;
+        QTest::newRow("a device") << "/dev/urandom" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/chat-1-slide.png" << false;
+    }
+
+    void onlyWebAddressesAreFetched()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fetched);
+        enterAs(RoleTeacher, 16);
+        QSignalSpy requests(Nexus::GetDownldManager(), &DownldManager::download);
+        chatImageStruct picture = Picture(QStringLiteral("小红"), at(10, 0, 0), 2103);
+        picture.m_strSlideUrl = address;
+        picture.m_strNormalUrl = QString(address).replace(QLatin1String("slide"), QLatin1String("normal"));
+        emit chat().ShowChatImageMsg(QVariant::fromValue(picture));
+        QCoreApplication::processEvents();
+        QCOMPARE(requests.size(), fetched ? 2 : 0);
+        const Image* image = nullptr;
+        ChatLog* log = chat().m_chatLog;
+        for (int i = 0; i < log->lineCount(); ++i) {
+            for (int column = 0; column < log->lineAt(i)->columnCount(); ++column) {
+                if (auto* cell = dynamic_cast<Image*>(log->lineAt(i)->cellAt(column)))
+                    image = cell;
+            }
+        }
+        QVERIFY(image);
+        // A fetched one shows once its download ends, which is not awaited.
+        if (!fetched)
+            QVERIFY(image->isBroken());
+    }
+
     void theEmojiButtonTogglesThePopupAboveIt()
     {
         enterAs(RoleStudent, 16);

@@ -1,3 +1,4 @@
+#include "HostilePictures.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 
@@ -6,6 +7,7 @@
 #include "widgets/DPIWidget4RoundPixmap.h"
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "widgets/PaintedCard.h"
+#include "widgets/PixmapPaint.h"
 
 #include <QDir>
 #include <QPainter>
@@ -229,6 +231,7 @@ private slots:
         widget.resize(40, 40);
         const QImage blank = Grab(widget);
         widget.setImagePath(save(Solid(QSize(16, 16), Qt::red), "round.png"));
+        QTRY_VERIFY(widget.hasImage()); // read off the GUI thread
         const QImage shown = Grab(widget);
         const qreal dpr = widget.devicePixelRatioF();
         QVERIFY(Near(shown.pixel(int(20 * dpr), int(20 * dpr)), Qt::red));
@@ -236,8 +239,9 @@ private slots:
         QVERIFY(Near(shown.pixel(int(2 * dpr), int(2 * dpr)), kBackground));
         QVERIFY(Near(shown.pixel(int(38 * dpr), int(37 * dpr)), kBackground));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot load")));
+        nvclass::test::LogCapture log;
         widget.setImagePath(m_dir + QStringLiteral("/none.png"));
+        QTRY_VERIFY(log.contains(QStringLiteral("cannot load")));
         QCOMPARE(Grab(widget), blank);
     }
 
@@ -248,6 +252,7 @@ private slots:
         DPIWidget4RoundPixmapV2 avatar;
         avatar.resize(40, 40);
         avatar.setImagePath(save(Solid(QSize(30, 30), QColor(0, 200, 0)), "avatar.png"));
+        QTRY_VERIFY(avatar.hasImage());
         const int mid = int(20 * avatar.devicePixelRatioF());
         QVERIFY(Near(Grab(avatar).pixel(mid, mid), QColor(0, 200, 0)));
 
@@ -271,6 +276,7 @@ private slots:
         const int mid = int(20 * avatar.devicePixelRatioF());
         const QString path = save(Solid(QSize(30, 30), QColor(0, 0, 255)), "face.png");
         avatar.setImagePath(path);
+        QTRY_VERIFY(avatar.hasImage());
         avatar.setPixmapBlur(true);
         avatar.setPixmapBlur(true);
         avatar.setPixmapBlur(false);
@@ -280,7 +286,7 @@ private slots:
         QVERIFY(Near(Grab(avatar).pixel(mid, mid), QColor(0, 0, 105), 2));
 
         avatar.setImagePath(path);
-        QVERIFY(Near(Grab(avatar).pixel(mid, mid), QColor(105, 0, 0), 2));
+        QTRY_VERIFY(Near(Grab(avatar).pixel(mid, mid), QColor(105, 0, 0), 2));
     }
 
     // The avatar under the veil is blurred: a sharp edge turns into a ramp.
@@ -289,6 +295,7 @@ private slots:
         DPIWidget4RoundPixmapV2 avatar;
         avatar.resize(40, 40);
         avatar.setImagePath(save(Halves(QSize(40, 40)), "halves40.png"));
+        QTRY_VERIFY(avatar.hasImage());
         avatar.setPixmapBlur(true);
         const QImage shown = Grab(avatar);
         const qreal dpr = avatar.devicePixelRatioF();
@@ -307,6 +314,7 @@ private slots:
         DPIWidget4RoundPixmapV2 avatar;
         avatar.resize(40, 40);
         avatar.setImagePath(save(face, "cutout.png"));
+        QTRY_VERIFY(avatar.hasImage());
         avatar.setPixmapBlur(true);
         const QImage shown = Grab(avatar);
         const qreal dpr = avatar.devicePixelRatioF();
@@ -336,8 +344,9 @@ private slots:
         DPIWidget4RoundPixmapV2 avatar;
         avatar.resize(40, 40);
         const QImage blank = Grab(avatar);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot load")));
+        nvclass::test::LogCapture log;
         avatar.setImagePath(m_dir + QStringLiteral("/nobody.png"));
+        QTRY_VERIFY(log.contains(QStringLiteral("cannot load")));
         QCOMPARE(Grab(avatar), blank);
         avatar.setPixmapBlur(true);
         QCOMPARE(Grab(avatar), blank);
@@ -361,6 +370,71 @@ private slots:
         DPIWidget4RectPixmap full;
         full.setImagePath(m_dir + QStringLiteral("/big.png"));
         QCOMPARE(full.imageSize(), QSize(1600, 800));
+    }
+
+    // A picture's header decides before any pixel is decoded: one that
+    // declares more than the budget is refused whatever the size asked for
+    // (a GIF counts its logical screen, which its decoder allocates whole);
+    // others are decoded no larger than asked.
+    void hostilePicturesAreNeverDecoded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("declared");
+        QTest::addColumn<QSize>("bound");
+        QTest::addColumn<QSize>("decoded"); // invalid: refused
+        const QSize none(-1, -1);
+        QTest::newRow("bomb PNG, thumbnail")
+            << "png" << QSize(30000, 30000) << QSize(120, 90) << none;
+        QTest::newRow("bomb PNG, full size") << "png" << QSize(30000, 30000) << QSize() << none;
+        QTest::newRow("bomb GIF, thumbnail")
+            << "gif" << QSize(30000, 30000) << QSize(120, 90) << none;
+        QTest::newRow("bomb GIF, full size") << "gif" << QSize(30000, 30000) << QSize() << none;
+        QTest::newRow("one pixel over the budget")
+            << "png" << QSize(8000, 5001) << QSize(120, 90) << none;
+        QTest::newRow("at the budget, thumbnail")
+            << "png" << QSize(8000, 5000) << QSize(120, 90) << QSize(120, 75);
+        QTest::newRow("GIF screen larger than its frame")
+            << "gif" << QSize(300, 200) << QSize(150, 150) << QSize(150, 100);
+        QTest::newRow("photo, avatar") << "png" << QSize(4000, 3000) << QSize(64, 64)
+                                       << QSize(64, 48);
+    }
+
+    void hostilePicturesAreNeverDecoded()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSize, declared);
+        QFETCH(QSize, bound);
+        QFETCH(QSize, decoded);
+        const QString path = m_dir
+            + QStringLiteral("/hostile-%1x%2.%3").arg(declared.width()).arg(declared.height()).arg(kind);
+        QDir().mkpath(m_dir);
+        if (!QFile::exists(path)) {
+            if (kind == QLatin1String("gif")) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(nvclass::test::GifOnScreen(declared));
+            } else {
+                QVERIFY(nvclass::test::WriteBombPng(path, declared));
+            }
+        }
+        QCOMPARE(PixmapPaint::DecodeSize(path, bound), decoded);
+        const QImage image = PixmapPaint::ReadFitted(path, bound);
+        QCOMPARE(image.isNull(), !decoded.isValid());
+        if (decoded.isValid())
+            QCOMPARE(image.size(), decoded);
+        QCOMPARE(PixmapPaint::IsReadable(path), decoded.isValid());
+        if (!decoded.isValid()) {
+            QVERIFY(PixmapPaint::Load(path, nullptr, bound)->isNull());
+            DPIWidget4RoundPixmapV2 avatar;
+            DPIWidget4RoundPixmapV2 blank;
+            for (DPIWidget4RoundPixmapV2* widget : { &avatar, &blank })
+                widget->resize(40, 40);
+            nvclass::test::LogCapture log;
+            avatar.setImagePath(path);
+            avatar.setPixmapBlur(true);
+            QTRY_VERIFY(log.contains(QStringLiteral("cannot load")));
+            QCOMPARE(Grab(avatar), Grab(blank));
+        }
     }
 
     // The card fills the widget less its shadow at every size it takes,

@@ -13,6 +13,7 @@ std::optional<HttpFault> HttpFault::fromJson(const QJsonObject& object, QString*
         { QStringLiteral("silence"), Kind::Silence },
         { QStringLiteral("malformed"), Kind::Malformed },
         { QStringLiteral("delay"), Kind::Delay },
+        { QStringLiteral("stream"), Kind::Stream },
     };
     const QString kindName = object.value(QStringLiteral("kind")).toString();
     if (!kinds.contains(kindName)) {
@@ -28,6 +29,8 @@ std::optional<HttpFault> HttpFault::fromJson(const QJsonObject& object, QString*
     fault.intervalMs = qMax(0, object.value(QStringLiteral("intervalMs")).toInt(200));
     fault.delayMs = qMax(0, object.value(QStringLiteral("delayMs")).toInt(0));
     fault.cutAfterBytes = qMax(0, object.value(QStringLiteral("cutAfterBytes")).toInt(0));
+    fault.streamBytes
+        = qMax(qint64(0), qint64(object.value(QStringLiteral("streamBytes")).toDouble(0)));
     fault.remaining = object.value(QStringLiteral("times")).toInt(-1);
     if (fault.kind == Kind::Redirect && fault.location.isEmpty()) {
         *error = QStringLiteral("a redirect needs a location");

@@ -20,6 +20,10 @@ struct HttpFault
         Silence, // never answer (until the service stops)
         Malformed, // 200 with a truncated JSON body
         Delay, // the normal answer after `delayMs`
+        // 200 with a body of zero bytes, `chunkBytes` every `intervalMs`:
+        // `streamBytes` declared and sent, or (0) no length and no end
+        // until the client hangs up, as an address serving /dev/zero.
+        Stream,
     };
 
     Kind kind = Kind::Status;
@@ -31,6 +35,7 @@ struct HttpFault
     // as a lost network drops it; 0 sends the whole body.
     int cutAfterBytes = 0;
     int delayMs = 0;
+    qint64 streamBytes = 0;
     // How many requests the fault applies to; negative means until cleared.
     int remaining = -1;
 

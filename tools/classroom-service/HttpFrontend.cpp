@@ -4,6 +4,10 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <limits>
+#include <memory>
+
 namespace nvclass::service {
 
 // One line per request is for debugging only (QT_LOGGING_RULES).
@@ -195,7 +199,31 @@ void HttpFrontend::applyFault(const HttpFault& fault, const httplib::Request& re
         if (pause(fault.delayMs))
             handler(request, response);
         return;
+    case HttpFault::Kind::Stream:
+        stream(fault, response);
+        return;
     }
+}
+
+// Zero bytes until the declared length is out, or until the client hangs
+// up (a failed write) or the service stops (a refused pause).
+void HttpFrontend::stream(const HttpFault& fault, httplib::Response& response)
+{
+    response.status = 200;
+    const auto zeros = std::make_shared<std::string>(size_t(fault.chunkBytes), '\0');
+    const auto send = [this, zeros, fault](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (offset > 0 && fault.intervalMs > 0 && !pause(fault.intervalMs))
+            return false;
+        return sink.write(zeros->data(), std::min(zeros->size(), length));
+    };
+    const char* type = "application/octet-stream";
+    if (fault.streamBytes > 0) {
+        response.set_content_provider(size_t(fault.streamBytes), type, send);
+        return;
+    }
+    response.set_chunked_content_provider(type, [send](size_t offset, httplib::DataSink& sink) {
+        return send(offset, std::numeric_limits<size_t>::max(), sink);
+    });
 }
 
 // The route's own answer, released a few bytes at a time.

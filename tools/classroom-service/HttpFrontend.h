@@ -52,6 +52,7 @@ private:
     void logRequest(const httplib::Request& request);
     void applyFault(const HttpFault& fault, const httplib::Request& request,
         httplib::Response& response, const Handler& handler);
+    void stream(const HttpFault& fault, httplib::Response& response);
     void trickle(const HttpFault& fault, const httplib::Request& request,
         httplib::Response& response, const Handler& handler);
 

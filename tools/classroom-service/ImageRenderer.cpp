@@ -38,11 +38,20 @@ QSize ImageRenderer::sizeOf(Kind kind)
     return { 1, 1 };
 }
 
+// A GIF's decoder paints its frames onto the logical screen its header
+// declares (bytes 6 to 9, little-endian), however small the frames are: a
+// 62-byte GIF can ask for gigabytes. The larger of the two counts.
 QSize ImageRenderer::declaredSize(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    return QImageReader(&buffer).size();
+    const QSize frame = QImageReader(&buffer).size();
+    if (!frame.isValid() || bytes.size() < 10 || !bytes.startsWith("GIF8"))
+        return frame;
+    const auto word = [&](int at) {
+        return int(quint8(bytes.at(at))) | int(quint8(bytes.at(at + 1))) << 8;
+    };
+    return frame.expandedTo(QSize(word(6), word(8)));
 }
 
 bool ImageRenderer::mayDecode(const QSize& size) const
@@ -86,7 +95,7 @@ QImage ImageRenderer::decode(const QByteArray& bytes) const
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
+    const QSize size = declaredSize(bytes);
     if (mayDecode(size))
         return reader.read();
     if (size.isValid()) {

@@ -1,5 +1,6 @@
 #include "Room.h"
 
+#include "ChatPictureAddress.h"
 #include "ClientConnection.h"
 #include "CommandRights.h"
 #include "Envelope.h"
@@ -216,7 +217,9 @@ bool Room::isAllowed(ClientConnection* sender, int type)
 // Nor does one whose fields do not fit what the clients read.
 bool Room::isWellFormed(ClientConnection* sender, int type, const QJsonObject& data)
 {
-    const QString problem = MessageSchema::problem(type, data);
+    QString problem = MessageSchema::problem(type, data);
+    if (problem.isEmpty() && type == ChatImage)
+        problem = ChatPictureAddress::problem(data, m_urls);
     if (problem.isEmpty())
         return true;
     if (m_notes.isFirst(sender->userId(), SenderNotes::Malformed)) {

@@ -1,6 +1,6 @@
 #include "ui/chatArea/ChatLineContent.h"
 
-#include <QPixmapCache>
+#include "widgets/PixmapPaint.h"
 
 ChatLineContent::ChatLineContent() = default;
 
@@ -48,8 +48,5 @@ void ChatLineContent::setGridIndex(int row, int column)
 
 QPixmap ChatLineContent::CachedPixmap(const QString& path)
 {
-    QPixmap pixmap;
-    if (!QPixmapCache::find(path, &pixmap) && pixmap.load(path))
-        QPixmapCache::insert(path, pixmap);
-    return pixmap;
+    return *PixmapPaint::Load(path, nullptr);
 }

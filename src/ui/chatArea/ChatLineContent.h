@@ -66,9 +66,10 @@ public:
     int columnIndex() const { return m_dwColumn; }
 
 protected:
-    // Pictures of the cells are shared by path: many rows show the same
-    // loading or like picture, and the file is read once. A file that cannot
-    // be read gives an empty picture.
+    // The compiled-in pictures of the cells are shared by path: many rows
+    // show the same loading or like picture, and it is read once. A file
+    // that cannot be read, or is over the picture budget, gives an empty
+    // picture.
     static QPixmap CachedPixmap(const QString& path);
 
     QFont m_font;

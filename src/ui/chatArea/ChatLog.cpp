@@ -360,6 +360,7 @@ void ChatLog::OnDownloadFailed(int type, const QString& imageId)
         return;
     int column = -1;
     if (ChatLine* line = ReceivedPicture(imageId, &column)) {
+        static_cast<Image*>(line->cellAt(column))->showBrokenPicture();
         if (auto* spinner = qobject_cast<Spinner*>(line->cellAt(1 - column)))
             spinner->setTransferState(Spinner::TransferFailed);
     }

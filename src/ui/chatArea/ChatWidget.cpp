@@ -13,6 +13,7 @@
 #include "ui/chatArea/MarkItem.h"
 #include "ui/chatArea/MarkList.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/PixmapPaint.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -363,12 +364,14 @@ void ChatWidget::InsertImageRows(
         ChatMessage::CreateUploadImageMessage(path, QString(), size, uploading, isSelf));
 }
 
+// The header tells the size: the picture itself is read later, off the
+// GUI thread, at the size shown.
 QSize ChatWidget::GetAdjustImageSize(const QString& path)
 {
-    const QImage image(path);
-    if (image.isNull() || image.width() == 0 || image.height() == 0)
+    const QSize size = PixmapPaint::DecodeSize(path, QSize());
+    if (size.isEmpty())
         return QSize(0, 0);
-    return GetAdjustImageSize(image.width(), image.height());
+    return GetAdjustImageSize(size.width(), size.height());
 }
 
 // A side of no length, a negative one or one longer than any picture has

@@ -8,6 +8,7 @@
 #include "core/DownldManager.h"
 #include "core/NoticeCodes.h"
 #include "core/ProfileSettings.h"
+#include "core/WebLink.h"
 #include "data/DataManager.h"
 #include "data/chatImageStruct.h"
 #include "platform/ScreenShot.h"
@@ -129,12 +130,19 @@ void ChatWidget::OnShowChatImageMsg(const QVariant& variant)
     FetchImage(image.m_strNormalUrl, image.m_strImageId, DownloadTypeChatImage);
 }
 
-// A picture already in the cache is not fetched again.
+// A picture already in the cache is not fetched again. The address is the
+// sender's: anything but a web address (a local file, data:, ftp:) fails
+// at once, as a picture that cannot be fetched.
 void ChatWidget::FetchImage(const QString& url, const QString& imageId, int type)
 {
     const QString path = ChatMessage::CachedImagePath(url);
     if (path.isEmpty()) {
         qDebug() << "in OnShowChatImageMsg, the picture's address names no file:" << url;
+        return;
+    }
+    if (!WebLink::IsWebAddress(QUrl(url))) {
+        qWarning() << "in OnShowChatImageMsg, not a web address, not fetched:" << url;
+        emit Nexus::Instance()->DownloadFailed(type, imageId);
         return;
     }
     if (QFile::exists(path)) {

@@ -6,15 +6,23 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QUrl>
+
+namespace {
+
+const char* const kBrokenPicture = ":/resource/chat/x1/broken.png";
+const QString kReadKey = QStringLiteral("picture");
+
+} // namespace
 
 Image::Image(const QSize& size, const QString& path)
     : m_strSlidePath(path)
     , m_size(size)
-    , m_pixmap(CachedPixmap(path))
 {
     setCursor(QCursor(Qt::PointingHandCursor));
+    ShowPicture(path);
 }
 
 QRectF Image::boundingRect() const
@@ -34,8 +42,32 @@ void Image::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 void Image::showDownloadedPicture()
 {
     m_strSlidePath = m_strThumbnailPath;
-    m_pixmap = CachedPixmap(m_strSlidePath);
+    ShowPicture(m_strSlidePath);
+}
+
+void Image::showBrokenPicture()
+{
+    m_reader.Cancel(kReadKey);
+    m_pixmap = CachedPixmap(QString::fromLatin1(kBrokenPicture));
+    m_bBroken = true;
     update();
+}
+
+// A file may have come from a peer's address: its decoding (a few bytes can
+// declare gigapixels) must neither hold up the GUI thread nor keep more
+// pixels than are shown.
+void Image::ShowPicture(const QString& path)
+{
+    m_reader.ReadPixmap(kReadKey, path, m_size * qApp->devicePixelRatio(), "Image",
+        [this](const QPixmap& pixmap) {
+            if (pixmap.isNull()) {
+                showBrokenPicture();
+                return;
+            }
+            m_pixmap = pixmap;
+            m_bBroken = false;
+            update();
+        });
 }
 
 // The name of a received picture comes from the peer: only a file that is

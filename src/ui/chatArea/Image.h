@@ -1,13 +1,17 @@
 #pragma once
 
 #include "ui/chatArea/ChatLineContent.h"
+#include "widgets/BackgroundImageReader.h"
 
 #include <QPixmap>
 #include <QSize>
 
 // A chat picture at a fixed size: one being sent (its own file), or a
 // received one (a placeholder until its thumbnail is downloaded). Pressing
-// it opens the picture file with the desktop's viewer.
+// it opens the picture file with the desktop's viewer. A picture file is
+// read off the GUI thread, no larger than the cell shows it; one that
+// cannot be fetched or read, or declares more pixels than the picture
+// budget allows, shows the failure picture.
 class Image : public ChatLineContent
 {
 public:
@@ -24,17 +28,28 @@ public:
     void setNormalSizePath(const QString& path) { m_strNormalSizePath = path; }
     // A received picture opens its full-size file, an own one its own file.
     void setSelfSend(bool self) { m_bSelfSend = self; }
-    // The thumbnail has arrived: shown in place of the placeholder.
+    // The thumbnail has arrived: shown in place of the placeholder once read.
     void showDownloadedPicture();
+    // The thumbnail cannot be fetched.
+    void showBrokenPicture();
+    // The pixel size of the copy the cell holds (for checks).
+    QSize pictureSize() const { return m_pixmap.size(); }
+    // Whether the cell shows the failure picture.
+    bool isBroken() const { return m_bBroken; }
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
+    void ShowPicture(const QString& path);
+
     QString m_strSlidePath;
     QString m_strThumbnailPath;
     QString m_strNormalSizePath;
     QSize m_size;
     bool m_bSelfSend = true;
+    bool m_bBroken = false;
     QPixmap m_pixmap;
+    // Its pending read goes with the cell.
+    BackgroundImageReader m_reader;
 };

@@ -4,6 +4,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "data/DataManager.h"
+#include "widgets/PixmapPaint.h"
 #include "widgets/ThinScrollBar.h"
 #include "window/participants/ParticipantListStyle.h"
 #include "window/participants/UserItem.h"
@@ -12,8 +13,6 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHeaderView>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QScrollBar>
 
 namespace {
@@ -306,17 +305,11 @@ void UserList::OnDownloadFinished(const QString& id)
 // limit; meanwhile the row keeps the picture it has.
 bool UserList::PicIntegrityCheck(const QString& headPath, const QString& id) const
 {
-    QPixmap pixmap;
-    if (!QPixmapCache::find(headPath, &pixmap)) {
-        pixmap.load(headPath);
-        QPixmapCache::insert(headPath, pixmap);
-    }
-    if (!pixmap.isNull())
+    if (PixmapPaint::IsReadable(headPath))
         return true;
     qDebug() << "into UserList::PicIntegrityCheck, and pixmap is null, and will make retry "
                 "download, and head path:"
              << headPath;
-    QPixmapCache::remove(headPath);
     if (DownldManager* downloads = Nexus::GetDownldManager())
         emit downloads->retryDownload(DownloadTypeUserAvatar, id);
     return false;
