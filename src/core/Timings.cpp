@@ -32,6 +32,7 @@ void Timings::Reset()
     deviceReportDelayMs = defaults.deviceReportDelayMs.load();
     mediaRejoinMs = defaults.mediaRejoinMs.load();
     mediaRejoinMaxMs = defaults.mediaRejoinMaxMs.load();
+    mediaRoomMissingRetryMs = defaults.mediaRoomMissingRetryMs.load();
     deviceInfoReplyMs = defaults.deviceInfoReplyMs.load();
     fullScreenDelayMs = defaults.fullScreenDelayMs.load();
     audioBarStartMs = defaults.audioBarStartMs.load();

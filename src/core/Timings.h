@@ -47,6 +47,10 @@ struct Timings
     // the first to the longest, for as long as the lesson lasts.
     std::atomic<int> mediaRejoinMs { 1000 };
     std::atomic<int> mediaRejoinMaxMs { 8000 };
+    // A server that is back but does not have the room yet (the service makes
+    // it again soon after the server's return) is asked again after this
+    // pause, whatever the pause for a server that is away has grown to.
+    std::atomic<int> mediaRoomMissingRetryMs { 1000 };
     // The room's device information is asked for again after this long.
     std::atomic<int> deviceInfoReplyMs { 10000 };
     std::atomic<int> fullScreenDelayMs { 500 }; // a shared screen's tile to its full screen

@@ -216,8 +216,7 @@ void DataManager::ConnectRequests()
     connect(this, &DataManager::AgeroQosReport, this, [this](int rx, int tx) {
         WebSocketRequestById(MsgQosReport, true, QString::number(rx), tx);
     });
-    connect(this, &DataManager::SendChatMsg, this,
-        [this](const QString& text) { WebSocketRequestById(MsgChat, false, text); });
+    connect(this, &DataManager::SendChatMsg, this, &DataManager::OnSendChatMsg);
     connect(this, &DataManager::LocalUsrPermChange, this, &DataManager::OnLocalUsrPermChange);
     connect(this, &DataManager::OpenVideo, this, &DataManager::OnOpenVideo);
     connect(this, &DataManager::LocalTrunPage, this, &DataManager::OnLocalTrunPage);
@@ -433,6 +432,7 @@ void DataManager::OnCleanUp()
     m_dwListsReceived = 0;
     m_dwCatchUp = 0;
     ForgetDeviceInfoRequest();
+    OnChatDisconnected();
     m_setAvatarsHandedOver.clear();
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
@@ -485,6 +485,8 @@ void DataManager::OnRoomEntry(const QString& sessionId)
         m_strTeacherId = lesson->teacherId;
         m_strRoomPwd = lesson->roomPwd;
         m_dwUserRole = RoleStudent;
+        if (const int dropped = m_chatOutbox.KeepOnlyRoom(lesson->roomNo))
+            qWarning() << "DataManager: chat lines of the lesson left never reached it:" << dropped;
         emit LoginProgress(LoginPhaseEnterFromLobby);
         return;
     }
@@ -669,6 +671,7 @@ void DataManager::OnChannelLost()
 {
     m_bReconnect = true;
     ForgetDeviceInfoRequest();
+    OnChatDisconnected();
 }
 
 void DataManager::ForgetDeviceInfoRequest()
@@ -732,12 +735,14 @@ void DataManager::OnSendLoginReq()
     if (m_bReconnect) {
         m_bReconnect = false;
         WebSocketRequestById(MsgUserLogin, false);
+        OnChatConnected();
         CatchUp();
         RenewMediaKey();
         return;
     }
     const quint64 entry = m_dwEntry;
     WebSocketRequestById(MsgUserLogin, false);
+    OnChatConnected();
     emit LoadingValue(30);
     emit Request4GetUserList();
     WebSocketRequestById(MsgCourseWareList, true);
@@ -879,13 +884,18 @@ void DataManager::WebSocketRequestById(int type, bool toSelf, const QString& arg
 
 QString DataManager::BuildRequest(int type, bool toSelf, const QString& arg, int value)
 {
+    return BuildRequestAt(type, toSelf, arg, value, ClassroomMessage::NowTimestamp());
+}
+
+QString DataManager::BuildRequestAt(
+    int type, bool toSelf, const QString& arg, int value, qint64 timestamp)
+{
     bool send = true;
     const QJsonObject fields = RequestFields(type, arg, value, &send);
     if (!send)
         return QString();
     const QString self = QString::number(m_dwUserId);
-    QJsonObject data
-        = ClassroomMessage::BaseData(m_strRoomId, self, ClassroomMessage::NowTimestamp());
+    QJsonObject data = ClassroomMessage::BaseData(m_strRoomId, self, timestamp);
     for (auto it = fields.begin(); it != fields.end(); ++it)
         data.insert(it.key(), it.value());
     return ClassroomMessage::Compose(type, self, toSelf ? self : m_strRoomId.get(), data);
@@ -948,11 +958,10 @@ void DataManager::SendToRoom(int type, const QJsonObject& data)
     Send(ClassroomMessage::Compose(type, QString::number(m_dwUserId), m_strRoomId, data));
 }
 
-void DataManager::Send(const QString& text)
+int DataManager::Send(const QString& text)
 {
     qDebug() << "DataManager::Send, json data:" << text;
-    if (m_pWebSocket)
-        m_pWebSocket->onTextMessageSend(text);
+    return m_pWebSocket ? m_pWebSocket->onTextMessageSend(text) : 0;
 }
 
 void DataManager::OnSendUserLogoutMsg(int reason)

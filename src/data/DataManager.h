@@ -3,6 +3,7 @@
 #include "core/CourseWareInfo.h"
 #include "core/UserInfo.h"
 #include "core/WebSockClient.h"
+#include "data/ChatOutbox.h"
 #include "data/DataManagerPrivate.h"
 #include "data/LessonReader.h"
 #include "data/LobbyReplies.h"
@@ -320,8 +321,11 @@ private:
     void MarkListReceived(int bit);
     QJsonObject RequestFields(int type, const QString& arg, int value, bool* send);
     QJsonObject MarkFields(const QString& markId, bool* send);
+    // A request as BuildRequest makes it, stamped with the time given.
+    QString BuildRequestAt(int type, bool toSelf, const QString& arg, int value, qint64 timestamp);
     void SendToRoom(int type, const QJsonObject& data);
-    void Send(const QString& text);
+    // The bytes handed to the channel; 0 when nothing was sent.
+    int Send(const QString& text);
     bool SentByLearner(const QJsonObject& message) const;
     void ApplyOwnRight(int bit, bool enabled, int notice);
     void ApplyDeviceEntry(const QJsonObject& entry);
@@ -329,6 +333,13 @@ private:
     QString AddMedia(const QJsonObject& entry);
     void ApplySharedMedia(const QString& mediaId, const QString& status, int seek);
     void ReplayChatEntry(const QJsonObject& entry);
+    void OnSendChatMsg(const QString& text);
+    // A new connection: the own lines still waiting go out, unless some were
+    // handed to an earlier connection, which the chat history must settle.
+    void OnChatConnected();
+    void OnChatDisconnected();
+    void SettleWaitingChat(const QJsonArray& history, bool replaced);
+    void SendWaitingChat();
     void SettleMarkEdit(const QString& uuid, bool accepted);
     QJsonObject OperatorFields() const;
     QUrl CurrentJoinUrl() const;
@@ -371,6 +382,11 @@ private:
     // The own camera and microphone as the room had them when the
     // connection was renewed, which is what the engine still sends.
     int m_dwActionBeforeCatchUp = 0;
+    // The own chat lines the service has not confirmed, and whether they go
+    // out now: from a connection's login on, or from the chat history's
+    // answer when lines were waiting from an earlier connection.
+    ChatOutbox m_chatOutbox;
+    bool m_bChatOpen = false;
 
     // ==== The lobby: schools, the user in a school, lesson lists ==========
     // (DataManagerLobby.cpp). The requests run as jobs of one queue on this

@@ -76,6 +76,8 @@ void DataManager::OnChatMsgRecv(const QJsonObject& message)
         return;
     if (ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))) == m_dwUserId) {
         qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. fromUid:" << Text(data, "sourceId");
+        m_chatOutbox.Confirm(
+            Text(data, "content"), Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
         return;
     }
     emit DirectShowChatMsg(
@@ -156,23 +158,25 @@ void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
     qCDebug(lcChannel) << "into DataManager::OnChatHistoryMsgRecv, Message received:" << message;
     const bool replacing = TakeCatchUp(CatchUpChat);
     QJsonObject data;
-    if (!ClassroomMessage::DataOf(message, &data))
+    if (!ClassroomMessage::DataOf(message, &data)) {
+        SettleWaitingChat({}, false);
         return;
+    }
     const QJsonValue history = data.value(QStringLiteral("chatHistory"));
     if (!history.isArray()) {
         qCDebug(lcChannel) << "has none chat history";
+        SettleWaitingChat({}, false);
         return;
     }
     // Asked for again after a renewed connection: the history is the whole
     // chat, and what is shown would otherwise come twice.
     if (replacing)
         emit ChatCleared();
-    if (history.toArray().isEmpty()) {
+    if (history.toArray().isEmpty())
         qCDebug(lcChannel) << "GetHistoryMsg, data is empty.";
-        return;
-    }
     for (const QJsonValue& element : history.toArray())
         ReplayChatEntry(element.toObject());
+    SettleWaitingChat(history.toArray(), replacing);
 }
 
 // History pictures are shown as they are; texts take only values of the
@@ -194,6 +198,76 @@ void DataManager::ReplayChatEntry(const QJsonObject& entry)
         emit ShowChatSystemMsg(Text(entry, "operatorUserName"), Text(entry, "content"), time);
     else
         emit ShowChatMsg(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+}
+
+// ---- The own chat lines ----------------------------------------------------
+
+// Every line waits in the outbox until the service shows it has it: a line
+// typed while the channel is down goes out once it is back, in order, and
+// is never shown as sent while it is lost.
+void DataManager::OnSendChatMsg(const QString& text)
+{
+    ChatOutbox::Line line;
+    line.content = text;
+    line.timestamp = ClassroomMessage::NowTimestamp();
+    line.message = BuildRequestAt(MsgChat, false, text, 0, line.timestamp);
+    m_chatOutbox.Add(m_strRoomId, line);
+    if (!m_bChatOpen) {
+        qCDebug(lcChannel) << "DataManager: a chat line waits for the channel";
+        return;
+    }
+    if (Send(line.message) == 0)
+        OnChatDisconnected(); // the rest waits, so that the order holds
+}
+
+void DataManager::OnChatConnected()
+{
+    if (m_chatOutbox.IsEmpty()) {
+        m_bChatOpen = true;
+        return;
+    }
+    // Handed to the connection that was lost, a line may have reached the
+    // service or not: the history tells, so that none comes twice.
+    qCDebug(lcChannel) << "DataManager: chat lines wait for the history:"
+                       << m_chatOutbox.Lines().size();
+}
+
+void DataManager::OnChatDisconnected()
+{
+    m_bChatOpen = false;
+}
+
+// The history holds what the service got: the rest is sent now, after being
+// shown again where the history took the place of the chat shown (or of an
+// empty one, at the entry after a lesson left with lines waiting).
+void DataManager::SettleWaitingChat(const QJsonArray& history, bool replaced)
+{
+    const bool held = !m_bChatOpen;
+    for (const QJsonValue& element : history) {
+        const QJsonObject entry = element.toObject();
+        if (ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))) == m_dwUserId
+            && entry.value(QStringLiteral("messageType")).toInt() == MsgChat)
+            m_chatOutbox.Confirm(Text(entry, "content"),
+                Milliseconds(entry.value(QStringLiteral("timestamp"))).value_or(0));
+    }
+    if (replaced || held) {
+        for (const ChatOutbox::Line& line : m_chatOutbox.Lines())
+            emit ShowChatMsg(m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)));
+    }
+    if (!held || !m_pWebSocket || !m_pWebSocket->IsConnected())
+        return;
+    m_bChatOpen = true;
+    SendWaitingChat();
+}
+
+void DataManager::SendWaitingChat()
+{
+    for (const ChatOutbox::Line& line : m_chatOutbox.Lines()) {
+        if (Send(line.message) == 0) {
+            OnChatDisconnected();
+            return;
+        }
+    }
 }
 
 // ---- Likes --------------------------------------------------------------------

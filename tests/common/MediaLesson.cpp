@@ -32,8 +32,13 @@ bool MediaLesson::Start(ServiceSettings settings)
 
 bool MediaLesson::RestartService()
 {
-    m_service.reset();
+    StopService();
     return StartService();
+}
+
+void MediaLesson::StopService()
+{
+    m_service.reset();
 }
 
 bool MediaLesson::StartService()

@@ -20,6 +20,10 @@ public:
     // Stops the service and starts it anew with the same settings (fixed
     // ports stay), its rooms made again; the media server runs on.
     bool RestartService();
+    // The service alone, stopped and started again: the media server runs
+    // on, and the rooms are made on it once the service is back.
+    void StopService();
+    bool StartService();
 
     MediaServer& Server() { return m_server; }
     nvclass::service::ClassroomService& Service() { return *m_service; }
@@ -36,8 +40,6 @@ public:
         qint64 uid, const QString& key = QString(), bool sounding = true);
 
 private:
-    bool StartService();
-
     MediaServer m_server;
     nvclass::service::ServiceSettings m_settings;
     std::unique_ptr<nvclass::service::ClassroomService> m_service;

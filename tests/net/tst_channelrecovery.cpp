@@ -351,6 +351,72 @@ private slots:
         QVERIFY(!student->notices.contains(QList<QVariant> { kNoticeConnectionBroken }));
     }
 
+    void chatTypedWhileTheChannelIsDownArrivesOnceInOrder_data()
+    {
+        QTest::addColumn<QString>("outage");
+        QTest::newRow("connection dropped, re-opening refused a while") << "dropped";
+        QTest::newRow("service restarted") << "restarted";
+        // Some lines may reach the service before the drop, their echo lost.
+        QTest::newRow("connection dropped while the lines go out") << "in flight";
+    }
+
+    // Lines typed while the channel is down go out once it is back, in the
+    // order typed, each once; the sender's chat, reloaded from the history,
+    // still shows them, and the others get them.
+    void chatTypedWhileTheChannelIsDownArrivesOnceInOrder()
+    {
+        QFETCH(QString, outage);
+        auto teacher = enter("teacher");
+        auto student = enter("student1");
+        QTRY_VERIFY(student->data().GetUserInfo(teacher->userId()));
+        QTRY_COMPARE(student->chat.size(), 2); // the seeded history
+        const int teacherId = teacher->userId();
+        m_service->requestLog().clear();
+        if (outage == QLatin1String("restarted")) {
+            m_service.reset();
+        } else if (outage == QLatin1String("dropped")) {
+            QVERIFY(m_service->refuseWebSocketHandshakes(403));
+            QVERIFY(m_service->closeConnection(QString::number(teacherId)));
+        }
+        if (outage != QLatin1String("in flight"))
+            QTRY_VERIFY(!teacher->data().Channel()->IsConnected());
+        QStringList typed;
+        for (int line = 1; line <= 6; ++line) {
+            typed << QStringLiteral("typed while down %1").arg(line);
+            emit teacher->data().SendChatMsg(typed.last());
+        }
+        if (outage == QLatin1String("restarted"))
+            QVERIFY(startService());
+        else if (outage == QLatin1String("dropped"))
+            QVERIFY(m_service->refuseWebSocketHandshakes(0));
+        else
+            QVERIFY(m_service->closeConnection(QString::number(teacherId), true));
+
+        QStringList expected;
+        for (const QString& line : typed)
+            expected << QStringLiteral("王老师: ") + line;
+        const auto shownOnce = [&expected](const QStringList& chat) {
+            QStringList shown;
+            for (const QString& line : chat) {
+                if (expected.contains(line))
+                    shown << line;
+            }
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownOnce(student->chat), expected, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownOnce(teacher->chat), expected, 15000);
+        // Each reached the service once, and the echoes settle every line:
+        // a later renewal sends none of them again.
+        QTRY_COMPARE(SentMessages(*m_service, teacherId, 385).size(), typed.size());
+        QVERIFY(m_service->closeConnection(QString::number(teacherId)));
+        QTRY_VERIFY(SentTypes(*m_service, teacherId).count(129) >= 2);
+        QTRY_COMPARE(shownOnce(teacher->chat), expected);
+        emit teacher->data().SendChatMsg(QStringLiteral("after"));
+        QTRY_VERIFY(student->chat.contains(QStringLiteral("王老师: after")));
+        QCOMPARE(SentMessages(*m_service, teacherId, 385).size(), typed.size() + 1);
+        QCOMPARE(shownOnce(student->chat), expected);
+    }
+
     void aServiceGoneForGoodEndsInTheNoticeInTime()
     {
         Timings::Instance().reconnectLimitMs = 3000;

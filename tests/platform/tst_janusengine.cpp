@@ -8,6 +8,8 @@
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "ToneFile.h"
+#include "LogCapture.h"
+#include "core/Timings.h"
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -115,6 +118,9 @@ private slots:
     void onlyMembersGetAKey();
     void serviceWithoutServerKeepsTheLocalEngine();
     void aLostServerIsJoinedAgainOnceItIsBack();
+    void mediaIsBackSoonAfterTheServerReturns_data();
+    void mediaIsBackSoonAfterTheServerReturns();
+    void aServerBackWithoutTheRoomIsJoinedOnceTheRoomIsMade();
 
 private:
     std::unique_ptr<MediaClient> Join(qint64 uid, const QString& key = QString())
@@ -129,6 +135,8 @@ private:
     qint64 Member(int index) const { return m_lesson->Member(index); }
     // Every client sees moving pictures of every other and hears it.
     void VerifyMeshes(const QList<MediaClient*>& clients);
+    // Both see and hear each other again, the pictures moving.
+    void VerifyBack(MediaClient* first, MediaClient* second);
 
     nvclass::test::SoundServer m_sound;
     std::unique_ptr<MediaLesson> m_lesson;
@@ -582,6 +590,94 @@ void tst_JanusEngine::aLostServerIsJoinedAgainOnceItIsBack()
     QCOMPARE(first->engine.RemoteAudioBuffers(second->uid), sound);
     for (MediaClient* client : { first.get(), second.get() })
         QCOMPARE(client->errors, QList<int> { RtcErrConnectionLost });
+}
+
+void tst_JanusEngine::VerifyBack(MediaClient* first, MediaClient* second)
+{
+    for (MediaClient* client : { first, second })
+        QTRY_COMPARE_WITH_TIMEOUT(client->joined, 2, kMediaMs);
+    for (auto [viewer, sender] : { std::pair(first, second), std::pair(second, first) }) {
+        const quint64 frames = viewer->Frames(sender->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 5, kMediaMs);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->engine.RemoteAudioLevel(sender->uid) > 0.05f, kMediaMs);
+    }
+}
+
+void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns_data()
+{
+    QTest::addColumn<int>("outageMs");
+    // Pauses doubled from 1 s would try the server 1, 3, 7 and 15 s after it
+    // went, then only at 31 s: one back after 15.5 s would wait 15 s more
+    // for its rooms.
+    QTest::newRow("short") << 3000;
+    QTest::newRow("long, past the pauses a doubling would reach") << 15500;
+}
+
+// Whatever the length of the outage, the clients are back within 15 s of
+// the server's return: the service makes the rooms soon after it is back,
+// and the clients join them at their next attempt (their pauses kept short
+// here so that the service's part shows).
+void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns()
+{
+    QFETCH(int, outageMs);
+    Timings::Instance().mediaRejoinMaxMs = 2000;
+    const auto restore = qScopeGuard([] { Timings::Instance().Reset(); });
+    auto first = Join(Member(0));
+    auto second = Join(Member(1));
+    QVERIFY(first && second);
+    VerifyMeshes({ first.get(), second.get() });
+
+    QSignalSpy made(m_service->mediaRooms(), &nvclass::service::MediaRooms::roomsReady);
+    QElapsedTimer away;
+    away.start();
+    m_server->Kill();
+    for (MediaClient* client : { first.get(), second.get() })
+        QTRY_COMPARE_WITH_TIMEOUT(client->errors, QList<int> { RtcErrConnectionLost }, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(away.elapsed() >= outageMs, outageMs + kMediaMs);
+    QVERIFY(m_server->Start());
+    QElapsedTimer back;
+    back.start();
+    QVERIFY(made.wait(kMediaMs));
+    const qint64 rooms = back.elapsed();
+    QVERIFY2(rooms < 3000, qPrintable(QString::number(rooms)));
+    VerifyBack(first.get(), second.get());
+    qInfo() << "rooms made and media back" << rooms << back.elapsed() << "ms after the return";
+    QVERIFY2(back.elapsed() < 15000, qPrintable(QString::number(back.elapsed())));
+}
+
+// A client that reaches the returned server before the service has made
+// the room again joins within a second of the room being made, not at the
+// end of a pause grown while the server was away.
+void tst_JanusEngine::aServerBackWithoutTheRoomIsJoinedOnceTheRoomIsMade()
+{
+    // Long pauses for a server that is away: the first attempt after the
+    // loss finds the server back without the room.
+    Timings::Instance().mediaRejoinMs = 5000;
+    Timings::Instance().mediaRejoinMaxMs = 10000;
+    const auto restore = qScopeGuard([] { Timings::Instance().Reset(); });
+    auto first = Join(Member(0));
+    auto second = Join(Member(1));
+    QVERIFY(first && second);
+    VerifyMeshes({ first.get(), second.get() });
+
+    nvclass::test::LogCapture log;
+    m_lesson->StopService();
+    m_service = nullptr;
+    m_server->Kill();
+    for (MediaClient* client : { first.get(), second.get() })
+        QTRY_COMPARE_WITH_TIMEOUT(client->errors, QList<int> { RtcErrConnectionLost }, kMediaMs);
+    QVERIFY(m_server->Start());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        nvclass::test::LogCapture::count(QStringLiteral("has no room")) >= 2, kMediaMs);
+    QVERIFY(m_lesson->StartService()); // returns once the rooms are made
+    m_service = &m_lesson->Service();
+    QElapsedTimer made;
+    made.start();
+    for (MediaClient* client : { first.get(), second.get() })
+        QTRY_COMPARE_WITH_TIMEOUT(client->joined, 2, kMediaMs);
+    qInfo() << "joined" << made.elapsed() << "ms after the rooms were made";
+    QVERIFY2(made.elapsed() < 4000, qPrintable(QString::number(made.elapsed())));
+    VerifyBack(first.get(), second.get());
 }
 
 NVCLASS_TEST_MAIN(tst_JanusEngine)

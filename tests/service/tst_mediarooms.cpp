@@ -1,6 +1,7 @@
 // The lesson rooms the service makes on the media server: made again when
-// the server comes back after going away, and a server that refuses the
-// service is tried less and less often, with one line saying what to fix.
+// the server comes back after going away, soon after its return however
+// long it was away, and a server that refuses the service is tried less and
+// less often, with one line saying what to fix.
 
 #include "ClassroomService.h"
 #include "MediaRooms.h"
@@ -150,6 +151,7 @@ class TestMediaRooms : public QObject
 
 private slots:
     void theRoomsAreMadeAgainWhenTheServerComesBack();
+    void aServerAwayLongHasItsRoomsSoonAfterItReturns();
     void aRefusingServerIsToldOnceAndTriedLessOften();
 
 private:
@@ -193,6 +195,27 @@ void TestMediaRooms::theRoomsAreMadeAgainWhenTheServerComesBack()
     QCOMPARE(server.rooms, every + every);
     QCOMPARE(MediaLines::Count(QStringLiteral("went away")), 1);
     QCOMPARE(MediaLines::All().size(), 3); // made, went away, made again
+}
+
+// Clients wait for the rooms to join them, so a long outage must not leave
+// the service in a long pause when the server returns: the pause stays the
+// first one however often the server could not be reached (a pause doubled
+// each time would be 1.6 s after the sixth attempt here).
+void TestMediaRooms::aServerAwayLongHasItsRoomsSoonAfterItReturns()
+{
+    MediaLines lines;
+    FakeMediaServer server(FakeMediaServer::Mode::Away);
+    auto service = Start(server, 50, 3200);
+    QVERIFY(service);
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections.size() >= 6, kWaitMs);
+    server.SetMode(FakeMediaServer::Mode::Serving);
+    const int before = server.connections.size();
+    QElapsedTimer back;
+    back.start();
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections.size() > before, kWaitMs);
+    QVERIFY2(back.elapsed() < 800, qPrintable(QString::number(back.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(service->mediaRooms()->ready(), kWaitMs);
+    QCOMPARE(MediaLines::Count(QStringLiteral("cannot be reached")), 1);
 }
 
 // A server started with another secret refuses the service's token: the

@@ -77,6 +77,7 @@ void MediaRooms::connectToServer()
 {
     m_session = 0;
     m_handle = 0;
+    m_bRefused = false;
     m_pending = m_rooms;
     QNetworkRequest request(m_server);
     request.setRawHeader("Sec-WebSocket-Protocol", "janus-protocol");
@@ -93,8 +94,7 @@ void MediaRooms::onConnectionEnded()
         qCWarning(lcMedia).noquote() << "Media server at" << m_server.toString()
                              << "went away; the lesson rooms are made again once it is back";
         m_trouble = Trouble::Unreachable;
-    } else if (m_trouble == Trouble::None) {
-        // A refusal closes the connection too; it was said already.
+    } else if (!m_bRefused) { // a refusal was said when it came
         explain(Trouble::Unreachable,
             QStringLiteral("cannot be reached (%1)").arg(m_socket.errorString()));
     }
@@ -105,6 +105,11 @@ void MediaRooms::retryLater()
 {
     if (m_retry.isActive())
         return;
+    if (m_trouble == Trouble::Unreachable) {
+        m_retry.start(m_firstRetryMs);
+        m_nextRetryMs = m_firstRetryMs;
+        return;
+    }
     m_retry.start(m_nextRetryMs);
     m_nextRetryMs = std::min(m_nextRetryMs * 2, m_maxRetryMs);
 }
@@ -113,8 +118,11 @@ void MediaRooms::explain(Trouble trouble, const QString& reason)
 {
     if (std::exchange(m_trouble, trouble) == trouble)
         return;
-    qCWarning(lcMedia).noquote() << "Media server at" << m_server.toString() << reason
-                         << "- the service keeps trying, less and less often";
+    qCWarning(lcMedia).noquote()
+        << "Media server at" << m_server.toString() << reason
+        << (trouble == Trouble::Unreachable ? QStringLiteral("- the service keeps trying")
+                                            : QStringLiteral(
+                                                "- the service keeps trying, less and less often"));
 }
 
 void MediaRooms::send(const QJsonObject& request)
@@ -184,6 +192,7 @@ void MediaRooms::onRoomReply(const QJsonObject& reply)
 void MediaRooms::refused(Trouble trouble, const QString& reason)
 {
     explain(trouble, reason);
+    m_bRefused = true;
     m_socket.close();
 }
 

@@ -15,9 +15,11 @@ struct ServiceSettings;
 // entry): a room that only holders of its signed token join, subscribers
 // only after joining, up to the settings' number of senders. A server that
 // restarts has lost its rooms, so the service stays connected to it and
-// makes them again once it is back. While the server cannot be reached or
-// refuses the service, it is tried again after pauses that double up to a
-// ceiling; what went wrong is said once, not at every attempt.
+// makes them again once it is back. While the server cannot be reached it
+// is tried again at a short, steady pause: the clients of every lesson wait
+// for the rooms, however long it was away. A server that refuses the
+// service will refuse it again, so it is tried after pauses that double up
+// to a ceiling. What went wrong is said once, not at every attempt.
 class MediaRooms : public QObject
 {
     Q_OBJECT
@@ -70,6 +72,7 @@ private:
     qint64 m_session = 0;
     qint64 m_handle = 0;
     bool m_bReady = false;
+    bool m_bRefused = false; // this connection ends because the server refused the service
     Trouble m_trouble = Trouble::None; // the last one logged
 };
 

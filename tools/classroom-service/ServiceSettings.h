@@ -93,8 +93,11 @@ struct ServiceSettings
     qint64 mediaKeyLifetimeSec = 6 * 3600;
     // Senders a room takes: a teacher and thirty students, and a spare.
     int mediaPublishers = 32;
-    // While the media server cannot be reached or refuses the service, it is
-    // tried again after this pause, doubled at each failure up to the ceiling.
+    // While the media server cannot be reached it is tried again after this
+    // pause, however long it stays away, so that the rooms are there soon
+    // after its return (clients are waiting to join them). A server that
+    // refuses the service is tried after this pause doubled at each refusal
+    // up to the ceiling.
     int mediaRetryMs = 1000;
     int mediaRetryMaxMs = 30000;
 

@@ -25,6 +25,8 @@ namespace {
 // The media server's refusals of a key.
 constexpr int kServerUnauthorized = 403;
 constexpr int kRoomUnauthorized = 433;
+// The VideoRoom's answer for a room it does not have.
+constexpr int kNoSuchRoom = 426;
 // The pipeline could not be built or started.
 constexpr int kErrNoMedia = -1;
 
@@ -591,7 +593,9 @@ void JanusRtcEngine::Unpublish()
 // (the server cannot be reached, went away, restarted and does not know the
 // room yet, still holds the own join of a connection it has not noticed
 // was lost) may pass: the channel is joined again later, and the loss is
-// reported once.
+// reported once. A server that answers without the room is back, and the
+// room follows soon: it is asked again within a second rather than after a
+// pause grown while it was away.
 void JanusRtcEngine::Fail(int code, const QString& reason)
 {
     QList<qint64> dropped;
@@ -607,7 +611,13 @@ void JanusRtcEngine::Fail(int code, const QString& reason)
         Events()->OnEngineError(RtcErrInvalidToken);
         return;
     }
-    RejoinLater();
+    if (code == kNoSuchRoom) {
+        qDebug() << "Media engine: the server has no room" << m_strChannel
+                 << "yet - asking again soon";
+        m_rejoinTimer.start(Timings::Instance().mediaRoomMissingRetryMs);
+    } else {
+        RejoinLater();
+    }
     if (std::exchange(m_bLost, true))
         return;
     qWarning() << "Media engine: the channel is lost:" << code << reason << "- joining again";
