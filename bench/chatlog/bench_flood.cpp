@@ -9,6 +9,7 @@
 //   nvclass-bench-chatlog-flood [flood|burst|history] [pane|floor]
 // (no arguments: every load with both, each in a process of its own)
 
+#include "../common/ResidentMemory.h"
 #include "app/Nexus.h"
 #include "core/Resources.h"
 #include "ui/chatArea/ChatLog.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QThread>
@@ -41,18 +41,6 @@ const Load kLoads[] = {
     { "burst", 2000, 230, 10240 },
     { "history", 200000, 0, 40 },
 };
-
-long ResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
 
 QString Text(int i, int length)
 {
