@@ -53,7 +53,7 @@ public:
     bool isAtBottom() const;
     void scrollToBottom();
     // Older rows above the ones there are (null rows are left out): every
-    // row is laid out again in batches, and the view comes back to the row
+    // row is placed again in batches, and the view comes back to the row
     // it showed; a selection keeps its rows.
     void prependLines(const std::vector<ChatLinePtr>& lines);
     void prependLine(const ChatLinePtr& line);
@@ -105,7 +105,8 @@ signals:
     void UploadFailed(const QString& fileName);
 
 public slots:
-    // Re-lays every row out, in batches.
+    // Places every row again for the current width and font, in batches:
+    // rows off screen are estimated, the rows on screen then laid out.
     void forceRelayout();
     // A picture the user sent has been uploaded: the first row showing a
     // file of that name, still without an id, takes the id and stops its
