@@ -9,6 +9,7 @@
 //   nvclass-bench-chatlog rows chatlog|floor  one of them
 // (rows: default 100000)
 
+#include "../common/ResidentMemory.h"
 #include "core/Timings.h"
 #include "ui/chatArea/ChatLine.h"
 #include "ui/chatArea/ChatLog.h"
@@ -36,19 +37,6 @@ namespace {
 constexpr int kPictureEvery = 50;
 constexpr int kWidth = 300;
 constexpr int kHeight = 600;
-
-// Resident memory of the process in KiB.
-long ResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
 
 QString MessageText(int i)
 {

@@ -18,11 +18,20 @@ namespace {
 constexpr qreal kRowHeight = 20.0;
 constexpr qreal kSpacing = 5.0;
 
-// Rows of a fixed height, so that every place in the log is known.
+// Rows of a fixed height, so that every place in the log is known, placed
+// as at the end of the turn they came in.
 void AppendBlocks(ChatLog& log, int count, int characters = 0)
 {
     for (int i = 0; i < count; ++i)
         log.appendLine(BlockRow(kRowHeight, characters));
+    log.placeNewLines();
+}
+
+void AppendTexts(ChatLog& log, int count)
+{
+    for (int i = 0; i < count; ++i)
+        log.appendLine(TextRow(QStringLiteral("message %1").arg(i)));
+    log.placeNewLines();
 }
 
 qreal TopOf(int row)
@@ -132,8 +141,7 @@ private slots:
     void onlyRowsOnScreenAreInTheSceneAndHoldDocuments()
     {
         const int madeBefore = TextDocumentPool::storage().madeCount();
-        for (int i = 0; i < 200; ++i)
-            m_log->appendLine(TextRow(QStringLiteral("message %1").arg(i)));
+        AppendTexts(*m_log, 200);
         const auto check = [this] {
             const QRectF visible = m_log->mapToScene(m_log->viewport()->rect()).boundingRect();
             int shown = 0;
@@ -186,9 +194,9 @@ private slots:
         QVERIFY(atBottom());
     }
 
-    // 120 rows take three batches: 0-50, 50-100 and 100-119; the rows at a
-    // batch's end are laid out again as the next batch's first.
-    void aWidthChangeRelaysTheRowsInBatches()
+    // 120 rows take three batches: 0-50, 50-100 and 100-119. The batches
+    // only estimate; the rows on screen at the end are laid out, once.
+    void aWidthChangeReestimatesTheRowsInBatches()
     {
         AppendBlocks(*m_log, 120);
         QSignalSpy finished(m_log.get(), &ChatLog::workerTimeoutFinished);
@@ -196,22 +204,76 @@ private slots:
         QVERIFY(m_log->isRelayoutRunning());
         QVERIFY(m_log->verticalScrollBar()->isHidden());
         const auto layouts = [this](int row) { return BlockOf(m_log->lineAt(row))->layouts; };
+        std::vector<int> before;
+        for (int row = 0; row < 120; ++row)
+            before.push_back(layouts(row));
         tick();
-        QCOMPARE(layouts(50), 2);
-        QCOMPARE(layouts(51), 1);
+        QCOMPARE(m_log->lineAt(50)->layoutWidth(), usable());
+        QCOMPARE(m_log->lineAt(51)->layoutWidth(), usable() - 20);
         tick();
-        QCOMPARE(layouts(100), 2);
-        QCOMPARE(layouts(101), 1);
         QVERIFY(finished.isEmpty());
         QVERIFY(m_log->verticalScrollBar()->isHidden());
         tick();
         QCOMPARE(finished.size(), 1);
         QVERIFY(!m_log->isRelayoutRunning());
         QVERIFY(!m_log->verticalScrollBar()->isHidden());
-        for (int row = 0; row < 120; ++row)
-            QCOMPARE(layouts(row), row == 50 || row == 100 ? 3 : 2);
+        for (int row = 0; row < 120; ++row) {
+            const bool shown = m_log->lineAt(row)->isOnScreen();
+            QCOMPARE(layouts(row), before[row] + (shown ? 1 : 0));
+            QCOMPARE(m_log->lineAt(row)->isLaidOut(), shown);
+        }
         QCOMPARE(m_log->lineAt(119)->bounds().width(), usable());
         QVERIFY(atBottom());
+    }
+
+    // Rows appended in one turn are placed at its end, together: only the
+    // rows on screen then are laid out, each once, and the view follows.
+    void rowsOfOneTurnArePlacedTogether()
+    {
+        AppendTexts(*m_log, 5);
+        for (int i = 0; i < 300; ++i)
+            m_log->appendLine(TextRow(QStringLiteral("burst %1").arg(i)));
+        QVERIFY(m_log->hasNewLines());
+        QCOMPARE(m_log->lastLine()->rowIndex(), 304);
+        QTRY_VERIFY(!m_log->hasNewLines());
+        QVERIFY(atBottom());
+        QCOMPARE(m_log->visibleLines().last(), m_log->lastLine());
+        int laidOut = 0;
+        for (int row = 5; row < m_log->lineCount(); ++row) {
+            const auto* cell = static_cast<ChatText*>(m_log->lineAt(row)->cellAt(0));
+            QVERIFY(cell->layoutCount() <= 1);
+            if (m_log->lineAt(row)->isOnScreen())
+                QCOMPARE(cell->layoutCount(), 1);
+            laidOut += cell->layoutCount();
+        }
+        // An estimate a little off may lay out a row or two that the
+        // placement then pushes off screen; never the burst.
+        QVERIFY2(laidOut <= m_log->visibleLines().size() + 2, qPrintable(QString::number(laidOut)));
+    }
+
+    // Rows come and go under a pointer resting over the log: the pointer's
+    // shape is set when it changes, not once a row.
+    void aRestingPointerIsNotSetAgainForEachRow()
+    {
+        AppendTexts(*m_log, 30);
+        QTest::mouseMove(m_log->viewport(), QPoint(30, m_log->viewport()->height() - 20));
+        QTRY_VERIFY(m_log->viewport()->underMouse());
+        struct Counter : QObject
+        {
+            int changes = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                changes += event->type() == QEvent::CursorChange;
+                return false;
+            }
+        } counter;
+        m_log->viewport()->installEventFilter(&counter);
+        for (int i = 0; i < 50; ++i) {
+            m_log->appendLine(TextRow(QStringLiteral("more %1").arg(i)));
+            m_log->placeNewLines();
+        }
+        QVERIFY2(counter.changes <= 1, qPrintable(QString::number(counter.changes)));
+        QCOMPARE(m_log->viewport()->cursor().shape(), Qt::IBeamCursor);
     }
 
     // Away from the bottom, the view comes back to the first row that was on
@@ -242,15 +304,14 @@ private slots:
         for (int i = 0; i < 3; ++i)
             tick();
         QVERIFY(!m_log->isRelayoutRunning());
-        QCOMPARE(BlockOf(m_log->lineAt(0))->layouts, 3);
+        QCOMPARE(m_log->lineAt(0)->layoutWidth(), usable());
         QVERIFY(atBottom());
     }
 
     // A new font shows once the relayout has gone through the rows.
     void aNewFontShowsAfterTheRelayout()
     {
-        for (int i = 0; i < 60; ++i)
-            m_log->appendLine(TextRow(QStringLiteral("message %1").arg(i)));
+        AppendTexts(*m_log, 60);
         const qreal height = m_log->lineAt(59)->bounds().height();
         QFont large;
         large.setPixelSize(40);
@@ -328,6 +389,7 @@ private slots:
     {
         for (const char* text : { "one", "two", "three" })
             m_log->appendLine(TextRow(QString::fromLatin1(text)));
+        m_log->placeNewLines();
         m_log->selectAllLines();
         QVERIFY(m_log->hasSelection());
         const QString selected = m_log->selectionText();

@@ -71,6 +71,7 @@ class TestChatLogSelection : public QObject
         m_log->appendLine(TextRow(QStringLiteral("student"), ChatLineContent::KindSender, true));
         m_log->appendLine(
             TextRow(QStringLiteral("a < b & \"c\""), ChatLineContent::KindBody, true));
+        m_log->placeNewLines();
     }
 
 private slots:
@@ -200,6 +201,7 @@ private slots:
     {
         for (int i = 0; i < 80; ++i)
             m_log->appendLine(TextRow(QStringLiteral("line %1").arg(i)));
+        m_log->placeNewLines();
         QScrollBar* bar = m_log->verticalScrollBar();
         const int start = bar->value();
         QVERIFY(start > 100);

@@ -11,6 +11,7 @@
 #include "data/DataManager.h"
 #include "data/chatImageStruct.h"
 #include "platform/UserDefaults.h"
+#include "ui/chatArea/ChatIntake.h"
 #include "ui/chatArea/ChatLog.h"
 #include "ui/chatArea/ChatText.h"
 #include "ui/chatArea/ChatTextEdit.h"
@@ -70,6 +71,18 @@ class TestChatPane : public QObject
         chat().UpdateUIByPermission(permission);
     }
 
+    // Lets the pane show what was handed to it and the log place its rows,
+    // as the event loop does between two turns.
+    bool settled()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const auto* intake = chat().findChild<ChatIntake*>();
+                return (!intake || intake->isEmpty()) && !chat().m_chatLog->hasNewLines();
+            },
+            10000);
+    }
+
     QStringList timeLines()
     {
         const QRegularExpression timeLine(QStringLiteral("^1:"));
@@ -90,6 +103,7 @@ class TestChatPane : public QObject
     // The x of the cell of each row of one text cell of the kind.
     QList<qreal> xsOfKind(int kind)
     {
+        settled();
         QList<qreal> xs;
         ChatLog* log = chat().m_chatLog;
         for (int i = 0; i < log->lineCount(); ++i) {
@@ -102,6 +116,7 @@ class TestChatPane : public QObject
     // The rows of the log as "kind:text" ("image:<path>" for pictures).
     QStringList rows()
     {
+        settled();
         QStringList shown;
         ChatLog* log = chat().m_chatLog;
         for (int i = 0; i < log->lineCount(); ++i) {
@@ -422,6 +437,7 @@ private slots:
         m_window->resize(size);
         m_window->OnLayoutRefresh();
         emit chat().ShowChatSystemMsg(QStringLiteral("小红"), notice, int(at(12, 12, 0)));
+        QVERIFY(settled());
         ChatLog* log = chat().m_chatLog;
         auto* cell = qobject_cast<ChatText*>(log->lineAt(log->lineCount() - 1)->cellAt(0));
         QVERIFY(cell && cell->hasDocument());
@@ -468,6 +484,7 @@ private slots:
         emit chat().ShowChatSystemMsg(QStringLiteral("小红"), text, int(at(10, 0, 0)));
         QCOMPARE(rows().mid(1), (QStringList { "2:小红", "8:" + text }));
         // What the notice shows is that text too, not its markup's escapes.
+        QVERIFY(settled());
         auto* notice = qobject_cast<ChatText*>(chat().m_chatLog->lineAt(2)->cellAt(0));
         QVERIFY(notice && notice->hasDocument());
         notice->selectBlockAt(notice->sceneBoundingRect().center());

@@ -40,23 +40,19 @@ ChatLineContent* ChatLine::cellAt(int column) const
     return column >= 0 && column < m_cells.size() ? m_cells[column] : nullptr;
 }
 
+// Cells left behind by a move while off screen are found where they will be.
 ChatLineContent* ChatLine::cellAtScenePos(const QPointF& scenePos) const
 {
+    const QPointF at = scenePos + QPointF(0, m_dCellsTop - m_bounds.top());
     for (ChatLineContent* cell : m_cells) {
-        if (cell->sceneBoundingRect().contains(scenePos))
+        if (cell->sceneBoundingRect().contains(at))
             return cell;
     }
     return nullptr;
 }
 
-// Every offset is measured from the row's left edge: the column spacing only
-// takes width away from the stretching columns.
-void ChatLine::layOut(qreal width, const QPointF& origin)
+QVector<qreal> ChatLine::ColumnWidths(qreal width) const
 {
-    if (m_cells.isEmpty())
-        return;
-    m_width = width;
-    m_bounds.moveTopLeft(origin);
     qreal fixed = (m_cells.size() - 1) * kColumnSpacing;
     qreal stretch = 0.0;
     for (const ColumnSpec& spec : m_columns) {
@@ -68,13 +64,29 @@ void ChatLine::layOut(qreal width, const QPointF& origin)
     if (stretch == 0.0)
         stretch = 1.0;
     const qreal available = std::max(width - fixed, 0.0);
+    QVector<qreal> widths(m_cells.size());
+    for (int i = 0; i < m_cells.size(); ++i)
+        widths[i] = ColumnWidth(i, available, stretch);
+    return widths;
+}
+
+// Every offset is measured from the row's left edge: the column spacing only
+// takes width away from the stretching columns.
+void ChatLine::layOut(qreal width, const QPointF& origin)
+{
+    if (m_cells.isEmpty())
+        return;
+    m_width = width;
+    m_bounds.moveTopLeft(origin);
+    m_dCellsTop = origin.y();
+    m_bLaidOut = true;
+    const QVector<qreal> widths = ColumnWidths(width);
     const int paneWidth = ChatPaneMetrics::Width(int(width));
     QVector<qreal> xs(m_cells.size());
     qreal maxAscent = 0.0;
     for (int i = 0; i < m_cells.size(); ++i) {
-        const qreal columnWidth = ColumnWidth(i, available, stretch);
-        m_cells[i]->applyWidth(columnWidth);
-        xs[i] = origin.x() + ColumnOffset(i, columnWidth, paneWidth);
+        m_cells[i]->applyWidth(widths[i]);
+        xs[i] = origin.x() + ColumnOffset(i, widths[i], paneWidth);
         maxAscent = std::max(maxAscent, m_cells[i]->baselineAscent());
     }
     qreal height = 0.0;
@@ -87,11 +99,40 @@ void ChatLine::layOut(qreal width, const QPointF& origin)
     m_bounds.setSize(QSizeF(width, std::max(height, 0.0)));
 }
 
+void ChatLine::estimate(qreal width, const QPointF& origin)
+{
+    m_width = width;
+    m_bLaidOut = false;
+    const QVector<qreal> widths = ColumnWidths(width);
+    qreal height = 0.0;
+    for (int i = 0; i < m_cells.size(); ++i) {
+        m_cells[i]->markStale();
+        height = std::max(height, m_cells[i]->estimatedHeight(widths[i]) + VerticalShift(i));
+    }
+    m_bounds = QRectF(origin, QSizeF(width, height));
+}
+
 void ChatLine::moveVertically(qreal deltaY)
 {
-    for (ChatLineContent* cell : m_cells)
-        cell->moveBy(0, deltaY);
     m_bounds.translate(0, deltaY);
+    FollowBounds();
+}
+
+void ChatLine::moveTopTo(qreal y)
+{
+    m_bounds.moveTop(y);
+    if (!m_cells.isEmpty() && m_cells.first()->scene())
+        FollowBounds();
+}
+
+void ChatLine::FollowBounds()
+{
+    const qreal delta = m_bounds.top() - m_dCellsTop;
+    if (delta == 0.0)
+        return;
+    for (ChatLineContent* cell : m_cells)
+        cell->moveBy(0, delta);
+    m_dCellsTop = m_bounds.top();
 }
 
 qreal ChatLine::ColumnWidth(int column, qreal available, qreal stretch) const
@@ -168,6 +209,7 @@ void ChatLine::addToScene(QGraphicsScene* scene)
 {
     if (!scene)
         return;
+    FollowBounds();
     for (ChatLineContent* cell : m_cells) {
         if (cell->scene() != scene)
             scene->addItem(cell);

@@ -40,6 +40,13 @@ qreal ChatLineContent::baselineAscent() const
 
 void ChatLineContent::setOnScreen(bool) { }
 
+qreal ChatLineContent::estimatedHeight(qreal) const
+{
+    return boundingRect().height();
+}
+
+void ChatLineContent::markStale() { }
+
 void ChatLineContent::setGridIndex(int row, int column)
 {
     m_dwRow = row;

@@ -54,6 +54,13 @@ public:
     virtual qreal baselineAscent() const;
     // The log tells a cell when its row enters or leaves the visible part.
     virtual void setOnScreen(bool onScreen);
+    // A cheap guess of the cell's height in a column of `width`, for rows
+    // that are not on screen and so not laid out; the default is the
+    // height the cell has now, right for cells that keep their own size.
+    virtual qreal estimatedHeight(qreal width) const;
+    // The row's width or font changed while the row is off screen: the
+    // cell's last layout no longer holds and is redone when it is shown.
+    virtual void markStale();
 
     // The chat picture the cell belongs to (empty until known).
     void setImageId(const QString& id) { m_strImageId = id; }

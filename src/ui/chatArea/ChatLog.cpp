@@ -4,6 +4,7 @@
 #include "core/RetranslationRegistry.h"
 #include "core/Timings.h"
 #include "ui/chatArea/ChatLineContent.h"
+#include "ui/chatArea/ChatText.h"
 #include "ui/chatArea/Image.h"
 #include "ui/chatArea/Spinner.h"
 
@@ -67,6 +68,10 @@ ChatLog::ChatLog(QWidget* parent)
     m_pClickTimer->setSingleShot(true);
     m_pClickTimer->setInterval(QApplication::doubleClickInterval());
     connect(m_pClickTimer, &QTimer::timeout, this, &ChatLog::onMultiClickTimeout);
+    m_pPlaceTimer = new QTimer(this);
+    m_pPlaceTimer->setSingleShot(true);
+    m_pPlaceTimer->setInterval(0);
+    connect(m_pPlaceTimer, &QTimer::timeout, this, &ChatLog::PlaceNewRows);
     connect(this, &ChatLog::selectionChanged, this, &ChatLog::onSelectionChanged);
 
     retranslateTexts();
@@ -97,8 +102,9 @@ qreal ChatLog::usableWidth() const
     return width() - verticalScrollBar()->sizeHint().width() - m_margins.left() - m_margins.right();
 }
 
-// Rows first..last (both included, clamped), each below the one before it.
-void ChatLog::layoutRows(int first, int last, qreal width)
+// Rows first..last (both included, clamped), each below the one before it,
+// with estimated heights: only rows coming on screen are laid out.
+void ChatLog::estimateRows(int first, int last, qreal width)
 {
     if (m_vLines.empty())
         return;
@@ -109,7 +115,7 @@ void ChatLog::layoutRows(int first, int last, qreal width)
     if (begin > 0)
         y = m_vLines[begin - 1]->bounds().bottom() + kLineSpacing;
     for (int row = begin; row < end; ++row) {
-        m_vLines[row]->layOut(width, QPointF(0, y));
+        m_vLines[row]->estimate(width, QPointF(0, y));
         y += m_vLines[row]->bounds().height() + kLineSpacing;
     }
 }
@@ -128,31 +134,60 @@ bool ChatLog::isAtBottom() const
     return verticalScrollBar()->value() == verticalScrollBar()->maximum();
 }
 
+// While new rows wait for their placement, the view goes down with them
+// then: scrolling now would lay out rows that the next ones push away.
 void ChatLog::scrollToBottom()
 {
+    m_bNewLinesFollowBottom = true;
+    if (hasNewLines())
+        return;
     updateSceneRect();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
+// Whether the view follows is decided by where the user was before the
+// turn's first new row.
 void ChatLog::appendLine(const ChatLinePtr& line)
 {
     if (!line)
         return;
-    const bool atBottom = isAtBottom();
+    if (!hasNewLines()) {
+        m_bNewLinesFollowBottom = isAtBottom();
+        m_pPlaceTimer->start();
+    }
     const int row = lineCount();
     line->setRowIndex(row);
     m_vLines.push_back(line);
-    layoutRows(row, row, usableWidth());
+    estimateRows(row, row, usableWidth());
+}
+
+bool ChatLog::hasNewLines() const
+{
+    return m_pPlaceTimer->isActive();
+}
+
+void ChatLog::placeNewLines()
+{
+    if (!hasNewLines())
+        return;
+    m_pPlaceTimer->stop();
+    PlaceNewRows();
+}
+
+void ChatLog::PlaceNewRows()
+{
     updateSceneRect();
-    if (atBottom)
-        scrollToBottom();
+    if (m_bNewLinesFollowBottom)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     updateVisibleLines();
     PlaceStatusLine();
+    ShowPointerShape();
 }
 
 // A relayout still running finds no rows and finishes at its next batch.
 void ChatLog::clear()
 {
+    m_pPlaceTimer->stop();
     dropSelection();
     for (const ChatLinePtr& line : m_vLines)
         line->removeFromScene();
@@ -167,7 +202,7 @@ void ChatLog::applyFont(const QFont& font)
         line->applyFont(font);
 }
 
-ChatLineContent* ChatLog::cellAtGlobalPos(const QPoint& globalPos) const
+ChatLineContent* ChatLog::cellAtGlobalPos(const QPoint& globalPos)
 {
     return cellUnder(mapToScene(mapFromGlobal(globalPos)));
 }
@@ -177,9 +212,16 @@ ChatLog::LineIterator ChatLog::FirstLineEndingAtOrBelow(qreal y) const
     return std::lower_bound(m_vLines.begin(), m_vLines.end(), y, ChatLine::bottomIsAbove);
 }
 
-ChatLineContent* ChatLog::cellUnder(const QPointF& scenePos) const
+ChatLineContent* ChatLog::cellUnder(const QPointF& scenePos)
 {
-    const LineIterator it = FirstLineEndingAtOrBelow(scenePos.y());
+    LineIterator it = FirstLineEndingAtOrBelow(scenePos.y());
+    if (it != m_vLines.end() && !(*it)->isLaidOut()) {
+        const ChatLinePtr line = *it;
+        line->layOut(usableWidth(), line->bounds().topLeft());
+        ShiftRowsFrom(line->rowIndex() + 1, line->bounds().bottom() + kLineSpacing);
+        updateSceneRect();
+        it = FirstLineEndingAtOrBelow(scenePos.y());
+    }
     if (it == m_vLines.end() || !(*it)->bounds().contains(scenePos))
         return nullptr;
     return (*it)->cellAtScenePos(scenePos);
@@ -193,30 +235,97 @@ QRect ChatLog::visibleSceneRect() const
             SceneCoordinate(rect.top() + rect.height()) - 1));
 }
 
-// The rows that meet the visible part are the scene's items and hold their
-// documents; the others leave the scene, so that painting and scrolling cost
-// what is on screen, not what the conversation holds.
+// The rows that meet the visible part are laid out, are the scene's items
+// and hold their documents; the others leave the scene, so that painting
+// and scrolling cost what is on screen, not what the conversation holds.
+// A row laid out for the first time moves the rows below it; the view keeps
+// the bottom when it was there, and otherwise the row it showed first, and
+// looks again until what it shows is all laid out.
 void ChatLog::updateVisibleLines()
 {
-    if (m_vLines.empty())
+    if (m_vLines.empty() || m_bPlacing)
         return;
+    m_bPlacing = true;
+    const bool followBottom = isAtBottom();
+    constexpr int kMaxPasses = 8;
+    for (int pass = 0; pass < kMaxPasses && PlaceVisibleRows(followBottom); ++pass) { }
+    m_bPlacing = false;
+}
+
+// One look at the visible part; true when a row was laid out, which may
+// have changed what the view shows.
+bool ChatLog::PlaceVisibleRows(bool followBottom)
+{
     const QRect visible = visibleSceneRect();
-    const LineIterator first = FirstLineEndingAtOrBelow(visible.top());
-    const LineIterator end
-        = std::lower_bound(first, m_vLines.cend(), visible.bottom(), ChatLine::topIsAbove);
+    const int first = int(FirstLineEndingAtOrBelow(visible.top()) - m_vLines.cbegin());
+    const ChatLinePtr anchor = m_lVisibleLines.isEmpty() ? nullptr : m_lVisibleLines.first();
+    const qreal anchorTop = anchor ? anchor->bounds().top() : 0.0;
+    const qreal width = usableWidth();
     QList<ChatLinePtr> shown;
-    for (LineIterator it = first; it != end; ++it) {
-        shown.append(*it);
-        if (!m_lVisibleLines.removeOne(*it)) {
-            (*it)->addToScene(m_pScene);
-            (*it)->setOnScreen(true);
+    bool laidOut = false;
+    int row = first;
+    qreal y = row < lineCount() ? m_vLines[row]->bounds().top() : 0.0;
+    for (; row < lineCount() && y < visible.bottom(); ++row) {
+        const ChatLinePtr& line = m_vLines[row];
+        line->moveTopTo(y);
+        shown.append(line);
+        if (!m_lVisibleLines.removeOne(line)) {
+            line->addToScene(m_pScene);
+            line->setOnScreen(true);
         }
+        if (!line->isLaidOut() || line->layoutWidth() != width) {
+            line->layOut(width, QPointF(0, y));
+            laidOut = true;
+        }
+        y = line->bounds().bottom() + kLineSpacing;
     }
+    ShiftRowsFrom(row, y);
     for (const ChatLinePtr& line : qAsConst(m_lVisibleLines)) {
         line->setOnScreen(false);
         line->removeFromScene();
     }
     m_lVisibleLines = shown;
+    if (!laidOut)
+        return false;
+    updateSceneRect();
+    QScrollBar* bar = verticalScrollBar();
+    if (followBottom)
+        bar->setValue(bar->maximum());
+    else if (anchor && anchor->bounds().top() != anchorTop)
+        bar->setValue(bar->value() + qRound(anchor->bounds().top() - anchorTop));
+    return true;
+}
+
+// Rows row.. go down (or up) so that the first starts at `top`; they are off
+// screen, so only their bounds move.
+void ChatLog::ShiftRowsFrom(int row, qreal top)
+{
+    if (row >= lineCount())
+        return;
+    const qreal delta = top - m_vLines[row]->bounds().top();
+    if (delta == 0.0)
+        return;
+    for (int at = row; at < lineCount(); ++at)
+        m_vLines[at]->moveTopTo(m_vLines[at]->bounds().top() + delta);
+}
+
+// The shape is chosen here rather than by each cell: a cell's own cursor
+// makes the view set the pointer again at every scroll, which on X is a
+// round trip per new row while the pointer rests over the chat.
+void ChatLog::ShowPointerShape()
+{
+    if (!viewport()->underMouse())
+        return;
+    const QPointF scenePos = mapToScene(m_ptPointer);
+    const LineIterator it = FirstLineEndingAtOrBelow(scenePos.y());
+    ChatLineContent* cell = it != m_vLines.end() && (*it)->bounds().contains(scenePos)
+        ? (*it)->cellAtScenePos(scenePos)
+        : nullptr;
+    if (cell && cell->hasCursor())
+        return;
+    const Qt::CursorShape shape = qobject_cast<ChatText*>(cell) ? Qt::IBeamCursor : Qt::ArrowCursor;
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
 }
 
 void ChatLog::scrollContentsBy(int dx, int dy)
@@ -263,7 +372,7 @@ bool ChatLog::TextExceedsWaitLimit() const
 void ChatLog::onWorkerTimeout()
 {
     const int next = m_dwLayoutNextRow;
-    layoutRows(next, next + kRowsPerBatch, usableWidth());
+    estimateRows(next, next + kRowsPerBatch, usableWidth());
     m_dwLayoutNextRow = next + kRowsPerBatch;
     if (m_dwLayoutNextRow < lineCount())
         return;

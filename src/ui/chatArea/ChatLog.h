@@ -17,11 +17,14 @@ class QTimer;
 // The scrolling view of a lesson's conversation. Rows are stacked top to
 // bottom in a scene and found by bisection over their order, never through
 // the scene's index, so appending stays cheap however long the chat grows.
-// Only the rows on screen are items of the scene and hold text documents.
-// The view follows new rows while the user is at the bottom, re-lays every
-// row out in batches when its width changes, marks picture rows when their
-// transfers end, and lets the user select, copy and export the text
-// (ChatLogSelection.cpp). GUI thread only.
+// Only the rows on screen are laid out, are items of the scene and hold
+// text documents; the others have an estimated height until they are first
+// shown. Rows appended in one turn of the event loop are placed together
+// at its end, so a flood of messages costs one layout of what is on screen
+// per turn, not one per message. The view follows new rows while the user
+// is at the bottom, re-estimates every row in batches when its width
+// changes, marks picture rows when their transfers end, and lets the user
+// select, copy and export the text (ChatLogSelection.cpp). GUI thread only.
 class ChatLog : public QGraphicsView
 {
     Q_OBJECT
@@ -30,8 +33,12 @@ public:
     explicit ChatLog(QWidget* parent = nullptr);
     ~ChatLog() override;
 
-    // Adds a row at the bottom; a null row is ignored.
+    // Adds a row at the bottom, placed on screen at the end of the current
+    // turn of the event loop (or by placeNewLines()); a null row is ignored.
     void appendLine(const ChatLinePtr& line);
+    // Places the rows appended since the last placement now.
+    void placeNewLines();
+    bool hasNewLines() const;
     // Removes every row.
     void clear();
     // A new font for every row's text; forceRelayout() then shows it.
@@ -46,7 +53,7 @@ public:
     bool isAtBottom() const;
     void scrollToBottom();
     // Older rows above the ones there are (null rows are left out): every
-    // row is laid out again in batches, and the view comes back to the row
+    // row is placed again in batches, and the view comes back to the row
     // it showed; a selection keeps its rows.
     void prependLines(const std::vector<ChatLinePtr>& lines);
     void prependLine(const ChatLinePtr& line);
@@ -63,9 +70,10 @@ public:
     // Moves rows first..last (clamped) down by `deltaY` without laying them
     // out again.
     void moveRows(int first, int last, qreal deltaY);
-    // The cell under a global or a scene point, or null.
-    ChatLineContent* cellAtGlobalPos(const QPoint& globalPos) const;
-    ChatLineContent* cellUnder(const QPointF& scenePos) const;
+    // The cell under a global or a scene point, or null. A row there that
+    // was only estimated is laid out first.
+    ChatLineContent* cellAtGlobalPos(const QPoint& globalPos);
+    ChatLineContent* cellUnder(const QPointF& scenePos);
     // The rows that meet the visible part, in row order.
     QList<ChatLinePtr> visibleLines() const { return m_lVisibleLines; }
     bool isRelayoutRunning() const;
@@ -97,7 +105,8 @@ signals:
     void UploadFailed(const QString& fileName);
 
 public slots:
-    // Re-lays every row out, in batches.
+    // Places every row again for the current width and font, in batches:
+    // rows off screen are estimated, the rows on screen then laid out.
     void forceRelayout();
     // A picture the user sent has been uploaded: the first row showing a
     // file of that name, still without an id, takes the id and stops its
@@ -127,6 +136,7 @@ private slots:
     void onWorkerTimeout();
     void onMultiClickTimeout();
     void onSelectionChanged();
+    void PlaceNewRows();
 
 private:
     using LineIterator = std::vector<ChatLinePtr>::const_iterator;
@@ -134,10 +144,13 @@ private:
     void BuildActions();
     void retranslateTexts();
     qreal usableWidth() const;
-    void layoutRows(int first, int last, qreal width);
+    void estimateRows(int first, int last, qreal width);
     void updateSceneRect();
     QRect visibleSceneRect() const;
     void updateVisibleLines();
+    bool PlaceVisibleRows(bool followBottom);
+    void ShiftRowsFrom(int row, qreal top);
+    void ShowPointerShape();
     LineIterator FirstLineEndingAtOrBelow(qreal y) const;
     bool TextExceedsWaitLimit() const;
     ChatLine* PendingUpload(const QString& fileName) const;
@@ -174,6 +187,10 @@ private:
     QTimer* m_pAutoScrollTimer = nullptr;
     QTimer* m_pLayoutTimer = nullptr;
     QTimer* m_pClickTimer = nullptr;
+    QTimer* m_pPlaceTimer = nullptr; // places the rows appended in a turn
+    bool m_bNewLinesFollowBottom = false;
+    bool m_bPlacing = false;
+    QPoint m_ptPointer; // the pointer's last place over the viewport
     int m_dwAutoScrollDir = 0; // 0 none, 1 up, 2 down
     int m_dwClickCount = 0;
     QPoint m_ptLastClick;

@@ -80,6 +80,8 @@ void ChatLog::mousePressEvent(QMouseEvent* event)
 void ChatLog::mouseMoveEvent(QMouseEvent* event)
 {
     QGraphicsView::mouseMoveEvent(event);
+    m_ptPointer = event->pos();
+    ShowPointerShape();
     const QPointF scenePos = mapToScene(event->pos());
     if (!(event->buttons() & Qt::LeftButton))
         return;

@@ -6,9 +6,9 @@
 #include "ui/chatArea/TextDocumentPool.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QGraphicsSceneMouseEvent>
+#include <QHash>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -50,7 +50,6 @@ ChatText::ChatText(
     m_font = SizedFont(font, PixelSizeOf(kind, font.pixelSize()));
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
-    setCursor(QCursor(Qt::IBeamCursor));
 }
 
 ChatText::ChatText(const QString& text, const QFont& font, int kind, bool own)
@@ -95,40 +94,78 @@ ChatText::~ChatText()
     ReleaseDocument();
 }
 
+// The same width again costs nothing: a row is laid out when it is placed,
+// and again only when its width, its font or its document changes.
 void ChatText::applyWidth(qreal width)
 {
+    if (width != m_dWidth)
+        m_bDirty = true;
     m_dWidth = width;
-    m_bDirty = true;
-    updateTextLayout();
+    if (m_bDirty || (m_bOnScreen && !m_pDocument))
+        updateTextLayout();
 }
 
+// A cell coming on screen that was laid out for its width before gets its
+// document back; one that was not waits for its row's layout.
 void ChatText::setOnScreen(bool onScreen)
 {
     m_bOnScreen = onScreen;
-    updateTextLayout();
+    if (!onScreen)
+        ReleaseDocument();
+    else if (!m_bDirty && !m_pDocument)
+        updateTextLayout();
     update();
 }
 
-// Takes a document to fill and measure, and keeps it only while on screen.
+// Lines of an average character's width, without laying anything out: a
+// row off screen needs only a height that places the rows below it near
+// where they will be.
+qreal ChatText::estimatedHeight(qreal width) const
+{
+    const QFontMetricsF metrics(m_font);
+    const qreal wrap = std::max(qreal(WrapLimit(ChatPaneMetrics::Width(qRound(width) + 20))),
+        metrics.averageCharWidth());
+    int lines = 1;
+    if (!Elided()) {
+        const int shown = std::min<int>(m_strRawText.size(), ChatShownText::kShownLimit);
+        lines += m_strRawText.leftRef(shown).count(QLatin1Char('\n'));
+        lines += int(shown * metrics.averageCharWidth() / wrap);
+    }
+    const qreal height = OneLineHeight(m_font) + (lines - 1) * metrics.height();
+    return CellSize(QSizeF(wrap, height)).height();
+}
+
+// Measured once a font: the document's margins and the paragraph's own
+// spacing come on top of the line.
+qreal ChatText::OneLineHeight(const QFont& font)
+{
+    static QHash<QString, qreal> heights;
+    const QString key = font.key();
+    auto it = heights.constFind(key);
+    if (it != heights.constEnd())
+        return *it;
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(font);
+    document.setHtml(ChatShownText::Markup(QStringLiteral("x")));
+    return *heights.insert(key, document.size().height());
+}
+
+// The text is laid out once, at the wrap width; a text that needs less
+// takes the width of its longest line. The document stays only while the
+// cell is on screen.
 void ChatText::updateTextLayout()
 {
-    if (!m_pDocument) {
+    if (!m_pDocument)
         m_pDocument = TextDocumentPool::storage().takeDocument();
-        m_bDirty = true;
-    } else if (!m_bDirty) {
-        if (!m_bOnScreen)
-            ReleaseDocument();
-        return;
-    }
     FillDocument();
-    m_pDocument->setTextWidth(-1);
     const int limit = WrapLimit(PaneWidth());
-    const QTextBlock first = m_pDocument->firstBlock();
-    m_pDocument->size(); // lays the text out at its natural width
-    if (first.layout()->boundingRect().width() > limit)
-        m_pDocument->setTextWidth(limit);
+    m_pDocument->setTextWidth(limit);
+    const QSizeF laidOut = m_pDocument->size();
+    ++m_dwLayouts;
     prepareGeometryChange();
-    m_size = CellSize(m_pDocument->size());
+    m_size = CellSize(QSizeF(std::min(m_pDocument->idealWidth(), laidOut.width()), laidOut.height()));
+    const QTextBlock first = m_pDocument->firstBlock();
     if (first.layout()->lineCount() > 0)
         m_dAscent = first.layout()->lineAt(0).ascent();
     m_bDirty = false;
@@ -368,7 +405,6 @@ void ChatText::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     if (!m_pDocument)
         return;
-    setCursor(QCursor(Qt::IBeamCursor));
     QString tip;
     const int position = PositionAt(event->scenePos(), Qt::ExactHit);
     const QTextBlock block = position >= 0 ? m_pDocument->findBlock(position) : QTextBlock();

@@ -7,11 +7,12 @@
 class QTextDocument;
 
 // The text cell of a chat row: a time, a sender or a message body. It lays
-// its text out in a pooled document that it holds only while it is on
-// screen; off screen it keeps just its size and first-line ascent, so a
-// long conversation holds about as many documents as there are cells in
-// view. It keeps a selection of its own characters for the log, and opens a
-// clicked web link.
+// its text out, once for a width, in a pooled document that it holds only
+// while it is on screen; off screen it keeps just its size and first-line
+// ascent, so a long conversation holds about as many documents as there
+// are cells in view. Until it is first shown it is only estimated. It keeps
+// a selection of its own characters for the log, and opens a clicked web
+// link. The log, not the cell, chooses the pointer's shape.
 class ChatText : public ChatLineContent
 {
     Q_OBJECT
@@ -43,10 +44,16 @@ public:
     // one's right edge.
     bool isInsideSelection(const QPointF& scenePos) const override;
     QString selectedText() const override { return m_strSelectedText; }
-    void applyFont(const QFont& font) override { m_font = font; }
+    void applyFont(const QFont& font) override
+    {
+        m_font = font;
+        m_bDirty = true;
+    }
     QString plainText() const override { return m_strRawText; }
     qreal baselineAscent() const override { return m_dAscent; }
     void setOnScreen(bool onScreen) override;
+    qreal estimatedHeight(qreal width) const override;
+    void markStale() override { m_bDirty = true; }
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -54,6 +61,8 @@ public:
     QString linkAt(const QPointF& scenePos) const;
     // Whether the cell holds a document now (on screen, or within a layout).
     bool hasDocument() const { return m_pDocument != nullptr; }
+    // How many times the text was laid out since the cell was made.
+    int layoutCount() const { return m_dwLayouts; }
 
 protected:
     // What the like notice cell does differently.
@@ -75,6 +84,7 @@ protected:
     // `font` at `pixelSize` (unchanged for 0), shared by every cell that
     // asks for the same.
     static QFont SizedFont(const QFont& font, int pixelSize);
+    static qreal OneLineHeight(const QFont& font);
 
 private:
     void updateTextLayout();
@@ -96,7 +106,8 @@ private:
     QSizeF m_size { -1.0, -1.0 };
     qreal m_dAscent = 0.0;
     QTextDocument* m_pDocument = nullptr;
-    bool m_bDirty = true;
+    int m_dwLayouts = 0;
+    bool m_bDirty = true; // no layout yet for m_dWidth and the font
     bool m_bOnScreen = false;
     int m_dwSelectionAnchor = -1;
     int m_dwSelectionCursor = -1; // -1: nothing selected

@@ -5,6 +5,7 @@
 #include "core/NoticeCodes.h"
 #include "data/DataManager.h"
 #include "platform/ScreenShot.h"
+#include "ui/chatArea/ChatIntake.h"
 #include "ui/chatArea/ChatLog.h"
 #include "ui/chatArea/ChatMessage.h"
 #include "ui/chatArea/ChatTextEdit.h"
@@ -34,14 +35,28 @@ const char kBackground[] = "#FAFBFC";
 
 ChatWidget::ChatWidget(QWidget* parent)
     : GenericChatForm(parent)
+    , m_intake(new ChatIntake(this))
 {
     setMouseTracking(true);
     m_inputEdit->installEventFilter(this);
     m_chatLog->installEventFilter(this);
-    connect(this, &ChatWidget::ShowChatMsg, this, &ChatWidget::OnShowChatMsg);
-    connect(this, &ChatWidget::DirectShowChatMsg, this, &ChatWidget::OnDirectShowChatMsg);
-    connect(this, &ChatWidget::ShowChatSystemMsg, this, &ChatWidget::OnShowChatSystemMsg);
-    connect(this, &ChatWidget::ShowChatImageMsg, this, &ChatWidget::OnShowChatImageMsg);
+    // What peers send goes through the intake, in order, a few milliseconds
+    // of it a turn.
+    connect(this, &ChatWidget::ShowChatMsg, this,
+        [this](const QString& name, const QString& content, int timestamp) {
+            m_intake->deliver([=] { OnShowChatMsg(name, content, timestamp); });
+        });
+    connect(this, &ChatWidget::DirectShowChatMsg, this,
+        [this](const QString& name, const QString& content, int timestamp) {
+            m_intake->deliver([=] { OnDirectShowChatMsg(name, content, timestamp); });
+        });
+    connect(this, &ChatWidget::ShowChatSystemMsg, this,
+        [this](const QString& name, const QString& content, int timestamp) {
+            m_intake->deliver([=] { OnShowChatSystemMsg(name, content, timestamp); });
+        });
+    connect(this, &ChatWidget::ShowChatImageMsg, this, [this](const QVariant& image) {
+        m_intake->deliver([=] { OnShowChatImageMsg(image); });
+    });
     connect(this, &ChatWidget::UploadImageSuccess, this, &ChatWidget::OnUploadImageSuccess);
     connect(this, &ChatWidget::MsgInitFlagChanged, this, &ChatWidget::OnMsgInitFlagChanged);
     connect(this, &ChatWidget::DragScrollBarToEnd, this, &ChatWidget::OnDragScrollBarToEnd);
@@ -228,8 +243,11 @@ void ChatWidget::onSendTriggered()
     const QString text = m_inputEdit->toPlainText();
     if (text.trimmed().isEmpty())
         return;
-    ShowTextMessage(text, OwnName(), 0);
-    OnDragScrollBarToEnd();
+    // After what peers sent before it.
+    m_intake->deliver([this, text] {
+        ShowTextMessage(text, OwnName(), 0);
+        OnDragScrollBarToEnd();
+    });
     if (DataManager* dataManager = Nexus::GetDataManager())
         emit dataManager->SendChatMsg(text);
     m_inputEdit->SetLastMessage(text);
@@ -248,6 +266,7 @@ void ChatWidget::insertChatMessage(const std::shared_ptr<ChatMessage>& message)
 void ChatWidget::clearChatArea(bool keep)
 {
     GenericChatForm::clearChatArea(keep);
+    m_intake->clear();
     m_dwLastTimeLine = 0;
 }
 
@@ -440,10 +459,11 @@ void ChatWidget::SendEmoji(const QString& path)
         emit dataManager->SendChatMsg(EmojiCatalog::EmojiCodeFromPath(path));
 }
 
+// Rows added in this turn are not placed yet: the log follows them when
+// it places them.
 void ChatWidget::OnDragScrollBarToEnd()
 {
-    QScrollBar* bar = m_chatLog->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    m_chatLog->scrollToBottom();
 }
 
 void ChatWidget::AddMarkRow(const QString& uuid)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class ChatIntake;
 class EmojiWidget;
 class MarkItem;
 class QPixmap;
@@ -123,6 +124,7 @@ private:
     void FetchImage(const QString& url, const QString& imageId, int type);
     QStringList PickImages() const;
 
+    ChatIntake* m_intake;
     QWidget* m_pParentWidget = nullptr;
     int m_dwMsgInitFlag = 1;
     int m_dwEmojiShowType = 0;
