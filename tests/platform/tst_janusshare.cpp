@@ -1,8 +1,10 @@
 // Window sharing over the networked engine, on the X server the test runs
 // on: a helper program's window reaches the others in the sharer's view in
 // place of its camera, with the computer's sound when that is asked for.
+// Everyone is an hour into the lesson when a share starts.
 
 #include "MediaLesson.h"
+#include "PipelineAge.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "platform/janus/JanusRtcEngine.h"
@@ -21,6 +23,7 @@ namespace {
 
 // Generous: the machine is shared.
 constexpr int kMediaMs = 20000;
+constexpr GstClockTime kLessonAge = GstClockTime(3600) * GST_SECOND;
 const QColor kWindowColour(30, 144, 255);
 const QColor kCoverColour(220, 20, 60);
 // Where the helper puts its window.
@@ -160,6 +163,7 @@ private:
     QColor SeenCentre();
 
     GStreamerComplaints m_complaints;
+    std::unique_ptr<AgedPipelines> m_aged;
     nvclass::test::SoundServer m_sound;
     MediaLesson m_lesson;
     QProcess m_helper;
@@ -172,6 +176,7 @@ void tst_JanusShare::initTestCase()
 {
     if (!JanusRtcEngine::Available())
         QSKIP("GStreamer's WebRTC element is not installed");
+    m_aged = std::make_unique<AgedPipelines>("nvclass-media", kLessonAge);
     QVERIFY(m_sound.Start());
     QVERIFY(m_lesson.Start());
     m_helper.start(QStringLiteral(NVCLASS_WINDOW_HELPER), QStringList());

@@ -1,15 +1,91 @@
 // The client's own GStreamer pipeline: what a shared window's encoder keeps
 // when the bandwidth is short follows the content hint, at the start of a
-// share and while it runs.
+// share and while it runs; a stream added late in a lesson starts then, at
+// its own rate.
 
+#include "PipelineAge.h"
 #include "TestEnv.h"
 #include "platform/janus/MediaPipeline.h"
 
+#include <QMutex>
 #include <QtTest>
 
 #include <gst/gst.h>
 
+#include <algorithm>
+
 namespace {
+
+constexpr GstClockTime kLessonAge = 60 * GST_SECOND;
+// Generous: the machine is shared.
+constexpr int kStreamMs = 20000;
+
+GstClockTime RunningTime(GstElement* pipeline)
+{
+    GstClock* clock = gst_element_get_clock(pipeline);
+    const GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    return now - gst_element_get_base_time(pipeline);
+}
+
+// The pieces of a stream that enter an element, by the running time they
+// are stamped with: the packets of one picture count once.
+class StreamWatch
+{
+public:
+    explicit StreamWatch(GstElement* element)
+        : m_pPad(gst_element_get_static_pad(element, "sink"))
+    {
+        m_dwProbe = gst_pad_add_probe(
+            m_pPad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            &StreamWatch::OnBuffer, this, nullptr);
+    }
+    ~StreamWatch()
+    {
+        gst_pad_remove_probe(m_pPad, m_dwProbe);
+        gst_object_unref(m_pPad);
+    }
+    StreamWatch(const StreamWatch&) = delete;
+    StreamWatch& operator=(const StreamWatch&) = delete;
+
+    QList<GstClockTime> Times() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lstTimes;
+    }
+
+private:
+    static GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+    {
+        auto* watch = static_cast<StreamWatch*>(self);
+        GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+        if (!event)
+            return GST_PAD_PROBE_OK;
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        // The packets of a picture may come as a list.
+        GstBuffer* buffer = (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST)
+            ? gst_buffer_list_get(GST_PAD_PROBE_INFO_BUFFER_LIST(info), 0)
+            : GST_PAD_PROBE_INFO_BUFFER(info);
+        const GstClockTime time
+            = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        gst_event_unref(event);
+        QMutexLocker lock(&watch->m_mutex);
+        if (watch->m_lstTimes.isEmpty() || watch->m_lstTimes.last() != time)
+            watch->m_lstTimes.append(time);
+        return GST_PAD_PROBE_OK;
+    }
+
+    GstPad* m_pPad;
+    gulong m_dwProbe = 0;
+    mutable QMutex m_mutex;
+    QList<GstClockTime> m_lstTimes;
+};
+
+QString Seconds(GstClockTime time)
+{
+    return QString::number(double(time) / GST_SECOND, 'f', 2);
+}
 
 struct EncoderChoice
 {
@@ -47,6 +123,8 @@ class tst_MediaPipeline : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(gst_init_check(nullptr, nullptr, nullptr)); }
+    void aStreamAddedLateStartsThenAtItsRate_data();
+    void aStreamAddedLateStartsThenAtItsRate();
 
     void aSharedWindowKeepsWhatTheHintAsks_data()
     {
@@ -74,6 +152,74 @@ private slots:
         pipeline.StopShare();
     }
 };
+
+// A camera changed, or a share started, a minute into a lesson: its first
+// piece is stamped then, not at the lesson's start, and the first seconds
+// carry no more pieces than its rate gives. The computer's sound comes as
+// the networked engine takes it, mixed with silence of its own.
+void tst_MediaPipeline::aStreamAddedLateStartsThenAtItsRate_data()
+{
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<int>("rate");
+    const QString silence = QStringLiteral("audiotestsrc is-live=true wave=silence");
+    QTest::newRow("camera") << "camera" << silence << 24;
+    QTest::newRow("window") << "window" << silence << 15;
+    QTest::newRow("computer's sound") << "sound" << silence << 50;
+    QTest::newRow("computer's sound mixed")
+        << "sound"
+        << QStringLiteral("audiotestsrc is-live=true wave=sine ! mix.  ") + silence
+            + QStringLiteral(" ! audiomixer name=mix")
+        << 50;
+}
+
+void tst_MediaPipeline::aStreamAddedLateStartsThenAtItsRate()
+{
+    QFETCH(QString, stream);
+    QFETCH(QString, sound);
+    QFETCH(int, rate);
+    MediaPipeline pipeline(
+        MediaPipeline::Format(), [](const QImage&) {}, MediaPipeline::Accompaniment());
+    QVERIFY(pipeline.SetVideoSource(QStringLiteral("videotestsrc is-live=true")));
+    QVERIFY(pipeline.SetAudioSource(QStringLiteral("audiotestsrc is-live=true wave=silence")));
+    AgePipeline(pipeline.Pipeline(), kLessonAge);
+    QVERIFY(pipeline.Start());
+
+    const GstClockTime added = RunningTime(pipeline.Pipeline());
+    QVERIFY(added >= kLessonAge);
+    if (stream == QLatin1String("camera")) {
+        QVERIFY(pipeline.SetVideoSource(QStringLiteral("videotestsrc is-live=true pattern=ball")));
+    } else {
+        MediaPipeline::Format share;
+        share.frameRate = 15;
+        QVERIFY(pipeline.StartShare(QStringLiteral("videotestsrc is-live=true"), sound, share));
+        pipeline.SendShareSound(true);
+    }
+    GstElement* sent = stream == QLatin1String("camera") ? pipeline.VideoTee()
+        : stream == QLatin1String("window")              ? pipeline.ShareVideoTee()
+                                                         : pipeline.ShareAudioTee();
+    StreamWatch watch(sent);
+
+    // A flood from the lesson's start ends the wait as soon as it is one.
+    const GstClockTime firstSeconds = 2 * GST_SECOND;
+    const int most = 2 * rate + rate / 2 + 2;
+    const auto within = [&] {
+        const QList<GstClockTime> times = watch.Times();
+        return std::count_if(times.cbegin(), times.cend(),
+            [&](GstClockTime time) { return time < added + firstSeconds; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (!watch.Times().isEmpty() && watch.Times().last() >= added + firstSeconds)
+            || within() > most,
+        kStreamMs);
+    const GstClockTime first = watch.Times().first();
+    QVERIFY2(first + GST_SECOND / 2 >= added && first <= added + GST_SECOND,
+        qPrintable(QStringLiteral("added at %1 s, first stamped %2 s")
+                       .arg(Seconds(added), Seconds(first))));
+    QVERIFY2(within() <= most,
+        qPrintable(QStringLiteral("%1 in the first seconds").arg(within())));
+    pipeline.StopShare();
+}
 
 NVCLASS_TEST_MAIN(tst_MediaPipeline)
 #include "tst_mediapipeline.moc"

@@ -31,6 +31,34 @@ constexpr int kDetailMaxQuantizer = 40;
 constexpr int kMotionMaxQuantizer = 63;
 constexpr int kDetailDropFrameThreshold = 30;
 
+// A stream this pipeline adds while it runs starts where its first buffer
+// lies, not at the pipeline's start: its frame rate keeper would otherwise
+// make up every frame since then, and a mixer every piece of sound, and send
+// them all at once. An element of either kind starts so, also inside a bin.
+void StartAtFirstBuffer(GObject* element)
+{
+    GObjectClass* type = G_OBJECT_GET_CLASS(element);
+    if (g_object_class_find_property(type, "skip-to-first"))
+        g_object_set(element, "skip-to-first", TRUE, nullptr);
+    if (g_object_class_find_property(type, "start-time-selection"))
+        gst_util_set_object_arg(element, "start-time-selection", "first");
+}
+
+void StartAllAtFirstBuffer(GstElement* element)
+{
+    StartAtFirstBuffer(G_OBJECT(element));
+    if (!GST_IS_BIN(element))
+        return;
+    GstIterator* inside = gst_bin_iterate_recurse(GST_BIN(element));
+    gst_iterator_foreach(
+        inside,
+        [](const GValue* value, gpointer) {
+            StartAtFirstBuffer(G_OBJECT(g_value_get_object(value)));
+        },
+        nullptr);
+    gst_iterator_free(inside);
+}
+
 void SetShareEncoderPreference(GstElement* encoder, bool motion)
 {
     g_object_set(encoder, "max-quantizer", motion ? kMotionMaxQuantizer : kDetailMaxQuantizer,
@@ -228,6 +256,7 @@ GstElement* MediaPipeline::Build(const QString& description)
         g_clear_error(&error);
         return nullptr;
     }
+    StartAllAtFirstBuffer(element);
     gst_bin_add(GST_BIN(m_pPipeline), element);
     return element;
 }
@@ -237,6 +266,7 @@ GstElement* MediaPipeline::Add(const char* factory)
     GstElement* element = gst_element_factory_make(factory, nullptr);
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "allow-not-linked"))
         g_object_set(element, "allow-not-linked", TRUE, nullptr);
+    StartAllAtFirstBuffer(element);
     gst_bin_add(GST_BIN(m_pPipeline), element);
     return element;
 }
