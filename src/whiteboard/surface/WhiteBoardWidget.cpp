@@ -360,9 +360,12 @@ void WhiteBoardWidget::mouseMoveEvent(QMouseEvent* event)
 }
 
 // A stroke gains a point per move: with smoothing it goes to the fitting,
-// without it the segment under way ends there and the next one begins.
+// without it the segment under way ends there and the next one begins. A
+// stroke at the point cap grows no more, so that every peer takes it.
 void WhiteBoardWidget::ExtendShape(QPoint point)
 {
+    if (m_dwDrawingTool == ShapePen && m_vStrokePoints.size() >= ShapeRecord::kMaxStrokePoints)
+        return;
     if (m_pCurShape)
         m_pCurShape->SetPoints(m_pCurShape->GetStartPoint(), point, false);
     if (m_dwDrawingTool != ShapePen)
