@@ -10,6 +10,7 @@
 #include "whiteboard/Text.h"
 #include "whiteboard/surface/WhiteBoardWidget.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSignalSpy>
 
@@ -622,6 +623,41 @@ private slots:
             peerShape(Kind::Rectangle, "h2", { 50, 300 }, { 750, 580 }) };
         model().ApplyHistory({ history });
         QVERIFY(sameAsFresh());
+    }
+
+    // Strokes of a script at the point cap, criss-crossing the board: the
+    // window takes them and paints at once, showing what lay below them and
+    // leaving their painting to a worker.
+    void peersHeavyStrokesLeaveTheWindowResponsive_data()
+    {
+        QTest::addColumn<bool>("smoothing");
+        QTest::newRow("smoothed") << true;
+        QTest::newRow("segments") << false;
+    }
+    void peersHeavyStrokesLeaveTheWindowResponsive()
+    {
+        QFETCH(bool, smoothing);
+        model().SetSmoothing(smoothing);
+        model().ApplyShape(peerShape(Kind::Rectangle, "under", { 100, 100 }, { 300, 200 }));
+        m_page->grab();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 longest = 0;
+        for (int i = 0; i < 20; ++i) {
+            ShapeRecord stroke = peerShape(Kind::Pencil, QStringLiteral("z%1").arg(i), {}, {});
+            stroke.points.clear();
+            for (int p = 0; p < ShapeRecord::kMaxStrokePoints; ++p)
+                stroke.points.append(QPoint((p * 13) % 800, (p % 2) ? 599 : 0));
+            const qint64 before = clock.elapsed();
+            model().ApplyShape(stroke);
+            m_surface->repaint();
+            longest = std::max(longest, clock.elapsed() - before);
+        }
+        // Milliseconds without sanitizers; a generous bound with them.
+        QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+        const QImage shown = m_page->grab().toImage();
+        QCOMPARE(shown.pixelColor(100, 150), QColor(Qt::black));
+        QVERIFY(shown.pixelColor(700, 300) != QColor(Qt::black));
     }
 
     void registeredAsThePaneOfItsRelays()

@@ -57,6 +57,11 @@ WhiteBoardWidget::WhiteBoardWidget(QWidget* parent)
     connect(this, &WhiteBoardWidget::ShiftPosNotify, this, &WhiteBoardWidget::OnShiftPosNotify);
     connect(&m_LaserSendTimer, &QTimer::timeout, this, &WhiteBoardWidget::NotifyLaserPointPos);
     connect(&m_LaserHideTimer, &QTimer::timeout, this, &WhiteBoardWidget::HideLaserPointPos);
+    // A heavy stroke's picture came: the board draws on from there.
+    connect(&m_Raster.Renderer(), &StrokeRenderer::Rendered, this, [this] {
+        if (m_pModel)
+            OnBoardChanged(CurrentBoard());
+    });
     SetLesson(Nexus::GetWhiteboardModel(), nullptr);
 }
 
