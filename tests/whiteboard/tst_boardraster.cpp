@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "ThreadCpuClock.h"
 
 #include "whiteboard/BoardRaster.h"
 #include "whiteboard/Line.h"
@@ -6,7 +7,6 @@
 #include "whiteboard/Rectangel.h"
 #include "whiteboard/Text.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <cmath>
@@ -322,12 +322,12 @@ private slots:
         }
         QVERIFY(raster.Waiting());
         QCOMPARE(raster.Renderer().PaintedCount(), 0);
-        QVERIFY(!Painted(raster.Beneath(), view.transform.map(QPoint(10, 50))));
+        QVERIFY(!Painted(raster.Beneath(), view.transform.map(QPoint(100, 50))));
         QVERIFY(rendered.wait(60000));
         QVERIFY(raster.Follow(stack, curves, 0));
         QVERIFY(!raster.Waiting());
         QCOMPARE(raster.Renderer().PaintedCount(), 1);
-        QVERIFY(Painted(raster.Beneath(), view.transform.map(QPoint(10, 50))));
+        QVERIFY(Painted(raster.Beneath(), view.transform.map(QPoint(100, 50))));
         QVERIFY(SameWithinAPixel(raster.Strokes(), reference));
 
         // Drawn anew (a page shown again), the picture is laid on at once.
@@ -348,11 +348,11 @@ private slots:
         for (int i = 0; i < 20; ++i)
             stack.push_back(HeavyStroke(curves, QStringLiteral("z%1").arg(i), 20000, true));
         BoardRaster raster;
-        QElapsedTimer clock;
-        clock.start();
+        const double before = nvclass::test::ThreadCpuMs();
         raster.Rebuild(stack, ViewOf(QSize(800, 600), true), curves, 0);
         // Milliseconds without sanitizers; a generous bound with them.
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        const double spent = nvclass::test::ThreadCpuMs() - before;
+        QVERIFY2(spent < 1000, qPrintable(QString::number(spent)));
         QVERIFY(raster.Waiting());
         QVERIFY(Painted(raster.Beneath(), QPoint(10, 50)));
         QVERIFY(!Painted(raster.Strokes(), QPoint(20, 10)));

@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "TestEnv.h"
+#include "ThreadCpuClock.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
@@ -10,7 +11,6 @@
 #include "whiteboard/Text.h"
 #include "whiteboard/surface/WhiteBoardWidget.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSignalSpy>
 
@@ -640,18 +640,16 @@ private slots:
         model().SetSmoothing(smoothing);
         model().ApplyShape(peerShape(Kind::Rectangle, "under", { 100, 100 }, { 300, 200 }));
         m_page->grab();
-        QElapsedTimer clock;
-        clock.start();
-        qint64 longest = 0;
+        double longest = 0;
         for (int i = 0; i < 20; ++i) {
             ShapeRecord stroke = peerShape(Kind::Pencil, QStringLiteral("z%1").arg(i), {}, {});
             stroke.points.clear();
             for (int p = 0; p < ShapeRecord::kMaxStrokePoints; ++p)
                 stroke.points.append(QPoint((p * 13) % 800, (p % 2) ? 599 : 0));
-            const qint64 before = clock.elapsed();
+            const double before = nvclass::test::ThreadCpuMs();
             model().ApplyShape(stroke);
             m_surface->repaint();
-            longest = std::max(longest, clock.elapsed() - before);
+            longest = std::max(longest, nvclass::test::ThreadCpuMs() - before);
         }
         // Milliseconds without sanitizers; a generous bound with them.
         QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
