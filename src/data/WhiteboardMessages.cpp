@@ -57,6 +57,20 @@ std::optional<BoardAction> ParseBoardAction(const QJsonObject& envelope, int own
     return action;
 }
 
+// A stroke of more points than a hand draws comes from a script. It is
+// dropped whole, as the service refuses it: every board then shows the same,
+// where a cut stroke would show what its sender never drew, and painting it
+// would hold up the window.
+bool IsOversizeStroke(const QJsonObject& shape)
+{
+    const int points = shape.value(QLatin1String("points")).toArray().size();
+    if (points <= ShapeRecord::kMaxStrokePoints)
+        return false;
+    qWarning().noquote() << "dropping a stroke of" << points << "points, more than"
+                         << ShapeRecord::kMaxStrokePoints << ", shapeId:" << Text(shape, "shapeId");
+    return true;
+}
+
 std::optional<BoardHistory> ParseBoard(const QJsonValue& value)
 {
     if (!value.isObject()) {
@@ -75,6 +89,13 @@ std::optional<BoardHistory> ParseBoard(const QJsonValue& value)
         if (!shape.isObject()) {
             qDebug() << "GetWhiteBoardHistoryMsg skips a shape that is not an object, whiteboardId:"
                      << board.whiteboardId;
+            continue;
+        }
+        if (IsOversizeStroke(shape.toObject())) {
+            // Was it the board's top, what lies below it is the top now.
+            if (Text(shape.toObject(), "shapeId") == board.currentShapeId
+                && !board.shapes.isEmpty())
+                board.currentShapeId = board.shapes.last().shapeId;
             continue;
         }
         board.shapes.append(ShapeRecord::FromJson(shape.toObject()));
@@ -98,7 +119,7 @@ std::optional<LaserPoint> ParseLaserPoint(const QJsonObject& envelope, int ownUs
 std::optional<ShapeRecord> ParseNewShape(const QJsonObject& envelope, int ownUserId)
 {
     const auto data = PeerData(envelope, ownUserId, kOwnShape, kShapeInvalid);
-    if (!data)
+    if (!data || IsOversizeStroke(*data))
         return std::nullopt;
     ShapeRecord record = ShapeRecord::FromJson(*data);
     if (record.kind == ShapeRecord::Kind::None) {

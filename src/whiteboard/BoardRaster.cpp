@@ -54,6 +54,54 @@ bool BoardRaster::IsSmoothedStroke(const Shape& shape, const BoardCanvas& canvas
     return canvas.smoothing && shape.GetType() == ShapePen;
 }
 
+// A text being dragged is painted by the surface, not into the images.
+bool BoardRaster::IsExcluded(const Shape& shape) const
+{
+    return !m_strExcludedId.isEmpty() && shape.GetShapeId() == m_strExcludedId;
+}
+
+QPen BoardRaster::StrokePen(const Shape& shape)
+{
+    return QPen(QBrush(shape.GetPenColor(), Qt::SolidPattern), shape.PaintedLineWidth(),
+        Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+std::optional<StrokeRenderer::Request> BoardRaster::HeavyStroke(
+    const Shape& shape, CurveGenerate& curves) const
+{
+    if (!IsSmoothedStroke(shape, m_View.canvas))
+        return std::nullopt;
+    const QString id = shape.GetShapeId();
+    const CurveGenerate::Stroke* stroke
+        = id.isEmpty() || id == curves.get_current_shape_id() ? nullptr : curves.stroke(id);
+    if (!stroke)
+        return std::nullopt;
+    StrokeRenderer::Request request { *stroke, curves.canvas_size(), StrokePen(shape),
+        m_View.transform, m_View.size * m_View.pixelRatio, m_View.pixelRatio };
+    if (!StrokeRenderer::IsHeavy(request))
+        return std::nullopt;
+    return request;
+}
+
+std::optional<QRect> BoardRaster::LayPicture(
+    QPainter& painter, const StrokeRenderer::Request& request)
+{
+    const StrokeRenderer::Picture* picture = m_Renderer.Find(request);
+    if (!picture) {
+        m_bWaiting = true;
+        return std::nullopt;
+    }
+    if (picture->image.isNull())
+        return QRect();
+    const qreal ratio = request.pixelRatio;
+    const QRectF area(QPointF(picture->offset) / ratio, QSizeF(picture->image.size()) / ratio);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), picture->image);
+    painter.restore();
+    return area.toAlignedRect();
+}
+
 std::optional<QRectF> BoardRaster::PaintShape(
     QPainter& painter, const Shape& shape, const BoardCanvas& canvas, CurveGenerate& curves)
 {
@@ -77,8 +125,7 @@ std::optional<QRectF> BoardRaster::PaintShape(
     if (path.elementCount() < 2)
         return QRectF();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QBrush(shape.GetPenColor(), Qt::SolidPattern), shape.PaintedLineWidth(),
-        Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(StrokePen(shape));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
     // The curves lie within their control points.
@@ -93,6 +140,8 @@ void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenera
     m_View = view;
     m_dwEdit = edit;
     m_bValid = true;
+    m_bWaiting = false;
+    m_strExcludedId = excludedId;
     MakeTransparent(m_Beneath, view.size, view.pixelRatio);
     if (view.canvas.smoothing)
         MakeTransparent(m_Strokes, view.size, view.pixelRatio);
@@ -113,21 +162,91 @@ void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenera
             strokes.begin(&m_Strokes);
             strokes.setTransform(view.transform);
         }
-        for (size_t i = 0; i < (keep ? kept : stack.size()); ++i) {
-            const Shape& entry = *stack[i];
-            if (!excludedId.isEmpty() && entry.GetShapeId() == excludedId)
-                continue;
-            QPainter& painter = IsSmoothedStroke(entry, view.canvas) ? strokes : beneath;
-            PaintShape(painter, entry, view.canvas, curves);
-        }
+        const size_t end = keep ? kept : stack.size();
+        m_dwEntries = 0;
+        while (m_dwEntries < end && PaintNext(stack, beneath, strokes, curves)) { }
     }
-    m_dwEntries = keep ? kept : stack.size();
-    if (!keep)
+    // Waiting below the kept depth, the board keeps no picture until it is
+    // drawn anew: an undo then draws it anew.
+    if (!keep || m_bWaiting)
         return;
-    Keep(m_Deeper, kept == 0 ? nullptr : stack[kept - 1].get());
-    m_dwFirstTopArea = kept;
-    for (size_t i = kept; i < stack.size(); ++i)
-        Append(*stack[i], curves);
+    Keep(m_Deeper, m_dwEntries == 0 ? nullptr : stack[m_dwEntries - 1].get());
+    m_dwFirstTopArea = m_dwEntries;
+    while (m_dwEntries < stack.size() && !m_bWaiting)
+        AppendNext(stack, curves);
+}
+
+// With the painters of a board drawn anew: the entry at m_dwEntries, or the
+// heavy stroke it begins, and on past it; false while the board waits.
+bool BoardRaster::PaintNext(
+    const ShapeStack& stack, QPainter& beneath, QPainter& strokes, CurveGenerate& curves)
+{
+    if (const auto run = HeavyRun(stack, m_dwEntries)) {
+        if (!LayPicture(beneath, run->request))
+            return false;
+        m_dwEntries += run->entries;
+        return true;
+    }
+    const Shape& entry = *stack[m_dwEntries];
+    QPainter& painter = IsSmoothedStroke(entry, m_View.canvas) ? strokes : beneath;
+    const auto heavy = IsExcluded(entry) ? std::nullopt : HeavyStroke(entry, curves);
+    if (heavy && !LayPicture(painter, *heavy))
+        return false;
+    if (!heavy && !IsExcluded(entry))
+        PaintShape(painter, entry, m_View.canvas, curves);
+    ++m_dwEntries;
+    return true;
+}
+
+// The next entry of the stack or, at the start of an unsmoothed stroke too
+// heavy to paint on the spot, the whole stroke at once.
+std::optional<QRect> BoardRaster::AppendNext(const ShapeStack& stack, CurveGenerate& curves)
+{
+    const auto run = HeavyRun(stack, m_dwEntries);
+    if (!run)
+        return Append(*stack[m_dwEntries], curves);
+    QPainter painter(&m_Beneath);
+    painter.setTransform(m_View.transform);
+    const std::optional<QRect> laid = LayPicture(painter, run->request);
+    if (!laid)
+        return std::nullopt;
+    const std::optional<QRect> area = laid->adjusted(-1, -1, 1, 1);
+    m_dwEntries += run->entries;
+    if (m_Deeper.valid) {
+        m_TopAreas.push_back(area);
+        m_TopAreas.insert(m_TopAreas.end(), run->entries - 1, QRect());
+        KeepAsTheTopGrows(*stack[m_dwEntries - 1]);
+    }
+    return area;
+}
+
+// An unsmoothed stroke: its opening marker, a Line per point, its closing
+// marker, all of one id. Each Line is one segment of the picture.
+std::optional<BoardRaster::HeavyRunOf> BoardRaster::HeavyRun(
+    const ShapeStack& stack, size_t first) const
+{
+    if (m_View.canvas.smoothing || first >= stack.size())
+        return std::nullopt;
+    const Shape& open = *stack[first];
+    if (open.GetType() != ShapePen || !open.IsStrokeMarker())
+        return std::nullopt;
+    const QString& id = open.GetShapeId();
+    CurveGenerate::Stroke segments;
+    size_t i = first + 1;
+    for (; i < stack.size() && stack[i]->GetType() == ShapeLine && stack[i]->GetShapeId() == id;
+         ++i)
+        segments.points << stack[i]->GetStartPoint() << stack[i]->GetEndPoint();
+    if (i == first + 1 || i >= stack.size() || !stack[i]->IsStrokeMarker()
+        || stack[i]->GetShapeId() != id)
+        return std::nullopt;
+    const Shape& line = *stack[i - 1];
+    StrokeRenderer::Request request { segments, m_View.canvas.pixels,
+        QPen(QBrush(line.GetPenColor(), Qt::SolidPattern), line.PaintedLineWidth(), Qt::SolidLine,
+            Qt::RoundCap, Qt::RoundJoin),
+        m_View.transform, m_View.size * m_View.pixelRatio, m_View.pixelRatio, false };
+    if (!StrokeRenderer::IsHeavy(request))
+        return std::nullopt;
+    return HeavyRunOf { request, i + 1 - first };
 }
 
 std::optional<QRect> BoardRaster::Follow(
@@ -137,11 +256,14 @@ std::optional<QRect> BoardRaster::Follow(
         m_bValid = false;
         return std::nullopt;
     }
+    m_bWaiting = false;
     if (stack.size() < m_dwEntries)
         return TakeOffTop(stack, curves);
     std::optional<QRect> drawn = QRect();
     while (m_dwEntries < stack.size()) {
-        const std::optional<QRect> area = Append(*stack[m_dwEntries], curves);
+        const std::optional<QRect> area = AppendNext(stack, curves);
+        if (m_bWaiting)
+            break;
         drawn = area && drawn ? std::optional<QRect>(*drawn | *area) : std::nullopt;
     }
     return drawn;
@@ -151,9 +273,11 @@ std::optional<QRect> BoardRaster::Follow(
 // beneath the board is not scaled and drawn again whole for every shape.
 std::optional<QRect> BoardRaster::Append(const Shape& shape, CurveGenerate& curves)
 {
-    if (!m_bValid)
+    if (!m_bValid || m_bWaiting)
         return std::nullopt;
-    const std::optional<QRect> area = Draw(shape, curves);
+    const std::optional<QRect> area = IsExcluded(shape) ? QRect() : Draw(shape, curves);
+    if (m_bWaiting)
+        return std::nullopt;
     ++m_dwEntries;
     if (m_Deeper.valid) {
         m_TopAreas.push_back(area);
@@ -167,6 +291,10 @@ std::optional<QRect> BoardRaster::Draw(const Shape& shape, CurveGenerate& curves
     QImage& image = IsSmoothedStroke(shape, m_View.canvas) ? m_Strokes : m_Beneath;
     QPainter painter(&image);
     painter.setTransform(m_View.transform);
+    if (const auto heavy = HeavyStroke(shape, curves)) {
+        const std::optional<QRect> laid = LayPicture(painter, *heavy);
+        return laid ? std::optional<QRect>(laid->adjusted(-1, -1, 1, 1)) : std::nullopt;
+    }
     const std::optional<QRectF> area = PaintShape(painter, shape, m_View.canvas, curves);
     if (!area)
         return std::nullopt;
@@ -189,8 +317,8 @@ std::optional<QRect> BoardRaster::TakeOffTop(const ShapeStack& stack, CurveGener
     if (m_Nearer.entries > stack.size())
         m_Nearer.valid = false;
     m_TopAreas.resize(m_dwEntries - m_dwFirstTopArea);
-    while (m_dwEntries < stack.size())
-        Append(*stack[m_dwEntries], curves);
+    while (m_dwEntries < stack.size() && !m_bWaiting)
+        AppendNext(stack, curves);
     return area;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "whiteboard/BoardCanvas.h"
+#include "whiteboard/StrokeRenderer.h"
 #include "whiteboard/WhiteboardModel.h"
 
 #include <QImage>
@@ -62,6 +63,10 @@ public:
     // for a board to be drawn anew.
     std::optional<QRect> Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit);
 
+    // Whether the board waits for a stroke's picture (see above).
+    bool Waiting() const { return m_bWaiting; }
+    StrokeRenderer& Renderer() { return m_Renderer; }
+
     // Beneath the shape being drawn, and above it (strokes, with smoothing
     // on); the second is null without smoothing.
     const QImage& Beneath() const { return m_Beneath; }
@@ -78,6 +83,8 @@ public:
         QPainter& painter, const Shape& shape, const BoardCanvas& canvas, CurveGenerate& curves);
     // Whether an entry belongs to the strokes' image.
     static bool IsSmoothedStroke(const Shape& shape, const BoardCanvas& canvas);
+    // The pen a smoothed stroke is painted with.
+    static QPen StrokePen(const Shape& shape);
 
 private:
     // The images as they were with the stack's first `entries` entries
@@ -92,7 +99,27 @@ private:
         bool valid = false;
     };
 
+    // An unsmoothed stroke too heavy to paint on the spot: what the
+    // renderer is asked for, and how many entries of the stack it spans.
+    struct HeavyRunOf
+    {
+        StrokeRenderer::Request request;
+        size_t entries = 0;
+    };
+
     std::optional<QRect> Draw(const Shape& shape, CurveGenerate& curves);
+    bool IsExcluded(const Shape& shape) const;
+    bool PaintNext(
+        const ShapeStack& stack, QPainter& beneath, QPainter& strokes, CurveGenerate& curves);
+    std::optional<QRect> AppendNext(const ShapeStack& stack, CurveGenerate& curves);
+    std::optional<HeavyRunOf> HeavyRun(const ShapeStack& stack, size_t first) const;
+    // What the renderer is asked for the entry when it is a heavy stroke.
+    std::optional<StrokeRenderer::Request> HeavyStroke(
+        const Shape& shape, CurveGenerate& curves) const;
+    // Lays a heavy stroke's picture on `painter`'s image and returns the part
+    // of the surface it lies on; none while it is being painted, and the
+    // board then waits.
+    std::optional<QRect> LayPicture(QPainter& painter, const StrokeRenderer::Request& request);
     std::optional<QRect> TakeOffTop(const ShapeStack& stack, CurveGenerate& curves);
     // The nearest kept picture that the stack still holds, or null.
     const Kept* KeptBelow(const ShapeStack& stack) const;
@@ -103,6 +130,8 @@ private:
     std::optional<QRect> AreaFrom(size_t first) const;
 
     bool m_bValid = false;
+    bool m_bWaiting = false;
+    QString m_strExcludedId;
     quint64 m_dwEdit = 0;
     size_t m_dwEntries = 0; // how many entries of the stack the images hold
     View m_View;
@@ -114,4 +143,5 @@ private:
     // text): an undo repaints only there.
     std::deque<std::optional<QRect>> m_TopAreas;
     size_t m_dwFirstTopArea = 0; // the entry of m_TopAreas.front()
+    StrokeRenderer m_Renderer;
 };

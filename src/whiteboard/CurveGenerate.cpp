@@ -76,9 +76,9 @@ void CurveGenerate::Unbind()
 // A point in the canvas's pixels joins the fitting unless it repeats the
 // one before: a repeated point has no direction, and several board units
 // fall on one pixel of a small board.
-void CurveGenerate::Feed(BezierFitter& fitter, QPoint point) const
+void CurveGenerate::Feed(BezierFitter& fitter, QPoint point, const QSize& canvas)
 {
-    const QPointF pixel = Shape::MapToBoard(point, m_Canvas);
+    const QPointF pixel = Shape::MapToBoard(point, canvas);
     const int index = fitter.point_count();
     if (index > 0 && fitter.last_point() == pixel)
         return;
@@ -89,7 +89,7 @@ void CurveGenerate::RestartLiveFit()
 {
     m_LiveFitter = BezierFitter();
     for (const QPoint& point : qAsConst(m_vCurrentPoints))
-        Feed(m_LiveFitter, point);
+        Feed(m_LiveFitter, point, m_Canvas);
 }
 
 void CurveGenerate::clear_current_path()
@@ -107,7 +107,7 @@ void CurveGenerate::set_current_shape_id(const QString& id)
 void CurveGenerate::add_point(QPoint point, const QString&)
 {
     m_vCurrentPoints.append(point);
-    Feed(m_LiveFitter, point);
+    Feed(m_LiveFitter, point, m_Canvas);
 }
 
 void CurveGenerate::end_path()
@@ -161,7 +161,7 @@ QPainterPath CurveGenerate::generate_bezier_by_id(const QString& shapeId)
             qDebug() << "into CurveGenerate::generate_bezier_by_id, can not find it points.";
             return QPainterPath();
         }
-        cached = m_PathCache.insert(shapeId, Fit(*stroke));
+        cached = m_PathCache.insert(shapeId, FitStroke(*stroke, m_Canvas));
     }
     return Unshared(*cached);
 }
@@ -176,23 +176,31 @@ void CurveGenerate::generate_all_bezier()
     // A path of more than its start point has length: no point repeats the
     // one before it.
     for (auto it = m_Strokes.constBegin(); it != m_Strokes.constEnd(); ++it) {
-        const QPainterPath path = Fit(*it);
+        if (it->points.size() > kLightPoints)
+            continue;
+        const QPainterPath path = FitStroke(*it, m_Canvas);
         if (path.elementCount() > 1)
             m_PathCache.insert(it.key(), path);
     }
 }
 
-QPainterPath CurveGenerate::Fit(const Stroke& stroke) const
+const CurveGenerate::Stroke* CurveGenerate::stroke(const QString& shapeId) const
+{
+    const auto it = m_Strokes.constFind(shapeId);
+    return it == m_Strokes.constEnd() ? nullptr : &*it;
+}
+
+QPainterPath CurveGenerate::FitStroke(const Stroke& stroke, const QSize& canvas)
 {
     BezierFitter fitter;
     const QVector<QPoint>& points = stroke.points;
     fitter.reserve(points.size());
     if (stroke.newestFirst) {
         for (auto it = points.crbegin(); it != points.crend(); ++it)
-            Feed(fitter, *it);
+            Feed(fitter, *it, canvas);
     } else {
         for (const QPoint& point : points)
-            Feed(fitter, point);
+            Feed(fitter, point, canvas);
     }
     fitter.fit(kFitError);
     return fitter.path();

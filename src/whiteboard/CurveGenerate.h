@@ -31,6 +31,18 @@ class QWidget;
 class CurveGenerate
 {
 public:
+    // A finished stroke's points in board units.
+    struct Stroke
+    {
+        QVector<QPoint> points;
+        bool newestFirst = false; // as peers write them
+    };
+
+    // A stroke of more points takes too long to fit on the GUI thread: the
+    // board fits and paints it on a worker (StrokeRenderer), and
+    // generate_all_bezier leaves it alone.
+    static constexpr int kLightPoints = 4000;
+
     CurveGenerate() = default;
     ~CurveGenerate();
     CurveGenerate(const CurveGenerate&) = delete;
@@ -68,12 +80,18 @@ public:
     QVector<QPoint> points(const QString& shapeId) const;
     // The same without a copy; null for a stroke that is not stored.
     const QVector<QPoint>* get_vector_points_by_id(const QString& shapeId) const;
+    // The stored stroke of that id, or null.
+    const Stroke* stroke(const QString& shapeId) const;
+    // The path fitted to a stroke in the pixels of a canvas of that size,
+    // as generate_bezier_by_id fits it; touches no store, so any thread may
+    // fit a copy of a stroke.
+    static QPainterPath FitStroke(const Stroke& stroke, const QSize& canvas);
     // The fitted path of a finished stroke in the canvas's pixels, from the
     // cache while the canvas keeps its size; an empty path for one that is
     // not stored.
     QPainterPath generate_bezier_by_id(const QString& shapeId);
-    // Fits every finished stroke anew for the bound widget's size, which
-    // becomes the canvas's.
+    // Fits every finished light stroke anew for the bound widget's size,
+    // which becomes the canvas's.
     void generate_all_bezier();
     void remove(const QString& shapeId);
     // Drops every stroke, the stroke in progress included; the bound widget
@@ -81,15 +99,8 @@ public:
     void clear_all();
 
 private:
-    struct Stroke
-    {
-        QVector<QPoint> points;
-        bool newestFirst = false;
-    };
-
-    void Feed(BezierFitter& fitter, QPoint point) const;
+    static void Feed(BezierFitter& fitter, QPoint point, const QSize& canvas);
     void RestartLiveFit();
-    QPainterPath Fit(const Stroke& stroke) const;
     void Unbind();
 
     QSize m_Canvas;

@@ -23,6 +23,11 @@ struct ShapeRecord
         Text,
     };
 
+    // Points of one free-hand stroke. A pen sampled at up to 333 points a
+    // second gives this many in a minute of drawing without a pause: no
+    // hand draws a longer stroke, and a longer one from a peer is dropped.
+    static constexpr int kMaxStrokePoints = 20000;
+
     Kind kind = Kind::None;
     QString whiteboardId;
     QString shapeId;

@@ -5,15 +5,19 @@
 #include "ClassroomService.h"
 #include "HostilePictures.h"
 #include "ImageRenderer.h"
+#include "MessageSchema.h"
 #include "RequestLog.h"
 #include "ServiceTestKit.h"
 #include "TestEnv.h"
 #include "WhiteboardHistory.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QtEndian>
+
+#include <algorithm>
 
 using namespace nvclass::service;
 using namespace nvclass::test;
@@ -69,6 +73,9 @@ private slots:
     void requestLogStaysWithinItsBudget();
     void chatHistoryKeepsItsNewestEntries();
     void whiteboardHistoryKeepsTheRoomsNewestShapes();
+    void floodOfOneSenderLeavesTheHonestIntact();
+    void strokesBeyondThePointCapAreRefused_data();
+    void strokesBeyondThePointCapAreRefused();
     void droppedShapesLeaveTheBoardsConsistent();
     void clientThatDoesNotReadIsDropped();
 
@@ -229,6 +236,94 @@ void TestServiceLimits::chatHistoryKeepsItsNewestEntries()
     QVERIFY(history.last().toObject().value("content").toString().startsWith("第19条"));
     // The oldest went: no seeded entry is left.
     QCOMPARE(history.first().toObject().value("sourceId").toString(), QStringLiteral("2101"));
+}
+
+// A student's script floods the room with chat while the teacher types fast
+// and draws fast: the flood loses its excess, with one line in the log; the
+// teacher loses nothing, and everyone keeps each sender's order.
+void TestServiceLimits::floodOfOneSenderLeavesTheHonestIntact()
+{
+    const ServiceSettings settings = testSettings();
+    ClassroomService service(settings);
+    QVERIFY(service.start());
+    const RoomMember teacher = enterRoom(service, "2101");
+    const RoomMember flooder = enterRoom(service, "2102");
+    const RoomMember watcher = enterRoom(service, "2103");
+    const ServiceLogLines log;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    constexpr int kFlood = 1500;
+    for (int i = 0; i < kFlood; ++i) {
+        flooder.send(385, false, { { "content", QStringLiteral("f%1").arg(i) } });
+        if (i % 100 == 0) {
+            // A burst of typing and strokes, each up to what a person sends at once.
+            const int round = i / 100;
+            if (round < settings.chatBurst)
+                teacher.send(385, false, { { "content", QStringLiteral("t%1").arg(round) } });
+            for (int s = 0; s < settings.boardEditsBurst / 15; ++s) {
+                teacher.send(321, false,
+                    { { "type", "line" }, { "whiteboardId", "wb" },
+                        { "shapeId", QStringLiteral("s%1-%2").arg(round).arg(s) }, { "startX", 1 },
+                        { "startY", 2 }, { "endX", 3 }, { "endY", 4 } });
+            }
+        }
+    }
+    QVERIFY(barrier(flooder, { &teacher, &watcher }));
+    QVERIFY(barrier(teacher, { &watcher }));
+    const qint64 seconds = elapsed.elapsed() / 1000 + 1;
+
+    QStringList fromTeacher;
+    QList<int> fromFlooder;
+    for (const QJsonObject& message : watcher.socket->received(385)) {
+        const QString content = message.value("data").toObject().value("content").toString();
+        if (content.startsWith('t'))
+            fromTeacher << content;
+        else
+            fromFlooder << content.mid(1).toInt();
+    }
+    QStringList typed;
+    for (int round = 0; round < kFlood / 100; ++round)
+        typed << QStringLiteral("t%1").arg(round);
+    QCOMPARE(fromTeacher, typed);
+    QCOMPARE(watcher.socket->received(321).size(), kFlood / 100 * (settings.boardEditsBurst / 15));
+    QVERIFY(fromFlooder.size() >= settings.chatBurst);
+    QVERIFY2(fromFlooder.size() <= settings.chatBurst + settings.chatPerSecond * seconds,
+        qPrintable(QStringLiteral("%1 in %2 s").arg(fromFlooder.size()).arg(seconds)));
+    QVERIFY(std::is_sorted(fromFlooder.begin(), fromFlooder.end()));
+    QCOMPARE(log.count({ "user 2102", "sends more chat messages" }), 1);
+    QCOMPARE(log.count({ "user 2101", "sends more" }), 0);
+}
+
+void TestServiceLimits::strokesBeyondThePointCapAreRefused_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("relayed");
+    QTest::newRow("a long stroke of a hand") << MessageSchema::kMaxStrokePoints << true;
+    QTest::newRow("one point too many") << MessageSchema::kMaxStrokePoints + 1 << false;
+}
+
+// A stroke of more points than a hand draws is refused like any malformed
+// message: nobody gets it, the board's history does not keep it.
+void TestServiceLimits::strokesBeyondThePointCapAreRefused()
+{
+    QFETCH(int, points);
+    QFETCH(bool, relayed);
+    ClassroomService service(testSettings());
+    QVERIFY(service.start());
+    const RoomMember teacher = enterRoom(service, "2101");
+    const RoomMember student = enterRoom(service, "2102");
+    QJsonArray zigzag;
+    for (int i = 0; i < points; ++i)
+        zigzag.append(QJsonObject { { "x", i % 800 }, { "y", (i % 2) * 599 } });
+    const ServiceLogLines log;
+    teacher.send(321, false,
+        { { "type", "pencil" }, { "whiteboardId", "wb" }, { "shapeId", "s" },
+            { "color", "#EC2629" }, { "thickness", 3 }, { "points", zigzag } });
+    QVERIFY(barrier(teacher, { &student }));
+    QCOMPARE(student.socket->received(321).size(), relayed ? 1 : 0);
+    const QJsonObject state = roomState(student);
+    QCOMPARE(QJsonDocument(state).toJson().contains("\"pencil\""), relayed);
+    QCOMPARE(log.count({ "user 2101", "\"points\"", "more than" }), relayed ? 0 : 1);
 }
 
 void TestServiceLimits::whiteboardHistoryKeepsTheRoomsNewestShapes()

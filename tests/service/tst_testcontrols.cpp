@@ -2,11 +2,14 @@
 // over HTTP under /_control/.
 
 #include "ClassroomService.h"
+#include "Redaction.h"
+#include "RequestLog.h"
 #include "ServiceTestKit.h"
 #include "TestEnv.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QProcess>
 
 using namespace nvclass::service;
@@ -27,6 +30,9 @@ private slots:
     void slowTrickleDeliversTheWholeBody();
     void silenceAnswersNothing();
     void requestLogRecordsQueriesAndBodies();
+    void secretsAreMaskedInTheLogAndItsLines_data();
+    void secretsAreMaskedInTheLogAndItsLines();
+    void classroomTokenIsMaskedInTheLog();
     void injectToRoomAndUser_data();
     void injectToRoomAndUser();
     void closeConnection_data();
@@ -166,6 +172,91 @@ void TestTestControls::requestLogRecordsQueriesAndBodies()
     QCOMPARE(log.at(0).toObject().value("query").toString(), QStringLiteral("offset=40&limits=20"));
     QCOMPARE(log.at(1).toObject().value("method").toString(), QStringLiteral("POST"));
     QVERIFY(log.at(1).toObject().value("body").toString().contains("\"teacherScore\":4"));
+}
+
+// The request log is handed to whoever asks the test controls, and the
+// service's log lines end up in test reports: neither may carry a password,
+// a token, a key or a sign-on ticket, wherever the client put it.
+void TestTestControls::secretsAreMaskedInTheLogAndItsLines_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body"); // posted when not empty
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("room password in the path")
+        << "/api/rooms/by-password/pw10001" << QByteArray() << QByteArray() << "pw10001";
+    QTest::newRow("room password in the query")
+        << "/api/room/join?userId=2102&fullName=x&password=pw10002&roomId=r10002&checksum=c"
+        << QByteArray() << QByteArray() << "pw10002";
+    QTest::newRow("token and key in the query")
+        << "/api/schools?accessToken=t0k3n-one&apiKey=k3y-two" << QByteArray() << QByteArray()
+        << "t0k3n-one|k3y-two";
+    QTest::newRow("account password in a form")
+        << "/api/login" << QByteArray("application/x-www-form-urlencoded")
+        << QByteArray("username=teacher&password=teach123") << "teach123";
+    QTest::newRow("account password in JSON")
+        << "/api/login" << QByteArray("application/json")
+        << QByteArray(R"({"username":"teacher","Password":"teach123"})") << "teach123";
+    QTest::newRow("secrets deep in JSON")
+        << "/api/statistics/login" << QByteArray("application/json")
+        << QByteArray(R"({"userId":2102,"devices":[{"mediaKey":"k3y-three","secret":"s3"}]})")
+        << "k3y-three|\"s3\"";
+    QTest::newRow("sign-on ticket labelled as text")
+        << "/login/ticket" << QByteArray("text/plain") << QByteArray(R"({"ticket":"t1ck3t"})")
+        << "t1ck3t";
+}
+
+void TestTestControls::secretsAreMaskedInTheLogAndItsLines()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, secret);
+    QLoggingCategory::setFilterRules(QStringLiteral("nvclass.service.http.debug=true"));
+    const ServiceLogLines lines;
+    QCOMPARE(control("log/clear").status, 200);
+    QNetworkRequest request { QUrl(m_service->urls().http(target)) };
+    if (body.isEmpty()) {
+        m_http.get(request.url().toString());
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        m_http.wait(m_http.manager().post(request, body));
+    }
+    const QByteArray served = m_http.get(m_service->urls().http("/_control/log")).body;
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(served.contains(Redaction::kMark), served.constData());
+    for (const QString& part : secret.split('|')) {
+        QVERIFY2(!served.contains(part.toUtf8()), served.constData());
+        QCOMPARE(lines.count({ part }), 0);
+    }
+    QVERIFY(lines.count({ QUrl(target).path().section('/', 0, 2) }) >= 1);
+    // In the process that owns the service, tests still see what was sent.
+    const QList<LoggedRequest> entries = m_service->requestLog().entries();
+    QCOMPARE(entries.size(), 1);
+    QVERIFY(entries.first().path.contains(secret.section('|', 0, 0))
+        || entries.first().query.contains(secret.section('|', 0, 0))
+        || entries.first().body.contains(secret.section('|', 0, 0).toUtf8()));
+}
+
+// Every classroom message carries the session's token; the served log keeps
+// the message without it.
+void TestTestControls::classroomTokenIsMaskedInTheLog()
+{
+    const RoomMember student = enterRoom(*m_service, "2102");
+    QCOMPARE(control("log/clear").status, 200);
+    const ServiceLogLines lines;
+    QJsonObject message = student.message(385, false, { { "content", "hello" } });
+    message.insert("authtoken", "s3ss10n-t0k3n");
+    student.socket->send(message);
+    // A broken frame is logged as it came, as far as it goes.
+    student.socket->sendText(R"({"type":385,"authtoken":"s3ss10n-t0k3n","data":{"con)");
+    QVERIFY(barrier(student, {}));
+    const QByteArray served = m_http.get(m_service->urls().http("/_control/log")).body;
+    QVERIFY2(served.contains("hello"), served.constData());
+    QVERIFY2(served.contains("data\\\":{\\\"con"), served.constData());
+    QVERIFY2(!served.contains("s3ss10n-t0k3n"), served.constData());
+    QCOMPARE(lines.count({ "not a JSON object" }), 1);
+    QCOMPARE(lines.count({ "s3ss10n-t0k3n" }), 0);
 }
 
 void TestTestControls::injectToRoomAndUser_data()

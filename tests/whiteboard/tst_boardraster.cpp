@@ -1,10 +1,15 @@
 #include "TestEnv.h"
+#include "ThreadCpuClock.h"
 
 #include "whiteboard/BoardRaster.h"
 #include "whiteboard/Line.h"
 #include "whiteboard/Pen.h"
 #include "whiteboard/Rectangel.h"
 #include "whiteboard/Text.h"
+
+#include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -79,6 +84,50 @@ ShapeStack Board(int count, CurveGenerate& curves)
         stack.push_back(std::move(shape));
     }
     return stack;
+}
+
+// A stroke of `points` points whose rows, summed over its segments, make it
+// heavy: a zig-zag from top to bottom of the board and back, as a script
+// sends it, or a wave such as a hand draws while hatching.
+std::unique_ptr<Shape> HeavyStroke(
+    CurveGenerate& curves, const QString& id, int points, bool zigzag)
+{
+    QVector<QPoint> drawn;
+    for (int i = 0; i < points; ++i) {
+        drawn << (zigzag ? QPoint(20 + (i * 13) % 760, (i % 2) ? 590 : 10)
+                         : QPoint(40 + i * 720 / points, 300 + int(250 * std::sin(i / 6.0))));
+    }
+    curves.store_stroke(id, drawn);
+    auto marker = std::make_unique<Pen>();
+    marker->SetShapeId(id);
+    marker->SetStyle(Qt::darkGreen, Qt::transparent, 4);
+    return marker;
+}
+
+// Whether every inked pixel of one image has ink within a pixel of it in
+// the other, both ways.
+bool SameWithinAPixel(const QImage& a, const QImage& b)
+{
+    const auto inked = [](const QImage& image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height()
+            && qAlpha(image.pixel(x, y)) > 127;
+    };
+    for (const auto& [one, other] : { std::pair(&a, &b), std::pair(&b, &a) }) {
+        for (int y = 0; y < one->height(); ++y) {
+            for (int x = 0; x < one->width(); ++x) {
+                if (!inked(*one, x, y))
+                    continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy) {
+                    for (int dx = -1; dx <= 1 && !near; ++dx)
+                        near = inked(*other, x + dx, y + dy);
+                }
+                if (!near)
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 std::unique_ptr<Shape> Figure(int type)
@@ -219,6 +268,95 @@ private slots:
         }
         QVERIFY(raster.Follow(stack, curves, 0));
         QCOMPARE(smoothing ? raster.Strokes() : raster.Beneath(), before);
+    }
+
+    // A heavy stroke is not stroked on the GUI thread: the board is drawn up
+    // to the entry below it and waits, the stroke is painted on a worker,
+    // and the board then lays its picture on and draws on from there, as it
+    // would have drawn it at once, within a pixel.
+    void heavyStrokeIsPaintedOnAWorker_data()
+    {
+        QTest::addColumn<bool>("rebuild"); // else added by a peer
+        QTest::addColumn<qreal>("zoom");
+        QTest::newRow("board drawn anew") << true << 1.0;
+        QTest::newRow("added by a peer") << false << 1.0;
+        QTest::newRow("added by a peer, zoomed") << false << 1.5;
+    }
+    void heavyStrokeIsPaintedOnAWorker()
+    {
+        QFETCH(bool, rebuild);
+        QFETCH(qreal, zoom);
+        CurveGenerate curves;
+        curves.set_canvas_size(QSize(800, 600));
+        BoardRaster::View view = ViewOf(QSize(800, 600), true);
+        view.transform = QTransform::fromTranslate(-20, 10).scale(zoom, zoom);
+        ShapeStack stack;
+        stack.push_back(Stroke(curves, QStringLiteral("below")));
+        stack.push_back(HeavyStroke(curves, QStringLiteral("wave"), 1500, false));
+        stack.push_back(Rectangle(QPoint(10, 10), QPoint(100, 100)));
+        QVERIFY(StrokeRenderer::IsHeavy({ *curves.stroke("wave"), curves.canvas_size(),
+            BoardRaster::StrokePen(*stack[1]), view.transform, view.size, 1.0 }));
+        QVERIFY(!StrokeRenderer::IsHeavy({ *curves.stroke("below"), curves.canvas_size(),
+            BoardRaster::StrokePen(*stack[0]), view.transform, view.size, 1.0 }));
+
+        // What the board looked like when every stroke was painted at once.
+        QImage reference(view.size, QImage::Format_ARGB32_Premultiplied);
+        reference.fill(Qt::transparent);
+        {
+            QPainter painter(&reference);
+            painter.setTransform(view.transform);
+            BoardRaster::PaintShape(painter, *stack[0], view.canvas, curves);
+            BoardRaster::PaintShape(painter, *stack[1], view.canvas, curves);
+        }
+
+        BoardRaster raster;
+        QSignalSpy rendered(&raster.Renderer(), &StrokeRenderer::Rendered);
+        if (rebuild) {
+            raster.Rebuild(stack, view, curves, 0);
+        } else {
+            ShapeStack first;
+            first.push_back(std::move(stack[0]));
+            raster.Rebuild(first, view, curves, 0);
+            stack[0] = std::move(first[0]);
+            raster.Follow(stack, curves, 0);
+        }
+        QVERIFY(raster.Waiting());
+        QCOMPARE(raster.Renderer().PaintedCount(), 0);
+        QVERIFY(!Painted(raster.Beneath(), view.transform.map(QPoint(100, 50))));
+        QVERIFY(rendered.wait(60000));
+        QVERIFY(raster.Follow(stack, curves, 0));
+        QVERIFY(!raster.Waiting());
+        QCOMPARE(raster.Renderer().PaintedCount(), 1);
+        QVERIFY(Painted(raster.Beneath(), view.transform.map(QPoint(100, 50))));
+        QVERIFY(SameWithinAPixel(raster.Strokes(), reference));
+
+        // Drawn anew (a page shown again), the picture is laid on at once.
+        raster.Rebuild(stack, view, curves, 0);
+        QVERIFY(!raster.Waiting());
+        QCOMPARE(raster.Renderer().PaintedCount(), 1);
+    }
+
+    // A script's stroke of thousands of points criss-crossing the board
+    // costs the GUI thread only the look at its points; the board waits for
+    // it, and what lies below it is there at once.
+    void scriptsStrokeLeavesTheGuiThreadAtOnce()
+    {
+        CurveGenerate curves;
+        curves.set_canvas_size(QSize(800, 600));
+        ShapeStack stack;
+        stack.push_back(Rectangle(QPoint(10, 10), QPoint(100, 100)));
+        for (int i = 0; i < 20; ++i)
+            stack.push_back(HeavyStroke(curves, QStringLiteral("z%1").arg(i), 20000, true));
+        BoardRaster raster;
+        const double before = nvclass::test::ThreadCpuMs();
+        raster.Rebuild(stack, ViewOf(QSize(800, 600), true), curves, 0);
+        // Milliseconds without sanitizers; a generous bound with them.
+        const double spent = nvclass::test::ThreadCpuMs() - before;
+        QVERIFY2(spent < 1000, qPrintable(QString::number(spent)));
+        QVERIFY(raster.Waiting());
+        QVERIFY(Painted(raster.Beneath(), QPoint(10, 50)));
+        QVERIFY(!Painted(raster.Strokes(), QPoint(20, 10)));
+        // Going away cancels the painting under way without waiting for it.
     }
 
     // A board drawn anew at the same size draws into the pictures it has,

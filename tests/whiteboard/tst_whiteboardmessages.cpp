@@ -3,6 +3,7 @@
 #include "data/ClassroomMessage.h"
 #include "data/WhiteboardMessages.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 
 using namespace WhiteboardMessages;
@@ -61,6 +62,9 @@ private slots:
     void history();
     void historyDropped_data();
     void historyDropped();
+    void strokeBeyondThePointCap_data();
+    void strokeBeyondThePointCap();
+    void historyStrokeBeyondThePointCap();
 };
 
 void TestWhiteboardMessages::laserPoint_data()
@@ -356,6 +360,66 @@ void TestWhiteboardMessages::historyDropped()
     QFETCH(QJsonObject, message);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("no \"whiteboards\" array"));
     QVERIFY(!ParseHistory(message));
+}
+
+namespace {
+
+QJsonObject Stroke(const QString& shapeId, int points)
+{
+    QJsonArray zigzag;
+    for (int i = 0; i < points; ++i)
+        zigzag.append(QJsonObject { { "x", i % 800 }, { "y", (i % 2) * 599 } });
+    return QJsonObject { { "type", "pencil" }, { "whiteboardId", "w1" }, { "shapeId", shapeId },
+        { "color", "#EC2629" }, { "thickness", 3 }, { "points", zigzag } };
+}
+
+} // namespace
+
+void TestWhiteboardMessages::strokeBeyondThePointCap_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the cap") << ShapeRecord::kMaxStrokePoints << true;
+    QTest::newRow("one point more") << ShapeRecord::kMaxStrokePoints + 1 << false;
+    QTest::newRow("50,000 points") << 50000 << false;
+}
+
+// Dropped whole, with a line saying why: the service refuses such strokes,
+// so no board that went through it holds one.
+void TestWhiteboardMessages::strokeBeyondThePointCap()
+{
+    QFETCH(int, points);
+    QFETCH(bool, kept);
+    QJsonObject message = Message(321, "2101", "{}");
+    message.insert("data", Stroke("p1", points));
+    if (!kept) {
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(
+                QStringLiteral("^dropping a stroke of %1 points, more than 20000").arg(points)));
+    }
+    const auto shape = ParseNewShape(message, kOwnId);
+    QCOMPARE(bool(shape), kept);
+    if (kept)
+        QCOMPARE(shape->points.size(), points);
+}
+
+// A history stroke beyond the cap is left out; had it been the board's top,
+// the shape below it is the top now, so that the rewind keeps what is shown.
+void TestWhiteboardMessages::historyStrokeBeyondThePointCap()
+{
+    const QJsonArray shapes { Stroke("p1", 3), Stroke("p2", ShapeRecord::kMaxStrokePoints + 1) };
+    QJsonObject message = Message(352, "0", "{}");
+    message.insert("data",
+        QJsonObject { { "whiteboards",
+            QJsonArray { QJsonObject { { "whiteboardId", "w1" }, { "currentShapeId", "p2" },
+                { "shapeList", shapes } } } } });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^dropping a stroke of 20001 points"));
+    const auto history = ParseHistory(message);
+    QVERIFY(history);
+    QCOMPARE(history->size(), 1);
+    QCOMPARE(history->first().shapes.size(), 1);
+    QCOMPARE(history->first().shapes.first().shapeId, QStringLiteral("p1"));
+    QCOMPARE(history->first().currentShapeId, QStringLiteral("p1"));
 }
 
 NVCLASS_TEST_MAIN_CORE(TestWhiteboardMessages)

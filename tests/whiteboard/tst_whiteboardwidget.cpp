@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "TestEnv.h"
+#include "ThreadCpuClock.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
@@ -622,6 +623,39 @@ private slots:
             peerShape(Kind::Rectangle, "h2", { 50, 300 }, { 750, 580 }) };
         model().ApplyHistory({ history });
         QVERIFY(sameAsFresh());
+    }
+
+    // Strokes of a script at the point cap, criss-crossing the board: the
+    // window takes them and paints at once, showing what lay below them and
+    // leaving their painting to a worker.
+    void peersHeavyStrokesLeaveTheWindowResponsive_data()
+    {
+        QTest::addColumn<bool>("smoothing");
+        QTest::newRow("smoothed") << true;
+        QTest::newRow("segments") << false;
+    }
+    void peersHeavyStrokesLeaveTheWindowResponsive()
+    {
+        QFETCH(bool, smoothing);
+        model().SetSmoothing(smoothing);
+        model().ApplyShape(peerShape(Kind::Rectangle, "under", { 100, 100 }, { 300, 200 }));
+        m_page->grab();
+        double longest = 0;
+        for (int i = 0; i < 20; ++i) {
+            ShapeRecord stroke = peerShape(Kind::Pencil, QStringLiteral("z%1").arg(i), {}, {});
+            stroke.points.clear();
+            for (int p = 0; p < ShapeRecord::kMaxStrokePoints; ++p)
+                stroke.points.append(QPoint((p * 13) % 800, (p % 2) ? 599 : 0));
+            const double before = nvclass::test::ThreadCpuMs();
+            model().ApplyShape(stroke);
+            m_surface->repaint();
+            longest = std::max(longest, nvclass::test::ThreadCpuMs() - before);
+        }
+        // Milliseconds without sanitizers; a generous bound with them.
+        QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+        const QImage shown = m_page->grab().toImage();
+        QCOMPARE(shown.pixelColor(100, 150), QColor(Qt::black));
+        QVERIFY(shown.pixelColor(700, 300) != QColor(Qt::black));
     }
 
     void registeredAsThePaneOfItsRelays()

@@ -4,6 +4,7 @@
 #include "Envelope.h"
 #include "MessageType.h"
 #include "ParticipantName.h"
+#include "Redaction.h"
 #include "Room.h"
 #include "SeedData.h"
 #include "TokenStore.h"
@@ -103,8 +104,8 @@ bool ClassroomHub::closeConnection(const QString& userId, bool abrupt)
 // closed right after it opened, with a policy violation and the reason.
 void ClassroomHub::refuse(QWebSocket* socket, const QString& reason)
 {
-    qCWarning(lcHub).noquote() << "refusing classroom connection" << socket->requestUrl().toString()
-                               << ":" << reason;
+    qCWarning(lcHub).noquote() << "refusing classroom connection"
+                               << Redaction::url(socket->requestUrl()) << ":" << reason;
     socket->setParent(this);
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);

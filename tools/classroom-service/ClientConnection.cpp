@@ -1,6 +1,7 @@
 #include "ClientConnection.h"
 
 #include "Envelope.h"
+#include "Redaction.h"
 #include "ReplyRules.h"
 #include "RequestLog.h"
 
@@ -132,7 +133,7 @@ void ClientConnection::readPart(const QString& part)
         m_log.append(entry);
         qCWarning(lcSocket).noquote()
             << describe() << "sent a part that is not a JSON object:" << error.errorString()
-            << part.left(200);
+            << Redaction::body(part.left(200).toUtf8(), QString());
         return;
     }
     const QJsonObject message = document.object();

@@ -1,6 +1,7 @@
 #include "HttpFrontend.h"
 
 #include "HttpWorkerPool.h"
+#include "Redaction.h"
 
 #include <QLoggingCategory>
 
@@ -165,7 +166,8 @@ void HttpFrontend::logRequest(const httplib::Request& request)
         entry.parts.append({ QString::fromStdString(name), QString::fromStdString(part.filename),
             QString::fromStdString(part.content_type), QByteArray::fromStdString(part.content) });
     }
-    qCDebug(lcHttp).noquote() << entry.method << QString::fromStdString(request.target);
+    qCDebug(lcHttp).noquote() << entry.method
+                              << Redaction::target(QString::fromStdString(request.target));
     m_log.append(entry);
 }
 
@@ -173,7 +175,7 @@ void HttpFrontend::applyFault(const HttpFault& fault, const httplib::Request& re
     httplib::Response& response, const Handler& handler)
 {
     qCInfo(lcHttp).noquote() << "forced fault" << int(fault.kind) << "for"
-                             << QString::fromStdString(request.path);
+                             << Redaction::path(QString::fromStdString(request.path));
     switch (fault.kind) {
     case HttpFault::Kind::Status:
         response.status = fault.status;

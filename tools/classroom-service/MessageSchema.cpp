@@ -33,6 +33,7 @@ struct Field
     Kind kind;
     bool required = false;
     const QList<Field>* inner = nullptr; // the fields of an Object or of each ObjectList element
+    int maxElements = 0; // of an ObjectList; 0: no limit
 };
 using Fields = QList<Field>;
 
@@ -78,6 +79,8 @@ QString problemInList(const QJsonValue& value, const Field& field, const QString
     if (!value.isArray())
         return path + QStringLiteral(" is not a list of objects");
     const QJsonArray list = value.toArray();
+    if (field.maxElements > 0 && list.size() > field.maxElements)
+        return path + QStringLiteral(" has more than %1 elements").arg(field.maxElements);
     for (int i = 0; i < list.size(); ++i) {
         const QString at = QStringLiteral("%1[%2]").arg(path).arg(i);
         if (!list.at(i).isObject())
@@ -156,7 +159,7 @@ const Fields kShape {
     { QStringLiteral("x"), Kind::Int },
     { QStringLiteral("y"), Kind::Int },
     { QStringLiteral("text"), Kind::Text },
-    { QStringLiteral("points"), Kind::ObjectList, false, &kPoint },
+    { QStringLiteral("points"), Kind::ObjectList, false, &kPoint, MessageSchema::kMaxStrokePoints },
 };
 
 // One moved text: the sender describes the whole text, and sends an empty

@@ -13,6 +13,12 @@ namespace nvclass::service {
 // clients leave out in some cases are optional; keys beyond these pass.
 namespace MessageSchema {
 
+// Points of one free-hand stroke. A pen sampled at up to 333 points a second
+// gives this many in a minute of drawing without a pause, more than any
+// stroke a hand draws; a bigger stroke can only come from a script, and
+// painting it would hold up every client and every late joiner.
+inline constexpr int kMaxStrokePoints = 20000;
+
 // Empty when the data of a message of `type` fits; otherwise what does not.
 QString problem(int type, const QJsonObject& data);
 

@@ -1,5 +1,7 @@
 #include "RequestLog.h"
 
+#include "Redaction.h"
+
 #include <QMutexLocker>
 
 namespace nvclass::service {
@@ -7,9 +9,9 @@ namespace nvclass::service {
 namespace {
 
 // Bodies are text for everything the client sends except uploaded files.
-QJsonValue bytesToJson(const QByteArray& bytes)
+QJsonValue bytesToJson(const QByteArray& bytes, const QString& contentType)
 {
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(Redaction::body(bytes, contentType));
 }
 
 } // namespace
@@ -18,13 +20,13 @@ QJsonObject LoggedRequest::toJson() const
 {
     QJsonObject object {
         { QStringLiteral("channel"), channel },
-        { QStringLiteral("path"), path },
-        { QStringLiteral("body"), bytesToJson(body) },
+        { QStringLiteral("path"), Redaction::path(path) },
+        { QStringLiteral("body"), bytesToJson(body, contentType) },
     };
     if (!method.isEmpty())
         object.insert(QStringLiteral("method"), method);
     if (!query.isEmpty())
-        object.insert(QStringLiteral("query"), query);
+        object.insert(QStringLiteral("query"), Redaction::query(query));
     if (!contentType.isEmpty())
         object.insert(QStringLiteral("contentType"), contentType);
     if (messageType != 0)

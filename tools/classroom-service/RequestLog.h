@@ -32,12 +32,15 @@ struct LoggedRequest
     QString userId;
     QString roomId;
 
+    // As the test controls hand it out: with every secret masked.
     QJsonObject toJson() const;
     // Bytes of the bodies and parts this entry keeps.
     qint64 keptBytes() const;
 };
 
 // The log that tests read to check call order, retries and request contents.
+// The entries keep what came, for the tests of the process that owns the
+// service; the JSON form, which leaves the process, masks every secret.
 // Written from the HTTP threads and the classroom thread, hence the lock.
 class RequestLog
 {
@@ -52,6 +55,7 @@ public:
     void append(const LoggedRequest& request);
     QList<LoggedRequest> entries() const;
     void clear();
+    // Every entry's JSON form, oldest first.
     QJsonArray toJson() const;
 
 private:

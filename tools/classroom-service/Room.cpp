@@ -51,6 +51,7 @@ Room::Room(
     , m_courseware(lesson.roomNo, urls)
     , m_whiteboards(settings.maxWhiteboardBytes)
     , m_chatHistory(settings.maxChatHistoryBytes)
+    , m_rates(settings)
 {
     seedChatHistory(lesson);
 }
@@ -194,9 +195,21 @@ void Room::handle(ClientConnection* sender, const QJsonObject& message)
             << sender->describe() << "sent type" << type << "without a data object; ignored";
         return;
     }
-    if (it.value() && isAllowed(sender, type)
+    if (it.value() && isWithinRate(sender, type) && isAllowed(sender, type)
         && isWellFormed(sender, type, Envelope::data(message)))
         (this->*it.value())(sender, stamped(sender, message));
+}
+
+// A sender that floods the room loses what goes beyond a person's rate; the
+// log says so once per flood.
+bool Room::isWithinRate(ClientConnection* sender, int type)
+{
+    const SendRates::Verdict verdict = m_rates.take(sender->userId(), type);
+    if (verdict == SendRates::Verdict::DropAndTell) {
+        qCWarning(lcRoom).noquote() << sender->describe() << "sends more" << m_rates.describe(type)
+                                    << "; dropping the excess (logged once per flood)";
+    }
+    return verdict == SendRates::Verdict::Pass;
 }
 
 // A message its sender's role and rights do not allow reaches nobody, the

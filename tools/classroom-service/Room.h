@@ -3,6 +3,7 @@
 #include "ChatHistoryStore.h"
 #include "Courseware.h"
 #include "Roster.h"
+#include "SendRates.h"
 #include "SenderNotes.h"
 #include "WhiteboardHistory.h"
 
@@ -25,7 +26,8 @@ struct SchoolMember;
 // The live classroom of one lesson: who is connected, and the state a late
 // joiner must see (roster and rights, pages and media, whiteboards, chat,
 // marks, likes, device reports). Every message of a member goes through
-// `handle`, which refuses what the sender's role and rights do not allow,
+// `handle`, which drops what goes beyond the rate a person sends at,
+// refuses what the sender's role and rights do not allow,
 // drops what does not fit the clients' reading, and writes every field that
 // names the sender from its session; messages to the room reach every
 // member, the sender included.
@@ -62,6 +64,7 @@ private:
     void toTeachingSide(const QJsonObject& message);
     void reply(ClientConnection* sender, int type, const QJsonObject& data);
     QString senderName(ClientConnection* sender) const;
+    bool isWithinRate(ClientConnection* sender, int type);
     bool isAllowed(ClientConnection* sender, int type);
     bool isWellFormed(ClientConnection* sender, int type, const QJsonObject& data);
     QJsonObject stamped(ClientConnection* sender, const QJsonObject& message);
@@ -120,6 +123,7 @@ private:
     QHash<QString, QJsonObject> m_deviceReports; // by user id, as the client reported
     QHash<QString, QPair<int, int>> m_mediaQuality; // by user id: receive, send grade
     SenderNotes m_notes;
+    SendRates m_rates;
 };
 
 } // namespace nvclass::service

@@ -58,6 +58,19 @@ struct ServiceSettings
     // Bodies kept by the request log (uploads and WebSocket messages).
     qint64 maxRequestLogBytes = 64 * 1024 * 1024;
 
+    // What one participant may send a second, and at once, by kind; the
+    // excess is dropped. A person stays far below: chat goes out a line at a
+    // time (a fast typist sends a few a second; the burst covers a list of
+    // lines pasted at once), a stroke is one board edit when the pen lifts
+    // (a held undo key repeats some 30 times a second), and the client sends
+    // the laser pointer every 100 ms.
+    int chatPerSecond = 20;
+    int chatBurst = 50;
+    int boardEditsPerSecond = 60;
+    int boardEditsBurst = 120;
+    int laserPointsPerSecond = 100;
+    int laserPointsBurst = 200;
+
     // The HTTP side serves each connection on a worker thread of its own, up
     // to this many connections at once; further ones wait to be accepted.
     int maxHttpConnections = 256;

@@ -57,6 +57,11 @@ WhiteBoardWidget::WhiteBoardWidget(QWidget* parent)
     connect(this, &WhiteBoardWidget::ShiftPosNotify, this, &WhiteBoardWidget::OnShiftPosNotify);
     connect(&m_LaserSendTimer, &QTimer::timeout, this, &WhiteBoardWidget::NotifyLaserPointPos);
     connect(&m_LaserHideTimer, &QTimer::timeout, this, &WhiteBoardWidget::HideLaserPointPos);
+    // A heavy stroke's picture came: the board draws on from there.
+    connect(&m_Raster.Renderer(), &StrokeRenderer::Rendered, this, [this] {
+        if (m_pModel)
+            OnBoardChanged(CurrentBoard());
+    });
     SetLesson(Nexus::GetWhiteboardModel(), nullptr);
 }
 
@@ -360,9 +365,12 @@ void WhiteBoardWidget::mouseMoveEvent(QMouseEvent* event)
 }
 
 // A stroke gains a point per move: with smoothing it goes to the fitting,
-// without it the segment under way ends there and the next one begins.
+// without it the segment under way ends there and the next one begins. A
+// stroke at the point cap grows no more, so that every peer takes it.
 void WhiteBoardWidget::ExtendShape(QPoint point)
 {
+    if (m_dwDrawingTool == ShapePen && m_vStrokePoints.size() >= ShapeRecord::kMaxStrokePoints)
+        return;
     if (m_pCurShape)
         m_pCurShape->SetPoints(m_pCurShape->GetStartPoint(), point, false);
     if (m_dwDrawingTool != ShapePen)
