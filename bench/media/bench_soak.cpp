@@ -184,6 +184,7 @@ struct Participant
     QString name;
     std::unique_ptr<QProcess> process;
     double cpuBefore = 0;
+    qint64 cpuBeforeMs = 0; // on the conductor's clock
     qint64 firstRssKb = 0; // after the first interval, once joined
     qint64 lastRssKb = 0;
     double cpuSum = 0;
@@ -244,7 +245,9 @@ int Conduct(int argc, char** argv)
         Out() << "No media server or no GStreamer WebRTC here\n";
         return 1;
     }
-    Participant people[2] = { { QStringLiteral("teacher") }, { QStringLiteral("student") } };
+    Participant people[2];
+    people[0].name = QStringLiteral("teacher");
+    people[1].name = QStringLiteral("student");
     for (int i = 0; i < 2; ++i) {
         const qint64 uid = lesson.Member(i);
         QString appId;
@@ -260,7 +263,6 @@ int Conduct(int argc, char** argv)
     const double serverBefore = BenchLoop::CpuSeconds(lesson.Server().Pid());
     QElapsedTimer clock;
     clock.start();
-    qint64 lastMs = 0;
     for (auto& who : people)
         who.cpuBefore = BenchLoop::CpuSeconds(who.process->processId());
     while (people[0].process->state() != QProcess::NotRunning
@@ -272,10 +274,11 @@ int Conduct(int argc, char** argv)
             if (!who.process->canReadLine())
                 continue;
             const double cpu = BenchLoop::CpuSeconds(who.process->processId());
-            TakeReports(who, (cpu - who.cpuBefore) * 100000 / std::max<qint64>(1, nowMs - lastMs));
+            TakeReports(
+                who, (cpu - who.cpuBefore) * 100000 / std::max<qint64>(1, nowMs - who.cpuBeforeMs));
             who.cpuBefore = cpu;
+            who.cpuBeforeMs = nowMs;
         }
-        lastMs = nowMs;
         Out().flush();
     }
     const double seconds = clock.elapsed() / 1000.0;
