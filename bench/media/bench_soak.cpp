@@ -158,8 +158,7 @@ int RunClient(const QStringList& args)
         }
         Out() << "sample " << clock.elapsed() / 1000 << " dropped " << g_dropped.exchange(0)
               << " heard " << hearing.seconds << " gaps " << hearing.gaps << " longest "
-              << hearing.longestMs << " lost " << hearing.lostMs << " sharing " << sharing
-              << "\n";
+              << hearing.longestMs << " lost " << hearing.lostMs << " sharing " << sharing << "\n";
         Out().flush();
     }
     client.engine.LeaveChannel();
@@ -232,8 +231,7 @@ void Summarise(const Participant& who, double minutes)
           << " gaps, " << who.lostMs << " ms lost, longest " << who.longestMs << " ms; RSS "
           << who.firstRssKb / 1024 << " -> " << who.lastRssKb / 1024 << " MB ("
           << QString::number(growth, 'f', 2) << " MB/min); CPU mean "
-          << QString::number(who.cpuSum / std::max(1, who.samples - 1), 'f', 1)
-          << " % of a core\n";
+          << QString::number(who.cpuSum / std::max(1, who.samples - 1), 'f', 1) << " % of a core\n";
 }
 
 int Conduct(int argc, char** argv)
@@ -267,7 +265,8 @@ int Conduct(int argc, char** argv)
         who.cpuBefore = BenchLoop::CpuSeconds(who.process->processId());
     while (people[0].process->state() != QProcess::NotRunning
         || people[1].process->state() != QProcess::NotRunning) {
-        BenchLoop::Await([&] { return people[0].process->canReadLine() || people[1].process->canReadLine(); },
+        BenchLoop::Await(
+            [&] { return people[0].process->canReadLine() || people[1].process->canReadLine(); },
             intervalS * 2000);
         const qint64 nowMs = clock.elapsed();
         for (auto& who : people) {
@@ -285,7 +284,9 @@ int Conduct(int argc, char** argv)
     for (const auto& who : people)
         Summarise(who, (seconds - intervalS) / 60);
     Out() << "media server: CPU "
-          << QString::number((BenchLoop::CpuSeconds(lesson.Server().Pid()) - serverBefore) * 100 / seconds, 'f', 1)
+          << QString::number(
+                 (BenchLoop::CpuSeconds(lesson.Server().Pid()) - serverBefore) * 100 / seconds, 'f',
+                 1)
           << " % of a core, RSS " << RssKb(lesson.Server().Pid()) / 1024 << " MB\n";
     return 0;
 }

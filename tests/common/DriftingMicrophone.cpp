@@ -23,7 +23,12 @@ struct DriftingMicrophoneClass
     GstAudioSrcClass parent;
 };
 
-enum { PROP_0, PROP_SPEED, PROP_HERTZ };
+enum
+{
+    PROP_0,
+    PROP_SPEED,
+    PROP_HERTZ
+};
 
 G_DEFINE_TYPE(DriftingMicrophone, drifting_microphone, GST_TYPE_AUDIO_SRC)
 
@@ -108,8 +113,8 @@ void drifting_microphone_class_init(DriftingMicrophoneClass* klass)
     object->get_property = GetProperty;
     const auto flags = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
     g_object_class_install_property(object, PROP_SPEED,
-        g_param_spec_double("speed", "Speed", "The device's clock against the system's", 0.5,
-            2.0, 1.0, flags));
+        g_param_spec_double(
+            "speed", "Speed", "The device's clock against the system's", 0.5, 2.0, 1.0, flags));
     g_object_class_install_property(object, PROP_HERTZ,
         g_param_spec_int("hertz", "Hertz", "The tone it hears", 1, 20000, 440, flags));
     GstElementClass* element = GST_ELEMENT_CLASS(klass);

@@ -25,11 +25,11 @@ class ToneListener
 public:
     explicit ToneListener(MediaPipeline& pipeline)
     {
-        m_pBranch = gst_parse_bin_from_description(
-            "queue ! rtpopusdepay ! opusdec ! audioconvert ! "
-            "audio/x-raw,format=S16LE,channels=1,rate=48000 ! "
-            "appsink name=heard sync=false emit-signals=true",
-            TRUE, nullptr);
+        m_pBranch
+            = gst_parse_bin_from_description("queue ! rtpopusdepay ! opusdec ! audioconvert ! "
+                                             "audio/x-raw,format=S16LE,channels=1,rate=48000 ! "
+                                             "appsink name=heard sync=false emit-signals=true",
+                TRUE, nullptr);
         gst_bin_add(GST_BIN(pipeline.Pipeline()), m_pBranch);
         GstElement* sink = gst_bin_get_by_name(GST_BIN(m_pBranch), "heard");
         g_signal_connect(sink, "new-sample", G_CALLBACK(&ToneListener::OnSample), this);

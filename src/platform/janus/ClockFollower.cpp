@@ -32,7 +32,8 @@ constexpr qint64 kMaxMendPerPiece = 10;
 
 void ClockFollower::Attach(GstPad* pad)
 {
-    GST_DEBUG_CATEGORY_INIT(clockFollower, "nvclass-clock", 0, "a device's sound on the pipeline's clock");
+    GST_DEBUG_CATEGORY_INIT(
+        clockFollower, "nvclass-clock", 0, "a device's sound on the pipeline's clock");
     gst_pad_add_probe(pad,
         GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
         &ClockFollower::OnData, this, nullptr);
