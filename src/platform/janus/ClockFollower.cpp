@@ -15,8 +15,9 @@ namespace {
 constexpr int kDeviceBufferUs = 1000000;
 
 constexpr qint64 kWindowNs = GST_SECOND / 2;
-// Closer than this, the count and the clock are taken as together.
-constexpr qint64 kDeadbandNs = 2 * GST_MSECOND;
+// Closer than this, the count and the clock are taken as together: what a
+// busy computer makes the pieces wait is not taken for drift.
+constexpr qint64 kDeadbandNs = 5 * GST_MSECOND;
 // Further apart than this, samples were lost (or came in a heap): the count
 // restarts at the clock rather than mending slowly for seconds.
 constexpr qint64 kRestartNs = 80 * GST_MSECOND;
