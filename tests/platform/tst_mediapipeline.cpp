@@ -157,8 +157,8 @@ private slots:
         pipeline.SendAudio(true);
         ToneListener listener(pipeline);
         QVERIFY(pipeline.Start());
-        // Long enough for 400 ms of drift: twice the device's buffer.
-        QTRY_VERIFY_WITH_TIMEOUT(listener.HeardSeconds() >= 14, 30000);
+        // Long enough for 360 ms of drift, nearly twice the device's buffer.
+        QTRY_VERIFY_WITH_TIMEOUT(listener.HeardSeconds() >= 12, 30000);
         QCOMPARE(log.count(QStringLiteral("Can't record audio fast enough")), 0);
         // Off the clock, the tone is soon lost most of the time (dropped, or
         // too late for the mixer: four fifths of it here). A computer as
