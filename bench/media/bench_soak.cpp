@@ -265,8 +265,13 @@ int Conduct(int argc, char** argv)
         who.cpuBefore = BenchLoop::CpuSeconds(who.process->processId());
     while (people[0].process->state() != QProcess::NotRunning
         || people[1].process->state() != QProcess::NotRunning) {
+        // A report, or both clients ended.
         BenchLoop::Await(
-            [&] { return people[0].process->canReadLine() || people[1].process->canReadLine(); },
+            [&] {
+                return people[0].process->canReadLine() || people[1].process->canReadLine()
+                    || (people[0].process->state() == QProcess::NotRunning
+                        && people[1].process->state() == QProcess::NotRunning);
+            },
             intervalS * 2000);
         const qint64 nowMs = clock.elapsed();
         for (auto& who : people) {
