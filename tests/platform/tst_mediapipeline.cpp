@@ -1,8 +1,11 @@
 // The client's own GStreamer pipeline: what a shared window's encoder keeps
 // when the bandwidth is short follows the content hint, at the start of a
 // share and while it runs; a stream added late in a lesson starts then, at
-// its own rate.
+// its own rate; a microphone whose device clock runs off the system's is
+// sent whole.
 
+#include "DriftingMicrophone.h"
+#include "LogCapture.h"
 #include "PipelineAge.h"
 #include "TestEnv.h"
 #include "platform/janus/MediaPipeline.h"
@@ -13,6 +16,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -87,6 +91,85 @@ QString Seconds(GstClockTime time)
     return QString::number(double(time) / GST_SECOND, 'f', 2);
 }
 
+// Listens to what the pipeline sends: the Opus stream from its sound tee,
+// decoded, in pieces of 10 ms. A piece without the tone (its loudest sample
+// under a twentieth of the tone's) is lost; the first seconds, while the
+// device's first samples are caught up with, are not judged.
+class ToneListener
+{
+public:
+    explicit ToneListener(MediaPipeline& pipeline)
+    {
+        m_pBranch
+            = gst_parse_bin_from_description("queue ! rtpopusdepay ! opusdec ! audioconvert ! "
+                                             "audio/x-raw,format=S16LE,channels=1,rate=48000 ! "
+                                             "appsink name=heard sync=false emit-signals=true",
+                TRUE, nullptr);
+        gst_bin_add(GST_BIN(pipeline.Pipeline()), m_pBranch);
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(m_pBranch), "heard");
+        g_signal_connect(sink, "new-sample", G_CALLBACK(&ToneListener::OnSample), this);
+        gst_object_unref(sink);
+        gst_element_sync_state_with_parent(m_pBranch);
+        GstPad* teePad = gst_element_request_pad_simple(pipeline.AudioTee(), "src_%u");
+        GstPad* input = gst_element_get_static_pad(m_pBranch, "sink");
+        gst_pad_link(teePad, input);
+        gst_object_unref(input);
+        gst_object_unref(teePad);
+    }
+
+    double HeardSeconds() const { return double(m_dwPieces) / kPiecesPerSecond; }
+    // Of the pieces judged, the share without the tone.
+    double LostShare() const
+    {
+        const quint64 judged = m_dwPieces - std::min<quint64>(m_dwPieces, kSettlingPieces);
+        return judged ? double(m_dwLost) / double(judged) : 1.0;
+    }
+
+private:
+    static constexpr int kPiecesPerSecond = 100;
+    static constexpr int kSettlingPieces = 3 * kPiecesPerSecond;
+    static constexpr int kPieceFrames = 480;
+    static constexpr int kQuiet = 10000 / 20;
+
+    static GstFlowReturn OnSample(GstElement* sink, gpointer self)
+    {
+        GstSample* sample = nullptr;
+        g_signal_emit_by_name(sink, "pull-sample", &sample);
+        if (!sample)
+            return GST_FLOW_OK;
+        GstMapInfo map;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            static_cast<ToneListener*>(self)->Take(
+                reinterpret_cast<const qint16*>(map.data), int(map.size / 2));
+            gst_buffer_unmap(buffer, &map);
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
+    // On the streaming thread.
+    void Take(const qint16* samples, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_nPeak = std::max(m_nPeak, std::abs(int(samples[i])));
+            if (++m_nFrames < kPieceFrames)
+                continue;
+            if (m_dwPieces >= kSettlingPieces && m_nPeak < kQuiet)
+                ++m_dwLost;
+            ++m_dwPieces;
+            m_nFrames = 0;
+            m_nPeak = 0;
+        }
+    }
+
+    GstElement* m_pBranch = nullptr; // owned by the pipeline
+    int m_nFrames = 0;
+    int m_nPeak = 0;
+    std::atomic<quint64> m_dwPieces { 0 };
+    std::atomic<quint64> m_dwLost { 0 };
+};
+
 struct EncoderChoice
 {
     int maxQuantizer = 0;
@@ -122,7 +205,45 @@ class tst_MediaPipeline : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(gst_init_check(nullptr, nullptr, nullptr)); }
+    void initTestCase()
+    {
+        QVERIFY(gst_init_check(nullptr, nullptr, nullptr));
+        QVERIFY(nvclass::test::RegisterDriftingMicrophone());
+    }
+
+    // A device 3 % off the system's clock (a real sound server's is some
+    // hundred parts per million): what an hour's drift does, in seconds.
+    void aMicrophoneOffTheClockIsSentWhole_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::newRow("fast device") << 1.03;
+        QTest::newRow("slow device") << 0.97;
+    }
+
+    void aMicrophoneOffTheClockIsSentWhole()
+    {
+        QFETCH(double, speed);
+        nvclass::test::LogCapture log;
+        MediaPipeline pipeline(
+            MediaPipeline::Format(), [](const QImage&) {}, MediaPipeline::Accompaniment());
+        QVERIFY(pipeline.SetAudioSource(
+            QStringLiteral("driftingmicrophone speed=%1").arg(speed, 0, 'f', 3)));
+        pipeline.MixMicrophone(true);
+        pipeline.SendAudio(true);
+        ToneListener listener(pipeline);
+        QVERIFY(pipeline.Start());
+        // Long enough for 360 ms of drift, nearly twice the device's buffer.
+        QTRY_VERIFY_WITH_TIMEOUT(listener.HeardSeconds() >= 12, 30000);
+        QCOMPARE(log.count(QStringLiteral("Can't record audio fast enough")), 0);
+        // Off the clock, the tone is soon lost most of the time (dropped, or
+        // too late for the mixer: four fifths of it here). A computer as
+        // busy as the suite's still keeps the microphone's thread waiting
+        // now and then, for up to half a second, and its pieces come too
+        // late for the mixer: a tenth was seen lost that way.
+        QVERIFY2(listener.LostShare() < 0.25,
+            qPrintable(QStringLiteral("%1 % lost").arg(listener.LostShare() * 100, 0, 'f', 1)));
+    }
+
     void aStreamAddedLateStartsThenAtItsRate_data();
     void aStreamAddedLateStartsThenAtItsRate();
 

@@ -114,7 +114,8 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
 // A pipeline takes its clock from its most upstream source that offers one,
 // here the microphone: a sound server that delivers late or pauses a
 // source would then hold up the camera's picture, which is paced by that
-// clock. The system's clock paces both; the microphone follows it.
+// clock. The system's clock paces both; the microphone's sound is kept in
+// step with it by a follower (see BuildSound).
 void MediaPipeline::UseSystemClock()
 {
     GstClock* clock = gst_system_clock_obtain();
@@ -141,6 +142,9 @@ void MediaPipeline::BuildSound(const Format& format, const Accompaniment& accomp
 {
     m_pMicrophoneLevel = Add("level");
     m_microphone.Attach(m_pMicrophoneLevel);
+    GstPad* microphone = gst_element_get_static_pad(m_pMicrophoneLevel, "sink");
+    m_microphoneClock.Attach(microphone);
+    gst_object_unref(microphone);
     GstElement* mixer = Add("audiomixer");
     GstElement* mixed = Build(QStringLiteral(
         "capsfilter caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1"));
@@ -148,7 +152,12 @@ void MediaPipeline::BuildSound(const Format& format, const Accompaniment& accomp
     m_pAudioValve = audio.at(1);
     m_pAudioTee = audio.last();
     gst_element_link_many(mixer, mixed, audio.first(), nullptr);
-    m_pMicrophoneInput = MixerInput(m_pMicrophoneLevel, mixer);
+    // The mixer holds the microphone's sound back until its time comes; the
+    // queue takes that wait, so that the follower sees each piece as the
+    // device delivers it.
+    GstElement* waiting = Add("queue");
+    gst_element_link(m_pMicrophoneLevel, waiting);
+    m_pMicrophoneInput = MixerInput(waiting, mixer);
     m_pAccompanimentInput = MixerInput(AddAccompaniment(accompaniment), mixer);
     MixAccompaniment(false);
 }
@@ -306,17 +315,21 @@ bool MediaPipeline::SetVideoSource(const QString& description)
 
 bool MediaPipeline::SetAudioSource(const QString& description)
 {
-    return ReplaceSource(&m_pAudioSource, RawAudio(description), m_pMicrophoneLevel);
+    return ReplaceSource(&m_pAudioSource, RawAudio(description), m_pMicrophoneLevel,
+        &ClockFollower::LeaveTimingToFollower);
 }
 
 // The old source stops (and is unlinked as it leaves) before the new one is
 // linked, so the elements behind never see two streams. A new source that does not start is taken
 // out again.
-bool MediaPipeline::ReplaceSource(GstElement** source, const QString& description, GstElement* next)
+bool MediaPipeline::ReplaceSource(GstElement** source, const QString& description,
+    GstElement* next, void (*prepare)(GstElement*))
 {
     GstElement* replacement = Build(description);
     if (!replacement)
         return false;
+    if (prepare)
+        prepare(replacement);
     if (*source)
         Remove(*source);
     *source = replacement;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/janus/ClockFollower.h"
 #include "platform/janus/LevelMeter.h"
 
 #include <QImage>
@@ -97,7 +98,9 @@ private:
     void UseSystemClock();
     GstElement* Build(const QString& description);
     GstElement* Add(const char* factory);
-    bool ReplaceSource(GstElement** source, const QString& description, GstElement* next);
+    // `prepare`, if any, sets the new source up before it starts.
+    bool ReplaceSource(GstElement** source, const QString& description, GstElement* next,
+        void (*prepare)(GstElement*) = nullptr);
     void Remove(GstElement* element);
     GstElement* AddValve();
     QList<GstElement*> AddAudioEncoder(const Format& format);
@@ -125,6 +128,7 @@ private:
     GstElement* m_pAudioTee = nullptr; // Opus in RTP
     QString m_strVideoCaps;
     LevelMeter m_microphone;
+    ClockFollower m_microphoneClock;
     // While a window is shared:
     QList<GstElement*> m_lstShare; // its elements, sources first
     GstElement* m_pShareVideoTee = nullptr;

@@ -1,0 +1,208 @@
+#include "platform/janus/ClockFollower.h"
+
+#include <gst/audio/audio.h>
+
+#include <algorithm>
+
+GST_DEBUG_CATEGORY_STATIC(clockFollower);
+#define GST_CAT_DEFAULT clockFollower
+
+namespace {
+
+// A device's buffer, long enough for a streaming thread that a busy
+// computer keeps waiting; it costs no delay, as each piece is read as soon
+// as the device has it.
+constexpr int kDeviceBufferUs = 1000000;
+
+constexpr qint64 kWindowNs = GST_SECOND / 2;
+// Closer than this, the count and the clock are taken as together: what a
+// busy computer makes the pieces wait is not taken for drift.
+constexpr qint64 kDeadbandNs = 5 * GST_MSECOND;
+// Further apart than this, samples were lost (or came in a heap): the count
+// restarts at the clock rather than mending slowly for seconds.
+constexpr qint64 kRestartNs = 80 * GST_MSECOND;
+// Where the end of a piece is stamped against the clock as it passes: a
+// little ahead, so that a piece that comes a little late is still in time
+// for the mixer.
+constexpr qint64 kTargetLeadNs = 20 * GST_MSECOND;
+// A piece is stretched or squeezed by at most a tenth: unheard in speech,
+// and enough for a device far worse than any real one.
+constexpr qint64 kMaxMendPerPiece = 10;
+
+} // namespace
+
+void ClockFollower::Attach(GstPad* pad)
+{
+    GST_DEBUG_CATEGORY_INIT(
+        clockFollower, "nvclass-clock", 0, "a device's sound on the pipeline's clock");
+    gst_pad_add_probe(pad,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        &ClockFollower::OnData, this, nullptr);
+}
+
+void ClockFollower::LeaveTimingToFollower(GstElement* source)
+{
+    if (!GST_IS_BIN(source)) {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "slave-method")) {
+            gst_util_set_object_arg(G_OBJECT(source), "slave-method", "none");
+            g_object_set(source, "buffer-time", gint64(kDeviceBufferUs), nullptr);
+        }
+        return;
+    }
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(source));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        LeaveTimingToFollower(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+}
+
+GstPadProbeReturn ClockFollower::OnData(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    auto* follower = static_cast<ClockFollower*>(self);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        GST_PAD_PROBE_INFO_DATA(info) = follower->Follow(pad, GST_PAD_PROBE_INFO_BUFFER(info));
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START
+        || GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
+        follower->Restart();
+    else if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS)
+        follower->TakeFormat(event);
+    return GST_PAD_PROBE_OK;
+}
+
+void ClockFollower::Restart()
+{
+    m_bStarted = false;
+    m_bWindowEmpty = true;
+    m_bSettled = false;
+    m_fPlanned = 0;
+    m_fCarry = 0;
+    m_fDriftPerWindow = 0;
+}
+
+void ClockFollower::TakeFormat(GstEvent* event)
+{
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstAudioInfo format;
+    const bool mendable = gst_audio_info_from_caps(&format, caps)
+        && GST_AUDIO_INFO_FORMAT(&format) == GST_AUDIO_FORMAT_S16
+        && GST_AUDIO_INFO_LAYOUT(&format) == GST_AUDIO_LAYOUT_INTERLEAVED;
+    m_nRate = mendable ? GST_AUDIO_INFO_RATE(&format) : 0;
+    m_nBytesPerFrame = GST_AUDIO_INFO_BPF(&format);
+    m_nChannels = GST_AUDIO_INFO_CHANNELS(&format);
+    Restart();
+}
+
+qint64 ClockFollower::RunningTime(GstPad* pad)
+{
+    GstElement* element = gst_pad_get_parent_element(pad);
+    if (!element)
+        return -1;
+    qint64 time = -1;
+    if (GstClock* clock = gst_element_get_clock(element)) {
+        time = qint64(gst_clock_get_time(clock)) - qint64(gst_element_get_base_time(element));
+        gst_object_unref(clock);
+    }
+    gst_object_unref(element);
+    return time;
+}
+
+qint64 ClockFollower::Duration(qint64 frames) const
+{
+    return qint64(gst_util_uint64_scale_int(quint64(frames), GST_SECOND, m_nRate));
+}
+
+GstBuffer* ClockFollower::Follow(GstPad* pad, GstBuffer* buffer)
+{
+    const qint64 now = RunningTime(pad);
+    if (m_nRate == 0 || now < 0)
+        return buffer;
+    qint64 frames = qint64(gst_buffer_get_size(buffer)) / m_nBytesPerFrame;
+    if (!m_bStarted || GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT)) {
+        m_dwNext = std::max<qint64>(0, now + kTargetLeadNs - Duration(frames));
+        m_fCarry = 0;
+        m_bStarted = true;
+    }
+    Measure(m_dwNext + Duration(frames) - now, now);
+    buffer = Mend(buffer, &frames);
+    GST_BUFFER_PTS(buffer) = GstClockTime(m_dwNext);
+    GST_BUFFER_DURATION(buffer) = GstClockTime(Duration(frames));
+    m_dwNext += Duration(frames);
+    return buffer;
+}
+
+// `lead`: how far the end of the piece lies ahead of the clock as it passes.
+// Each window plans what the next one mends, spread over its pieces: half
+// of what was found off, and the rate the device drifts at, learnt by
+// quarters, so that one late window does not swing it and a mend that
+// shows only in the window after does not overshoot.
+void ClockFollower::Measure(qint64 lead, qint64 now)
+{
+    if (m_bWindowEmpty) {
+        m_dwWindowStart = now;
+        m_dwWindowLead = lead;
+        m_bWindowEmpty = false;
+    }
+    m_dwWindowLead = std::max(m_dwWindowLead, lead);
+    if (now - m_dwWindowStart < kWindowNs)
+        return;
+    m_bWindowEmpty = true;
+    const qint64 off = m_dwWindowLead - kTargetLeadNs;
+    GST_DEBUG("ahead of the clock by %.1f ms, drifting %.0f frames a window",
+        double(m_dwWindowLead) / GST_MSECOND, m_fDriftPerWindow);
+    if (std::abs(off) > kRestartNs) {
+        m_dwNext -= off;
+        return;
+    }
+    const double frames = double(off) * m_nRate / GST_SECOND;
+    const bool mend = std::abs(off) > kDeadbandNs;
+    // The first window after a start shows where the stream began, not how
+    // it drifts.
+    if (mend && m_bSettled)
+        m_fDriftPerWindow += frames / 4;
+    m_bSettled = true;
+    m_fPlanned = m_fDriftPerWindow + (mend ? frames / 2 : 0);
+}
+
+// Stretches or squeezes the piece by what is still to mend, by linear
+// interpolation between its samples.
+GstBuffer* ClockFollower::Mend(GstBuffer* buffer, qint64* frames)
+{
+    m_fCarry += m_fPlanned * double(Duration(*frames)) / kWindowNs;
+    const qint64 limit = *frames / kMaxMendPerPiece;
+    const qint64 change = std::clamp(qint64(m_fCarry), -limit, limit);
+    if (change == 0 || *frames < 2)
+        return buffer;
+    m_fCarry -= double(change);
+    const qint64 count = *frames - change;
+    GstBuffer* mended = gst_buffer_new_allocate(nullptr, gsize(count * m_nBytesPerFrame), nullptr);
+    gst_buffer_copy_into(mended, buffer,
+        GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0, 0);
+    GstMapInfo from;
+    GstMapInfo to;
+    gst_buffer_map(buffer, &from, GST_MAP_READ);
+    gst_buffer_map(mended, &to, GST_MAP_WRITE);
+    const auto* in = reinterpret_cast<const qint16*>(from.data);
+    auto* out = reinterpret_cast<qint16*>(to.data);
+    for (qint64 i = 0; i < count; ++i) {
+        const double position = double(i) * double(*frames - 1) / double(count - 1);
+        const qint64 left = std::min<qint64>(qint64(position), *frames - 2);
+        const double weight = position - double(left);
+        for (int c = 0; c < m_nChannels; ++c) {
+            const double a = in[left * m_nChannels + c];
+            const double b = in[(left + 1) * m_nChannels + c];
+            out[i * m_nChannels + c] = qint16(a + (b - a) * weight);
+        }
+    }
+    gst_buffer_unmap(mended, &to);
+    gst_buffer_unmap(buffer, &from);
+    gst_buffer_unref(buffer);
+    *frames = count;
+    return mended;
+}
