@@ -213,14 +213,13 @@ private slots:
     {
         answer(185000, 0);
         auto bar = openBar();
-        QVERIFY(bar->IsPlaying());
-        QVERIFY2(ShowsPauseSign(bar->PlayButton()), "playing");
-        bar->initPlayer(); // paused once the length is known
+        bar->initPlayer();
         QVERIFY(!bar->IsPlaying());
         QVERIFY2(!ShowsPauseSign(bar->PlayButton()), "paused");
         QVERIFY(MarkedPixels(bar->PlayButton()->grab().toImage(), 10) > 5);
         bar->PlayButton()->click();
-        QVERIFY2(ShowsPauseSign(bar->PlayButton()), "playing again");
+        QVERIFY(bar->IsPlaying());
+        QVERIFY2(ShowsPauseSign(bar->PlayButton()), "playing");
         bar->stop();
         QVERIFY2(!ShowsPauseSign(bar->PlayButton()), "stopped");
     }

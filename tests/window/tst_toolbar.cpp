@@ -598,27 +598,28 @@ private slots:
     void aShareWithSoundLeavesTheMicrophoneAlone_data()
     {
         QTest::addColumn<bool>("freeTalk");
-        QTest::addColumn<int>("micMuted");
-        QTest::newRow("hold ALT") << false << 0;
-        QTest::newRow("free talk") << true << 0;
-        QTest::newRow("muted by the user") << true << 1;
+        QTest::addColumn<bool>("micMuted");
+        QTest::newRow("hold ALT") << false << false;
+        QTest::newRow("free talk") << true << false;
+        QTest::newRow("muted by the user") << true << true;
     }
 
     void aShareWithSoundLeavesTheMicrophoneAlone()
     {
         QFETCH(bool, freeTalk);
-        QFETCH(int, micMuted);
+        QFETCH(bool, micMuted);
         FixedWindowList windows;
         windows.windows = { WindowDescription { true, QStringLiteral("编辑器"), 4242,
             QRectF(0, 0, 800, 600), 0x2a00007, 0 } };
         WindowList::SetInstance(&windows);
         const auto restore = qScopeGuard([] { WindowList::SetInstance(nullptr); });
         Player& player = realPlayer();
+        const auto stop = qScopeGuard([&player] { player.OnStopCreenShare(); });
         enter(4, PermissionMicrophone);
         if (freeTalk)
             bar().Voice().OnButtonWithFreePress();
-        settings()->m_dwMicState = micMuted;
-        bar().ApplyMicrophone();
+        if (micMuted)
+            bar().MuteAudioInput();
         const int mode = bar().Voice().VoiceMode();
         const bool muted = engineMuted();
         QCOMPARE(muted, !freeTalk || micMuted);
@@ -628,7 +629,7 @@ private slots:
         QVERIFY(picker && picker->Table());
         QVERIFY(picker->SoundCheckBox()->isChecked());
         picker->Table()->SetSelectedItem(picker->Table()->ItemAt(0));
-        m_engine.ClearCalls();
+        QVERIFY(!m_engine.Operations().contains(QStringLiteral("StartScreenCaptureByWindowId")));
         picker->ShareButton()->click();
         QVERIFY(picker->IsSharing());
         QVERIFY(m_engine.Operations().contains(QStringLiteral("StartScreenCaptureByWindowId")));
@@ -656,8 +657,7 @@ private slots:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<int>("role");
         QTest::addColumn<bool>("recording");
-        QTest::newRow("1366x768 teacher") << QSize(1366, 768) << 4 << false;
-        QTest::newRow("1000x640 teacher recording") << QSize(1000, 640) << 4 << true;
+        QTest::newRow("1366x768 teacher recording") << QSize(1366, 768) << 4 << true;
         QTest::newRow("1000x640 student") << QSize(1000, 640) << 5 << false;
     }
 

@@ -320,6 +320,8 @@ void MenuBar::InitUI()
     m_bAltHeld = false;
     m_dwMicSent = -1;
     ApplyMicrophone();
+    StyleTalkModeButton();
+    OnUpdateMacphone(kMicRights);
     WatchEvents(true);
 }
 
