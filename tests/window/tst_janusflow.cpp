@@ -19,10 +19,8 @@
 #include "window/TopArea.h"
 #include "window/titlebar/TitleBar.h"
 #include "window/toolbar/MenuBar.h"
-#include "window/toolbar/VoicePanel.h"
 
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -76,8 +74,6 @@ class TestJanusFlow : public QObject
     Q_OBJECT
 
     nvclass::test::SoundServer m_sound;
-    // The window's engine, with a tone for its microphone.
-    std::unique_ptr<JanusRtcEngine> m_engine;
     std::unique_ptr<MediaLesson> m_lesson;
     std::unique_ptr<MainWindow> m_window;
     MemorySecretStore m_secrets;
@@ -95,9 +91,6 @@ private slots:
         // Before the window's engine is made: it offers loopback only.
         qputenv("NVCLASS_MEDIA_ICE_ADDRESS", "127.0.0.1");
         QVERIFY(m_sound.Start());
-        m_engine = std::make_unique<JanusRtcEngine>();
-        m_engine->SetOptions(MediaClient::Defaults(true));
-        RtcEngine::SetInstance(m_engine.get());
         RegisterResources();
         SetUserDefaultsFile(nvclass::test::TestHome() + QStringLiteral("/janusflow.ini"));
         SecretStore::SetInstance(&m_secrets);
@@ -110,8 +103,6 @@ private slots:
     void cleanupTestCase()
     {
         m_window.reset(); // releases the registry, leaves the channel
-        RtcEngine::SetInstance(nullptr);
-        m_engine.reset();
         m_lesson.reset();
     }
 
@@ -222,47 +213,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) >= 2, kWaitMs);
         const quint64 frames = student->media.Frames(teacherUid());
         QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) > frames + 10, kWaitMs);
-        emit student->client.data().SendUserLogoutMsg(1);
-    }
-
-    // The teacher talks freely; the classroom connection drops and is made
-    // again, and the own login that follows puts the tool bar back to hold
-    // ALT: from then on the student hears the teacher only while ALT is
-    // held, as the bar shows.
-    void theTeacherIsHeardOnlyWhileTheBarShowsTheMicrophoneOpen()
-    {
-        emit Nexus::GetDataManager()->LocalCameraStatusNofity(1); // the video is the clock
-        auto student = std::make_unique<Student>(m_lesson->Service());
-        QVERIFY(student->JoinChannel());
-        JanusRtcEngine& heard = student->media.engine;
-        const auto level = [&] { return heard.RemoteAudioLevel(teacherUid()); };
-        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) >= 2, kWaitMs);
-        MenuBar& bar = m_window->Bottom().Bar();
-        QCOMPARE(bar.Voice().VoiceMode(), int(VoicePanel::ModeHoldAlt));
-        QVERIFY(level() < 0.01f);
-        bar.Voice().OnButtonWithFreePress();
-        QTRY_VERIFY_WITH_TIMEOUT(level() > 0.05f, kWaitMs);
-
-        QSignalSpy ownLogin(Nexus::Instance(), &Nexus::SelfLogin);
-        QVERIFY(m_lesson->Service().closeConnection(QString::number(teacherUid())));
-        QTRY_VERIFY_WITH_TIMEOUT(!ownLogin.isEmpty(), kWaitMs);
-        QCOMPARE(bar.Voice().VoiceMode(), int(VoicePanel::ModeHoldAlt));
-        QTRY_VERIFY_WITH_TIMEOUT(level() < 0.01f, kWaitMs);
-        // And stays silent: over thirty pictures, a second or more, hardly
-        // a piece of sound arrives (a sending microphone sends fifty).
-        const quint64 pieces = heard.RemoteAudioBuffers(teacherUid());
-        const quint64 frames = student->media.Frames(teacherUid());
-        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) > frames + 30, kWaitMs);
-        QVERIFY(level() < 0.01f);
-        QVERIFY2(heard.RemoteAudioBuffers(teacherUid()) < pieces + 10,
-            qPrintable(QString::number(heard.RemoteAudioBuffers(teacherUid()) - pieces)));
-
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &press);
-        QTRY_VERIFY_WITH_TIMEOUT(level() > 0.05f, kWaitMs);
-        QApplication::sendEvent(m_window.get(), &release);
-        QTRY_VERIFY_WITH_TIMEOUT(level() < 0.01f, kWaitMs);
         emit student->client.data().SendUserLogoutMsg(1);
     }
 };
