@@ -203,7 +203,10 @@ void Nexus::ConnectPaneRelays(DataManager* data)
         this, data, &DataManager::DeviceInfoUpdate);
     Relay<RelayOf(Pane::Player, "CameraStatusChanged(UserInfoPtr,bool)")>(
         this, data, &DataManager::CameraStatusChanged);
-    Relay<RelayOf(Pane::Player, "MuteLocalAudio(int)")>(this, data, &DataManager::MuteLocalAudio);
+    // The tool bar alone tells the engine what the microphone sends: a
+    // revoked right makes it decide again.
+    connect(data, &DataManager::MuteLocalAudio, this,
+        [] { callPane<RelayOf(Pane::MenuBar, "ApplyMicrophone()")>(); });
     Relay<RelayOf(Pane::Player, "SetClientRole2Broadcaster(bool)")>(
         this, data, &DataManager::SetClientRole2Broadcaster);
     Relay<RelayOf(Pane::Player, "UpdateLikeCnt()")>(this, data, &DataManager::UpdateLikeCnt);

@@ -258,7 +258,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::MenuBar, "OnDeviceManagerEnum()" },
     { Nexus::Pane::MenuBar, "BeginRecord()" },
     { Nexus::Pane::MenuBar, "ShowAVTestDialog()" },
-    { Nexus::Pane::MenuBar, "OnButtonWithFreePress()" },
+    { Nexus::Pane::MenuBar, "ApplyMicrophone()" },
     { Nexus::Pane::MenuBar, "OnDefaultDeviceChanged(int,QString)" },
     { Nexus::Pane::MenuBar, "SetMediaConnected(bool)" },
     // Participants

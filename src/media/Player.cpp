@@ -201,7 +201,7 @@ void Player::OnJoinAgoraSuccessed()
             settings->m_bDeviceCheckOffered = true;
         }
     }
-    OnMuteLocalAudio(1);
+    CallPaneMember(Nexus::Pane::MenuBar, "ApplyMicrophone");
     CallPaneMember(Nexus::Pane::MenuBar, "UpdateVolumInfo");
     CallPaneMember(Nexus::Pane::MenuBar, "OnDeviceManagerEnum");
     const QString roomId = dataManager->m_strRoomId;

@@ -1,7 +1,6 @@
 #include "media/ScreenShare.h"
 
 #include "app/Nexus.h"
-#include "media/PaneCall.h"
 #include "media/Player.h"
 #include "media/ScreenShareItem.h"
 #include "media/ScreenShareTable.h"
@@ -88,11 +87,11 @@ void ScreenShare::OnShare()
     if (!item)
         return;
     qDebug() << "screen share view:" << item->WindowNumber();
-    const bool sound = m_pSoundCheck->isChecked();
-    if (sound)
-        CallPaneMember(Nexus::Pane::MenuBar, "OnButtonWithFreePress");
+    // The computer's sound goes with the share on a stream of its own: the
+    // microphone and the talk mode stay as the user set them.
     if (auto* player = qobject_cast<Player*>(Nexus::GetPane(Nexus::Pane::Player))) {
-        player->OnScreenShare(int(item->WindowNumber()), sound, m_pSmoothCheck->isChecked());
+        player->OnScreenShare(int(item->WindowNumber()), m_pSoundCheck->isChecked(),
+            m_pSmoothCheck->isChecked());
         m_bSharing = true;
     }
     hide();

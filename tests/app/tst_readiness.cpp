@@ -86,7 +86,7 @@ public slots:
     void OnDeviceManagerEnum() { calls << QStringLiteral("devices"); }
     void BeginRecord() { calls << QStringLiteral("record"); }
     void ShowAVTestDialog() { calls << QStringLiteral("device check"); }
-    void OnButtonWithFreePress() { calls << QStringLiteral("free talk"); }
+    void ApplyMicrophone() { calls << QStringLiteral("microphone"); }
     void OnDefaultDeviceChanged(int, const QString&) { }
     void SetMediaConnected(bool connected) { calls << QStringLiteral("media %1").arg(connected); }
 };

@@ -26,6 +26,26 @@ struct Position
     int positionMs;
 };
 
+// Pixels of column `x` in the bar's red (the button's sign).
+int MarkedPixels(const QImage& image, int x)
+{
+    int marked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor colour = image.pixelColor(x, y);
+        marked += colour.red() > 200 && colour.green() < 160 && colour.blue() < 140;
+    }
+    return marked;
+}
+
+// Two bars with a gap down the middle: the sign of pausing.
+bool ShowsPauseSign(QPushButton* button)
+{
+    const QImage image = button->grab().toImage();
+    const int middle = image.width() / 2;
+    return MarkedPixels(image, middle) == 0 && MarkedPixels(image, middle - 3) > 5
+        && MarkedPixels(image, middle + 3) > 5;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Position)
@@ -183,6 +203,25 @@ private slots:
         bar->PlayButton()->click();
         QVERIFY(!bar->IsPlaying());
         QCOMPARE(mixing(), QStringList({ "ResumeAudioMixing()", "PauseAudioMixing()" }));
+    }
+
+    // The button offers what a press does: while the file plays it shows
+    // the pause sign (two bars, nothing in the middle), while it is paused
+    // the play sign (a triangle through the middle). Read from the button
+    // as drawn, so a picture and a state that do not match show.
+    void thePlayButtonOffersWhatAPressDoes()
+    {
+        answer(185000, 0);
+        auto bar = openBar();
+        bar->initPlayer();
+        QVERIFY(!bar->IsPlaying());
+        QVERIFY2(!ShowsPauseSign(bar->PlayButton()), "paused");
+        QVERIFY(MarkedPixels(bar->PlayButton()->grab().toImage(), 10) > 5);
+        bar->PlayButton()->click();
+        QVERIFY(bar->IsPlaying());
+        QVERIFY2(ShowsPauseSign(bar->PlayButton()), "playing");
+        bar->stop();
+        QVERIFY2(!ShowsPauseSign(bar->PlayButton()), "stopped");
     }
 
     // Half a second before the end counts as the end: the bar stops and is

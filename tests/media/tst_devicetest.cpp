@@ -78,7 +78,7 @@ public slots:
     void InitUI() { }
     void OnDeviceManagerEnum() { }
     void BeginRecord() { }
-    void OnButtonWithFreePress() { }
+    void ApplyMicrophone() { }
     void SetMediaConnected(bool) { }
     void OnDefaultDeviceChanged(int type, const QString& name)
     {

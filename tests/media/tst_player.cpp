@@ -54,7 +54,7 @@ public slots:
     void OnDeviceManagerEnum() { calls << QStringLiteral("devices"); }
     void BeginRecord() { calls << QStringLiteral("record"); }
     void ShowAVTestDialog() { calls << QStringLiteral("device check"); }
-    void OnButtonWithFreePress() { calls << QStringLiteral("free talk"); }
+    void ApplyMicrophone() { calls << QStringLiteral("microphone"); }
     void OnDefaultDeviceChanged(int, const QString&) { }
     void SetMediaConnected(bool connected)
     {
@@ -262,7 +262,7 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<bool>("notice");
         QTest::addColumn<QString>("channelAfter");
-        const QStringList always { "volumes", "devices" };
+        const QStringList always { "microphone", "volumes", "devices" };
         QTest::newRow("teacher: the device check, once per process")
             << int(RoleTeacher) << false << false << QString()
             << (QStringList { "device check" } + always) << false << QString();
@@ -350,7 +350,7 @@ private slots:
 
     void theMicrophoneSwitchSkipsAnUnchangedState()
     {
-        ownJoin(); // mutes: the engine is muted already
+        ownJoin(); // a new engine is muted already
         const QList<int> flags { 1, 0, 0, 1, 1 };
         const QList<int> asked { 0, 1, 0, 1, 0 };
         for (int i = 0; i < flags.size(); ++i) {

@@ -9,11 +9,14 @@
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
+#include "core/Timings.h"
 #include "data/DataManager.h"
 #include "media/DeviceTest.h"
 #include "media/DeviceTestForm.h"
 #include "media/PaneCall.h"
+#include "media/Player.h"
 #include "media/ScreenShare.h"
+#include "media/ScreenShareTable.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/FixedWindowList.h"
 #include "platform/MICVolumeAnalyse.h"
@@ -24,6 +27,8 @@
 #include "ui/chatArea/EmojiWidget.h"
 #include "widgets/QMeter.h"
 #include "window/MainWindow.h"
+#include "window/MiddleArea.h"
+#include "window/RightArea.h"
 #include "window/toolbar/MenuBar.h"
 #include "window/notices/MsgNotifyWindow.h"
 #include "window/titlebar/TechSupportWidget.h"
@@ -43,7 +48,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 using nvclass::test::FakePlayer;
 
@@ -128,8 +135,77 @@ class TestToolBar : public QObject
         MuteCalls().clear();
     }
 
+    // The stand-in video pane's microphone switches, each a change.
     QList<int>& MuteCalls() { return m_mutes; }
     QList<int> m_mutes;
+    bool m_fakeMuted = true;
+
+    // The window's own video pane, over the recording engine, in the stand-in's place.
+    Player& realPlayer()
+    {
+        Player& player = m_window->Right().PlayerPane();
+        Nexus::SetPane(Nexus::Pane::Player, &player);
+        return player;
+    }
+
+    // Whether the engine's microphone is muted, by what it was told last:
+    // an engine starts muted.
+    bool engineMuted() const
+    {
+        const QList<RecordingRtcEngine::Call> calls = m_engine.Calls();
+        for (auto call = calls.crbegin(); call != calls.crend(); ++call) {
+            if (call->operation == QLatin1String("MuteLocalAudioStream"))
+                return call->arguments.value(0).toBool();
+        }
+        return true;
+    }
+
+    // The bar shows the microphone open: not greyed, and free talk or ALT held.
+    bool barShowsOpen()
+    {
+        const QString talk = sheet("buttonTalkMode");
+        return !sheet("buttonMacphone").contains(QLatin1String("footer_icon_microphone_disable"))
+            && (talk.contains(QLatin1String("footer_icon_free_normal"))
+                || talk.contains(QLatin1String("footer_icon_alt_press")));
+    }
+
+    // One thing that happens to the microphone in a lesson, by name.
+    void happen(const QString& step)
+    {
+        const QMap<QString, std::function<void()>> steps {
+            { "free talk", [this] { bar().Voice().OnButtonWithFreePress(); } },
+            { "hold ALT", [this] { bar().Voice().OnButtonWithCmdPress(); } },
+            { "own login again", // a reconnect: the service announces the own user again
+                [this] { emit data()->SelfLogin(data()->GetUserInfo(1)); } },
+            { "listed without the right", [this] { data()->SetPermission(0); } },
+            { "listed with the right", [this] { data()->SetPermission(PermissionMicrophone); } },
+            { "revoked", // the teacher's rights message, as the data layer applies it
+                [this] {
+                    data()->SetPermission(0);
+                    emit data()->MuteLocalAudio(1);
+                } },
+            { "granted",
+                [this] {
+                    data()->SetPermission(PermissionMicrophone);
+                    emit data()->TalkModeChanged(2);
+                } },
+            { "teacher's push-to-talk", [this] { emit data()->ButtonWithCmdPress(); } },
+            { "ALT down", [this] { key(QEvent::KeyPress); } },
+            { "ALT up", [this] { key(QEvent::KeyRelease); } },
+            { "window left",
+                [this] {
+                    QEvent deactivate(QEvent::WindowDeactivate);
+                    QApplication::sendEvent(m_window.get(), &deactivate);
+                } },
+            { "microphone button", [this] { bar().MuteAudioInput(); } },
+            { "media down", [this] { bar().SetMediaConnected(false); } },
+            { "media back", [this] { bar().SetMediaConnected(true); } },
+            { "media joined", // the first join's own steps
+                [this] { realPlayer().OnJoinAgoraSuccessed(); } },
+        };
+        QVERIFY2(steps.contains(step), qPrintable(step));
+        steps.value(step)();
+    }
 
     void key(QEvent::Type type, bool repeat = false)
     {
@@ -163,8 +239,12 @@ private slots:
         m_window->resize(1366, 768);
         m_player = std::make_unique<FakePlayer>();
         Nexus::SetPane(Nexus::Pane::Player, m_player.get());
-        connect(m_player.get(), &FakePlayer::MuteLocalAudio, this,
-            [this](int mute) { m_mutes << mute; });
+        // The engine acts on a change only: what changes is recorded.
+        m_fakeMuted = true;
+        connect(m_player.get(), &FakePlayer::MuteLocalAudio, this, [this](int mute) {
+            if (std::exchange(m_fakeMuted, mute != 0) != (mute != 0))
+                m_mutes << mute;
+        });
         m_mutes.clear();
         m_engine.ClearCalls();
         m_engine.SetAnswer(QStringLiteral("StartAudioRecording"), 0);
@@ -435,38 +515,182 @@ private slots:
         // Muting the microphone closes it and keeps it closed.
         QTest::mouseClick(button("buttonMacphone"), Qt::LeftButton);
         QVERIFY(!bar().InputSlider().isVisible());
-        QCOMPARE(MuteCalls(), QList<int> { 1 });
+        QVERIFY(m_fakeMuted);
         QApplication::sendEvent(button("buttonMacphone"), &enterEvent);
         QVERIFY(!bar().InputSlider().isVisible());
         QTest::mouseClick(button("buttonMacphone"), Qt::LeftButton);
         QVERIFY(bar().InputSlider().isVisible());
-        QCOMPARE(MuteCalls(), QList<int> { 1 }); // hold ALT: still muted until ALT
+        QVERIFY(m_fakeMuted); // hold ALT: still muted until ALT
         settings()->m_dwMicState = 0;
     }
 
-    // A window share with sound switches to free talk only for a user who may
-    // speak and has not muted the microphone.
-    void aShareWithSoundOpensOnlyAnAllowedMicrophone_data()
+    // Whatever reaches the microphone's state, the engine sends the
+    // microphone exactly while the bar shows it open, checked after every
+    // step on the engine itself.
+    void theEngineMicrophoneFollowsTheBar_data()
     {
-        QTest::addColumn<int>("permission");
-        QTest::addColumn<int>("micMuted");
-        QTest::addColumn<int>("mode");
-        QTest::newRow("allowed") << int(PermissionMicrophone) << 0 << 1;
-        QTest::newRow("muted by the user") << int(PermissionMicrophone) << 1 << 2;
-        QTest::newRow("no right") << 0 << 0 << 2;
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("open"); // at the end
+        const QString free = QStringLiteral("free talk");
+        QTest::newRow("free talk") << QStringList { free } << true;
+        QTest::newRow("a reconnect's own login in free talk")
+            << QStringList { free, "own login again" } << false;
+        QTest::newRow("a reconnect's own login with ALT held")
+            << QStringList { "ALT down", "own login again" } << false;
+        QTest::newRow("the right gone from a list fetched again")
+            << QStringList { free, "listed without the right" } << false;
+        QTest::newRow("the right back in a list fetched again")
+            << QStringList { free, "listed without the right", "listed with the right" } << true;
+        QTest::newRow("ALT held as the right goes and comes back")
+            << QStringList { "ALT down", "listed without the right", "listed with the right" }
+            << false;
+        QTest::newRow("revoked and granted again by the teacher")
+            << QStringList { free, "revoked", "granted" } << false;
+        QTest::newRow("granted again, then ALT")
+            << QStringList { free, "revoked", "granted", "ALT down" } << true;
+        QTest::newRow("the teacher's push-to-talk")
+            << QStringList { free, "teacher's push-to-talk" } << false;
+        QTest::newRow("hold ALT chosen") << QStringList { free, "hold ALT" } << false;
+        QTest::newRow("ALT held and let go") << QStringList { "ALT down", "ALT up" } << false;
+        QTest::newRow("ALT held, the window left")
+            << QStringList { "ALT down", "window left" } << false;
+        QTest::newRow("muted by the user in free talk")
+            << QStringList { free, "microphone button" } << false;
+        QTest::newRow("muted and opened again by the user")
+            << QStringList { free, "microphone button", "microphone button" } << true;
+        QTest::newRow("muted by the user, then ALT")
+            << QStringList { "microphone button", "ALT down" } << false;
+        QTest::newRow("media down in free talk") << QStringList { free, "media down" } << false;
+        QTest::newRow("media back in free talk")
+            << QStringList { free, "media down", "media back" } << true;
+        QTest::newRow("ALT while media is down")
+            << QStringList { "media down", "ALT down" } << false;
+        QTest::newRow("the first media join in free talk")
+            << QStringList { free, "media joined" } << true;
     }
 
-    void aShareWithSoundOpensOnlyAnAllowedMicrophone()
+    void theEngineMicrophoneFollowsTheBar()
     {
-        QFETCH(int, permission);
-        QFETCH(int, micMuted);
-        QFETCH(int, mode);
-        enter(4, permission);
-        settings()->m_dwMicState = micMuted;
-        QVERIFY(QMetaObject::invokeMethod(&bar(), "OnButtonWithFreePress"));
+        QFETCH(QStringList, steps);
+        QFETCH(bool, open);
+        realPlayer();
+        auto self = UserInfoPtr::create();
+        self->m_dwUid = 1;
+        self->m_dwRole = 5;
+        self->m_dwPermission = PermissionMicrophone;
+        data()->PutUser(self);
+        enter(5, PermissionMicrophone, ActionMicOn);
+        QVERIFY(engineMuted());
+        QVERIFY(!barShowsOpen());
+        for (const QString& step : steps) {
+            happen(step);
+            QCoreApplication::processEvents(); // what the registry relays queued
+            QVERIFY2(engineMuted() == !barShowsOpen(), qPrintable(QStringLiteral("after ") + step));
+        }
+        QCOMPARE(barShowsOpen(), open);
+        QCOMPARE(engineMuted(), !open);
+        settings()->m_dwMicState = 0;
+    }
+
+    // A window shared with the computer's sound leaves the talk mode and the
+    // microphone as the user set them, while it runs and after it ends; the
+    // sound goes with the share.
+    void aShareWithSoundLeavesTheMicrophoneAlone_data()
+    {
+        QTest::addColumn<bool>("freeTalk");
+        QTest::addColumn<bool>("micMuted");
+        QTest::newRow("hold ALT") << false << false;
+        QTest::newRow("free talk") << true << false;
+        QTest::newRow("muted by the user") << true << true;
+    }
+
+    void aShareWithSoundLeavesTheMicrophoneAlone()
+    {
+        QFETCH(bool, freeTalk);
+        QFETCH(bool, micMuted);
+        FixedWindowList windows;
+        windows.windows = { WindowDescription { true, QStringLiteral("编辑器"), 4242,
+            QRectF(0, 0, 800, 600), 0x2a00007, 0 } };
+        WindowList::SetInstance(&windows);
+        const auto restore = qScopeGuard([] { WindowList::SetInstance(nullptr); });
+        Player& player = realPlayer();
+        const auto stop = qScopeGuard([&player] { player.OnStopCreenShare(); });
+        enter(4, PermissionMicrophone);
+        if (freeTalk)
+            bar().Voice().OnButtonWithFreePress();
+        if (micMuted)
+            bar().MuteAudioInput();
+        const int mode = bar().Voice().VoiceMode();
+        const bool muted = engineMuted();
+        QCOMPARE(muted, !freeTalk || micMuted);
+
+        QTest::mouseClick(button("buttonScreenShare"), Qt::LeftButton);
+        ScreenShare* picker = ScreenShare::Current();
+        QVERIFY(picker && picker->Table());
+        QVERIFY(picker->SoundCheckBox()->isChecked());
+        picker->Table()->SetSelectedItem(picker->Table()->ItemAt(0));
+        QVERIFY(!m_engine.Operations().contains(QStringLiteral("StartScreenCaptureByWindowId")));
+        picker->ShareButton()->click();
+        QVERIFY(picker->IsSharing());
+        QVERIFY(m_engine.Operations().contains(QStringLiteral("StartScreenCaptureByWindowId")));
+        const QList<RecordingRtcEngine::Call> calls = m_engine.Calls();
+        QVERIFY(std::any_of(calls.begin(), calls.end(), [](const RecordingRtcEngine::Call& call) {
+            return call.operation == QLatin1String("EnableLoopbackRecording")
+                && call.arguments.value(0).toBool();
+        }));
         QCOMPARE(bar().Voice().VoiceMode(), mode);
-        QCOMPARE(MuteCalls().isEmpty(), mode == 2);
+        QCOMPARE(engineMuted(), muted);
+        QCOMPARE(barShowsOpen(), !muted);
+
+        player.OnStopCreenShare();
+        QCOMPARE(bar().Voice().VoiceMode(), mode);
+        QCOMPARE(engineMuted(), muted);
+        QCOMPARE(barShowsOpen(), !muted);
         settings()->m_dwMicState = 0;
+    }
+
+    // While the media channel is down the bar says so for as long as it
+    // lasts, in the lost-media notice's words, where the meter was, without
+    // covering any control; the banner's hiding leaves it.
+    void aLastingSignWhileMediaIsDown_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("1366x768 teacher recording") << QSize(1366, 768) << 4 << true;
+        QTest::newRow("1000x640 student") << QSize(1000, 640) << 5 << false;
+    }
+
+    void aLastingSignWhileMediaIsDown()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, role);
+        QFETCH(bool, recording);
+        Timings::Instance().noticeBannerMs = 50;
+        const auto restore = qScopeGuard([] { Timings::Instance().Reset(); });
+        m_window->resize(window);
+        settings()->m_bRecording = recording;
+        enter(role, PermissionMicrophone);
+        QLabel* sign = bar().MediaDownSign();
+        QVERIFY(!sign->isVisible());
+
+        bar().SetMediaConnected(false);
+        m_window->Middle().ShowMsgNotifyWidget(NoticeMediaLost);
+        MsgNotifyWindow* banner = m_window->Middle().NoticeWindow();
+        QVERIFY(banner && banner->isVisible());
+        QTRY_VERIFY(!banner->isVisible());
+        m_window->OnLayoutRefresh(); // a new layout while it is down
+        QVERIFY(sign->isVisible());
+        QVERIFY(!bar().Meter()->isVisible());
+        QVERIFY(bar().rect().contains(sign->geometry()));
+        QVERIFY(sign->text().startsWith(QStringLiteral("音视频连接断了")));
+        const QStringList overlaps = nvclass::test::OverlappingChildren(bar());
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
+
+        bar().SetMediaConnected(true);
+        QVERIFY(!sign->isVisible());
+        QVERIFY(bar().Meter()->isVisible() || window.width() < 1366);
+        settings()->m_bRecording = false;
     }
 
     void aRecordingGoesToItsOwnFile()

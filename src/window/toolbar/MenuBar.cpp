@@ -5,6 +5,7 @@
 #include "core/NoticeCodes.h"
 #include "core/ProfileSettings.h"
 #include "core/ScaleTable.h"
+#include "core/Utilities.h"
 #include "data/DataManager.h"
 #include "media/PaneCall.h"
 #include "media/ScreenShare.h"
@@ -19,6 +20,7 @@
 #include "window/ClassroomGeometry.h"
 #include "window/MiddleArea.h"
 #include "window/notices/MsgNotifyWindow.h"
+#include "window/notices/NoticeTable.h"
 
 #include <QAudioInput>
 #include <QDebug>
@@ -26,6 +28,9 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QtMath>
+
+#include <utility>
 
 namespace {
 
@@ -51,7 +56,15 @@ constexpr int kMicRights = 4;
 constexpr int kMicBeforeToggle = 8;
 const char kVideoTip[] = "开启视频";
 const char kMicrophoneTip[] = "麦克风音量调节";
-const char kMediaDownTip[] = "音视频连接断了,正在自动重新连接";
+constexpr int kSignHeight = 20;
+constexpr int kSignPadding = 12; // both sides together, as its style sheet says
+
+// What the bar says while the media channel is down: the lost-media
+// notice's own words, for as long as it lasts.
+QString MediaDownText()
+{
+    return QString::fromUtf8(FindNotice(NoticeMediaLost)->text);
+}
 
 // The pictures of the bar; window sharing and the report have one size.
 QString Image(const QString& file)
@@ -87,6 +100,7 @@ MenuBar::MenuBar(QWidget* parent)
     , m_pButtonRecord(new QPushButton)
     , m_pButtonRecordStatus(new QPushButton)
     , m_pMeter(new QMeter)
+    , m_pMediaDownSign(new QLabel)
     , m_inputDevice(QAudioDeviceInfo::defaultInputDevice())
 {
     setObjectName(QStringLiteral("MENUAREA"));
@@ -144,6 +158,13 @@ void MenuBar::BuildButtons()
     m_pMeter->setParent(this);
     m_pMeter->setFocusPolicy(Qt::NoFocus);
     m_pMeter->resize(60, 16);
+    m_pMediaDownSign->setParent(this);
+    m_pMediaDownSign->setObjectName(QStringLiteral("mediaDownSign"));
+    m_pMediaDownSign->setStyleSheet(
+        QStringLiteral("#mediaDownSign{background-color:#FFF0D0;color:#333333;border:0px;"
+                       "padding:0px 6px;font:12px \"Microsoft YaHei\";}"));
+    m_pMediaDownSign->setToolTip(MediaDownText());
+    m_pMediaDownSign->hide();
 }
 
 void MenuBar::ConnectButtons()
@@ -239,9 +260,24 @@ bool MenuBar::SpeakerMuted() const
     return settings && settings->m_dwSpeakerState == 1;
 }
 
-void MenuBar::MuteLocalAudio(int mute)
+// The microphone is open only while the bar shows it open: media up, the
+// right held, not muted by the user, and free talk or ALT held.
+bool MenuBar::MicrophoneOpen() const
 {
-    CallPaneMember(Nexus::Pane::Player, "MuteLocalAudio", Q_ARG(int, mute));
+    if (m_bMediaDown || !OwnRight(PermissionMicrophone) || MicMuted())
+        return false;
+    const int mode = m_voicePanel.VoiceMode();
+    return mode == VoicePanel::ModeFreeTalk || (mode == VoicePanel::ModeHoldAlt && m_bAltHeld);
+}
+
+// Only the bar opens the engine's microphone, and an engine starts muted:
+// what the bar sent last is what the engine does, so only a change is sent.
+// A lesson's InitUI forgets it, its engine being a new one.
+void MenuBar::ApplyMicrophone()
+{
+    const int mute = MicrophoneOpen() ? 0 : 1;
+    if (std::exchange(m_dwMicSent, mute) != mute)
+        CallPaneMember(Nexus::Pane::Player, "MuteLocalAudio", Q_ARG(int, mute));
 }
 
 void MenuBar::ReportMicrophone(int status)
@@ -278,8 +314,14 @@ void MenuBar::InitUI()
     SetButtonImage(m_pButtonDeviceSetting, QStringLiteral("footer_icon_set_normal.png"),
         QStringLiteral("footer_icon_set_hover.png"));
     InitializeAudioMeasure();
+    // Also on a reconnect's own login: the microphone closes with the mode.
     m_voicePanel.SetVoiceMode(VoicePanel::ModeHoldAlt);
     m_voicePanel.SetOwner(this);
+    m_bAltHeld = false;
+    m_dwMicSent = -1;
+    ApplyMicrophone();
+    StyleTalkModeButton();
+    OnUpdateMacphone(kMicRights);
     WatchEvents(true);
 }
 
@@ -403,7 +445,26 @@ void MenuBar::FitMeter()
         if (control->isVisibleTo(this))
             rightGroup = qMin(rightGroup, control->x());
     }
-    m_pMeter->setVisible(m_pMeter->geometry().right() < rightGroup - kMeterGap);
+    m_pMeter->setVisible(!m_bMediaDown && m_pMeter->geometry().right() < rightGroup - kMeterGap);
+    PlaceMediaDownSign(rightGroup - kMeterGap);
+}
+
+// While the media channel is down the sign takes the meter's place (the
+// meter measures nothing that reaches anyone), cut short on a narrow bar.
+void MenuBar::PlaceMediaDownSign(int right)
+{
+    m_pMediaDownSign->setVisible(m_bMediaDown);
+    if (!m_bMediaDown)
+        return;
+    m_pMediaDownSign->ensurePolished();
+    const int x = m_pMeter->x();
+    const int room = qMax(0, right - x);
+    qreal shown = 0;
+    m_pMediaDownSign->setText(ElideToWidth(
+        m_pMediaDownSign->font(), MediaDownText(), room - kSignPadding, &shown));
+    m_pMediaDownSign->setGeometry(x, (kBar - kSignHeight) / 2,
+        qMin(room, qCeil(shown) + kSignPadding), kSignHeight);
+    m_pMediaDownSign->raise();
 }
 
 void MenuBar::StyleTalkModeButton()
@@ -459,6 +520,7 @@ void MenuBar::OnUpdateUIByPermission(int permission)
     OnUpdateMacphone(kMicRights);
     StyleTalkModeButton();
     m_pButtonTalkMode->show();
+    ApplyMicrophone();
 }
 
 void MenuBar::OnUpdateMacphone(int type)
@@ -548,19 +610,16 @@ void MenuBar::MuteAudioInput()
     OnUpdateMacphone(kMicBeforeToggle);
     if (settings->m_dwMicState != 1) {
         settings->m_dwMicState = 1;
-        MuteLocalAudio(1);
+        ApplyMicrophone();
         if (m_volumeInputSlider.isVisible())
             ShowAudioInputSlider();
         StartAudioMeasureCmd(MeasurePause);
         return;
     }
     settings->m_dwMicState = 0;
-    if (m_voicePanel.VoiceMode() == VoicePanel::ModeFreeTalk) {
-        MuteLocalAudio(0);
-        StartAudioMeasureCmd(MeasureStart);
-    } else {
-        StartAudioMeasureCmd(MeasurePause);
-    }
+    ApplyMicrophone();
+    StartAudioMeasureCmd(
+        m_voicePanel.VoiceMode() == VoicePanel::ModeFreeTalk ? MeasureStart : MeasurePause);
     if (m_volumeInputSlider.isHidden())
         ShowAudioInputSlider();
 }
@@ -677,6 +736,8 @@ void MenuBar::SetTalkMode(int mode)
     m_voicePanel.SetVoiceMode(mode);
     if (m_pMainWindow)
         SetupLayout(m_pMainWindow);
+    else
+        ApplyMicrophone();
 }
 
 void MenuBar::BeginRecord()
@@ -694,24 +755,18 @@ void MenuBar::OnDefaultDeviceChanged(int type, const QString& name)
     m_deviceManager.OnDefaultDeviceChanged(type, name);
 }
 
-void MenuBar::OnButtonWithFreePress()
-{
-    if (!OwnRight(PermissionMicrophone) || MicMuted()) {
-        qDebug() << "MenuBar::OnButtonWithFreePress, the microphone stays as it is";
-        return;
-    }
-    m_voicePanel.OnButtonWithFreePress();
-}
-
 void MenuBar::SetMediaConnected(bool connected)
 {
     m_bMediaDown = !connected;
     m_pButtonVideo->setEnabled(connected);
-    m_pButtonVideo->setToolTip(QString::fromUtf8(connected ? kVideoTip : kMediaDownTip));
+    m_pButtonVideo->setToolTip(connected ? QString::fromUtf8(kVideoTip) : MediaDownText());
     m_pButtonMacphone->setEnabled(connected);
-    m_pButtonMacphone->setToolTip(QString::fromUtf8(connected ? kMicrophoneTip : kMediaDownTip));
+    m_pButtonMacphone->setToolTip(
+        connected ? QString::fromUtf8(kMicrophoneTip) : MediaDownText());
     StyleVideoButton(OwnActionStatus());
     OnUpdateMacphone(kMicRights);
+    FitMeter();
+    ApplyMicrophone();
 }
 
 void MenuBar::OnHidePopUpWidget()
@@ -848,7 +903,7 @@ void MenuBar::AltPressedHandle()
     m_pButtonTalkMode->resize(kTalkAltHeld, kBar - 1);
     SetButtonImage(m_pButtonTalkMode, QStringLiteral("footer_icon_alt_press.png"), QString());
     StartAudioMeasureCmd(MeasureStart);
-    MuteLocalAudio(0);
+    ApplyMicrophone();
 }
 
 void MenuBar::AltReleaseHandle()
@@ -860,7 +915,7 @@ void MenuBar::AltReleaseHandle()
     m_pButtonTalkMode->resize(kTalkHoldAlt, kBar - 1);
     SetButtonImage(m_pButtonTalkMode, QStringLiteral("footer_icon_alt_normal.png"), QString());
     StartAudioMeasureCmd(MeasurePause);
-    MuteLocalAudio(1);
+    ApplyMicrophone();
     if (OwnActionStatus() & ActionMicOn)
         ReportMicrophone(SpeakingDetector::ReportSilent);
 }
@@ -876,7 +931,7 @@ void MenuBar::DeavtiveLocalSetting()
         SetButtonImage(m_pButtonTalkMode, QStringLiteral("footer_icon_alt_normal.png"), QString());
         OnUpdateMacphone(kMicNormal);
         StartAudioMeasureCmd(MeasurePause);
-        MuteLocalAudio(1);
+        ApplyMicrophone();
         if (OwnActionStatus() & ActionMicOn)
             ReportMicrophone(SpeakingDetector::ReportSilent);
     }

@@ -49,6 +49,7 @@ public:
     QSlider& OutputSlider() { return m_volumOutputSlider; }
     QSlider& InputSlider() { return m_volumeInputSlider; }
     QMeter* Meter() const { return m_pMeter; }
+    QLabel* MediaDownSign() const { return m_pMediaDownSign; }
     AudioInfo* LevelSink() const { return m_pAudioInfo; }
     // The bar's buttons by name ("buttonVideo", "buttonMark", ...).
     QPushButton* Button(const QString& name) const;
@@ -97,9 +98,10 @@ public slots:
     // The speaker (type 2) or microphone (type 1) chosen in the device
     // check, by name; the device dialog selects it in the engine.
     void OnDefaultDeviceChanged(int type, const QString& name);
-    // A window share with sound: free talk, for a user who may speak and
-    // has not muted the microphone.
-    void OnButtonWithFreePress();
+    // The one place that tells the engine whether the microphone sends:
+    // every change of the right, the talk mode, ALT, the user's mute or the
+    // media channel ends here.
+    void ApplyMicrophone();
     // While the media channel is down the camera and the microphone reach
     // nobody: their buttons say so and take no clicks until it is back.
     void SetMediaConnected(bool connected);
@@ -115,11 +117,12 @@ private:
     void LayoutLeftGroup(int leftWidth, int height);
     void LayoutRightGroup();
     void FitMeter();
+    void PlaceMediaDownSign(int right);
     void StyleTalkModeButton();
     void StyleVideoButton(int status);
     void SetButtonImage(QPushButton* button, const QString& image, const QString& hover,
         const QString& hoverExtra = QString());
-    void MuteLocalAudio(int mute);
+    bool MicrophoneOpen() const;
     void ReportMicrophone(int status);
     void ShowNotice(int code);
     void StopRecordingOnCleanUp();
@@ -153,6 +156,7 @@ private:
     QPushButton* m_pButtonRecord;
     QPushButton* m_pButtonRecordStatus;
     QMeter* m_pMeter;
+    QLabel* m_pMediaDownSign; // shown while the media channel is down
     QAudioDeviceInfo m_inputDevice;
     QPointer<AudioInfo> m_pAudioInfo;
     QAudioFormat m_format;
@@ -160,5 +164,6 @@ private:
     QTimer m_measureTimer;
     SpeakingDetector m_detector;
     bool m_bAltHeld = false; // push-to-talk is on
+    int m_dwMicSent = -1; // the engine's microphone as last told: 1 muted, 0 open, -1 not yet
     bool m_bMediaDown = false;
 };

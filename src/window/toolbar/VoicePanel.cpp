@@ -4,7 +4,6 @@
 #include "core/ClassroomTypes.h"
 #include "core/ProfileSettings.h"
 #include "data/DataManager.h"
-#include "media/PaneCall.h"
 #include "widgets/FormPlacement.h"
 #include "window/toolbar/MenuBar.h"
 
@@ -106,7 +105,7 @@ void VoicePanel::OnButtonWithFreePress()
         return;
     m_pOwner->SetupLayout(Nexus::GetMainWindow());
     m_pOwner->StartAudioMeasureCmd(MenuBar::MeasureStart);
-    CallPaneMember(Nexus::Pane::Player, "MuteLocalAudio", Q_ARG(int, 0));
+    m_pOwner->ApplyMicrophone();
 }
 
 void VoicePanel::OnButtonWithCmdPress()
@@ -119,7 +118,7 @@ void VoicePanel::OnButtonWithCmdPress()
         return;
     m_pOwner->SetupLayout(Nexus::GetMainWindow());
     m_pOwner->StartAudioMeasureCmd(MenuBar::MeasurePause);
-    CallPaneMember(Nexus::Pane::Player, "MuteLocalAudio", Q_ARG(int, 1));
+    m_pOwner->ApplyMicrophone();
     if (DataManager* dataManager = Nexus::GetDataManager())
         emit dataManager->LocalMicropStatusNofity(2);
 }
