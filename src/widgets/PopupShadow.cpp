@@ -3,6 +3,7 @@
 #include "core/ProfileSettings.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QWidget>
 
 void AddPopupShadow(QWidget* widget)
 {

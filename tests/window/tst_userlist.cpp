@@ -21,6 +21,7 @@
 #include "window/participants/UsrPermissionWidget.h"
 
 #include <QCursor>
+#include <QLabel>
 #include <QPixmapCache>
 #include <QPushButton>
 
@@ -323,6 +324,84 @@ private slots:
         emit list().AuthStateChanged(put(20, role, kAllRights, 0, ActionCameraOff | ActionMicOff));
         QVERIFY(!item->Avatar()->isPixmapBlur());
         QVERIFY(!item->IsSpeakingShown());
+    }
+
+    void aNameEndsBeforeTheIconsWithAnEllipsis_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("elided");
+        const QString latin = QStringLiteral("Alexandria Konstantinopoulou");
+        const QString chinese = QStringLiteral("欧阳诸葛司马上官慕容皇甫");
+        const QString huge(100000, QChar(0x6B27));
+        const int board = PermissionWhiteboard;
+        const int wide = 2;
+        const int narrow = 1;
+        QTest::newRow("three icons, Latin") << wide << board << latin << true;
+        QTest::newRow("three icons, Chinese") << wide << board << chinese << true;
+        QTest::newRow("three icons, 100,000 characters") << wide << board << huge << true;
+        QTest::newRow("two icons, short") << wide << 0 << QStringLiteral("Li") << false;
+        QTest::newRow("two icons, Latin") << wide << 0 << latin << true;
+        QTest::newRow("one icon, Chinese") << wide << kAllRights << chinese << true;
+        QTest::newRow("narrow, short") << narrow << 0 << QStringLiteral("Li") << false;
+        QTest::newRow("narrow, Latin") << narrow << 0 << latin << true;
+        QTest::newRow("narrow, 100,000 characters") << narrow << 0 << huge << true;
+    }
+
+    // What the name draws, found in its pixels, stays left of every icon
+    // the row shows and inside the row's column; a name cut short ends
+    // with "…".
+    void aNameEndsBeforeTheIconsWithAnEllipsis()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, permission);
+        QFETCH(QString, name);
+        QFETCH(bool, elided);
+        beOwn(1, mode == 2 ? 4 : 5);
+        m_window->Left().SetupLayout(m_window.get());
+        emit list().UserLogin(put(1, mode == 2 ? 4 : 5));
+        emit list().UserLogin(put(20, 5, permission, 0, 0, name));
+        UserItem* item = row(20);
+        QCOMPARE(item->Mode(), mode);
+        QLabel* label = item->NameLabel();
+        const QString shown = label->text();
+        QVERIFY2(elided ? shown.endsWith(QChar(0x2026)) : shown == name, qPrintable(shown.left(40)));
+        QVERIFY(name.startsWith(elided ? shown.chopped(1) : shown));
+        // Three icons leave room for the "…" alone.
+        QVERIFY(!shown.isEmpty());
+
+        QImage ink(label->size(), QImage::Format_RGB32);
+        ink.fill(Qt::white);
+        label->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+        int left = ink.width();
+        int right = -1;
+        for (int y = 0; y < ink.height(); ++y) {
+            for (int x = 0; x < ink.width(); ++x) {
+                if (qGray(ink.pixel(x, y)) < 160) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        QVERIFY2(right >= 0, "the name draws nothing");
+        // Nothing of the text is cut off at the label's own edge either.
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width() + 1);
+        const int inkLeft = label->x() + left;
+        const int inkRight = label->x() + right;
+        QVERIFY2(inkLeft >= 0 && inkRight < item->width(),
+            qPrintable(QStringLiteral("%1..%2 in %3").arg(inkLeft).arg(inkRight).arg(item->width())));
+        if (mode == 1)
+            QVERIFY(inkRight < 79);
+        int icons = 0;
+        for (QPushButton* icon : { item->CameraIcon(), item->MicIcon(), item->WhiteboardIcon() }) {
+            if (!icon->isVisibleTo(item))
+                continue;
+            ++icons;
+            QVERIFY2(inkRight < icon->x() && label->geometry().right() < icon->x(),
+                qPrintable(QStringLiteral("name to %1, icon at %2").arg(inkRight).arg(icon->x())));
+        }
+        QCOMPARE(icons, mode == 1 ? 0 : permission == PermissionWhiteboard ? 3 : permission ? 1 : 2);
     }
 
     void presenceIsSeenByTheTeachingSide_data()

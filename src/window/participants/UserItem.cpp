@@ -29,6 +29,7 @@ constexpr int kIconSize = 18;
 constexpr int kIconY = 24;
 constexpr int kFirstIconFromRight = 32;
 constexpr int kIconStep = 23;
+constexpr QChar kEllipsis(0x2026);
 const QString kDefaultAvatar = QStringLiteral(":resource/userlist/default_avatar.png");
 const QString kSeparator = QStringLiteral("      ");
 const QString kIconFolder = QStringLiteral(":resource/userlist/");
@@ -119,6 +120,7 @@ void UserItem::SetUser(const UserInfo& user)
 {
     m_strHeadPath = user.m_strHeadPath;
     m_strUserName = user.m_strUserName;
+    m_dwNameSpace = -1;
     m_dwUid = user.m_dwUid;
 }
 
@@ -199,10 +201,10 @@ void UserItem::LayoutWide()
     m_pAvatar->setFixedSize(kAvatarSize, kAvatarSize);
     m_pAvatar->move(12, 10);
     PlaceRing();
-    ShowName(width());
     m_pName->setFixedHeight(15);
     m_pName->move(kAvatarSize + 22, 23);
     m_pName->setAlignment(Qt::AlignVCenter);
+    FitNameBefore(width() - kFirstIconFromRight + kIconSize);
     ApplyRecord();
 }
 
@@ -223,13 +225,31 @@ void UserItem::LayoutNarrow()
     }
 }
 
+// The wide row's name ends at `right`, left of the rights icons.
+void UserItem::FitNameBefore(int right)
+{
+    ShowName(qMax(0, right - m_pName->x()));
+}
+
 // The label is sized from the width eliding measured: its own size hint
 // would lay the text out again, and laying out text is most of what a row
-// costs.
+// costs. Hardly a glyph is narrower than a pixel, so no more characters than
+// the space has pixels can show: a longer name is cut there first, with its
+// "…", and a name of any length costs what a short one does.
 void UserItem::ShowName(int available)
 {
+    if (available == m_dwNameSpace)
+        return;
+    m_dwNameSpace = available;
+    QString name = m_strUserName;
+    if (name.size() > available) {
+        name.truncate(available);
+        if (available > 0 && name.at(available - 1).isHighSurrogate())
+            name.chop(1);
+        name += kEllipsis;
+    }
     qreal shown = 0;
-    m_pName->setText(ElideToWidth(m_pName->font(), m_strUserName, available, &shown));
+    m_pName->setText(ElideToWidth(m_pName->font(), name, available, &shown));
     m_pName->resize(qCeil(shown), m_pName->height());
 }
 
@@ -239,13 +259,17 @@ void UserItem::ApplyRecord()
         OnAuthStateChanged(user->m_dwPermission, user->m_dwActionStatus, true);
 }
 
-// Icons take slots from the right: camera, then microphone, then brush.
+// Icons take slots from the right: camera, then microphone, then brush. The
+// name ends where the next free slot's icon would: one gap short of the
+// leftmost icon, or the icons' margin short of the edge.
 void UserItem::OnAuthStateChanged(int permission, int actionStatus, bool show)
 {
     int slot = width() - kFirstIconFromRight;
     ShowCamera(permission & PermissionCamera, actionStatus, &slot, show);
     ShowMicrophone(permission & PermissionMicrophone, actionStatus, &slot, show);
     ShowWhiteboard(permission & PermissionWhiteboard, &slot, show);
+    if (m_dwMode == ClassroomGeometry::DisplayWide)
+        FitNameBefore(slot + kIconSize);
     if (show)
         this->show();
 }

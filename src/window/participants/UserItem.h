@@ -70,6 +70,7 @@ private:
     void SetNameColour(const QColor& colour);
     void BuildPresenceMenu();
     void ShowName(int available);
+    void FitNameBefore(int right);
     void LayoutWide();
     void LayoutNarrow();
     void ApplyRecord();
@@ -88,6 +89,7 @@ private:
     bool m_bAvatarLoaded = false;
     int m_dwMode = 0; // 0 until rendered once
     int m_dwPresence = 1;
+    int m_dwNameSpace = -1; // the width the name was last elided to
     bool m_bSpeakingShown = false;
     bool m_bRendered = false;
     QString m_strHeadPath;

@@ -1,0 +1,75 @@
+#include "ResponsivenessProbe.h"
+
+#include <QFile>
+
+#include <chrono>
+
+#include <unistd.h>
+
+namespace nvclass::test {
+
+namespace {
+
+constexpr int kTickMs = 5;
+constexpr auto kSampleEvery = std::chrono::milliseconds(5);
+
+} // namespace
+
+ResponsivenessProbe::ResponsivenessProbe()
+{
+    m_ticks.setInterval(kTickMs);
+    m_ticks.setTimerType(Qt::PreciseTimer);
+    connect(&m_ticks, &QTimer::timeout, this, &ResponsivenessProbe::OnTick);
+}
+
+ResponsivenessProbe::~ResponsivenessProbe()
+{
+    stop();
+}
+
+qint64 ResponsivenessProbe::ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    // "size resident shared ...", in pages.
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+void ResponsivenessProbe::start()
+{
+    stop();
+    m_longestStallMs = 0;
+    m_startRss = ResidentBytes();
+    m_peakRss = m_startRss;
+    m_sampling = true;
+    m_sampler = std::thread([this] {
+        while (m_sampling) {
+            const qint64 now = ResidentBytes();
+            qint64 peak = m_peakRss;
+            while (now > peak && !m_peakRss.compare_exchange_weak(peak, now)) { }
+            std::this_thread::sleep_for(kSampleEvery);
+        }
+    });
+    m_sinceTick.start();
+    m_ticks.start();
+}
+
+void ResponsivenessProbe::stop()
+{
+    if (m_ticks.isActive()) {
+        OnTick(); // a stall that is still going on counts too
+        m_ticks.stop();
+    }
+    m_sampling = false;
+    if (m_sampler.joinable())
+        m_sampler.join();
+}
+
+void ResponsivenessProbe::OnTick()
+{
+    m_longestStallMs = qMax(m_longestStallMs, m_sinceTick.restart() - kTickMs);
+}
+
+} // namespace nvclass::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace nvclass::test {
+
+// Watches the process while a case plays: the longest time the GUI thread
+// went without turning its event loop (a short timer that is late by that
+// much), and how far the resident memory rose above where it stood at
+// start(). The memory is read on a thread of its own, so a GUI thread that
+// hangs is measured too.
+class ResponsivenessProbe : public QObject
+{
+public:
+    ResponsivenessProbe();
+    ~ResponsivenessProbe() override;
+
+    void start();
+    void stop();
+    qint64 longestStallMs() const { return m_longestStallMs; }
+    qint64 memoryGrowthBytes() const { return m_peakRss - m_startRss; }
+
+    // The process's resident memory now, in bytes.
+    static qint64 ResidentBytes();
+
+private:
+    void OnTick();
+
+    QTimer m_ticks;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestStallMs = 0;
+    qint64 m_startRss = 0;
+    std::atomic<qint64> m_peakRss { 0 };
+    std::atomic<bool> m_sampling { false };
+    std::thread m_sampler;
+};
+
+} // namespace nvclass::test
