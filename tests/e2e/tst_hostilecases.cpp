@@ -1,5 +1,6 @@
 #include "ClientHarness.h"
 #include "ClientWindow.h"
+#include "HostilePictures.h"
 #include "HostileWebServer.h"
 #include "ResponsivenessProbe.h"
 #include "TestEnv.h"
@@ -24,7 +25,6 @@
 #include "window/participants/UserItem.h"
 #include "window/participants/UserList.h"
 
-#include <QDataStream>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
@@ -40,7 +40,6 @@
 #include <functional>
 #include <memory>
 
-#include <zlib.h>
 
 using nvclass::service::ClassroomService;
 using nvclass::test::HostileWebServer;
@@ -52,10 +51,11 @@ namespace {
 // within 100 ms and its memory within 100 MiB of where it stood. Under the
 // sanitizers on a loaded two-core machine everything runs several times
 // slower and freed memory is held back in a quarantine of 256 MiB, so the
-// bounds here are wider; they still catch what these cases did before they
-// were bounded: windows frozen for seconds to minutes and memory grown by
-// gigabytes.
-constexpr qint64 kStallBoundMs = 1000;
+// bounds here are wider (a whole suite beside it has made a bounded case
+// stand still for over 2 s); they still catch what these cases did before
+// they were bounded: windows frozen for half a minute to minutes and memory
+// grown by gigabytes.
+constexpr qint64 kStallBoundMs = 5000;
 constexpr qint64 kMemoryBoundBytes = 512LL * 1024 * 1024;
 // A whole case, on that machine, and a download that ends (either way).
 constexpr int kCaseMs = 60000;
@@ -80,65 +80,25 @@ enum class Case
     HugeName,
 };
 
-QByteArray PngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk;
-    QDataStream out(&chunk, QIODevice::WriteOnly);
-    out << quint32(data.size());
-    out.writeRawData(type, 4);
-    out.writeRawData(data.constData(), data.size());
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
-    out << quint32(crc);
-    return chunk;
-}
-
-// A black-and-white PNG of 30000 x 30000 pixels in about 110 KB: its rows
-// of zeros compress a thousandfold. Read whole, it is 3.6 GB of colour.
-QByteArray MakeBombPng()
-{
-    const int rowBytes = 1 + int(kPictureSide / 8); // filter byte, 1 bit a pixel
-    const QByteArray row(rowBytes, '\0');
-    z_stream zip {};
-    deflateInit(&zip, Z_BEST_COMPRESSION);
-    QByteArray compressed;
-    QByteArray buffer(64 * 1024, '\0');
-    for (qint64 y = 0; y <= kPictureSide; ++y) {
-        const bool last = y == kPictureSide;
-        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
-        zip.avail_in = last ? 0 : uInt(rowBytes);
-        do {
-            zip.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            zip.avail_out = uInt(buffer.size());
-            deflate(&zip, last ? Z_FINISH : Z_NO_FLUSH);
-            compressed.append(buffer.constData(), buffer.size() - int(zip.avail_out));
-        } while (zip.avail_out == 0);
-    }
-    deflateEnd(&zip);
-    QByteArray header;
-    QDataStream out(&header, QIODevice::WriteOnly);
-    out << quint32(kPictureSide) << quint32(kPictureSide) << quint8(1) // bit depth
-        << quint8(0) << quint8(0) << quint8(0) << quint8(0); // grey, no interlace
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header)
-        + PngChunk("IDAT", compressed) + PngChunk("IEND", QByteArray());
-}
-
+// A black-and-white PNG of 30000 x 30000 pixels in about 110 KB: read
+// whole, it is 3.6 GB of colour.
 QByteArray BombPng()
 {
-    static const QByteArray png = MakeBombPng();
+    static const QByteArray png = [] {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("bomb.png"));
+        if (!nvclass::test::WriteBombPng(path, QSize(kPictureSide, kPictureSide)))
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
     return png;
 }
 
-// A GIF whose screen is 30000 x 30000 pixels, in 35 bytes: one pixel drawn.
+// A GIF whose screen is 30000 x 30000 pixels: one pixel drawn.
 QByteArray BombGif()
 {
-    const char bytes[] = "GIF89a"
-                         "\x30\x75\x30\x75\x80\x00\x00" // screen, two colours
-                         "\x00\x00\x00\xff\xff\xff"
-                         "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00" // a 1 x 1 image
-                         "\x02\x02\x44\x01\x00"
-                         "\x3b";
-    return QByteArray(bytes, sizeof bytes - 1);
+    return nvclass::test::GifOnScreen(QSize(kPictureSide, kPictureSide));
 }
 
 QString Frame(int type, int source, const QJsonObject& data)

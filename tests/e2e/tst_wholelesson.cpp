@@ -360,9 +360,11 @@ class TestWholeLesson : public QObject
         // A view made now: the teacher's own strokes reach the boards
         // without a change notice, as the surface that drew them shows them.
         BoardScreen teacherView(board(), data());
+        // A heavy stroke is painted on a worker: a board may still be
+        // finishing one.
         const QImage painted = teacherView.pixels();
-        QCOMPARE(m_firstScreen->pixels(), painted);
-        QCOMPARE(m_secondScreen->pixels(), painted);
+        QTRY_COMPARE_WITH_TIMEOUT(m_firstScreen->pixels(), painted, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_secondScreen->pixels(), painted, kWaitMs);
     }
 
     // The texts, likes and pictures both students were shown, in order.

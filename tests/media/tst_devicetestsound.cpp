@@ -80,7 +80,8 @@ private slots:
         m_host->show();
         Nexus::SetMainWindow(m_host.get());
         // The system's devices are listed on a thread of their own.
-        QTRY_VERIFY(AvDeviceList::System().Current().listed);
+        // A whole suite beside it can hold the sound server up for seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(AvDeviceList::System().Current().listed, 30000);
         m_wizard = std::make_unique<DeviceTest>(m_host.get());
         m_wizard->hide();
         m_wizard->RefreshAllDevices();

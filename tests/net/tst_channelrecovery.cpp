@@ -221,7 +221,8 @@ private slots:
         QCOMPARE(student->data().CourseWare().size(), 3);
         QVERIFY(!student->board.FindShapeById(firstBoard, QStringLiteral("drawn-before")));
         QVERIFY(!student->chat.contains(QStringLiteral("王老师: before the restart")));
-        QVERIFY(student->data().Marks().isEmpty()); // the restarted service has none
+        // The restarted service has none; its answer may come after the rest.
+        QTRY_VERIFY(student->data().Marks().isEmpty());
         QVERIFY(!student->notices.contains(QList<QVariant> { kNoticeConnectionBroken }));
         emit teacher->data().SendChatMsg(QStringLiteral("after the restart"));
         QTRY_VERIFY(student->chat.contains(QStringLiteral("王老师: after the restart")));
@@ -409,7 +410,8 @@ private slots:
         // a later renewal sends none of them again.
         QTRY_COMPARE(SentMessages(*m_service, teacherId, 385).size(), typed.size());
         QVERIFY(m_service->closeConnection(QString::number(teacherId)));
-        QTRY_VERIFY(SentTypes(*m_service, teacherId).count(129) >= 2);
+        // The renewal may wait out the pause grown during the outage.
+        QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacherId).count(129) >= 2, 20000);
         QTRY_COMPARE(shownOnce(teacher->chat), expected);
         emit teacher->data().SendChatMsg(QStringLiteral("after"));
         QTRY_VERIFY(student->chat.contains(QStringLiteral("王老师: after")));

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMutex>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -487,12 +488,14 @@ private slots:
 
         PresentationItem* placeholder = row(before);
         QVERIFY(placeholder->IsUploadPlaceholder());
-        RoundProgressBar* ring = placeholder->m_pProgressBar;
+        // The ring goes with its placeholder once the pages are converted,
+        // which a loaded machine may see before it sees the ring at 50.
+        QPointer<RoundProgressBar> ring = placeholder->m_pProgressBar;
         QVERIFY(ring);
         QCOMPARE(ring->parentWidget(), placeholder->Thumbnail());
         QCOMPARE(ring->size(), QSize(60, 60));
         QVERIFY(ring->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(ring->value(), 50.0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ring || ring->value() >= 50.0, kWaitMs);
         // At 100 the ring goes, and the room's new list replaces the
         // placeholders by the converted pages.
         QTRY_VERIFY_WITH_TIMEOUT(
