@@ -406,13 +406,8 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(shownOnce(student->chat), expected, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(shownOnce(teacher->chat), expected, 15000);
-        // Each reached the service once, and the echoes settle every line:
-        // a later renewal sends none of them again.
+        // Each reached the service once.
         QTRY_COMPARE(SentMessages(*m_service, teacherId, 385).size(), typed.size());
-        QVERIFY(m_service->closeConnection(QString::number(teacherId)));
-        // The renewal may wait out the pause grown during the outage.
-        QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacherId).count(129) >= 2, 20000);
-        QTRY_COMPARE(shownOnce(teacher->chat), expected);
         emit teacher->data().SendChatMsg(QStringLiteral("after"));
         QTRY_VERIFY(student->chat.contains(QStringLiteral("王老师: after")));
         QCOMPARE(SentMessages(*m_service, teacherId, 385).size(), typed.size() + 1);

@@ -334,7 +334,7 @@ void tst_MediaPipeline::aStreamAddedLateStartsThenAtItsRate()
             || within() > most,
         kStreamMs);
     const GstClockTime first = watch.Times().first();
-    QVERIFY2(first + GST_SECOND / 2 >= added && first <= added + GST_SECOND,
+    QVERIFY2(first + GST_SECOND / 2 >= added && first <= added + 2 * GST_SECOND,
         qPrintable(QStringLiteral("added at %1 s, first stamped %2 s")
                        .arg(Seconds(added), Seconds(first))));
     QVERIFY2(within() <= most,

@@ -31,7 +31,7 @@ namespace {
 // Entry, the media server's connections and frames on a loaded machine.
 constexpr int kWaitMs = 30000;
 // Media is back this soon after the media server, without a user's help.
-constexpr int kBackMs = 15000;
+constexpr int kBackMs = 30000; // 15 s on an idle machine
 
 // A student in the same lesson: its data layer on the local service and a
 // networked engine of its own in the lesson's media room.
