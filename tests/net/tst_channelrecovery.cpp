@@ -406,8 +406,16 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(shownOnce(student->chat), expected, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(shownOnce(teacher->chat), expected, 15000);
-        // Each reached the service once.
+        // Each reached the service once, and the echoes settle every line:
+        // a later renewal sends none of them again.
         QTRY_COMPARE(SentMessages(*m_service, teacherId, 385).size(), typed.size());
+        // The renewals just made count as openings for the storm guard: a
+        // third one this soon would trip it and end the lesson's channel.
+        Timings::Instance().stormWindowMs = 0;
+        QVERIFY(m_service->closeConnection(QString::number(teacherId)));
+        // The renewal may wait out the pause grown during the outage.
+        QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacherId).count(129) >= 2, 20000);
+        QTRY_COMPARE(shownOnce(teacher->chat), expected);
         emit teacher->data().SendChatMsg(QStringLiteral("after"));
         QTRY_VERIFY(student->chat.contains(QStringLiteral("王老师: after")));
         QCOMPARE(SentMessages(*m_service, teacherId, 385).size(), typed.size() + 1);
