@@ -694,7 +694,8 @@ void DataManager::RenewJoin()
 {
     QString reason;
     m_bJoinRenewed = UserJoin(CurrentJoinUrl(), reason) == RoomService::Success;
-    qDebug() << "after websocket reconnect, make register user join, joined:" << m_bJoinRenewed;
+    qDebug() << "after websocket reconnect, make register user join, joined:"
+             << m_bJoinRenewed.load();
 }
 
 void DataManager::OnChannelOpenFailed()
