@@ -8,7 +8,6 @@
 #include "core/LogRedaction.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
-#include "core/ServiceHosts.h"
 #include "core/Timings.h"
 
 #include <QDebug>
@@ -318,23 +317,5 @@ void DownldManager::OnDeviceInfoReport(const QString& roomId, int userId)
 
 void DownldManager::OnGetUserISPInfo()
 {
-    qDebug() << "into OnGetUserISPInfo, thread:" << QThread::currentThreadId();
-    HttpClient client;
-    client.m_dwResultMode = HttpClient::ResultInReply;
-    client.Request(
-        QUrl(IspLookup::LookupUrl(ServiceHosts::IpLookupUrl())), HttpClient::KindGet, nullptr);
-    QNetworkReply* reply = client.Reply();
-    if (!reply)
-        return;
-    if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "GetUserISPInfo netrequest error:" << ReplyErrorText(reply);
-        return;
-    }
-    const IspLookup::Result result = IspLookup::ParseReply(reply->readAll());
-    if (result.hasCity)
-        m_pSettings->m_strLocation = result.city;
-    if (result.hasIsp)
-        m_pSettings->m_strNetSupplier = result.isp;
-    if (result.hasIp)
-        m_pSettings->m_strUserIp = result.ip;
+    IspLookup::LookUp(*m_pSettings);
 }

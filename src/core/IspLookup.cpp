@@ -1,8 +1,15 @@
 #include "core/IspLookup.h"
 
+#include "core/AppNativeProperty.h"
+#include "core/HttpClient.h"
+#include "core/LogRedaction.h"
+#include "core/ServiceHosts.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QThread>
 
 namespace IspLookup {
 
@@ -48,13 +55,37 @@ Result ParseReply(const QByteArray& reply)
     result.hasCity = takeString(fields, "city", "_city : ", &result.city);
     result.hasIsp = takeString(fields, "isp", "_isp : ", &result.isp);
     result.hasIp = takeString(fields, "ip", "_ip : ", &result.ip);
-    qDebug() << "GetUserISPInfo:" << result.city + result.isp + QLatin1Char(' ') + result.ip;
+    result.summary = result.city + result.isp + QLatin1Char(' ') + result.ip;
+    qDebug() << "GetUserISPInfo:" << result.summary;
     return result;
 }
 
 QString LookupUrl(const QString& baseUrl)
 {
     return baseUrl + QStringLiteral("/service/getIpInfo.php?ip=myip");
+}
+
+QString LookUp(AppNativeProperty& settings)
+{
+    qDebug() << "into OnGetUserISPInfo, thread:" << QThread::currentThreadId();
+    HttpClient client;
+    client.m_dwResultMode = HttpClient::ResultInReply;
+    client.Request(QUrl(LookupUrl(ServiceHosts::IpLookupUrl())), HttpClient::KindGet, nullptr);
+    QNetworkReply* reply = client.Reply();
+    if (!reply)
+        return QString();
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "GetUserISPInfo netrequest error:" << ReplyErrorText(reply);
+        return QString();
+    }
+    const Result result = ParseReply(reply->readAll());
+    if (result.hasCity)
+        settings.m_strLocation = result.city;
+    if (result.hasIsp)
+        settings.m_strNetSupplier = result.isp;
+    if (result.hasIp)
+        settings.m_strUserIp = result.ip;
+    return result.summary;
 }
 
 } // namespace IspLookup

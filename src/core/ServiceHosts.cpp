@@ -36,4 +36,9 @@ QString SignOnUrl()
     return fromEnvironment("NVCLASS_SSO_URL", NVCLASS_SSO_URL);
 }
 
+QString SupportAccount()
+{
+    return fromEnvironment("NVCLASS_SUPPORT_ACCOUNT", NVCLASS_SUPPORT_ACCOUNT).trimmed();
+}
+
 } // namespace ServiceHosts

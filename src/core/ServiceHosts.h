@@ -18,4 +18,8 @@ QString WebSiteUrl();
 // NVCLASS_SSO_URL: the single sign-on service of the ticket login.
 QString SignOnUrl();
 
+// NVCLASS_SUPPORT_ACCOUNT: the customer-service account the device check's
+// support chat opens; empty (the build's default) when none is set up.
+QString SupportAccount();
+
 } // namespace ServiceHosts

@@ -7,6 +7,7 @@
 #include "core/FileRemoval.h"
 #include "core/HttpClient.h"
 #include "core/IniFile.h"
+#include "core/IspLookup.h"
 #include "core/LogCategories.h"
 #include "core/LogRedaction.h"
 #include "core/NoticeCodes.h"
@@ -180,13 +181,7 @@ void DataManager::ConnectRequests()
     connect(this, &DataManager::CreateWebSocket, this, &DataManager::OnCreateWebSocket);
     connect(this, &DataManager::GetUsrInfo, this, &DataManager::OnGetUsrInfo);
     connect(this, &DataManager::SendDfRequest, m_pNetworkTest, &NetworkTest::OnSendDfRequest);
-    connect(
-        this, &DataManager::UserJoinReq, this,
-        [this] {
-            bool joined = false;
-            OnChannelRejoin(&joined);
-        },
-        Qt::DirectConnection);
+    connect(this, &DataManager::UserJoinReq, this, &DataManager::RenewJoin, Qt::DirectConnection);
     connect(this, &DataManager::SendUserLoginMsg, this,
         [this] { WebSocketRequestById(MsgUserLogin, false); });
     connect(this, &DataManager::Request4GetUserList, this, [this] {
@@ -561,6 +556,11 @@ void DataManager::FailEntry(const QString& reason)
     emit LoadingFailed(reason);
 }
 
+QString DataManager::GetUserISPInfo()
+{
+    return IspLookup::LookUp(*m_pSettings);
+}
+
 int DataManager::UserJoin(const QUrl& url, QString& reason)
 {
     qDebug() << "into DataManager::UserJoin, url:" << RedactedUrl(url);
@@ -681,12 +681,21 @@ void DataManager::ForgetDeviceInfoRequest()
 }
 
 // Runs on the channel's thread, which waits for it: the join is renewed
+// (through UserJoinReq, so whoever listens for renewals hears this one too)
 // before the channel re-opens, and a failed one is tried again later.
 void DataManager::OnChannelRejoin(bool* joined)
 {
+    m_bJoinRenewed = false;
+    emit UserJoinReq();
+    *joined = m_bJoinRenewed;
+}
+
+void DataManager::RenewJoin()
+{
     QString reason;
-    *joined = UserJoin(CurrentJoinUrl(), reason) == RoomService::Success;
-    qDebug() << "after websocket reconnect, make register user join, joined:" << *joined;
+    m_bJoinRenewed = UserJoin(CurrentJoinUrl(), reason) == RoomService::Success;
+    qDebug() << "after websocket reconnect, make register user join, joined:"
+             << m_bJoinRenewed.load();
 }
 
 void DataManager::OnChannelOpenFailed()

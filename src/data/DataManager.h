@@ -95,6 +95,10 @@ public:
     int UserJoin(const QUrl& url, QString& reason);
     int GetAlgoraTokenByRoomId(const QUrl& url);
     int GetTeacherInfo(const QUrl& url);
+    // The user's network operator look-up, made and waited for on the
+    // caller's thread; stores what it learns in the settings and returns
+    // its summary (empty when it failed).
+    QString GetUserISPInfo();
 
     int ActionStatus() const { return m_dwActionStatus; }
     void SetActionStatus(int status);
@@ -301,6 +305,7 @@ private:
     void OnChannelConnected();
     void OnChannelLost();
     void OnChannelRejoin(bool* joined);
+    void RenewJoin();
     void ForgetDeviceInfoRequest();
     void CatchUp();
     void RenewMediaKey();

@@ -90,6 +90,10 @@ public:
     std::atomic<bool> m_bLiked { false };
     std::atomic<bool> m_bDevInfoRequested { false };
     std::atomic<bool> m_bReconnect { false };
+    // The outcome of the latest join renewal (UserJoinReq), read by the
+    // channel's thread right after it asked for one; atomic because anyone
+    // may ask for a renewal, from any thread.
+    std::atomic<bool> m_bJoinRenewed { false };
     // The own role text is "TEACHER".
     std::atomic<bool> m_bIsTeacher { false };
     // The exit paths offer the teacher's exit dialog only while this is set;

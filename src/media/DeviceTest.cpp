@@ -1,8 +1,10 @@
 #include "media/DeviceTest.h"
 
 #include "app/Nexus.h"
+#include "core/NoticeCodes.h"
 #include "core/ProfileSettings.h"
 #include "core/ScaleTable.h"
+#include "core/ServiceHosts.h"
 #include "core/WebLink.h"
 #include "media/DeviceTestLooks.h"
 #include "platform/AvDeviceList.h"
@@ -33,7 +35,6 @@ constexpr int kHelpY = 397;
 constexpr int kPageWidth = 528;
 constexpr int kPageHeight = 458;
 const char kDriverTool[] = "https://www.drivergenius.com/";
-const char kSupportAccount[] = "800186028";
 
 QAudioFormat CheckFormat()
 {
@@ -506,11 +507,17 @@ void DeviceTest::OnDriverLinkJump()
 
 void DeviceTest::OnContactSupportLinkJump()
 {
+    const QString account = ServiceHosts::SupportAccount();
+    if (account.isEmpty()) {
+        qWarning() << "DeviceTest: no customer-service account is set up (NVCLASS_SUPPORT_ACCOUNT)";
+        Nexus::Instance()->OnShowNotice(NoticeNoSupportAccount);
+        return;
+    }
     QUrl chat = WebLink::SitePage(WebLink::Page::CustomerService);
     chat.setPath(QStringLiteral("/msgrd"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("v"), QStringLiteral("3"));
-    query.addQueryItem(QStringLiteral("uin"), QString::fromLatin1(kSupportAccount));
+    query.addQueryItem(QStringLiteral("uin"), account);
     query.addQueryItem(QStringLiteral("site"), QStringLiteral("qq"));
     query.addQueryItem(QStringLiteral("menu"), QStringLiteral("yes"));
     chat.setQuery(query);

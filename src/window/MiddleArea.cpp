@@ -183,8 +183,8 @@ void MiddleArea::SetUpPickers()
 void MiddleArea::SetUpPresentationList()
 {
     m_PresentationList.setParent(m_pListColumn);
-    connect(
-        &m_PresentationList, &PresentationList::FitPage, this, &MiddleArea::PresentationSizeAdapte);
+    connect(&m_PresentationList, &PresentationList::FitPage, this,
+        qOverload<const QString&>(&MiddleArea::PresentationSizeAdapte));
     connect(m_pUploadButton, &QPushButton::clicked, &m_PresentationList,
         &PresentationList::UploadCourse);
 }
@@ -381,6 +381,11 @@ void MiddleArea::PresentationSizeAdapte(const QString& path)
     m_whiteBoard.show();
     emit m_whiteBoard.ScaleChanged(1.0);
     qDebug() << "exit MiddleArea::PresentationSizeAdapte";
+}
+
+void MiddleArea::PresentationSizeAdapte()
+{
+    PresentationSizeAdapte(QString());
 }
 
 void MiddleArea::OnUserRoleGet(int role)

@@ -35,9 +35,6 @@ public:
     // Places the area and its parts for `mainWindow`; logs and does nothing
     // without one.
     void SetupLayout(QWidget* mainWindow);
-    // Fits the page image at `path` into the board; an image that cannot be
-    // read, or has no size, leaves the board as it was.
-    void PresentationSizeAdapte(const QString& path);
     // The notice on screen; null once none is.
     MsgNotifyWindow* NoticeWindow() const;
     DPIWidget4RectPixmap* PagePicture() const { return m_pPagePicture; }
@@ -63,6 +60,12 @@ signals:
     void UserRoleGet(int role);
 
 public slots:
+    // Fits the page image at `path` into the board; an image that cannot be
+    // read, or has no size, leaves the board as it was.
+    void PresentationSizeAdapte(const QString& path);
+    // Without a page there is nothing to fit: it is logged, and the board
+    // stays as it was.
+    void PresentationSizeAdapte();
     void OnUserRoleGet(int role);
     // The list button: the list column is shown or hidden, and every area is
     // laid out again for the new width.

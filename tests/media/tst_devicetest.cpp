@@ -1,9 +1,13 @@
 #include "FakeMainWindow.h"
 #include "TestEnv.h"
+#include "UrlRecorder.h"
 
 #include "app/Nexus.h"
+#include "app/Profile.h"
+#include "core/NoticeCodes.h"
 #include "core/Resources.h"
 #include "media/DeviceTest.h"
+#include "media/DeviceTestWidget.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
@@ -13,10 +17,12 @@
 #include <QAudioInput>
 #include <QCamera>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QMutex>
 #include <QPushButton>
 #include <QThread>
+#include <QUrlQuery>
 #include <QtEndian>
 
 #include <memory>
@@ -87,6 +93,24 @@ public slots:
 
 public:
     QStringList chosen;
+};
+
+// The board area as far as the device check reaches it: its notices.
+class FakeMiddleArea : public QObject
+{
+    Q_OBJECT
+signals:
+    void ShowMsgNotifyWidget(int code);
+    void UserRoleGet(int role);
+    void DestroyAvPlayer();
+
+public:
+    FakeMiddleArea()
+    {
+        connect(
+            this, &FakeMiddleArea::ShowMsgNotifyWidget, this, [this](int code) { shown << code; });
+    }
+    QList<int> shown;
 };
 
 QString Icon(const QString& folder, const char* file)
@@ -246,6 +270,7 @@ private slots:
     {
         m_wizard.reset();
         Nexus::SetMainWindow(nullptr);
+        Nexus::SetProfile(nullptr);
         m_host.reset();
     }
 
@@ -614,8 +639,8 @@ private slots:
         m_devices->opened.clear();
         Run(QStringLiteral("tab1 tab2 tab3"));
         QCOMPARE(m_devices->opened,
-            (QStringList { QStringLiteral("input microphone 2"),
-                QStringLiteral("camera camera 2") }));
+            (QStringList {
+                QStringLiteral("input microphone 2"), QStringLiteral("camera camera 2") }));
     }
 
     void theMeterShowsThreeTimesTheLevel_data()
@@ -704,6 +729,86 @@ private slots:
         emit bar.ShowAVTestDialog();
         QCOMPARE(bar.DeviceCheck(), check);
         QVERIFY(check->isVisible());
+    }
+
+    // The support chat opens only for an account the build or the run names;
+    // without one the user is told, and nothing opens.
+    void theSupportLinkOpensOnlyANamedAccount_data()
+    {
+        QTest::addColumn<QByteArray>("account");
+        QTest::newRow("none set up") << QByteArray();
+        QTest::newRow("named at run time") << QByteArray("20261215");
+    }
+
+    void theSupportLinkOpensOnlyANamedAccount()
+    {
+        QFETCH(QByteArray, account);
+        nvclass::test::UrlRecorder browser;
+        for (const QString& scheme : { QStringLiteral("http"), QStringLiteral("https") })
+            QDesktopServices::setUrlHandler(scheme, &browser, "open");
+        FakeMiddleArea middle;
+        Nexus::SetPane(Nexus::Pane::MiddleArea, &middle);
+        qputenv("NVCLASS_SUPPORT_ACCOUNT", account);
+        DeviceTest wizard(nullptr, m_devices.get());
+        QTest::mouseClick(wizard.Form().btnContactSupp, Qt::LeftButton);
+        qunsetenv("NVCLASS_SUPPORT_ACCOUNT");
+        for (const QString& scheme : { QStringLiteral("http"), QStringLiteral("https") })
+            QDesktopServices::unsetUrlHandler(scheme);
+        Nexus::SetPane(Nexus::Pane::MiddleArea, nullptr);
+        if (account.isEmpty()) {
+            QVERIFY(browser.opened.isEmpty());
+            QCOMPARE(middle.shown, QList<int>({ NoticeNoSupportAccount }));
+            return;
+        }
+        QVERIFY(middle.shown.isEmpty());
+        QCOMPARE(browser.opened.size(), 1);
+        const QUrl chat = browser.opened.first();
+        QCOMPARE(chat.path(), QStringLiteral("/msgrd"));
+        QCOMPARE(
+            QUrlQuery(chat).queryItemValue(QStringLiteral("uin")), QString::fromLatin1(account));
+    }
+
+    // The self-test popup lays a check of its own over its host, below the
+    // title bar, at the step it was left on; the devices are listed only on
+    // the first showing in a run. The next request puts the check away with
+    // its devices released; a host that goes first takes the check along.
+    void theSelfTestPopupTogglesACheckOfItsOwn()
+    {
+        Profile profile(QStringLiteral("devicetest"), true);
+        Nexus::SetProfile(&profile);
+        m_devices->Set(AvDeviceSource::Speaker, 1);
+        m_devices->Set(AvDeviceSource::Microphone, 1);
+        auto popup = std::make_unique<DeviceTestWidget>(m_host.get(), nullptr, m_devices.get());
+        popup->show();
+        QPointer<DeviceTest> check = popup->Check();
+        QVERIFY(check->isHidden());
+        QVERIFY(!check->parentWidget());
+        popup->OnShowAVTestDialog();
+        QCOMPARE(check->parentWidget(), m_host.get());
+        QVERIFY(check->isVisible());
+        QVERIFY(popup->isHidden());
+        QCOMPARE(check->pos(), QPoint(144, 38));
+        QCOMPARE(check->Form().combox4AOut->itemText(0), QStringLiteral("speaker 1"));
+        QVERIFY(!profile.m_bDeviceTestFresh);
+        check->OnBtnAudioInClicked();
+        QTRY_VERIFY(check->AudioInput());
+        popup->OnShowAVTestDialog();
+        QVERIFY(check->isHidden());
+        QVERIFY(!check->AudioInput());
+        // Shown again: no new listing, no step change.
+        check->Form().combox4AOut->setItemText(0, QStringLiteral("as left"));
+        popup->OnShowAVTestDialog();
+        QVERIFY(check->isVisible());
+        QCOMPARE(check->Step(), 2);
+        QCOMPARE(check->Form().combox4AOut->itemText(0), QStringLiteral("as left"));
+        // A second popup in the same run lists nothing on its first showing.
+        DeviceTestWidget second(m_host.get(), nullptr, m_devices.get());
+        second.OnShowAVTestDialog();
+        QVERIFY(second.Check()->isVisible());
+        QVERIFY(second.Check()->Form().combox4AOut->itemText(0) != QStringLiteral("speaker 1"));
+        second.OnShowAVTestDialog();
+        m_host.reset();
+        QVERIFY(check.isNull());
     }
 };
 

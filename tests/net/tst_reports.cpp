@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 using nvclass::service::ClassroomService;
+using nvclass::service::HttpFault;
 
 namespace {
 
@@ -310,6 +311,47 @@ private slots:
         QCOMPARE(json.value("roomId").toString(), QStringLiteral("r10001"));
         QCOMPARE(json.value("network").toObject().value("userIp").toString(),
             QStringLiteral("127.0.0.1"));
+    }
+
+    // The data layer's own look-up answers on the caller's thread with the
+    // reply's summary, and stores what it learnt as the download thread's
+    // look-up does; a failed one answers empty and keeps the values.
+    void lookUpOnTheCallersThread_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("answered") << false;
+        QTest::newRow("HTTP error") << true;
+        QTest::newRow("malformed") << true;
+    }
+
+    void lookUpOnTheCallersThread()
+    {
+        QFETCH(bool, fails);
+        const QString path = QStringLiteral("/service/getIpInfo.php");
+        if (fails) {
+            HttpFault fault;
+            fault.kind = QTest::currentDataTag() == QByteArray("malformed")
+                ? HttpFault::Kind::Malformed
+                : HttpFault::Kind::Status;
+            m_service->httpFaults().set(path, fault);
+        }
+        Nexus::ReleaseInstance();
+        Nexus::Instance()->Starting();
+        Profile* profile = Nexus::GetProfile();
+        profile->StartThreads();
+        profile->m_strUserIp = QStringLiteral("unknow");
+        const QString summary = profile->GetDataManager()->GetUserISPInfo();
+        m_service->httpFaults().clear(path);
+        if (fails) {
+            QVERIFY(summary.isEmpty());
+            QCOMPARE(profile->m_strUserIp.get(), QStringLiteral("unknow"));
+            return;
+        }
+        QCOMPARE(profile->m_strUserIp.get(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!profile->m_strNetSupplier.get().isEmpty());
+        QCOMPARE(summary,
+            profile->m_strLocation.get() + profile->m_strNetSupplier.get()
+                + QStringLiteral(" 127.0.0.1"));
     }
 
     void lookUpReplies_data()

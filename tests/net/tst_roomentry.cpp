@@ -202,9 +202,13 @@ private slots:
         QTRY_VERIFY(SentTypes(*m_service, teacher.userId()).size() >= 5);
         const QString firstToken = teacher.data().m_strToken;
         m_service->requestLog().clear();
+        // The renewal goes through the data layer's own join request, so
+        // that whoever listens for renewals hears this one.
+        QueuedSpy renewals(&teacher.data(), &DataManager::UserJoinReq);
         QVERIFY(m_service->closeConnection(QString::number(teacher.userId())));
         QTRY_VERIFY_WITH_TIMEOUT(SentTypes(*m_service, teacher.userId()).contains(352), 10000);
         QCOMPARE(joinRequests(), 1);
+        QTRY_COMPARE(renewals.size(), 1);
         // The user is announced once, then what the room did meanwhile comes
         // again; a teacher keeps no marks, and the like count stays.
         const QList<int> types = SentTypes(*m_service, teacher.userId());

@@ -314,6 +314,13 @@ private slots:
         QCOMPARE(picture->imagePath(), QStringLiteral(":/resource/courselist/blank.png"));
         QVERIFY(
             m_log->contains(QStringLiteral("in PresentationSizeAdapte, current pixmap is null")));
+        // Asked by name without a page (as a relay would), it only logs.
+        const QString entered = QStringLiteral("into MiddleArea::PresentationSizeAdapte");
+        const int logged = m_log->count(entered);
+        QVERIFY(QMetaObject::invokeMethod(&m_window->Middle(), "PresentationSizeAdapte"));
+        QCOMPARE(picture->geometry(), before);
+        QCOMPARE(picture->imagePath(), QStringLiteral(":/resource/courselist/blank.png"));
+        QCOMPARE(m_log->count(entered), logged + 1);
     }
 
     // A student's board keeps the page on show through every new layout,

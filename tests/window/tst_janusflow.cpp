@@ -168,6 +168,7 @@ private slots:
         back.start();
         QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) > painted + 10, kBackMs);
         QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) > received + 10, kBackMs);
+        qInfo() << "media back both ways" << back.elapsed() << "ms after the server's return";
         QVERIFY2(back.elapsed() < kBackMs, qPrintable(QString::number(back.elapsed())));
         QVERIFY(camera->isEnabled() && microphone->isEnabled());
         QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaLost) }), 1);

@@ -340,8 +340,9 @@ class TestOnScreen : public QObject
             NoticeCameraRevoked, NoticeChatGranted, NoticeChatRevoked, NoticeWhiteboardGranted,
             NoticeWhiteboardRevoked, NoticeRemoved, NoticeConnectionBroken, NoticeEnteredElsewhere,
             NoticeSendFailed, NoticeReportFailed, NoticeReportSent, NoticeAlreadySharing,
-            NoticeMediaKeyRefused, NoticeRecordingFailed, NoticeDevicesWorking,
-            NoticeDeviceCheckInvitation, NoticeUploadStarted, NoticeUploadFailed, NoticeUploadDone,
+            NoticeMediaKeyRefused, NoticeRecordingFailed, NoticeNoSupportAccount,
+            NoticeDevicesWorking, NoticeDeviceCheckInvitation, NoticeUploadStarted,
+            NoticeUploadFailed, NoticeUploadDone,
             NoticeOneLikePerLesson, NoticeOnlyStudentsLike, NoticeMarksFull, NoticeMarksTooOften,
             NoticeMarkSet, NoticeLessonEnding, NoticeLessonClosing, NoticeNoChatRight };
         for (const int code : codes) {
