@@ -7,8 +7,10 @@
 #include "core/DownldManager.h"
 #include "core/FileRemoval.h"
 #include "core/ProfileSettings.h"
+#include "core/WebLink.h"
 #include "data/DataManager.h"
 #include "platform/AvDeviceList.h"
+#include "window/notices/NoticeTable.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,11 +63,13 @@ MainWindow::MainWindow(QWidget* parent)
     connect(this, &MainWindow::UpdateLoginProgress, this, &MainWindow::OnLoginProgress);
     connect(this, &MainWindow::Exit, this, &MainWindow::OnExit);
     connect(this, &MainWindow::CleanUp, this, &MainWindow::OnCleanUp);
+    WebLink::SetOpenFailedHandler([this](const QUrl&) { ShowLinkNotOpened(); });
 }
 
 MainWindow::~MainWindow()
 {
     qDebug() << "into MainWindow::~MainWindow";
+    WebLink::SetOpenFailedHandler({});
     Nexus::ReleaseInstance();
     delete m_pTrayIcon;
     delete m_pTrayMenu;
@@ -552,6 +556,18 @@ void MainWindow::OnExit()
     if (Lobby().isHidden())
         OnLoginProgress(LoginPhaseBackToLobby);
     m_bLeaving = false;
+}
+
+// Without a browser a link would do nothing visible: the user is told
+// where they look now, on the login window while it is up, else in the
+// main window's notice strip.
+void MainWindow::ShowLinkNotOpened()
+{
+    if (m_loginWidget.isVisible()) {
+        m_loginWidget.OnLoginFailMsg(QString::fromUtf8(FindNotice(NoticeNoBrowser)->text));
+        return;
+    }
+    emit Middle().ShowMsgNotifyWidget(NoticeNoBrowser);
 }
 
 void MainWindow::OnRenderUserGuide()

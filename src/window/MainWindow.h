@@ -119,6 +119,7 @@ private:
     void OfferFeedback();
     void ResetLoadingPage();
     void ShowLobby();
+    void ShowLinkNotOpened();
     void EnterLesson(ProfileSettings* settings, DataManager* dataManager);
 
     // Every page is a member, re-parented into the window when it is shown;
