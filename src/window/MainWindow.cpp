@@ -136,6 +136,8 @@ MainWindow::LessonPanes& MainWindow::Lesson()
 {
     if (!m_pLesson) {
         m_pLesson = std::make_unique<LessonPanes>();
+        m_pLesson->guide.SetTargetFinder(
+            [this](const QString& area) { return GuideTargets(area); });
         if (Nexus::GetMainWindow() == this)
             RegisterLesson();
         AvDeviceList::System();
@@ -415,6 +417,36 @@ void MainWindow::LayoutClassroom()
     lesson.right.SetupLayout(this);
     lesson.videoStrip.SetupLayout(this);
     lesson.bottom.SetupLayout(this);
+    if (lesson.guide.isVisible())
+        lesson.guide.FollowWindow();
+}
+
+// The parts of the classroom that the guide's pages explain, as the widgets
+// that show them.
+QList<QWidget*> MainWindow::GuideTargets(const QString& area)
+{
+    LessonPanes& lesson = Lesson();
+    QWidget& bar = Top().Bar();
+    const auto named = [](QWidget& root, const char* name) {
+        return root.findChild<QWidget*>(QLatin1String(name));
+    };
+    if (area == QLatin1String("board"))
+        return { named(lesson.middle, "COURSE_BG_SHOW_AREA") };
+    if (area == QLatin1String("list"))
+        return { named(lesson.middle, "m_vPresentationListArea") };
+    if (area == QLatin1String("left"))
+        return { &lesson.left };
+    if (area == QLatin1String("video"))
+        return { &lesson.right.PlayerPane(), &lesson.videoStrip };
+    if (area == QLatin1String("chat"))
+        return { &lesson.right.Chat() };
+    if (area == QLatin1String("toolbar"))
+        return { &lesson.bottom.Bar() };
+    if (area == QLatin1String("devices"))
+        return { named(bar, "deviceCheckButton"), named(bar, "refreshButton") };
+    if (area == QLatin1String("back"))
+        return { named(bar, "backButton") };
+    return {};
 }
 
 void MainWindow::OnLayoutRefresh()

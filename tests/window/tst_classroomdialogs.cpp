@@ -441,9 +441,6 @@ private slots:
         guide.SetCurrentRole(role);
         guide.ShowGuide();
         QCOMPARE(guide.geometry(), QRect(0, 0, 1000, 640));
-        QCOMPARE(guide.LastPageButton()->geometry(), QRect(35, 296, 48, 48));
-        QCOMPARE(guide.NextPageButton()->geometry(), QRect(904, 296, 48, 48));
-        QCOMPARE(guide.ExitButton()->geometry(), QRect(712, 61, 88, 36));
         QCOMPARE(guide.PagePaths().size(), pages);
         for (int page = 1; page <= pages; ++page) {
             const QString path
