@@ -462,6 +462,30 @@ private slots:
         QVERIFY(!guide.ExitButton()->styleSheet().contains(QLatin1String("background:#ff4845")));
     }
 
+    // The guide lies over the classroom as it is laid out now: a window made
+    // larger under it takes the guide along, and the frame moves with the
+    // board it points at.
+    void theGuideFollowsTheWindowsSize()
+    {
+        data()->m_dwUserRole = RoleStudent;
+        Nexus::Instance()->OnDataPrepPhase(DataPrepReady);
+        Nexus::GetProfile()->m_dwLoginPhase = LoginPhaseInClassroom;
+        m_window->OnLayoutRefresh();
+        UserGuideWidget& guide = m_window->Guide();
+        guide.SetCurrentRole(UserGuideWidget::RoleStudentSide);
+        guide.ShowGuide();
+        QCOMPARE(guide.PageArea(), QStringLiteral("board"));
+        m_window->resize(1366, 768);
+        QCOMPARE(guide.geometry(), QRect(0, 0, 1366, 768));
+        const QWidget* board = find<QWidget>(&m_window->Middle(), "COURSE_BG_SHOW_AREA");
+        const QRect shown(board->mapTo(m_window.get(), QPoint()), board->size());
+        QVERIFY2(board->width() > 700 && guide.FrameRect().contains(shown),
+            qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(guide.FrameRect().x())
+                           .arg(guide.FrameRect().y()).arg(guide.FrameRect().width())
+                           .arg(guide.FrameRect().height())));
+        QVERIFY(!guide.Card()->geometry().intersects(guide.FrameRect()));
+    }
+
     void theGuideShowsOncePerSide_data()
     {
         QTest::addColumn<int>("role");
