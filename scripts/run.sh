@@ -6,15 +6,20 @@
 # Seed accounts: see tools/classroom-service/README.md (e.g. teacher / teach123).
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-# Only what runs here: the client and the local service.
-./scripts/build.sh NvClass nvclass-service
+# Told before the long install and build, not after them.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: run this from a desktop session, or as: xvfb-run -a $0" >&2
     exit 1
 fi
+./scripts/install-deps.sh
+# Only what runs here: the client and the local service.
+./scripts/build.sh NvClass nvclass-service
 
-log=$(mktemp -t nvclass-service.XXXXXX)
+# The logs stay after the run, for a look at what went wrong; the media
+# server's configuration (it holds the run's secrets) does not.
+logs=build/logs
+mkdir -p "$logs"
+log="$logs/nvclass-service.log"
 janusdir=$(mktemp -d -t nvclass-janus.XXXXXX)
 janus=""
 service=""
@@ -28,7 +33,7 @@ stop_services() {
         wait $service $janus 2>/dev/null || true
         kill $guard 2>/dev/null || true
     fi
-    rm -rf "$log" "$janusdir"
+    rm -rf "$janusdir"
 }
 trap stop_services EXIT
 trap 'exit 130' INT
@@ -41,10 +46,10 @@ if [ -z "${NVCLASS_NO_MEDIA_SERVER:-}" ]; then
     NVCLASS_JANUS_ADMIN_KEY=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
     export NVCLASS_JANUS_SECRET NVCLASS_JANUS_ADMIN_KEY
     port=${NVCLASS_JANUS_PORT:-8188}
-    ./tools/janus/run-janus.sh "$janusdir" "$port" >"$janusdir/janus.log" 2>&1 &
+    ./tools/janus/run-janus.sh "$janusdir" "$port" >"$logs/janus.log" 2>&1 &
     janus=$!
     media="--media-server ws://127.0.0.1:$port"
-    echo "Local media server at ws://127.0.0.1:$port (log $janusdir/janus.log)"
+    echo "Local media server at ws://127.0.0.1:$port (log $PWD/$logs/janus.log)"
 fi
 
 # shellcheck disable=SC2086
@@ -62,6 +67,14 @@ if [ -z "$url" ]; then
     cat "$log" >&2
     exit 1
 fi
-echo "Local classroom service at $url"
+echo "Local classroom service at $url (log $PWD/$log)"
 
-NVCLASS_CLASSROOM_URL="$url" NVCLASS_IP_LOOKUP_URL="$url" ./build/src/app/NvClass
+# Every address the client reaches, its web links included, is the local
+# service's: nothing goes to the real site.
+NVCLASS_CLASSROOM_URL="$url"
+NVCLASS_IP_LOOKUP_URL="$url"
+NVCLASS_WEB_URL="$url"
+export NVCLASS_CLASSROOM_URL NVCLASS_IP_LOOKUP_URL NVCLASS_WEB_URL
+echo "A second client (another user, its own home), from another terminal:"
+echo "  HOME=\$(mktemp -d) NVCLASS_CLASSROOM_URL=$url NVCLASS_IP_LOOKUP_URL=$url NVCLASS_WEB_URL=$url $PWD/build/src/app/NvClass"
+./build/src/app/NvClass

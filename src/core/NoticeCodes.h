@@ -29,6 +29,7 @@ enum NoticeCode
     NoticeMediaKeyRefused = 0x4004, // the media server refused the lesson's media key
     NoticeRecordingFailed = 0x4005, // the engine did not start a lesson recording
     NoticeNoSupportAccount = 0x4006, // the build names no customer-service account
+    NoticeNoBrowser = 0x4007, // a web link found no browser to open it
     NoticeMediaLost = 0x4010, // the media channel was lost; the engine joins it again
     NoticeDevicesWorking = 0x8000,
     NoticeDeviceCheckInvitation = 0x10000,

@@ -9,6 +9,12 @@ namespace WebLink {
 
 namespace {
 
+std::function<void(const QUrl&)>& OpenFailedHandler()
+{
+    static std::function<void(const QUrl&)> handler;
+    return handler;
+}
+
 const char* PathOf(Page page)
 {
     switch (page) {
@@ -48,7 +54,17 @@ bool Open(const QUrl& url)
         qWarning() << "WebLink::Open, not a web address, not opened:" << url.toDisplayString();
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    qWarning() << "WebLink::Open, the desktop did not open:" << url.toDisplayString();
+    if (OpenFailedHandler())
+        OpenFailedHandler()(url);
+    return false;
+}
+
+void SetOpenFailedHandler(std::function<void(const QUrl&)> handler)
+{
+    OpenFailedHandler() = std::move(handler);
 }
 
 } // namespace WebLink

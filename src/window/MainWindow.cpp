@@ -7,8 +7,10 @@
 #include "core/DownldManager.h"
 #include "core/FileRemoval.h"
 #include "core/ProfileSettings.h"
+#include "core/WebLink.h"
 #include "data/DataManager.h"
 #include "platform/AvDeviceList.h"
+#include "window/notices/NoticeTable.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,11 +63,13 @@ MainWindow::MainWindow(QWidget* parent)
     connect(this, &MainWindow::UpdateLoginProgress, this, &MainWindow::OnLoginProgress);
     connect(this, &MainWindow::Exit, this, &MainWindow::OnExit);
     connect(this, &MainWindow::CleanUp, this, &MainWindow::OnCleanUp);
+    WebLink::SetOpenFailedHandler([this](const QUrl&) { ShowLinkNotOpened(); });
 }
 
 MainWindow::~MainWindow()
 {
     qDebug() << "into MainWindow::~MainWindow";
+    WebLink::SetOpenFailedHandler({});
     Nexus::ReleaseInstance();
     delete m_pTrayIcon;
     delete m_pTrayMenu;
@@ -132,6 +136,8 @@ MainWindow::LessonPanes& MainWindow::Lesson()
 {
     if (!m_pLesson) {
         m_pLesson = std::make_unique<LessonPanes>();
+        m_pLesson->guide.SetTargetFinder(
+            [this](const QString& area) { return GuideTargets(area); });
         if (Nexus::GetMainWindow() == this)
             RegisterLesson();
         AvDeviceList::System();
@@ -411,6 +417,36 @@ void MainWindow::LayoutClassroom()
     lesson.right.SetupLayout(this);
     lesson.videoStrip.SetupLayout(this);
     lesson.bottom.SetupLayout(this);
+    if (lesson.guide.isVisible())
+        lesson.guide.FollowWindow();
+}
+
+// The parts of the classroom that the guide's pages explain, as the widgets
+// that show them.
+QList<QWidget*> MainWindow::GuideTargets(const QString& area)
+{
+    LessonPanes& lesson = Lesson();
+    QWidget& bar = Top().Bar();
+    const auto named = [](QWidget& root, const char* name) {
+        return root.findChild<QWidget*>(QLatin1String(name));
+    };
+    if (area == QLatin1String("board"))
+        return { named(lesson.middle, "COURSE_BG_SHOW_AREA") };
+    if (area == QLatin1String("list"))
+        return { named(lesson.middle, "m_vPresentationListArea") };
+    if (area == QLatin1String("left"))
+        return { &lesson.left };
+    if (area == QLatin1String("video"))
+        return { &lesson.right.PlayerPane(), &lesson.videoStrip };
+    if (area == QLatin1String("chat"))
+        return { &lesson.right.Chat() };
+    if (area == QLatin1String("toolbar"))
+        return { &lesson.bottom.Bar() };
+    if (area == QLatin1String("devices"))
+        return { named(bar, "deviceCheckButton"), named(bar, "refreshButton") };
+    if (area == QLatin1String("back"))
+        return { named(bar, "backButton") };
+    return {};
 }
 
 void MainWindow::OnLayoutRefresh()
@@ -552,6 +588,18 @@ void MainWindow::OnExit()
     if (Lobby().isHidden())
         OnLoginProgress(LoginPhaseBackToLobby);
     m_bLeaving = false;
+}
+
+// Without a browser a link would do nothing visible: the user is told
+// where they look now, on the login window while it is up, else in the
+// main window's notice strip.
+void MainWindow::ShowLinkNotOpened()
+{
+    if (m_loginWidget.isVisible()) {
+        m_loginWidget.OnLoginFailMsg(QString::fromUtf8(FindNotice(NoticeNoBrowser)->text));
+        return;
+    }
+    emit Middle().ShowMsgNotifyWidget(NoticeNoBrowser);
 }
 
 void MainWindow::OnRenderUserGuide()

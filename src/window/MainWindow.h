@@ -119,6 +119,8 @@ private:
     void OfferFeedback();
     void ResetLoadingPage();
     void ShowLobby();
+    void ShowLinkNotOpened();
+    QList<QWidget*> GuideTargets(const QString& area);
     void EnterLesson(ProfileSettings* settings, DataManager* dataManager);
 
     // Every page is a member, re-parented into the window when it is shown;

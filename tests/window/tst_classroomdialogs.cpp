@@ -10,7 +10,11 @@
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
+#include "lobby/HisSchoolItem.h"
+#include "lobby/LessonRow.h"
 #include "window/MainWindow.h"
+#include "window/notices/MsgNotifyWindow.h"
+#include "window/notices/NoticeTable.h"
 #include "window/titlebar/TechSupportWidget.h"
 
 #include <QCheckBox>
@@ -63,6 +67,18 @@ class TestClassroomDialogs : public QObject
                     ? QStringLiteral("lit")
                     : QStringLiteral("unlit"));
         return images;
+    }
+
+    void clickLoginLink(const char* name)
+    {
+        m_window->LoginWidget().ShowLoginWindow();
+        QTest::mouseClick(find<QPushButton>(&m_window->LoginWidget(), name), Qt::LeftButton);
+    }
+
+    void clickSupportLink(const char* name)
+    {
+        QTest::mouseClick(find<QPushButton>(&bar(), "supportButton"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(bar().SupportPopup(), name), Qt::LeftButton);
     }
 
     // A new run reads the stored switches afresh.
@@ -241,6 +257,63 @@ private slots:
         QVERIFY(m_log->contains(QStringLiteral("not a web address, not opened")));
     }
 
+    // With no handler standing in for a browser, the offscreen desktop
+    // opens nothing, as a desktop without any browser does: every link then
+    // says so where the user is looking.
+    void aLinkWithoutABrowserIsTold_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("onLoginWindow");
+        const char* rows[] = { "注册 (login window)", "帮助 (login window)",
+            "在线帮助 (联系技术支持)", "客服 (联系技术支持)", "意见反馈 (联系技术支持)",
+            "联系客服 (notice card)", "a teacher's form", "a lobby link", "查看回放" };
+        for (int link = 0; link < int(std::size(rows)); ++link)
+            QTest::newRow(rows[link]) << link << (link < 2);
+    }
+
+    void aLinkWithoutABrowserIsTold()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, onLoginWindow);
+        for (const char* scheme : { "http", "https" })
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        HisSchoolItem pastLesson;
+        const std::function<void()> clicks[] = {
+            [this] { clickLoginLink("btnRegister"); },
+            [this] { clickLoginLink("btnHelp"); },
+            [this] { clickSupportLink("helpButton"); },
+            [this] { clickSupportLink("messagingButton"); },
+            [this] { clickSupportLink("feedbackLink"); },
+            [this] {
+                emit m_window->Middle().ShowMsgNotifyWidget(NoticeRemoved);
+                QTest::mouseClick(find<QPushButton>(m_window.get(), "leftButton"), Qt::LeftButton);
+            },
+            [this] {
+                m_window->TeacherDialog().OnShowDialog();
+                QTest::mouseClick(m_window->TeacherDialog().LinkButton(1), Qt::LeftButton);
+            },
+            [this] { m_window->Lobby().OnRoomHelpLinkJump(); },
+            [&pastLesson] {
+                LessonRow row;
+                row.recorded = true;
+                row.recordUrl = QStringLiteral("http://127.0.0.1:1/replay/7");
+                pastLesson.Fill(row);
+                pastLesson.OnRoomEntry();
+            },
+        };
+        clicks[link]();
+        for (const char* scheme : { "http", "https", "file" })
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "open");
+        const QString told = QString::fromUtf8(FindNotice(NoticeNoBrowser)->text);
+        if (onLoginWindow) {
+            QCOMPARE(find<QLabel>(&m_window->LoginWidget(), "labelErrorMsg")->text(), told);
+            return;
+        }
+        const MsgNotifyWindow* notice = m_window->Middle().NoticeWindow();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->BannerText()->text(), told);
+    }
+
     // ---- Rating dialog ----------------------------------------------------
 
     void theRatingDialogOpensResetAndCentred()
@@ -368,9 +441,6 @@ private slots:
         guide.SetCurrentRole(role);
         guide.ShowGuide();
         QCOMPARE(guide.geometry(), QRect(0, 0, 1000, 640));
-        QCOMPARE(guide.LastPageButton()->geometry(), QRect(35, 296, 48, 48));
-        QCOMPARE(guide.NextPageButton()->geometry(), QRect(904, 296, 48, 48));
-        QCOMPARE(guide.ExitButton()->geometry(), QRect(712, 61, 88, 36));
         QCOMPARE(guide.PagePaths().size(), pages);
         for (int page = 1; page <= pages; ++page) {
             const QString path
@@ -390,6 +460,30 @@ private slots:
         guide.OnClickedLastPage();
         QVERIFY(guide.NextPageButton()->isVisibleTo(&guide));
         QVERIFY(!guide.ExitButton()->styleSheet().contains(QLatin1String("background:#ff4845")));
+    }
+
+    // The guide lies over the classroom as it is laid out now: a window made
+    // larger under it takes the guide along, and the frame moves with the
+    // board it points at.
+    void theGuideFollowsTheWindowsSize()
+    {
+        data()->m_dwUserRole = RoleStudent;
+        Nexus::Instance()->OnDataPrepPhase(DataPrepReady);
+        Nexus::GetProfile()->m_dwLoginPhase = LoginPhaseInClassroom;
+        m_window->OnLayoutRefresh();
+        UserGuideWidget& guide = m_window->Guide();
+        guide.SetCurrentRole(UserGuideWidget::RoleStudentSide);
+        guide.ShowGuide();
+        QCOMPARE(guide.PageArea(), QStringLiteral("board"));
+        m_window->resize(1366, 768);
+        QCOMPARE(guide.geometry(), QRect(0, 0, 1366, 768));
+        const QWidget* board = find<QWidget>(&m_window->Middle(), "COURSE_BG_SHOW_AREA");
+        const QRect shown(board->mapTo(m_window.get(), QPoint()), board->size());
+        QVERIFY2(board->width() > 700 && guide.FrameRect().contains(shown),
+            qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(guide.FrameRect().x())
+                           .arg(guide.FrameRect().y()).arg(guide.FrameRect().width())
+                           .arg(guide.FrameRect().height())));
+        QVERIFY(!guide.Card()->geometry().intersects(guide.FrameRect()));
     }
 
     void theGuideShowsOncePerSide_data()

@@ -378,6 +378,90 @@ class TestOnScreen : public QObject
         exit->hide();
     }
 
+    // The widgets each guide page explains, as a user would point at them.
+    QList<QWidget*> guideTargets(const QString& area)
+    {
+        TitleBar& title = m_window->Top().Bar();
+        const auto named = [](QWidget& root, const char* name) {
+            return root.findChild<QWidget*>(QLatin1String(name));
+        };
+        const std::pair<const char*, QList<QWidget*>> areas[] = {
+            { "board", { named(middle(), "COURSE_BG_SHOW_AREA") } },
+            { "list", { named(middle(), "m_vPresentationListArea") } },
+            { "left", { &m_window->Left() } },
+            { "video", { &m_window->Right().PlayerPane(), &m_window->VideoStrip() } },
+            { "chat", { &m_window->Right().Chat() } },
+            { "toolbar", { &bar() } },
+            { "devices", { named(title, "deviceCheckButton"), named(title, "refreshButton") } },
+            { "back", { named(title, "backButton") } },
+        };
+        for (const auto& [name, widgets] : areas) {
+            if (area == QLatin1String(name))
+                return widgets;
+        }
+        return {};
+    }
+
+    // Findings on the guide's page shown: its frame holds every visible
+    // widget of its part, and the card and the buttons lie in the window,
+    // off the frame.
+    QStringList guidePageFindings(UserGuideWidget& guide)
+    {
+        QStringList found;
+        const QString page = QStringLiteral("page %1 (%2)").arg(guide.CurrentPage() + 1)
+                                 .arg(guide.PageArea());
+        const QRect frame = guide.FrameRect();
+        if (frame.isEmpty())
+            found << page + QLatin1String(": no frame");
+        for (QWidget* target : guideTargets(guide.PageArea())) {
+            if (!target || !target->isVisibleTo(m_window.get()))
+                continue;
+            const QRect shown(target->mapTo(m_window.get(), QPoint()), target->size());
+            if (!frame.contains(shown))
+                found << QStringLiteral("%1: frame %2 leaves out %3 %4")
+                             .arg(page, Rect(frame), target->objectName(), Rect(shown));
+        }
+        for (QWidget* control : { guide.Card(), static_cast<QWidget*>(guide.LastPageButton()),
+                 static_cast<QWidget*>(guide.NextPageButton()),
+                 static_cast<QWidget*>(guide.ExitButton()) }) {
+            if (!control->isVisible())
+                continue;
+            if (control->geometry().intersects(frame) || !guide.rect().contains(control->geometry()))
+                found << QStringLiteral("%1: %2 %3 on the frame %4 or outside")
+                             .arg(page, control->objectName(), Rect(control->geometry()),
+                                 Rect(frame));
+        }
+        return found;
+    }
+
+    static QString Rect(const QRect& r)
+    {
+        return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+    void verifyGuide(bool teaching)
+    {
+        UserGuideWidget& guide = m_window->Guide();
+        guide.SetCurrentRole(
+            teaching ? UserGuideWidget::RoleTeacherSide : UserGuideWidget::RoleStudentSide);
+        guide.ShowGuide();
+        QCOMPARE(guide.geometry(), m_window->rect());
+        for (int page = 0; page < guide.PagePaths().size(); ++page) {
+            verifyNone([&] { return guidePageFindings(guide); }, QStringLiteral("guide"));
+            const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
+            if (!shots.isEmpty())
+                m_window->grab().save(QStringLiteral("%1/guide-%2-%3x%4-%5.png")
+                                          .arg(shots, teaching ? "teacher" : "student")
+                                          .arg(m_window->width())
+                                          .arg(m_window->height())
+                                          .arg(page + 1));
+            if (guide.NextPageButton()->isVisible())
+                QTest::mouseClick(guide.NextPageButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
+        QVERIFY(guide.isHidden());
+    }
+
     void verifyRecordingDialog()
     {
         QTest::mouseClick(bar().Button(QStringLiteral("buttonRecord")), Qt::LeftButton);
@@ -430,6 +514,7 @@ class TestOnScreen : public QObject
         verifyRecordingDialog();
         verifyNotices();
         verifyDialogs(teaching);
+        verifyGuide(teaching);
         if (!teaching) {
             verifyMarksTab();
             return;

@@ -55,59 +55,6 @@ void drawCentredText(QPainter& painter, const QRectF& rect, const QString& text,
     painter.drawText(rect, Qt::AlignCenter, text);
 }
 
-// The classroom as the guide pictures sketch it, in a 1000 x 640 window.
-struct GuideSketch
-{
-    QRectF title { 0, 0, 1000, 40 };
-    QRectF left, list, board, video, chat, toolbar;
-    QRectF devices { 790, 0, 210, 40 }; // device check, refresh, support, settings
-    QRectF back { 0, 0, 160, 40 };
-
-    explicit GuideSketch(bool teacher)
-    {
-        const double l = teacher ? 170 : 80;
-        const double p = teacher ? 132 : 0;
-        const double free = 1000 - l - p;
-        const double b = free * 2 / 3;
-        const double r = free - b;
-        left = QRectF(0, 40, l, 600);
-        list = QRectF(l, 40, p, 560);
-        board = QRectF(l + p, 40, b, 560);
-        video = QRectF(1000 - r, 40, r, int(r * 0.75));
-        chat = QRectF(1000 - r, 40 + video.height(), r, 600 - video.height());
-        toolbar = QRectF(l, 600, 1000 - l - r, 40);
-    }
-
-    QRectF Area(const QString& name) const
-    {
-        const std::pair<const char*, QRectF> areas[] = { { "board", board }, { "list", list },
-            { "left", left }, { "video", video }, { "chat", chat }, { "toolbar", toolbar },
-            { "devices", devices }, { "back", back } };
-        for (const auto& [key, rect] : areas) {
-            if (name == QLatin1String(key))
-                return rect;
-        }
-        return QRectF();
-    }
-
-    void Draw(QPainter& painter) const
-    {
-        painter.fillRect(QRectF(0, 0, 1000, 640), QColor(0xf7, 0xf7, 0xf7));
-        painter.fillRect(title, QColor(0xfa, 0xfb, 0xfc));
-        painter.fillRect(list, QColor(0xf5, 0xf6, 0xf7));
-        painter.fillRect(board, QColor(0xe8, 0xe9, 0xeb));
-        painter.fillRect(board.adjusted(40, 60, -40, -60), Qt::white);
-        painter.fillRect(video, QColor(0x33, 0x36, 0x3d));
-        painter.fillRect(chat, QColor(0xfa, 0xfb, 0xfc));
-        painter.fillRect(toolbar, Qt::white);
-        painter.setPen(QColor(0xda, 0xdb, 0xdc));
-        for (const QRectF& rect : { title, left, list, board, video, chat, toolbar })
-            painter.drawRect(rect);
-        drawCentredText(
-            painter, QRectF(50, 0, 80, 40), QStringLiteral("纳维课堂"), QColor(81, 85, 102), 16);
-    }
-};
-
 } // namespace
 
 Painter::Painter(const MaterialIcons& icons)
@@ -292,48 +239,25 @@ void Painter::DrawAppIcon(QImage* image) const
     DrawGlyph(image, m_icons.Glyph(QStringLiteral("school")), Qt::white, 0.66);
 }
 
-// A guide page: the classroom dimmed except the area it explains, outlined
-// in red, with a callout beside it. Drawn at 1000 x 640 and scaled.
+// A guide page's card: the part's name over a line or three about it. The
+// classroom itself shows around the card, lit where the page points.
 bool Painter::DrawGuidePage(const ManifestEntry& entry, QImage* image, QString* error) const
 {
-    const GuideSketch sketch(entry.args.value(1) == QLatin1String("teacher"));
-    const QRectF focus = sketch.Area(entry.args.value(2));
-    if (focus.isEmpty() || entry.args.size() < 5) {
-        *error = QStringLiteral("line %1: guide-page needs <side> <area> <title> <text>")
-                     .arg(entry.line);
+    if (entry.args.size() < 3) {
+        *error = QStringLiteral("line %1: guide-page needs <title> <text>").arg(entry.line);
         return false;
     }
+    image->fill(Qt::white);
     QPainter painter(image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.scale(image->width() / 1000.0, image->height() / 640.0);
-    sketch.Draw(painter);
-    QPainterPath veil;
-    veil.addRect(QRectF(0, 0, 1000, 640));
-    QPainterPath lit;
-    lit.addRect(focus);
-    painter.fillPath(veil.subtracted(lit), QColor(0, 0, 0, 150));
-    painter.setPen(QPen(QColor(0xf7, 0x49, 0x45), 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(focus.adjusted(1.5, 1.5, -1.5, -1.5));
-
-    // The callout goes where there is room: right of the area, else left.
-    const QSizeF size(300, 130);
-    double x = focus.right() + 24;
-    if (x + size.width() > 980)
-        x = focus.left() - 24 - size.width();
-    x = qBound(20.0, x, 980 - size.width());
-    const double y = qBound(140.0, focus.center().y() - size.height() / 2, 620 - size.height());
-    const QRectF callout(QPointF(x, y), size);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(callout, 8, 8);
-    drawCentredText(
-        painter, callout.adjusted(16, 14, -16, -80), entry.args[3], QColor(0xf7, 0x49, 0x45), 22);
+    const QRectF card(QPointF(0, 0), QSizeF(image->size()));
+    drawCentredText(painter, QRectF(12, 10, card.width() - 24, 34), entry.args[1],
+        QColor(0xf7, 0x49, 0x45), 20);
     QFont font(QString::fromLatin1(kCjkFamily));
-    font.setPixelSize(16);
+    font.setPixelSize(14);
     painter.setFont(font);
     painter.setPen(QColor(0x33, 0x33, 0x33));
-    painter.drawText(
-        callout.adjusted(20, 52, -20, -12), Qt::AlignLeft | Qt::TextWordWrap, entry.args[4]);
+    painter.drawText(card.adjusted(14, 48, -14, -6), Qt::AlignLeft | Qt::TextWordWrap,
+        entry.args[2]);
     return true;
 }

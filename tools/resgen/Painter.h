@@ -14,9 +14,7 @@
 //   emoji <character>
 //   spinner <colour>: an animated GIF (GifWriter), not drawn here
 //   art <login-background|update-background|app-icon> [args]
-//   art guide-page <teacher|student> <area> "<title>" "<text>": a sketch of the
-//       classroom with <area> lit (board, list, left, video, chat, toolbar,
-//       devices, back) and a callout
+//   art guide-page "<title>" "<text>": a guide page's card
 class Painter
 {
 public:

@@ -26,6 +26,7 @@ const NoticeEntry kNotices[] = {
     { NoticeMediaKeyRefused, NoticeLook::Yellow, "音视频服务拒绝了本课的密钥,请刷新或者退出重进" },
     { NoticeRecordingFailed, NoticeLook::Yellow, "录音未能开始,请检查录音文件夹" },
     { NoticeNoSupportAccount, NoticeLook::Yellow, "本客户端未设置在线技术支持,暂时无法联系" },
+    { NoticeNoBrowser, NoticeLook::Yellow, "未能打开网页,请检查系统的默认浏览器" },
     { NoticeMediaLost, NoticeLook::Yellow, "音视频连接断了,正在自动重新连接..." },
     { NoticeDevicesWorking, NoticeLook::Blue, "恭喜您设备恢复正常" },
     { NoticeDeviceCheckInvitation, NoticeLook::Dialog,

@@ -5,6 +5,8 @@
 #include "widgets/FormPlacement.h"
 
 #include <QDebug>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 
 namespace {
@@ -12,8 +14,18 @@ namespace {
 const char kRootPath[] = ":resource/userGuide/";
 const char kStudentPages[] = "1|2|3|4|5|6|7";
 const char kTeacherPages[] = "1|2|3|4|5|6|7|8";
+// The part of the classroom each page explains, page by page.
+const char kStudentAreas[] = "board|left|video|chat|toolbar|devices|back";
+const char kTeacherAreas[] = "board|list|left|video|chat|toolbar|devices|back";
 constexpr int kArrow = 48;
 constexpr QSize kExitButton(88, 36);
+constexpr QSize kCard(200, 130); // the pages' pictures
+constexpr int kGap = 12; // between the frame and the card, and below the card
+constexpr int kMargin = 8; // from the window's edges
+constexpr int kFrameOut = 4; // the frame lies outside what it shows
+constexpr qreal kFrameLine = 3;
+const QColor kVeil(0, 0, 0, 150);
+const QColor kFrameColour(0xf7, 0x49, 0x45);
 
 const char kExitStyle[]
     = "QPushButton{border:1px solid #ffffff;font: 16px Microsoft YaHei;background:rgba(0,0,0,0);"
@@ -32,6 +44,41 @@ QString ArrowStyle(const char* name)
                           "QPushButton::hover{image: url(:resource/userGuide/%1_hover.png);"
                           "border:0px;}")
         .arg(QLatin1String(name));
+}
+
+// The card with its row of buttons below it.
+QSize PanelSize()
+{
+    return QSize(kCard.width(), kCard.height() + kGap + kArrow);
+}
+
+// Where the card and its buttons go: beside the frame on the first side
+// with room for them (right, left, below, above), held inside the window.
+QRect PanelPlace(const QRect& frame, const QRect& window)
+{
+    const QRect room = window.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    QRect panel(QPoint(), PanelSize());
+    panel.moveCenter(room.center());
+    if (frame.isEmpty())
+        return panel;
+    const auto alongY = [&](int x) {
+        const int y = frame.center().y() - panel.height() / 2;
+        return QPoint(x, qBound(room.top(), y, room.bottom() + 1 - panel.height()));
+    };
+    const auto alongX = [&](int y) {
+        const int x = frame.center().x() - panel.width() / 2;
+        return QPoint(qBound(room.left(), x, room.right() + 1 - panel.width()), y);
+    };
+    const QPoint corners[] = { alongY(frame.right() + 1 + kGap),
+        alongY(frame.left() - kGap - panel.width()), alongX(frame.bottom() + 1 + kGap),
+        alongX(frame.top() - kGap - panel.height()) };
+    for (const QPoint& corner : corners) {
+        const QRect place(corner, panel.size());
+        if (room.contains(place) && !place.intersects(frame))
+            return place;
+    }
+    qWarning() << "UserGuideWidget: no room beside the frame" << frame << "in" << window;
+    return panel;
 }
 
 } // namespace
@@ -53,6 +100,8 @@ UserGuideWidget::UserGuideWidget(QWidget* parent)
     m_pNextPage->setStyleSheet(ArrowStyle("next_page"));
     m_pExitGuide->setObjectName(QStringLiteral("btnExitGuide"));
     m_pExitGuide->setFixedSize(kExitButton);
+    m_pImage->setObjectName(QStringLiteral("guideCard"));
+    m_pImage->resize(kCard);
     StyleExitButton(false);
     for (QPushButton* button : { m_pLastPage, m_pNextPage, m_pExitGuide })
         button->setCursor(Qt::PointingHandCursor);
@@ -69,6 +118,8 @@ void UserGuideWidget::SetCurrentRole(int role)
     const bool teacher = role == RoleTeacherSide;
     const QString folder = teacher ? QStringLiteral("teacher/") : QStringLiteral("student/");
     const QString pages = QString::fromLatin1(teacher ? kTeacherPages : kStudentPages);
+    m_vPageArea = QString::fromLatin1(teacher ? kTeacherAreas : kStudentAreas)
+                      .split(QLatin1Char('|'));
     for (const QString& name : pages.split(QLatin1Char('|'))) {
         m_vPagePath << QLatin1String(kRootPath) + folder + name + QStringLiteral(".jpg");
         if (teacher)
@@ -84,18 +135,73 @@ void UserGuideWidget::ShowGuide()
     if (!mainWindow)
         return;
     AdoptChild(this, mainWindow);
-    const int w = mainWindow->width();
-    const int h = mainWindow->height();
-    setGeometry(0, 0, w, h);
-    m_pImage->setGeometry(0, 0, w, h);
-    m_pLastPage->move(35, (h - kArrow) / 2);
     m_pLastPage->hide();
-    m_pNextPage->move(w - kArrow - kArrow, (h - kArrow) / 2);
     m_pNextPage->show();
-    m_pExitGuide->move(w - kExitButton.width() - 200, 61);
+    // A guide left on its last page starts again with the plain exit.
+    StyleExitButton(false);
     m_pExitGuide->show();
+    FollowWindow();
     show();
     raise();
+}
+
+void UserGuideWidget::FollowWindow()
+{
+    if (!parentWidget())
+        return;
+    setGeometry(parentWidget()->rect());
+    PlaceFrameAndCard();
+}
+
+QWidget* UserGuideWidget::Card() const
+{
+    return m_pImage;
+}
+
+// The visible widgets of the page's part, joined, in the guide's
+// coordinates (the guide covers the main window from its corner).
+QRect UserGuideWidget::TargetRect() const
+{
+    QRect area;
+    QWidget* window = parentWidget();
+    if (!m_findTargets || !window)
+        return area;
+    for (QWidget* target : m_findTargets(PageArea())) {
+        if (target && window->isAncestorOf(target) && target->isVisibleTo(window))
+            area |= QRect(target->mapTo(window, QPoint()), target->size());
+    }
+    return area;
+}
+
+void UserGuideWidget::PlaceFrameAndCard()
+{
+    const QRect target = TargetRect();
+    m_frame = target.isEmpty()
+        ? QRect()
+        : target.adjusted(-kFrameOut, -kFrameOut, kFrameOut, kFrameOut) & rect();
+    const QRect panel = PanelPlace(m_frame, rect());
+    m_pImage->setGeometry(QRect(panel.topLeft(), kCard));
+    const int row = panel.top() + kCard.height() + kGap;
+    m_pLastPage->move(panel.left(), row);
+    m_pNextPage->move(panel.right() + 1 - kArrow, row);
+    m_pExitGuide->move(panel.center().x() - kExitButton.width() / 2 + 1,
+        row + (kArrow - kExitButton.height()) / 2);
+    update();
+}
+
+void UserGuideWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QPainterPath veil;
+    veil.addRect(rect());
+    QPainterPath lit;
+    lit.addRect(m_frame);
+    painter.fillPath(veil.subtracted(lit), kVeil);
+    if (m_frame.isEmpty())
+        return;
+    const qreal half = kFrameLine / 2;
+    painter.setPen(QPen(kFrameColour, kFrameLine));
+    painter.drawRect(QRectF(m_frame).adjusted(half, half, -half, -half));
 }
 
 QString UserGuideWidget::ShownPage() const
@@ -108,6 +214,7 @@ void UserGuideWidget::ShowPage(int page)
     m_dwCurrentPage = page;
     m_pImage->setImagePath(m_vPagePath.value(page));
     m_pImage->update();
+    PlaceFrameAndCard();
 }
 
 void UserGuideWidget::StyleExitButton(bool lastPage)

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class DPIWidget4RectPixmap;
 class QPushButton;
 
-// The picture guide laid over the whole main window the first time a user
-// of either side enters a classroom: the teacher's eight pages or the
-// student side's seven, with buttons to the previous and the next page and
-// one that ends the guide.
+// The guide laid over the whole main window the first time a user of
+// either side enters a classroom: the teacher's eight pages or the student
+// side's seven. Each page dims the window but for a frame around the part
+// it explains, found in the window as it is now, and puts its card (the
+// page's picture) with the buttons to the previous and the next page and
+// the one that ends the guide beside the frame, never on it.
 class UserGuideWidget : public QWidget
 {
     Q_OBJECT
@@ -23,31 +28,54 @@ public:
         RoleTeacherSide = 2
     };
 
+    // The widgets of the main window that the part named `area` ("board",
+    // "list", "left", "video", "chat", "toolbar", "devices", "back") is
+    // made of; the page frames the visible ones together.
+    using TargetFinder = std::function<QList<QWidget*>(const QString& area)>;
+
     explicit UserGuideWidget(QWidget* parent = nullptr);
+
+    void SetTargetFinder(TargetFinder finder) { m_findTargets = std::move(finder); }
 
     int CurrentRole() const { return m_dwCurrentRole; }
     // Chooses the pages of `role` and shows the first.
     void SetCurrentRole(int role);
     // Lays the guide over the main window at its size now, on the first page.
     void ShowGuide();
+    // Takes the main window's size again and places the frame and the card
+    // for the window's parts as they are laid out now.
+    void FollowWindow();
     int CurrentPage() const { return m_dwCurrentPage; }
     QStringList PagePaths() const { return m_vPagePath; }
     QString ShownPage() const;
     QPushButton* LastPageButton() const { return m_pLastPage; }
     QPushButton* NextPageButton() const { return m_pNextPage; }
     QPushButton* ExitButton() const { return m_pExitGuide; }
+    QWidget* Card() const;
+    // The frame of the page shown, in the guide's coordinates; empty when
+    // the part it explains is not on screen.
+    QRect FrameRect() const { return m_frame; }
+    QString PageArea() const { return m_vPageArea.value(m_dwCurrentPage); }
 
 public slots:
     void OnClickedLastPage();
     void OnClickedNextPage();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void ShowPage(int page);
+    QRect TargetRect() const;
+    void PlaceFrameAndCard();
     void StyleExitButton(bool lastPage);
 
     int m_dwCurrentPage = 0;
     int m_dwCurrentRole = RoleStudentSide;
     QStringList m_vPagePath;
+    QStringList m_vPageArea; // the part each page explains
+    TargetFinder m_findTargets;
+    QRect m_frame;
     DPIWidget4RectPixmap* m_pImage;
     QPushButton* m_pLastPage;
     QPushButton* m_pNextPage;
