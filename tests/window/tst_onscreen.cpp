@@ -340,7 +340,7 @@ class TestOnScreen : public QObject
             NoticeCameraRevoked, NoticeChatGranted, NoticeChatRevoked, NoticeWhiteboardGranted,
             NoticeWhiteboardRevoked, NoticeRemoved, NoticeConnectionBroken, NoticeEnteredElsewhere,
             NoticeSendFailed, NoticeReportFailed, NoticeReportSent, NoticeAlreadySharing,
-            NoticeMediaKeyRefused, NoticeRecordingFailed, NoticeNoSupportAccount,
+            NoticeMediaKeyRefused, NoticeRecordingFailed, NoticeNoSupportAccount, NoticeNoBrowser,
             NoticeDevicesWorking, NoticeDeviceCheckInvitation, NoticeUploadStarted,
             NoticeUploadFailed, NoticeUploadDone,
             NoticeOneLikePerLesson, NoticeOnlyStudentsLike, NoticeMarksFull, NoticeMarksTooOften,
