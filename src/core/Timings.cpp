@@ -37,4 +37,5 @@ void Timings::Reset()
     fullScreenDelayMs = defaults.fullScreenDelayMs.load();
     audioBarStartMs = defaults.audioBarStartMs.load();
     audioBarPollMs = defaults.audioBarPollMs.load();
+    sharePictureRetakeMs = defaults.sharePictureRetakeMs.load();
 }

@@ -56,6 +56,9 @@ struct Timings
     std::atomic<int> fullScreenDelayMs { 500 }; // a shared screen's tile to its full screen
     std::atomic<int> audioBarStartMs { 500 }; // the audio bar reads the file's length after
     std::atomic<int> audioBarPollMs { 1000 }; // the audio bar's position updates
+    // The share picker takes its pictures again this long after the first:
+    // covered windows have repainted into pictures of their own by then.
+    std::atomic<int> sharePictureRetakeMs { 500 };
 
     // Back to the production values.
     void Reset();

@@ -17,7 +17,10 @@
 
 namespace {
 
-const char kLabelStyle[] = "border:0px;\ncolor:#999999;\nfont:16px Microsoft YaHei;";
+// Transparent: the password group's style sheet would otherwise paint each
+// label white on the group's grey panel.
+const char kLabelStyle[]
+    = "border:0px;\ncolor:#999999;\nfont:16px Microsoft YaHei;\nbackground:transparent;";
 // A disabled field must not look like one waiting for input.
 const char kEditStyle[]
     = "QLineEdit{border:1px solid #dddddd;border-radius:2px;color:#000000;"

@@ -150,11 +150,19 @@ void AudioMixPlayer::ClearLayouts()
     delete m_pStrip->layout();
 }
 
+void AudioMixPlayer::PlaceInArea()
+{
+    const int areaWidth = m_pArea ? m_pArea->width() : width();
+    if (m_dwLayoutMode == 1)
+        setGeometry(0, 0, areaWidth, kBarHeight);
+    else
+        setGeometry(areaWidth - kCompactWidth, 0, kCompactWidth, kBarHeight);
+}
+
 void AudioMixPlayer::ApplyExpandedLayout()
 {
     setMaximumSize(10000, kBarHeight);
-    resize(m_pArea ? m_pArea->width() : width(), kBarHeight);
-    move(0, (m_pArea ? m_pArea->height() : kBarHeight) - height());
+    PlaceInArea();
     m_pProgress->show();
     m_pVolume->show();
     m_pVolumeIcon->show();
@@ -184,9 +192,7 @@ void AudioMixPlayer::ApplyExpandedLayout()
 void AudioMixPlayer::ApplyCompactLayout()
 {
     setMaximumSize(kCompactWidth, kBarHeight);
-    resize(kCompactWidth, kBarHeight);
-    if (m_pArea)
-        move(m_pArea->width() - width(), m_pArea->height() - height());
+    PlaceInArea();
     m_pProgress->hide();
     m_pVolume->hide();
     m_pVolumeIcon->hide();

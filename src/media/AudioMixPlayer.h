@@ -20,8 +20,12 @@ class AudioMixPlayer : public QWidget
     Q_OBJECT
 
 public:
-    // `area` is the widget the bar lies along the bottom of (its parent).
+    // `area` is the widget the bar lies along the top of (its parent).
     AudioMixPlayer(const QString& filePath, QWidget* area);
+
+    // Expanded along the area's top edge, compact in its top right corner:
+    // the board's tools keep the bottom and the left edge to themselves.
+    void PlaceInArea();
 
     QString FilePath() const { return m_strFilePath; }
     void SetFilePath(const QString& path) { m_strFilePath = path; }

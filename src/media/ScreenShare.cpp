@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
@@ -23,13 +24,22 @@ const QString kCheckStyle
     = QStringLiteral("QCheckBox{color:#999999;font:14px \"Microsoft YaHei\";border:0px;}"
                      "QCheckBox::indicator{width:18px;height:18px;}");
 
+const QString kHintStyle = QStringLiteral("color:#f74945;font:14px \"Microsoft YaHei\";");
+
 } // namespace
+
+const QString ScreenShare::kNoWindows
+    = QStringLiteral("没有可以共享的窗口，请先打开要共享的程序窗口");
+const QString ScreenShare::kNothingListed = QStringLiteral("没有可以共享的窗口");
+const QString ScreenShare::kPickAWindow = QStringLiteral("请先选择一个要共享的窗口");
 
 ScreenShare::ScreenShare(QWidget* parent)
     : QWidget(parent)
     , m_pSoundCheck(new QCheckBox(QStringLiteral("共享电脑声音"), this))
     , m_pSmoothCheck(new QCheckBox(QStringLiteral("视频流畅度优先"), this))
     , m_pShareButton(new QPushButton(QStringLiteral("共享屏幕"), this))
+    , m_pEmptyNotice(new QLabel(kNoWindows, this))
+    , m_pShareHint(new QLabel(this))
 {
     setObjectName(QStringLiteral("ScreenShare"));
     setStyleSheet(QStringLiteral("#ScreenShare{border:0px;background:#ffffff;}"));
@@ -47,6 +57,11 @@ ScreenShare::ScreenShare(QWidget* parent)
         QStringLiteral("QPushButton{background:red;border:1px solid #ff9999;border-radius:2px;"
                        "color:#ffffff;font:14px \"Microsoft YaHei\";}"));
     connect(m_pShareButton, &QPushButton::clicked, this, &ScreenShare::OnShare);
+    m_pEmptyNotice->setStyleSheet(QStringLiteral("color:#999999;font:16px \"Microsoft YaHei\";"));
+    m_pEmptyNotice->setAlignment(Qt::AlignCenter);
+    m_pEmptyNotice->hide();
+    m_pShareHint->setStyleSheet(kHintStyle);
+    m_pShareHint->hide();
 }
 
 ScreenShare* ScreenShare::Current()
@@ -78,14 +93,52 @@ void ScreenShare::RefreshWindowList()
     m_pSoundCheck->move(10, kControlsY);
     m_pSmoothCheck->move(m_pSoundCheck->width() + 30, kControlsY);
     m_pShareButton->move(630 - m_pShareButton->width(), kControlsY);
+    // The hint takes the room between the options and the button.
+    const int hintX = m_pSmoothCheck->x() + m_pSmoothCheck->width() + 10;
+    m_pShareHint->setGeometry(hintX, kControlsY, m_pShareButton->x() - 10 - hintX, 30);
+    m_pShareHint->hide();
+    // An empty grid is a blank box: the notice takes its place.
+    m_pEmptyNotice->setGeometry(m_pTable->geometry());
+    m_pEmptyNotice->setVisible(shareable.isEmpty());
+    m_pTable->setVisible(!shareable.isEmpty());
+    PlaceOverMainWindow();
     show();
+    raise();
+    activateWindow();
+}
+
+// A window without a parent goes where the window manager puts it: the
+// picker belongs over the classroom it shares into.
+void ScreenShare::PlaceOverMainWindow()
+{
+    const QWidget* mainWindow = Nexus::GetMainWindow();
+    if (!mainWindow || !mainWindow->isVisible())
+        return;
+    // A window's position is that of its frame.
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(mainWindow->frameGeometry().center());
+    move(placed.topLeft());
+}
+
+void ScreenShare::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ScreenShare::OnShare()
 {
     ScreenShareItem* item = m_pTable ? m_pTable->SelectedItem() : nullptr;
-    if (!item)
+    if (!item) {
+        const bool none = !m_pTable || m_pTable->Windows().isEmpty();
+        m_pShareHint->setText(none ? kNothingListed : kPickAWindow);
+        m_pShareHint->show();
+        qInfo() << "Share picker: nothing to share," << (none ? "no window listed" : "none picked");
         return;
+    }
     qDebug() << "screen share view:" << item->WindowNumber();
     // The computer's sound goes with the share on a stream of its own: the
     // microphone and the talk mode stay as the user set them.

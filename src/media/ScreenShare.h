@@ -3,6 +3,7 @@
 #include "media/ScreenShareTable.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -20,7 +21,8 @@ class ScreenShare : public QWidget
 public:
     explicit ScreenShare(QWidget* parent = nullptr);
 
-    // Lists the shareable windows afresh and shows the picker.
+    // Lists the shareable windows afresh and shows the picker over the
+    // classroom window.
     void RefreshWindowList();
     // Set once a share started from here runs.
     bool IsSharing() const { return m_bSharing; }
@@ -32,13 +34,27 @@ public:
     QCheckBox* SoundCheckBox() const { return m_pSoundCheck; }
     QCheckBox* SmoothCheckBox() const { return m_pSmoothCheck; }
     QPushButton* ShareButton() const { return m_pShareButton; }
+    // What the picker tells the user: there is nothing to share, or nothing
+    // was picked.
+    QLabel* EmptyNotice() const { return m_pEmptyNotice; }
+    QLabel* ShareHint() const { return m_pShareHint; }
+
+    static const QString kNoWindows;
+    static const QString kNothingListed;
+    static const QString kPickAWindow;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnShare();
+    void PlaceOverMainWindow();
 
     bool m_bSharing = false;
     QPointer<ScreenShareTable> m_pTable;
     QPointer<QCheckBox> m_pSoundCheck;
     QPointer<QCheckBox> m_pSmoothCheck;
     QPointer<QPushButton> m_pShareButton;
+    QPointer<QLabel> m_pEmptyNotice;
+    QPointer<QLabel> m_pShareHint;
 };

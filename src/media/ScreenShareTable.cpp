@@ -1,7 +1,9 @@
 #include "media/ScreenShareTable.h"
 
+#include "core/Timings.h"
 #include "media/ScreenShareItem.h"
 #include "platform/WindowList.h"
+#include "platform/WindowRedirect.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -34,7 +36,11 @@ ScreenShareTable::ScreenShareTable(QWidget* parent)
 {
     setStyleSheet(kTableStyle);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_retake.setSingleShot(true);
+    connect(&m_retake, &QTimer::timeout, this, &ScreenShareTable::RetakePictures);
 }
+
+ScreenShareTable::~ScreenShareTable() = default;
 
 void ScreenShareTable::SetGrid(int rows, int columns)
 {
@@ -67,10 +73,40 @@ void ScreenShareTable::RenderBySpecInfo(WindowList& pictures)
         item->SetTitle(title, kTitleWidth);
         setCellWidget(i / m_dwColumns, i % m_dwColumns, item);
         qDebug() << "into RenderBySpecInfo,and title:" << title;
-        QLabel* image = item->ImageLabel();
-        image->setPixmap(pictures.Thumbnail(window.windowNumber, image->size()));
+        TakePicture(pictures, item);
     }
+    KeepOwnPictures(pictures);
     show();
+}
+
+void ScreenShareTable::TakePicture(WindowList& pictures, ScreenShareItem* item)
+{
+    QLabel* image = item->ImageLabel();
+    image->setPixmap(pictures.Thumbnail(item->WindowNumber(), image->size()));
+}
+
+// The screen holds only the front window's pixels where windows overlap.
+// A redirected window gets a picture of its own, which its program fills
+// when it repaints: the second pictures show the windows themselves.
+void ScreenShareTable::KeepOwnPictures(WindowList& pictures)
+{
+    m_vOwnPictures.clear();
+    for (const WindowDescription& window : qAsConst(m_vWindows)) {
+        if (auto kept = pictures.KeepOwnPicture(window.windowNumber))
+            m_vOwnPictures.push_back(std::move(kept));
+    }
+    if (!m_vOwnPictures.empty())
+        m_retake.start(Timings::Instance().sharePictureRetakeMs.load());
+}
+
+void ScreenShareTable::RetakePictures()
+{
+    WindowList& pictures = WindowList::Instance();
+    for (int i = 0; i < m_vWindows.size(); ++i) {
+        if (ScreenShareItem* item = ItemAt(i))
+            TakePicture(pictures, item);
+    }
+    m_vOwnPictures.clear();
 }
 
 void ScreenShareTable::SetSelectedItem(ScreenShareItem* item)

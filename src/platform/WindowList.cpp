@@ -1,5 +1,6 @@
 #include "platform/WindowList.h"
 
+#include "platform/WindowRedirect.h"
 #include "platform/X11WindowList.h"
 
 namespace {
@@ -20,6 +21,11 @@ WindowList::~WindowList()
 {
     if (s_list == this)
         s_list = nullptr;
+}
+
+std::unique_ptr<WindowRedirect> WindowList::KeepOwnPicture(qint64)
+{
+    return nullptr;
 }
 
 WindowList& WindowList::Instance()

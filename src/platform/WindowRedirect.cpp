@@ -30,8 +30,8 @@ WindowRedirect::WindowRedirect(quint64 window)
 {
     m_pConnection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(m_pConnection) || !HasComposite(m_pConnection)) {
-        qInfo() << "Media engine: no compositing: covered parts of a shared window are captured "
-                   "as the screen shows them";
+        qInfo() << "Window capture: no compositing: covered parts of a window are read as the "
+                   "screen shows them";
         return;
     }
     const xcb_void_cookie_t redirected = xcb_composite_redirect_window_checked(
@@ -40,7 +40,7 @@ WindowRedirect::WindowRedirect(quint64 window)
         xcb_request_check(m_pConnection, redirected), &std::free);
     m_bActive = !error;
     if (error)
-        qInfo() << "Media engine: the shared window keeps no picture of its own, X error"
+        qInfo() << "Window capture: the window keeps no picture of its own, X error"
                 << error->error_code;
 }
 

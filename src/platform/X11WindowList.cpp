@@ -1,7 +1,11 @@
 #include "platform/X11WindowList.h"
 
+#include "platform/WindowOnScreen.h"
+#include "platform/WindowRedirect.h"
+
 #include <QDebug>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 
 #include <xcb/xcb.h>
@@ -136,6 +140,37 @@ QRectF Bounds(X11Session& x11, xcb_window_t window)
     return QRectF(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+// The window's pixels read from the window itself (its part on the screen),
+// not from the screen: a redirected window gives its own picture there, also
+// what other windows cover. Null where the read fails or the pixels are not
+// 32 bits each.
+QImage ReadWindow(xcb_window_t window)
+{
+    const QRect part = WindowOnScreen::Of(window).part;
+    if (part.isEmpty())
+        return QImage();
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> reply(
+        xcb_connection_has_error(connection)
+            ? nullptr
+            : xcb_get_image_reply(connection,
+                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(part.x()),
+                    int16_t(part.y()), uint16_t(part.width()), uint16_t(part.height()), ~0u),
+                nullptr),
+        &free);
+    QImage image;
+    const int bytes = part.width() * part.height() * 4;
+    if (reply && (reply->depth == 24 || reply->depth == 32)
+        && xcb_get_image_data_length(reply.get()) == bytes) {
+        image = QImage(xcb_get_image_data(reply.get()), part.width(), part.height(),
+            part.width() * 4,
+            reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+                    .copy();
+    }
+    xcb_disconnect(connection);
+    return image;
+}
+
 } // namespace
 
 QList<WindowDescription> X11WindowList::Windows()
@@ -164,12 +199,20 @@ QList<WindowDescription> X11WindowList::Windows()
     return windows;
 }
 
+std::unique_ptr<WindowRedirect> X11WindowList::KeepOwnPicture(qint64 windowNumber)
+{
+    auto redirect = std::make_unique<WindowRedirect>(quint64(windowNumber));
+    if (!redirect->Active())
+        return nullptr;
+    return redirect;
+}
+
 QPixmap X11WindowList::Thumbnail(qint64 windowNumber, const QSize& size)
 {
+    QPixmap picture = QPixmap::fromImage(ReadWindow(xcb_window_t(windowNumber)));
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QPixmap();
-    const QPixmap picture = screen->grabWindow(WId(windowNumber));
+    if (picture.isNull() && screen)
+        picture = screen->grabWindow(WId(windowNumber));
     if (picture.isNull())
         return picture;
     return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -25,7 +25,6 @@ namespace {
 
 constexpr QSize kListButton(18, 48);
 constexpr int kButtonHeight = 36;
-constexpr int kAudioBarHeight = 45;
 const char kEmptyListPage[] = ":/resource/courselist/coursebg.png";
 const char kBlankPage[] = ":/resource/courselist/blank.png";
 
@@ -314,18 +313,13 @@ void MiddleArea::ShowRoomsPage()
         m_PresentationList.OnRemoteTrunPage(page);
 }
 
-// Expanded along the board's bottom edge, compact in its bottom right corner.
 void MiddleArea::LayoutAudioBar()
 {
     if (!m_pAudioMixPlayer)
         return;
-    if (m_pAudioMixPlayer->LayoutMode() == 1)
-        m_pAudioMixPlayer->setGeometry(
-            0, m_pBoard->height() - kAudioBarHeight, m_pBoard->width(), kAudioBarHeight);
-    else
-        m_pAudioMixPlayer->move(m_pBoard->width() - m_pAudioMixPlayer->width(),
-            m_pBoard->height() - m_pAudioMixPlayer->height());
+    m_pAudioMixPlayer->PlaceInArea();
     m_pAudioMixPlayer->show();
+    m_pAudioMixPlayer->raise();
 }
 
 // The strokes' paths are fitted for a new board size once the board has

@@ -9,11 +9,12 @@
 
 namespace {
 
-// What the chat keeps of the column below one or two tiles: its tabs, a few
-// lines of the log, its buttons and its input. Two tiles stacked three
-// quarters of a wide column high would leave it next to nothing (a
-// student's column at 1366 x 768 kept 85 pixels: no log, the input cut).
-constexpr int kChatLeastHeight = 200;
+// What the chat keeps of the column below one or two tiles: its tabs, its
+// buttons, its input and a log tall enough for a few messages. Two tiles
+// stacked three quarters of a wide column high would leave it next to
+// nothing (a student's column at 1366 x 768 kept 85 pixels: no log, the
+// input cut); 200 pixels still left the log some 80, a line or two.
+constexpr int kChatLeastHeight = 300;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,6 +113,26 @@ private slots:
             QCOMPARE(edit->palette().color(QPalette::Text), QColor(Qt::black));
         }
         QVERIFY(!find<QLineEdit>(dialog, "editAddress")->placeholderText().isEmpty());
+    }
+
+    // The labels of the password group lie on the group's panel, not on
+    // boxes of their own.
+    void theGroupsLabelsHaveNoBoxes()
+    {
+        ProxyDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QImage picture = dialog.grab().toImage();
+        for (const char* name : { "label_3", "label_4" }) {
+            QLabel* label = find<QLabel>(dialog, name);
+            QVERIFY(label && label->isVisible());
+            // Above the text at the label's right end, and in the space
+            // between the label and its field.
+            const QPoint inside = label->mapTo(&dialog, QPoint(label->width() - 1, 1));
+            const QPoint beside = inside + QPoint(8, 0);
+            QVERIFY(!label->geometry().contains(label->parentWidget()->mapFrom(&dialog, beside)));
+            QCOMPARE(picture.pixelColor(inside), picture.pixelColor(beside));
+        }
     }
 
     void theEnableBoxSwitchesTheInputsWithoutClearingThem()

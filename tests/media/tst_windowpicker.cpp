@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 
+#include "app/Nexus.h"
 #include "core/Resources.h"
+#include "core/Timings.h"
 #include "media/ScreenShare.h"
 #include "media/ScreenShareItem.h"
 #include "media/ScreenShareTable.h"
@@ -9,6 +11,8 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 
 #include <csignal>
 #include <cstdio>
@@ -185,6 +189,68 @@ private slots:
         WindowList::SetInstance(nullptr);
     }
 
+    // Nothing to share, or nothing picked: the picker says so, also when
+    // "共享屏幕" is pressed, and stays open.
+    void thePickerTellsWhatIsMissing_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("no window to share") << 0 << ScreenShare::kNothingListed;
+        QTest::newRow("none picked") << 2 << ScreenShare::kPickAWindow;
+    }
+
+    void thePickerTellsWhatIsMissing()
+    {
+        QFETCH(int, windows);
+        QFETCH(QString, hint);
+        FixedWindowList list;
+        for (int i = 1; i <= windows; ++i)
+            list.windows << Window(200 + i, QRectF(10, 10, 300, 200));
+        WindowList::SetInstance(&list);
+        ScreenShare picker;
+        picker.RefreshWindowList();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(picker.EmptyNotice()->isVisible(), windows == 0);
+        QCOMPARE(picker.EmptyNotice()->text(), ScreenShare::kNoWindows);
+        QVERIFY(!picker.ShareHint()->isVisible());
+        QTest::mouseClick(picker.ShareButton(), Qt::LeftButton);
+        QVERIFY(picker.isVisible());
+        QVERIFY(picker.ShareHint()->isVisible());
+        QCOMPARE(picker.ShareHint()->text(), hint);
+        QVERIFY(picker.ShareHint()->width() >= picker.ShareHint()->sizeHint().width());
+        QVERIFY(!picker.ShareHint()->geometry().intersects(picker.ShareButton()->geometry()));
+        WindowList::SetInstance(nullptr);
+    }
+
+    // The picker opens over the classroom window, wherever that is, and
+    // Escape closes it.
+    void thePickerOpensOverTheClassroom()
+    {
+        FixedWindowList list;
+        list.windows << Window(301, QRectF(10, 10, 300, 200));
+        WindowList::SetInstance(&list);
+        QWidget classroom;
+        classroom.resize(1000, 640);
+        classroom.move(250, 120);
+        classroom.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&classroom));
+        Nexus::SetMainWindow(&classroom);
+        ScreenShare picker;
+        picker.show();
+        picker.RefreshWindowList();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QTRY_VERIFY2_WITH_TIMEOUT(classroom.frameGeometry().contains(picker.frameGeometry()),
+            qPrintable(QStringLiteral("picker at %1,%2").arg(picker.x()).arg(picker.y())), 10000);
+        const QPoint offCentre
+            = picker.frameGeometry().center() - classroom.frameGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 40,
+            qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+        QTest::keyClick(&picker, Qt::Key_Escape);
+        QVERIFY(!picker.isVisible());
+        Nexus::SetMainWindow(nullptr);
+        WindowList::SetInstance(nullptr);
+    }
+
     void thePickerListsAnotherProgramsWindowsWithPictures()
     {
         m_helper.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -215,6 +281,38 @@ private slots:
             ++pictures;
         }
         QCOMPARE(pictures, 2);
+    }
+
+    // A window of the helper lies under one of the test's own: its
+    // thumbnail shows the helper's window, not what covers it.
+    void aCoveredWindowsPictureIsItsOwn()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(helperWindows().size(), 2, 30000);
+        const WindowDescription covered = helperWindows().constFirst();
+        QWidget cover;
+        cover.setStyleSheet(QStringLiteral("background: rgb(200, 30, 30);"));
+        cover.setGeometry(covered.bounds.toRect());
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        const QPoint middle = covered.bounds.toRect().center();
+        const auto onScreen = [middle] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, middle.x(), middle.y(), 1, 1)
+                .toImage()
+                .pixelColor(0, 0);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(onScreen(), QColor(200, 30, 30), 10000);
+
+        Timings::Instance().sharePictureRetakeMs = 1000;
+        ScreenShare picker;
+        picker.RefreshWindowList();
+        const QList<WindowDescription> listed = picker.Table()->Windows();
+        const auto at = std::find_if(listed.begin(), listed.end(),
+            [&](const WindowDescription& window) { return window.windowNumber == covered.windowNumber; });
+        QVERIFY(at != listed.end());
+        ScreenShareItem* item = picker.Table()->ItemAt(int(at - listed.begin()));
+        QTRY_COMPARE_WITH_TIMEOUT(CentreColour(item->ImageLabel()), kHelperColour, 20000);
+        Timings::Instance().Reset();
     }
 };
 

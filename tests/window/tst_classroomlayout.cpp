@@ -14,6 +14,7 @@
 #include "whiteboard/courseware/PresentationList.h"
 #include "window/MainWindow.h"
 #include "window/RightArea.h"
+#include "ui/chatArea/ChatLog.h"
 
 #include <QDir>
 #include <QEvent>
@@ -377,18 +378,19 @@ private slots:
     }
 
     // One or two tiles stack above the chat, which keeps room for its tabs,
-    // some lines of the log, its buttons and its input.
+    // its buttons, its input and some messages of the log.
     void theChatKeepsItsRoomUnderTheTiles_data()
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<int>("role");
         QTest::addColumn<int>("tiles");
         QTest::addColumn<int>("videoHeight");
-        QTest::newRow("student at 1366, two tiles") << QSize(1366, 768) << 5 << 2 << 728 - 200;
-        QTest::newRow("student at 1000, two tiles") << QSize(1000, 640) << 5 << 2 << 600 - 200;
-        QTest::newRow("teacher at 1366, two tiles") << QSize(1366, 768) << 4 << 2 << 728 - 200;
-        QTest::newRow("teacher at 1000, two tiles") << QSize(1000, 640) << 4 << 2 << 174 * 2;
+        QTest::newRow("student at 1366, two tiles") << QSize(1366, 768) << 5 << 2 << 728 - 300;
+        QTest::newRow("student at 1000, two tiles") << QSize(1000, 640) << 5 << 2 << 600 - 300;
+        QTest::newRow("teacher at 1366, two tiles") << QSize(1366, 768) << 4 << 2 << 728 - 300;
+        QTest::newRow("teacher at 1000, two tiles") << QSize(1000, 640) << 4 << 2 << 600 - 300;
         QTest::newRow("student at 1366, one tile") << QSize(1366, 768) << 5 << 1 << 321;
+        QTest::newRow("student at 1920, two tiles") << QSize(1920, 1040) << 5 << 2 << 1000 - 300;
     }
 
     void theChatKeepsItsRoomUnderTheTiles()
@@ -403,31 +405,73 @@ private slots:
         RightArea& right = m_window->Right();
         QCOMPARE(right.PlayerPane().geometry(), QRect(0, 0, right.width(), videoHeight));
         QCOMPARE(right.Chat().y(), videoHeight);
-        QVERIFY(right.Chat().height() >= 199);
+        // A few messages of two lines each.
+        ChatLog* log = right.Chat().m_chatLog;
+        QVERIFY(log->isVisible());
+        QVERIFY2(log->height() >= 160, qPrintable(QString::number(log->height())));
+        QVERIFY(right.rect().contains(QRect(log->mapTo(&right, QPoint()), log->size())));
     }
 
-    // The accompaniment bar follows the board: expanded along its bottom
-    // edge, compact in its bottom right corner.
-    void theAccompanimentBarFollowsTheBoard()
+    // The board's tools in the main window's coordinates: the palette, its
+    // two popups and the list button (shown under the pointer on the
+    // student side).
+    QList<QPair<QString, QRect>> boardTools()
     {
+        MiddleArea& middle = m_window->Middle();
+        const auto place = [this](QWidget* widget) {
+            return QRect(widget->mapTo(m_window.get(), QPoint()), widget->size());
+        };
+        QList<QPair<QString, QRect>> tools;
+        tools << qMakePair(QStringLiteral("palette"), place(&middle.Palette()))
+              << qMakePair(QStringLiteral("list button"),
+                     place(find<QPushButton>(middle, "listButton")));
+        middle.OnShowColorBox();
+        tools << qMakePair(QStringLiteral("colour popup"), place(&middle.ColorBox()));
+        middle.OnHideColorBox();
+        middle.OnShowTextSelectBox();
+        tools << qMakePair(QStringLiteral("text sizes"), place(&middle.TextSelectBox()));
+        middle.OnHideTextSelectBox();
+        return tools;
+    }
+
+    // The accompaniment bar, expanded or shrunk, lies on the board and over
+    // none of its tools, at every window size, for either side.
+    void theAccompanimentBarCoversNoTool_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("role");
+        QTest::newRow("teacher at 1000 x 640") << QSize(1000, 640) << int(RoleTeacher);
+        QTest::newRow("teacher at 1366 x 768") << QSize(1366, 768) << int(RoleTeacher);
+        QTest::newRow("teacher at 1920 x 1040") << QSize(1920, 1040) << int(RoleTeacher);
+        QTest::newRow("student at 1000 x 640") << QSize(1000, 640) << int(RoleStudent);
+        QTest::newRow("student at 1920 x 1040") << QSize(1920, 1040) << int(RoleStudent);
+    }
+
+    void theAccompanimentBarCoversNoTool()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, role);
         m_window->resize(1000, 640);
-        announce(RoleTeacher, 0);
+        announce(role, PermissionWhiteboard);
         m_window->Middle().AudioMixPlayerAdapte(QStringLiteral("/no/such/song.mp3"));
         AudioMixPlayer* bar = m_window->Middle().AudioBar();
         QVERIFY(bar);
-        m_window->resize(1366, 768);
+        m_window->resize(window);
         m_window->OnLayoutRefresh();
-        QCOMPARE(bar->geometry(), QRect(0, board()->height() - 45, board()->width(), 45));
-        QTest::mouseClick(bar->ShrinkButton(), Qt::LeftButton);
-        QCOMPARE(bar->LayoutMode(), 2);
-        const QSize compact = bar->size();
-        m_window->resize(1000, 640);
-        m_window->OnLayoutRefresh();
-        QCOMPARE(bar->geometry(),
-            QRect(QPoint(board()->width(), board()->height())
-                    - QPoint(compact.width(), compact.height()),
-                compact));
-        QVERIFY(bar->isVisible());
+        QVERIFY(m_window->Middle().Palette().width() > 0);
+        for (const int mode : { 1, 2 }) {
+            if (bar->LayoutMode() != mode)
+                QTest::mouseClick(bar->ShrinkButton(), Qt::LeftButton);
+            QCOMPARE(bar->LayoutMode(), mode);
+            m_window->OnLayoutRefresh();
+            QVERIFY(bar->isVisible());
+            QVERIFY(board()->rect().contains(bar->geometry()));
+            const QRect onWindow(bar->mapTo(m_window.get(), QPoint()), bar->size());
+            for (const auto& tool : boardTools())
+                QVERIFY2(!onWindow.intersects(tool.second),
+                    qPrintable(QStringLiteral("mode %1 covers the %2").arg(mode).arg(tool.first)));
+        }
+        QCOMPARE(bar->width(), 120);
     }
 
     // A lesson left sets the board's tool back: the next one starts with

@@ -13,6 +13,7 @@
 #include "core/NoticeCodes.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
+#include "media/AudioMixPlayer.h"
 #include "media/DeviceTest.h"
 #include "media/PlayerItem.h"
 #include "media/QWidgetFullSrcExt1.h"
@@ -40,6 +41,7 @@
 #include "window/participants/UserList.h"
 #include "window/participants/UsrPermissionWidget.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -323,14 +325,52 @@ class TestOnScreen : public QObject
         QVERIFY(popup.isHidden());
     }
 
+    // Over the classroom, saying so when there is nothing to share, and
+    // gone with Escape.
     void verifySharePicker()
     {
         QTest::mouseClick(bar().Button(QStringLiteral("buttonScreenShare")), Qt::LeftButton);
         ScreenShare* picker = ScreenShare::Current();
         QVERIFY(picker);
         QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), WaitMs());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_window->frameGeometry().contains(picker->frameGeometry()), WaitMs());
+        QCOMPARE(picker->EmptyNotice()->isVisible(), picker->Table()->Windows().isEmpty());
         verifyTextsWhole(*picker, "share picker");
-        picker->close();
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QVERIFY(!picker->isVisible());
+    }
+
+    // The accompaniment bar's controls that lie over the board's tools.
+    QStringList audioBarOverTools()
+    {
+        QStringList found;
+        AudioMixPlayer* audio = middle().AudioBar();
+        const QRect at(audio->mapTo(m_window.get(), QPoint()), audio->size());
+        if (!audio->parentWidget()->rect().contains(audio->geometry()))
+            found << QStringLiteral("the bar reaches off the board");
+        for (const QPushButton* tool : middle().Palette().findChildren<QPushButton*>()) {
+            if (tool->isVisible()
+                && at.intersects(QRect(tool->mapTo(m_window.get(), QPoint()), tool->size())))
+                found << QStringLiteral("mode %1 covers \"%2\"")
+                             .arg(audio->LayoutMode())
+                             .arg(tool->toolTip());
+        }
+        return found;
+    }
+
+    // Expanded and shrunk, the bar leaves the palette free.
+    void verifyAccompanimentBar()
+    {
+        middle().AudioMixPlayerAdapte(QStringLiteral("/no/such/accompaniment.mp3"));
+        AudioMixPlayer* audio = middle().AudioBar();
+        QVERIFY(audio);
+        QTRY_VERIFY_WITH_TIMEOUT(audio->isVisible(), WaitMs());
+        verifyNone([this] { return audioBarOverTools(); }, QStringLiteral("accompaniment bar"));
+        QTest::mouseClick(audio->ShrinkButton(), Qt::LeftButton);
+        QCOMPARE(audio->LayoutMode(), 2);
+        verifyNone([this] { return audioBarOverTools(); }, QStringLiteral("accompaniment bar"));
+        middle().OnDestroyAudioMixPlayer();
     }
 
     // Every notice, banner or card, with its text whole.
@@ -521,6 +561,7 @@ class TestOnScreen : public QObject
         }
         verifyPageRows();
         verifyPickers();
+        verifyAccompanimentBar();
         verifyParticipantPopup(m_other->userId());
         verifySharePicker();
     }
