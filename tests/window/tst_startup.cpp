@@ -175,6 +175,26 @@ private slots:
         QCOMPARE(maps.contains(QLatin1String("libqxcb-glx-integration")), setUp);
     }
 
+    // The networked media engine, and GStreamer with it, is opened when a
+    // lesson names a media server: the login window comes without them.
+    void theLoginWindowComesWithoutTheMediaEngine()
+    {
+        QTemporaryDir home;
+        QString maps;
+        const Run run = startAndQuit(QStringLiteral("offscreen"), home.path(),
+            QStringLiteral("http://127.0.0.1:9"),
+            QStringLiteral("into NewLoginWidget::ShowLoginWindow"), 2, QString(),
+            [&maps](qint64 pid) {
+                QFile file(QStringLiteral("/proc/%1/maps").arg(pid));
+                if (file.open(QIODevice::ReadOnly))
+                    maps = QString::fromLatin1(file.readAll());
+            });
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!maps.isEmpty(), qPrintable(run.output));
+        QVERIFY2(!maps.contains(QLatin1String("/libgst")), qPrintable(maps));
+        QVERIFY2(!maps.contains(QLatin1String("mediaengine")), qPrintable(maps));
+    }
+
     void withTheServiceItFetchesTheConfigurationFirst_data()
     {
         QTest::addColumn<QString>("published");
