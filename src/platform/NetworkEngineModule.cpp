@@ -26,19 +26,26 @@ QStringList candidates()
     return paths;
 }
 
-RtcEngine* open()
+DynamicLibrary* load()
 {
-    // Held open until the program ends: the engine is the library's own.
-    static std::unique_ptr<DynamicLibrary> library;
     for (const QString& path : candidates()) {
         if (!QFileInfo::exists(path))
             continue;
-        library = std::make_unique<DynamicLibrary>(path);
+        auto library = std::make_unique<DynamicLibrary>(path);
         if (library->IsLoaded())
-            break;
+            return library.release();
         qWarning().noquote() << "RTC engine: the networked engine" << path
                              << "does not load:" << DynamicLibrary::LastError();
     }
+    return nullptr;
+}
+
+RtcEngine* open()
+{
+    // Never closed: the engine it makes, and GStreamer's threads, last until
+    // the program ends; unloading them at exit would pull code from under
+    // the engine's own clean-up.
+    static DynamicLibrary* const library = load();
     const auto entry
         = library ? reinterpret_cast<EntryPoint>(library->Resolve(kEntryPoint)) : nullptr;
     if (!entry) {
