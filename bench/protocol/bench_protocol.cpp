@@ -4,8 +4,15 @@
 // floor). Debug output is switched off, as in a client without file logging
 // whose console nobody reads.
 //
-//   nvclass-bench-protocol [frames] [runs]    (200000 frames, 5 runs)
+// As in the client, every report of the data layer to the interface has a
+// receiver on the GUI thread, whose event loop runs meanwhile: each report
+// is queued to it and wakes it, which is part of the data layer's cost. The
+// GUI thread only counts what it receives (the panes' own work is theirs).
+//
+//   nvclass-bench-protocol [frames] [runs] [bare]   (200000 frames, 5 runs;
+//                                                    bare: no receivers)
 
+#include "ReportReceivers.h"
 #include "app/Profile.h"
 #include "core/WebSockClient.h"
 #include "data/DataManager.h"
@@ -103,6 +110,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     const int frameCount = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const bool bare = argc > 3 && qstrcmp(argv[3], "bare") == 0;
     Profile profile(QString(), true);
     profile.StartThreads();
     DataManager* data = profile.GetDataManager();
@@ -123,39 +131,55 @@ int main(int argc, char** argv)
         },
         Qt::BlockingQueuedConnection);
 
-    std::printf("%d frames, %d messages; thread CPU time per run\n", frameCount, messageCount);
+    ReportReceivers receivers;
+    const int reports = bare ? 0 : receivers.ConnectReports(data);
+    std::printf("%d frames, %d messages; %d reports with a receiver on the GUI thread; thread "
+                "CPU time per run\n",
+        frameCount, messageCount, reports);
     std::vector<double> shares;
     qint64 keep = 0;
-    for (int run = 0; run < runs; ++run) {
-        double pipelineMs = 0;
-        double floorMs = 0;
-        for (int first = 0; first < frames.size(); first += kTurnFrames) {
-            const int last = std::min<int>(frames.size(), first + kTurnFrames);
-            QMetaObject::invokeMethod(
-                data,
-                [&] {
-                    const double start = ThreadCpuMs();
-                    for (int i = first; i < last; ++i)
-                        data->Channel()->ProcessFrame(frames[i]);
-                    pipelineMs += ThreadCpuMs() - start;
-                },
-                Qt::BlockingQueuedConnection);
-            const double start = ThreadCpuMs();
-            for (int i = first; i < last; ++i) {
-                for (const QString& part : frames[i].split(QStringLiteral("\r\n")))
-                    keep += QJsonDocument::fromJson(part.toUtf8()).object().size();
+    // The runs are driven from a thread of their own, so that the GUI
+    // thread's event loop is free to take the reports as they come.
+    QThread* driver = QThread::create([&] {
+        for (int run = 0; run < runs; ++run) {
+            double pipelineMs = 0;
+            double floorMs = 0;
+            for (int first = 0; first < frames.size(); first += kTurnFrames) {
+                const int last = std::min<int>(frames.size(), first + kTurnFrames);
+                QMetaObject::invokeMethod(
+                    data,
+                    [&] {
+                        const double start = ThreadCpuMs();
+                        for (int i = first; i < last; ++i)
+                            data->Channel()->ProcessFrame(frames[i]);
+                        pipelineMs += ThreadCpuMs() - start;
+                    },
+                    Qt::BlockingQueuedConnection);
+                const double start = ThreadCpuMs();
+                for (int i = first; i < last; ++i) {
+                    for (const QString& part : frames[i].split(QStringLiteral("\r\n")))
+                        keep += QJsonDocument::fromJson(part.toUtf8()).object().size();
+                }
+                floorMs += ThreadCpuMs() - start;
             }
-            floorMs += ThreadCpuMs() - start;
+            shares.push_back(100.0 * floorMs / pipelineMs);
+            std::printf("run %d: pipeline %8.1f ms (%8.0f messages/s), bare JSON parse %8.1f ms "
+                        "(%8.0f messages/s): %.0f%% of the floor\n",
+                run + 1, pipelineMs, messageCount / (pipelineMs / 1000), floorMs,
+                messageCount / (floorMs / 1000), shares.back());
         }
-        shares.push_back(100.0 * floorMs / pipelineMs);
-        std::printf("run %d: pipeline %8.1f ms (%8.0f messages/s), bare JSON parse %8.1f ms "
-                    "(%8.0f messages/s): %.0f%% of the floor\n",
-            run + 1, pipelineMs, messageCount / (pipelineMs / 1000), floorMs,
-            messageCount / (floorMs / 1000), shares.back());
-    }
+    });
+    QObject::connect(driver, &QThread::finished, &app, &QCoreApplication::quit);
+    driver->start();
+    app.exec();
+    driver->wait();
+    delete driver;
+    QCoreApplication::processEvents();
     qInstallMessageHandler(nullptr);
     std::sort(shares.begin(), shares.end());
-    std::printf("pipeline / floor throughput: median %.0f%%, range %.0f-%.0f%% (checksum %lld)\n",
-        shares[shares.size() / 2], shares.front(), shares.back(), keep);
+    std::printf("pipeline / floor throughput: median %.0f%%, range %.0f-%.0f%% (checksum %lld, "
+                "%llu reports received)\n",
+        shares[shares.size() / 2], shares.front(), shares.back(), keep,
+        static_cast<unsigned long long>(receivers.received));
     return 0;
 }

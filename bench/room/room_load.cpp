@@ -63,7 +63,9 @@ struct Room
 };
 
 // One student: a socket of its own and timers for what it does. Every timer
-// starts at a random phase so that the room does not act in lockstep.
+// starts at a random phase so that the room does not act in lockstep, and
+// keeps it: a coarse timer would be moved onto the next whole tenth or half
+// second, where every student's timer of that period would meet.
 class Student : public QObject
 {
 public:
@@ -79,6 +81,7 @@ public:
             if (presenceOnly && (timer == &m_chat || timer == &m_draw))
                 continue;
             m_periods[timer] = period;
+            timer->setTimerType(Qt::PreciseTimer);
             connect(timer, &QTimer::timeout, this, action);
             // The first round is a random part of the period, the rest whole.
             connect(timer, &QTimer::timeout, this, [timer, period] {
@@ -162,7 +165,8 @@ private:
             const QJsonObject data
                 = ClassroomMessage::Parse(part).value(QStringLiteral("data")).toObject();
             if (data.value(QStringLiteral("userId")).toString() == m_userId
-                && data.value(QStringLiteral("privilege")).toString() == QLatin1String("whiteboard"))
+                && data.value(QStringLiteral("privilege")).toString()
+                    == QLatin1String("whiteboard"))
                 m_bMayDraw = data.value(QStringLiteral("enabled")).toBool();
         }
     }
@@ -200,7 +204,7 @@ private:
     void StepAway()
     {
         SendStatus(1);
-        QTimer::singleShot(kAwayMs, this, [this] { SendStatus(0); });
+        QTimer::singleShot(kAwayMs, Qt::PreciseTimer, this, [this] { SendStatus(0); });
     }
 
     void SendStatus(int status)

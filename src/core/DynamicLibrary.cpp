@@ -21,3 +21,9 @@ void* DynamicLibrary::Resolve(const char* symbol) const
         return nullptr;
     return dlsym(m_handle, symbol);
 }
+
+QString DynamicLibrary::LastError()
+{
+    const char* error = dlerror();
+    return error ? QString::fromLocal8Bit(error) : QString();
+}

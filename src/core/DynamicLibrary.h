@@ -3,8 +3,8 @@
 #include <QString>
 
 // Opens a shared library for the lifetime of the object and looks up its
-// symbols. Our own libraries are linked at build time; this is for optional
-// system libraries found at run time.
+// symbols: optional system libraries found at run time, and our own that
+// are loaded only once needed.
 class DynamicLibrary
 {
 public:
@@ -16,6 +16,8 @@ public:
     bool IsLoaded() const { return m_handle != nullptr; }
     // The symbol's address; null when the library did not open or lacks it.
     void* Resolve(const char* symbol) const;
+    // Why the last open or look-up on this thread failed.
+    static QString LastError();
 
 private:
     void* m_handle = nullptr;

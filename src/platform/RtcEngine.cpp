@@ -1,8 +1,8 @@
 #include "platform/RtcEngine.h"
 
 #include "platform/LocalRtcEngine.h"
+#include "platform/NetworkEngineModule.h"
 #include "platform/RtcEngineProxy.h"
-#include "platform/janus/JanusRtcEngine.h"
 
 #include <QDebug>
 
@@ -16,14 +16,6 @@ RtcEngine* s_chosen = nullptr; // by the last app id, until then the local one
 RtcEngine& localEngine()
 {
     static LocalRtcEngine engine;
-    return engine;
-}
-
-// Made when a media server is first named, so that a client without one
-// never starts GStreamer.
-RtcEngine& networkEngine()
-{
-    static JanusRtcEngine engine;
     return engine;
 }
 
@@ -47,11 +39,14 @@ RtcEngine& RtcEngine::Instance()
 
 RtcEngine& RtcEngine::ForApp(const QString& appId)
 {
-    const bool networked = JanusRtcEngine::Serves(appId) && JanusRtcEngine::Available();
-    if (JanusRtcEngine::Serves(appId) && !networked)
+    // The networked engine is opened when a media server is first named,
+    // so that a client without one never loads GStreamer.
+    RtcEngine* networked
+        = NetworkEngineModule::Serves(appId) ? NetworkEngineModule::Engine() : nullptr;
+    if (NetworkEngineModule::Serves(appId) && !networked)
         qWarning() << "RTC engine: no GStreamer WebRTC here; the media server" << appId
                    << "is not used";
-    s_chosen = networked ? &networkEngine() : &localEngine();
+    s_chosen = networked ? networked : &localEngine();
     return Instance();
 }
 

@@ -550,6 +550,10 @@ void tst_JanusEngine::serviceWithoutServerKeepsTheLocalEngine()
     reply->deleteLater();
     QVERIFY(!JanusRtcEngine::Serves(answer.value(QStringLiteral("appId")).toString()));
     QVERIFY(JanusRtcEngine::Serves(m_server->Url()));
+    // The networked engine comes from its library, opened for the server.
+    QVERIFY(dynamic_cast<JanusRtcEngine*>(&RtcEngine::ForApp(m_server->Url())));
+    QVERIFY(!dynamic_cast<JanusRtcEngine*>(
+        &RtcEngine::ForApp(answer.value(QStringLiteral("appId")).toString())));
 }
 
 // The media server ends at once (as in a crash) and is started again on its

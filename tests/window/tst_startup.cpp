@@ -78,6 +78,19 @@ class TestStartup : public QObject
         return run;
     }
 
+    // Starts the client until its login window shows and reads the
+    // libraries it has mapped by then.
+    Run startAndReadMaps(const QString& platform, const QString& home, QString* maps)
+    {
+        return startAndQuit(platform, home, QStringLiteral("http://127.0.0.1:9"),
+            QStringLiteral("into NewLoginWidget::ShowLoginWindow"), 2, QString(),
+            [maps](qint64 pid) {
+                QFile file(QStringLiteral("/proc/%1/maps").arg(pid));
+                if (file.open(QIODevice::ReadOnly))
+                    *maps = QString::fromLatin1(file.readAll());
+            });
+    }
+
     static void writeSetting(const QString& home, const QString& key, const QString& value)
     {
         QSettings store(
@@ -159,20 +172,26 @@ private slots:
             m_extraEnvironment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), chosen);
         QTemporaryDir home;
         QString maps;
-        const Run run = startAndQuit(QStringLiteral("xcb"), home.path(),
-            QStringLiteral("http://127.0.0.1:9"),
-            QStringLiteral("into NewLoginWidget::ShowLoginWindow"), 2, QString(),
-            [&maps](qint64 pid) {
-                QFile file(QStringLiteral("/proc/%1/maps").arg(pid));
-                if (file.open(QIODevice::ReadOnly))
-                    maps = QString::fromLatin1(file.readAll());
-            });
+        const Run run = startAndReadMaps(QStringLiteral("xcb"), home.path(), &maps);
         m_extraEnvironment.clear();
         if (!before.isNull())
             qputenv("QT_XCB_GL_INTEGRATION", before);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(!maps.isEmpty(), qPrintable(run.output));
         QCOMPARE(maps.contains(QLatin1String("libqxcb-glx-integration")), setUp);
+    }
+
+    // The networked media engine, and GStreamer with it, is opened when a
+    // lesson names a media server: the login window comes without them.
+    void theLoginWindowComesWithoutTheMediaEngine()
+    {
+        QTemporaryDir home;
+        QString maps;
+        const Run run = startAndReadMaps(QStringLiteral("offscreen"), home.path(), &maps);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!maps.isEmpty(), qPrintable(run.output));
+        QVERIFY2(!maps.contains(QLatin1String("/libgst")), qPrintable(maps));
+        QVERIFY2(!maps.contains(QLatin1String("mediaengine")), qPrintable(maps));
     }
 
     void withTheServiceItFetchesTheConfigurationFirst_data()

@@ -3,6 +3,7 @@
 #include "core/Timings.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
+#include "platform/NetworkEngineModule.h"
 #include "platform/RtcEngineEvents.h"
 #include "platform/WindowOnScreen.h"
 #include "platform/janus/JanusSession.h"
@@ -100,9 +101,7 @@ JanusRtcEngine::~JanusRtcEngine()
 
 bool JanusRtcEngine::Serves(const QString& appId)
 {
-    const QUrl url(appId);
-    return url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == QLatin1String("ws") || url.scheme() == QLatin1String("wss"));
+    return NetworkEngineModule::Serves(appId);
 }
 
 bool JanusRtcEngine::Available()
@@ -915,4 +914,15 @@ int JanusRtcEngine::SelectDevice(int type, const QString& id)
     else if (type == RtcEngineDevice::Microphone && m_options.audioSource.isEmpty())
         m_pPipeline->SetAudioSource(AudioSource());
     return 0;
+}
+
+// What NetworkEngineModule looks up once it has opened this library: the
+// engine, made on the first call, or null when GStreamer's WebRTC element
+// is missing.
+extern "C" Q_DECL_EXPORT RtcEngine* nvclass_network_engine()
+{
+    if (!JanusRtcEngine::Available())
+        return nullptr;
+    static JanusRtcEngine engine;
+    return &engine;
 }
