@@ -444,11 +444,16 @@ void UserList::RepaintRow(UserItem* row)
 }
 
 // A ring turns on its own clock, which does not reach a row that is only
-// drawn: the list draws the speaking rows on screen at the ring's pace.
+// drawn: the list draws the speaking rows on screen at the ring's pace. A
+// row off screen (or never drawn) still stands where it last was: only a
+// row still drawn there is drawn again.
 void UserList::RepaintSpeakingRows()
 {
-    for (UserItem* row : qAsConst(m_speakingRows))
-        RepaintRow(row);
+    for (UserItem* row : qAsConst(m_speakingRows)) {
+        const QPoint middle = row->mapTo(viewport(), row->rect().center());
+        if (viewport()->rect().contains(middle) && RowAt(indexAt(middle)) == row)
+            RepaintRow(row);
+    }
 }
 
 UserItem* UserList::RowUnder(const QPoint& pos)
