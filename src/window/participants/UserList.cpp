@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -181,10 +182,8 @@ UserNavigation* UserList::CreateNavIfNotExsit(int role)
     header->SetTreeItem(item);
     const int index = GetUserNavIndexByRole(role);
     m_mapNavigations.insert(role, header);
-    m_bDeferHeaders = true;
-    insertTopLevelItem(index, item);
+    InsertItem(index, item);
     setItemWidget(item, 0, header);
-    m_bDeferHeaders = false;
     SetUpHeader(header);
     connect(header, &UserNavigation::Toggled, this, &UserList::GroupToggled);
     return header;
@@ -219,9 +218,7 @@ void UserList::InsertRow(UserItem* row, int role, bool isSelf, bool collapsed)
         row->UpdateUI(m_dwDisplayMode);
     QTreeWidgetItem* item = NewTreeItem(size, row->Uid());
     row->SetTreeItem(item);
-    m_bDeferHeaders = true;
-    insertTopLevelItem(GetUserItemIndexByRole(role, isSelf), item);
-    m_bDeferHeaders = false;
+    InsertItem(GetUserItemIndexByRole(role, isSelf), item);
     if (collapsed) {
         item->setHidden(true);
         m_rolesWithHiddenRows.insert(role);
@@ -269,18 +266,14 @@ void UserList::RemoveRow(UserItem* row, int role)
     m_roleByUid.remove(row->Uid());
     QList<UserItem*>& rows = m_mapUserItems[role];
     rows.removeOne(row);
-    m_bDeferHeaders = true;
-    delete takeTopLevelItem(indexOfTopLevelItem(row->TreeItem()));
-    m_bDeferHeaders = false;
+    TakeItem(row->TreeItem());
     DropRow(row);
     UserNavigation* header = m_mapNavigations.value(role);
     if (!header)
         return;
     if (rows.isEmpty()) {
         m_mapNavigations.remove(role);
-        m_bDeferHeaders = true;
-        delete takeTopLevelItem(indexOfTopLevelItem(header->TreeItem()));
-        m_bDeferHeaders = false;
+        TakeItem(header->TreeItem());
     } else {
         header->OnNumChanged(role, rows.size());
     }
@@ -554,6 +547,20 @@ bool UserList::viewportEvent(QEvent* event)
         break;
     }
     return QTreeWidget::viewportEvent(event);
+}
+
+// The tree lays itself out after an insertion or a removal; placing the
+// headers at each one made it lay out the whole list at every row.
+void UserList::InsertItem(int index, QTreeWidgetItem* item)
+{
+    const QScopedValueRollback<bool> defer(m_bDeferHeaders, true);
+    insertTopLevelItem(index, item);
+}
+
+void UserList::TakeItem(QTreeWidgetItem* item)
+{
+    const QScopedValueRollback<bool> defer(m_bDeferHeaders, true);
+    delete takeTopLevelItem(indexOfTopLevelItem(item));
 }
 
 void UserList::updateEditorGeometries()

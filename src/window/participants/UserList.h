@@ -80,6 +80,8 @@ private:
     UserNavigation* CreateNavIfNotExsit(int role);
     UserItem* CreateUserItemByInfo(const UserInfo& user);
     void InsertRow(UserItem* row, int role, bool isSelf, bool collapsed);
+    void InsertItem(int index, QTreeWidgetItem* item);
+    void TakeItem(QTreeWidgetItem* item);
     void RemoveRow(UserItem* row, int role);
     void SetUpHeader(UserNavigation* header);
     void UpdateItem4Mac();
