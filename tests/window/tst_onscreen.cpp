@@ -187,9 +187,10 @@ class TestOnScreen : public QObject
                 QStringList found;
                 for (int i = 0; i < list.topLevelItemCount(); ++i) {
                     QTreeWidgetItem* item = list.topLevelItem(i);
-                    QWidget* row = list.itemWidget(item, 0);
+                    QWidget* row = list.WidgetOf(item);
                     if (!item->isHidden() && row
-                        && !list.visualItemRect(item).contains(row->geometry()))
+                        && !list.visualItemRect(item).contains(
+                            QRect(row->mapTo(list.viewport(), QPoint()), row->size())))
                         found << QStringLiteral("participant row %1").arg(i + 1);
                 }
                 return found;

@@ -21,9 +21,13 @@
 #include "window/participants/UsrPermissionWidget.h"
 
 #include <QCursor>
+#include <QMenu>
+#include <QToolTip>
 #include <QLabel>
 #include <QPixmapCache>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 
@@ -88,7 +92,7 @@ class TestUserList : public QObject
         QStringList lines;
         for (int i = 0; i < list().topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = list().topLevelItem(i);
-            QWidget* widget = list().itemWidget(item, 0);
+            QWidget* widget = list().WidgetOf(item);
             QString line;
             if (auto* header = qobject_cast<UserNavigation*>(widget))
                 line = QStringLiteral("H:") + header->Caption();
@@ -100,6 +104,40 @@ class TestUserList : public QObject
     }
 
     UserItem* row(int uid) { return list().Row(uid); }
+
+    // The list as it is on screen, and a row's cell in it.
+    QImage drawn() { return list().viewport()->grab().toImage(); }
+    QRect cell(int uid) { return list().visualItemRect(row(uid)->TreeItem()); }
+
+    // The row alone on the list's background, the size of its cell.
+    QImage alone(int uid)
+    {
+        QImage picture(cell(uid).size(), QImage::Format_RGB32);
+        picture.fill(QColor(0xFA, 0xFB, 0xFC));
+        row(uid)->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        return picture;
+    }
+
+    static int countPixels(const QImage& image, const QRect& area,
+        const std::function<bool(const QColor&)>& match)
+    {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found += match(image.pixelColor(x, y)) ? 1 : 0;
+        return found;
+    }
+
+    // A press or a click of the window's own, at a point of the list.
+    QPoint inWindow(const QPoint& inList) { return list().viewport()->mapTo(m_window.get(), inList); }
+
+    void showWindow()
+    {
+        QCursor::setPos(m_window->mapToGlobal(QPoint(900, 600)));
+        m_window->show();
+        m_window->OnLayoutRefresh();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
 
 private slots:
     void initTestCase()
@@ -402,6 +440,149 @@ private slots:
                 qPrintable(QStringLiteral("name to %1, icon at %2").arg(inkRight).arg(icon->x())));
         }
         QCOMPARE(icons, mode == 1 ? 0 : permission == PermissionWhiteboard ? 3 : permission ? 1 : 2);
+    }
+
+    // The list draws each row in its cell: what the row's widgets show,
+    // the own name in red and every other one in dark grey; a row that
+    // leaves takes its picture with it and the rows below move up.
+    void eachRowIsDrawnInItsCell()
+    {
+        beOwn(1, 4);
+        for (const int uid : { 1, 20, 21, 22 })
+            emit list().UserLogin(put(uid, uid == 1 ? 4 : 5));
+        showWindow();
+        const auto isRed = [](const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+        const auto isGrey = [](const QColor& c) {
+            return c.red() < 120 && qAbs(c.red() - c.green()) < 12 && qAbs(c.red() - c.blue()) < 12;
+        };
+        const auto name = [this](int uid) {
+            return QRect(row(uid)->NameLabel()->geometry().translated(cell(uid).topLeft()));
+        };
+        QTRY_VERIFY(countPixels(drawn(), name(1), isRed) > 10);
+        QImage picture = drawn();
+        QCOMPARE(countPixels(picture, name(1), isGrey), 0);
+        for (const int uid : { 20, 21, 22 }) {
+            QCOMPARE(countPixels(picture, name(uid), isRed), 0);
+            QVERIFY(countPixels(picture, name(uid), isGrey) > 10);
+            QCOMPARE(picture.copy(cell(uid)), alone(uid));
+        }
+        const QRect last = cell(22);
+        emit list().UserLogout(data()->TakeUser(21));
+        QTRY_COMPARE(drawn().copy(cell(22)), alone(22));
+        picture = drawn();
+        QCOMPARE(cell(22).top(), last.top() - last.height());
+        QCOMPARE(picture.copy(cell(20)), alone(20));
+        const QColor background(0xFA, 0xFB, 0xFC);
+        QCOMPARE(countPixels(picture, last, [&](const QColor& c) { return c != background; }), 0);
+    }
+
+    // A right click on a drawn row asks the popup for the participant drawn
+    // there, however the rows moved since they came.
+    void aClickActsOnTheRowDrawnUnderIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("target");
+        QTest::newRow("as they came") << "" << 23;
+        QTest::newRow("a row above left") << "leave" << 23;
+        QTest::newRow("the own row came above") << "own" << 22;
+        QTest::newRow("a group came above") << "group" << 21;
+        QTest::newRow("scrolled to the end") << "scroll" << 59;
+    }
+
+    void aClickActsOnTheRowDrawnUnderIt()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, target);
+        beOwn(1, 5, kAllChanges);
+        data()->m_dwUserRole = 4; // the teaching side's popup, in the narrow column
+        for (int uid = 20; uid < 60; ++uid)
+            emit list().UserLogin(put(uid, 5, 0, kAllRights));
+        showWindow();
+        if (change == "leave")
+            emit list().UserLogout(data()->TakeUser(21));
+        else if (change == "own")
+            emit list().UserLogin(put(1, 5));
+        else if (change == "group")
+            emit list().UserLogin(put(2, 4));
+        else if (change == "scroll")
+            list().scrollToBottom();
+        QSignalSpy asked(&list(), &UserList::ShowUsrPermWidget);
+        const QPoint at = inWindow(cell(target).center());
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(asked.count(), 0);
+        QTest::mouseClick(m_window->windowHandle(), Qt::RightButton, {}, at);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().at(0).value<UserInfoPtr>()->m_dwUid, target);
+        QVERIFY(popup().isVisible());
+    }
+
+    // The own avatar, drawn under the students' header below the teaching
+    // group, opens the presence menu beside it, not where the row's widget
+    // would stand by itself.
+    void theOwnDrawnAvatarOpensThePresenceMenuBesideIt()
+    {
+        beOwn(20, 5);
+        emit list().UserLogin(put(2, 4));
+        emit list().UserLogin(put(20, 5));
+        showWindow();
+        QTRY_VERIFY(row(20)->PresenceMenu());
+        const QRect avatar = row(20)->Avatar()->geometry().translated(cell(20).topLeft());
+        const QPoint avatarOnScreen = list().viewport()->mapToGlobal(avatar.topLeft());
+        QRect menuAt;
+        QTimer::singleShot(0, this, [&] {
+            menuAt = row(20)->PresenceMenu()->geometry();
+            row(20)->PresenceMenu()->close();
+        });
+        QTest::mousePress(m_window->windowHandle(), Qt::LeftButton, {}, inWindow(avatar.center()));
+        QTRY_VERIFY(menuAt.isValid());
+        QVERIFY2(menuAt.top() > avatarOnScreen.y() && menuAt.top() <= avatarOnScreen.y() + avatar.height() + 20,
+            qPrintable(QStringLiteral("menu at %1, avatar at %2").arg(menuAt.top()).arg(avatarOnScreen.y())));
+        QVERIFY(menuAt.left() > avatarOnScreen.x());
+        QTest::mouseRelease(m_window->windowHandle(), Qt::LeftButton, {}, inWindow(avatar.center()));
+    }
+
+    // Speech turns the ring around the drawn avatar, frame after frame,
+    // and its end takes the ring away.
+    void theDrawnRingTurnsWhileTheParticipantSpeaks()
+    {
+        beOwn(1, 4);
+        emit list().UserLogin(put(1, 4));
+        emit list().UserLogin(put(20, 5, kAllRights));
+        showWindow();
+        QTRY_COMPARE(drawn().copy(cell(20)), alone(20));
+        const QImage silent = drawn().copy(cell(20));
+        emit list().AuthStateChanged(put(20, 5, kAllRights, 0, ActionMicOn));
+        QTRY_VERIFY(drawn().copy(cell(20)) != silent);
+        const QImage frame = drawn().copy(cell(20));
+        QTRY_VERIFY(drawn().copy(cell(20)) != frame);
+        emit list().AuthStateChanged(put(20, 5, kAllRights, 0, ActionMicOff));
+        QTRY_COMPARE(drawn().copy(cell(20)), silent);
+    }
+
+    // The pointer over a drawn row reaches its widgets: a teacher's hover
+    // asks for the device reports, and the report shows as the tooltip.
+    void aHoverOverADrawnRowReachesItsWidgets()
+    {
+        beOwn(1, 4);
+        emit list().UserLogin(put(1, 4));
+        emit list().UserLogin(put(20, 5));
+        showWindow();
+        QSignalSpy requests(data(), &DataManager::DeviceInfoRequestByRoomId);
+        // Into the row left of the avatar, then onto the avatar: each is
+        // entered, as on screen.
+        QTest::mouseMove(m_window->windowHandle(), inWindow(QPoint(4, cell(20).center().y())));
+        QTRY_COMPARE(requests.count(), 1);
+        const QRect avatar = row(20)->Avatar()->geometry().translated(cell(20).topLeft());
+        QTest::mouseMove(m_window->windowHandle(), inWindow(avatar.center()));
+        QTRY_COMPARE(requests.count(), 2);
+        auto report = UserInfo::Copy(*data()->GetUserInfo(20));
+        report->m_strDeviceSystem = QStringLiteral("Linux");
+        emit list().DeviceInfoUpdate(report);
+        QHelpEvent help(QEvent::ToolTip, avatar.center(), list().viewport()->mapToGlobal(avatar.center()));
+        QApplication::sendEvent(list().viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), row(20)->Avatar()->toolTip());
+        QToolTip::hideText();
     }
 
     void presenceIsSeenByTheTeachingSide_data()

@@ -157,7 +157,7 @@ void UserItem::UpdateUI(int mode)
     m_pAvatar->update();
     m_pAvatar->show();
     m_bRendered = true; // the ring's place is shown from now on
-    show();
+    emit LookChanged();
 }
 
 // Inside the tree the label takes the viewport's roles and draws its text
@@ -270,8 +270,7 @@ void UserItem::OnAuthStateChanged(int permission, int actionStatus, bool show)
     ShowWhiteboard(permission & PermissionWhiteboard, &slot, show);
     if (m_dwMode == ClassroomGeometry::DisplayWide)
         FitNameBefore(slot + kIconSize);
-    if (show)
-        this->show();
+    emit LookChanged();
 }
 
 void UserItem::ShowCamera(bool held, int actionStatus, int* slot, bool show)
@@ -367,6 +366,7 @@ void UserItem::OnUserStateChanged(int state)
     m_dwPresence = state == 2 || state == 3 ? state : 1;
     m_pPresenceBadge->setIcon(SharedIcon(PresenceIcon(m_dwPresence)));
     m_pPresenceBadge->show();
+    emit LookChanged();
 }
 
 void UserItem::OnDownloadFinished()
@@ -374,7 +374,7 @@ void UserItem::OnDownloadFinished()
     m_bAvatarLoaded = true;
     m_pAvatar->setImagePath(m_strHeadPath);
     ApplyRecord();
-    m_pAvatar->update();
+    emit LookChanged();
 }
 
 // Peers write these fields: they are shown as text, never as markup.

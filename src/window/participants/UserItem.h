@@ -14,10 +14,11 @@ class QtMaterialCircularProgress;
 // One participant's row in the participant list: the round avatar (dark
 // while the camera is open), the name, the presence badge, the camera badge,
 // a ring that turns while the participant speaks (made when first needed)
-// and, in the wide column,
-// icons for the rights the participant lacks or holds. The teaching side
-// sees the participant's devices in a tooltip and opens the rights popup
-// with a right click; the own row chooses its presence.
+// and, in the wide column, icons for the rights the participant lacks or
+// holds. The teaching side sees the participant's devices in a tooltip and
+// opens the rights popup with a right click; the own row chooses its
+// presence. The row itself stays hidden: the list draws it into its cell
+// and hands it the pointer's presses and hovers (ParticipantRowDelegate).
 class UserItem : public QLabel
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ public:
 
 signals:
     void AuthStateChanged(int permission, int actionStatus);
+    // What the row shows may have changed: the list draws it again.
+    void LookChanged();
     // A right click asks the teaching side's rights popup for this participant.
     void PermissionMenuRequested(const UserInfoPtr& user, UserItem* row);
 

@@ -7,13 +7,19 @@
 #include "widgets/PixmapPaint.h"
 #include "widgets/ThinScrollBar.h"
 #include "window/participants/ParticipantListStyle.h"
+#include "window/participants/ParticipantRowDelegate.h"
 #include "window/participants/UserItem.h"
 #include "window/participants/UserNavigation.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -21,12 +27,16 @@ constexpr int kFirstRole = RoleTeacher;
 constexpr int kLastRole = RoleListener;
 constexpr int kItemFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 constexpr int kNavHeight = 30;
+constexpr int kRingFrameMs = 16;
+constexpr int kUidRole = Qt::UserRole; // a participant row's user id
 
-QTreeWidgetItem* NewTreeItem(const QSize& hint)
+QTreeWidgetItem* NewTreeItem(const QSize& hint, int uid = 0)
 {
     auto* item = new QTreeWidgetItem(0);
     item->setFlags(Qt::ItemFlags(kItemFlags));
     item->setSizeHint(0, hint);
+    if (uid)
+        item->setData(0, kUidRole, uid);
     return item;
 }
 
@@ -34,8 +44,15 @@ QTreeWidgetItem* NewTreeItem(const QSize& hint)
 
 UserList::UserList(QWidget* parent)
     : QTreeWidget(parent)
+    , m_pRowStock(new QWidget(viewport()))
 {
     InitStyle();
+    m_pRowStock->hide();
+    // Presses a row leaves go no further: the list handed them to it.
+    m_pRowStock->setAttribute(Qt::WA_NoMousePropagation);
+    setItemDelegate(new ParticipantRowDelegate(this));
+    m_ringFrames.setInterval(kRingFrameMs);
+    connect(&m_ringFrames, &QTimer::timeout, this, &UserList::RepaintSpeakingRows);
     connect(this, &UserList::UserLogin, this, &UserList::OnUserLogin);
     connect(this, &UserList::UserLogout, this, &UserList::OnUserLogout);
     connect(this, &UserList::AuthStateChanged, this, &UserList::OnAuthStateChanged);
@@ -165,7 +182,7 @@ UserNavigation* UserList::CreateNavIfNotExsit(int role)
     header->SetTreeItem(item);
     const int index = GetUserNavIndexByRole(role);
     m_mapNavigations.insert(role, header);
-    insertTopLevelItem(index, item);
+    InsertItem(index, item);
     setItemWidget(item, 0, header);
     SetUpHeader(header);
     connect(header, &UserNavigation::Toggled, this, &UserList::GroupToggled);
@@ -179,17 +196,17 @@ void UserList::SetUpHeader(UserNavigation* header)
     header->UpdateUI();
 }
 
-// A row is made where the tree shows it, in its viewport: one made
-// elsewhere is moved there, and a widget moved has its style and every
-// child's worked out anew.
+// A row is made in the viewport, where it is drawn: one made elsewhere
+// and moved there would have its style and every child's worked out anew.
 UserItem* UserList::CreateUserItemByInfo(const UserInfo& user)
 {
-    auto* row = new UserItem(viewport());
+    auto* row = new UserItem(m_pRowStock);
     if (user.m_dwUid == OwnUid() || OwnRoleIsTeaching())
         row->OnUserStateChanged(user.m_dwUserStatus);
     row->hide();
     row->SetUser(user);
     connect(row, &UserItem::PermissionMenuRequested, this, &UserList::ShowUsrPermWidget);
+    connect(row, &UserItem::LookChanged, this, [this, row] { OnRowLookChanged(row); });
     return row;
 }
 
@@ -199,11 +216,9 @@ void UserList::InsertRow(UserItem* row, int role, bool isSelf, bool collapsed)
     row->resize(size);
     if (!collapsed)
         row->UpdateUI(m_dwDisplayMode);
-    QTreeWidgetItem* item = NewTreeItem(size);
+    QTreeWidgetItem* item = NewTreeItem(size, row->Uid());
     row->SetTreeItem(item);
-    insertTopLevelItem(GetUserItemIndexByRole(role, isSelf), item);
-    setItemWidget(item, 0, row);
-    row->resize(size);
+    InsertItem(GetUserItemIndexByRole(role, isSelf), item);
     if (collapsed) {
         item->setHidden(true);
         m_rolesWithHiddenRows.insert(role);
@@ -251,13 +266,14 @@ void UserList::RemoveRow(UserItem* row, int role)
     m_roleByUid.remove(row->Uid());
     QList<UserItem*>& rows = m_mapUserItems[role];
     rows.removeOne(row);
-    delete takeTopLevelItem(indexOfTopLevelItem(row->TreeItem()));
+    TakeItem(row->TreeItem());
+    DropRow(row);
     UserNavigation* header = m_mapNavigations.value(role);
     if (!header)
         return;
     if (rows.isEmpty()) {
         m_mapNavigations.remove(role);
-        delete takeTopLevelItem(indexOfTopLevelItem(header->TreeItem()));
+        TakeItem(header->TreeItem());
     } else {
         header->OnNumChanged(role, rows.size());
     }
@@ -315,9 +331,12 @@ bool UserList::PicIntegrityCheck(const QString& headPath, const QString& id) con
     return false;
 }
 
+// Size hints set while a layout is pending cost nothing each: set with the
+// layout done, each one would look for its row's place from the top.
 void UserList::RefreshUI()
 {
     const QSize rowSize = GetSize4UserItem();
+    scheduleDelayedItemsLayout();
     for (int role = kFirstRole; role <= kLastRole; ++role) {
         UserNavigation* header = m_mapNavigations.value(role);
         if (!header || !header->TreeItem())
@@ -331,8 +350,10 @@ void UserList::RefreshUI()
                 m_rolesWithHiddenRows.insert(role);
                 continue;
             }
-            row->TreeItem()->setSizeHint(0, rowSize);
-            row->TreeItem()->setHidden(false);
+            if (row->TreeItem()->sizeHint(0) != rowSize)
+                row->TreeItem()->setSizeHint(0, rowSize);
+            if (row->TreeItem()->isHidden())
+                row->TreeItem()->setHidden(false);
             row->resize(rowSize);
             row->UpdateUI(m_dwDisplayMode);
         }
@@ -341,6 +362,8 @@ void UserList::RefreshUI()
 
 void UserList::OnCleanUp()
 {
+    for (UserItem* row : qAsConst(m_rowsByUid))
+        DropRow(row);
     for (QList<UserItem*>& rows : m_mapUserItems)
         rows.clear();
     m_mapNavigations.clear();
@@ -359,4 +382,189 @@ bool UserList::eventFilter(QObject* watched, QEvent* event)
     else if (watched == this && event->type() == QEvent::Leave && !verticalScrollBar()->isHidden())
         verticalScrollBar()->hide();
     return QTreeWidget::eventFilter(watched, event);
+}
+
+UserItem* UserList::RowAt(const QModelIndex& index) const
+{
+    const int uid = index.data(kUidRole).toInt();
+    return uid ? m_rowsByUid.value(uid) : nullptr;
+}
+
+QWidget* UserList::WidgetOf(QTreeWidgetItem* item) const
+{
+    if (!item)
+        return nullptr;
+    if (QWidget* header = itemWidget(item, 0))
+        return header;
+    const int uid = item->data(0, kUidRole).toInt();
+    return uid ? m_rowsByUid.value(uid) : nullptr;
+}
+
+void UserList::PlaceRow(UserItem* row, const QPoint& cellTopLeft)
+{
+    row->move(cellTopLeft - m_pRowStock->pos());
+}
+
+// A row is gone at once from the list's books; its widget goes once the
+// event it may be handling is done, as the tree's own item widgets did.
+void UserList::DropRow(UserItem* row)
+{
+    m_speakingRows.remove(row);
+    row->disconnect(this);
+    row->deleteLater();
+}
+
+void UserList::OnRowLookChanged(UserItem* row)
+{
+    if (row->IsSpeakingShown())
+        m_speakingRows.insert(row);
+    else
+        m_speakingRows.remove(row);
+    if (m_speakingRows.isEmpty())
+        m_ringFrames.stop();
+    else if (!m_ringFrames.isActive())
+        m_ringFrames.start();
+    RepaintRow(row);
+}
+
+// Where the row was last drawn: a row moved since (a layout, a scroll that
+// was not a plain shift of the picture) is drawn again anyway.
+void UserList::RepaintRow(UserItem* row)
+{
+    const QRect cell(row->mapTo(viewport(), QPoint()), row->size());
+    if (cell.intersects(viewport()->rect()))
+        viewport()->update(cell);
+}
+
+// A ring turns on its own clock, which does not reach a row that is only
+// drawn: the list draws the speaking rows on screen at the ring's pace. A
+// row off screen (or never drawn) still stands where it last was: only a
+// row still drawn there is drawn again.
+void UserList::RepaintSpeakingRows()
+{
+    for (UserItem* row : qAsConst(m_speakingRows)) {
+        const QPoint middle = row->mapTo(viewport(), row->rect().center());
+        if (viewport()->rect().contains(middle) && RowAt(indexAt(middle)) == row)
+            RepaintRow(row);
+    }
+}
+
+UserItem* UserList::RowUnder(const QPoint& pos)
+{
+    QTreeWidgetItem* item = itemAt(pos);
+    UserItem* row = item ? RowAt(indexFromItem(item)) : nullptr;
+    if (row)
+        PlaceRow(row, visualItemRect(item).topLeft());
+    return row;
+}
+
+// The innermost widget of the drawn row at a viewport point, as the window
+// would find it if the row were on screen.
+QWidget* UserList::WidgetUnder(const QPoint& pos)
+{
+    UserItem* row = RowUnder(pos);
+    if (!row)
+        return nullptr;
+    QWidget* child = row->childAt(row->mapFrom(viewport(), pos));
+    return child ? child : row;
+}
+
+bool UserList::ForwardMouse(QMouseEvent* event)
+{
+    QWidget* target = WidgetUnder(event->pos());
+    if (!target)
+        return false;
+    QMouseEvent handed(event->type(), target->mapFrom(viewport(), event->pos()),
+        event->windowPos(), event->screenPos(), event->button(), event->buttons(),
+        event->modifiers(), event->source());
+    QCoreApplication::sendEvent(target, &handed);
+    return true;
+}
+
+// The tooltip of the innermost widget under the pointer that has one.
+bool UserList::ShowRowToolTip(QHelpEvent* event)
+{
+    QWidget* widget = WidgetUnder(event->pos());
+    if (!widget)
+        return false;
+    while (widget->toolTip().isEmpty() && widget->parentWidget() != m_pRowStock)
+        widget = widget->parentWidget();
+    if (widget->toolTip().isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        const QRect area(widget->mapTo(viewport(), QPoint()), widget->size());
+        QToolTip::showText(event->globalPos(), widget->toolTip(), viewport(), area);
+    }
+    return true;
+}
+
+// Leave for the widgets the pointer left, innermost first, then Enter for
+// those it entered, outermost first.
+void UserList::FollowPointer(const QPoint& pos)
+{
+    QList<QPointer<QWidget>> now;
+    for (QWidget* widget = viewport()->rect().contains(pos) ? WidgetUnder(pos) : nullptr;
+         widget && widget != m_pRowStock; widget = widget->parentWidget())
+        now.prepend(widget);
+    for (int i = m_hovered.size() - 1; i >= 0; --i) {
+        if (m_hovered.at(i) && !now.contains(m_hovered.at(i))) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(m_hovered.at(i), &leave);
+        }
+    }
+    for (const QPointer<QWidget>& widget : qAsConst(now)) {
+        if (widget && !m_hovered.contains(widget)) {
+            const QPoint local = widget->mapFrom(viewport(), pos);
+            QEnterEvent enter(local, viewport()->mapTo(window(), pos), viewport()->mapToGlobal(pos));
+            QCoreApplication::sendEvent(widget, &enter);
+        }
+    }
+    m_hovered = now;
+}
+
+bool UserList::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (ForwardMouse(static_cast<QMouseEvent*>(event)))
+            return true;
+        break;
+    case QEvent::ToolTip:
+        if (ShowRowToolTip(static_cast<QHelpEvent*>(event)))
+            return true;
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        FollowPointer(static_cast<QHoverEvent*>(event)->pos());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        FollowPointer(QPoint(-1, -1));
+        break;
+    default:
+        break;
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+// The tree lays itself out after an insertion or a removal; placing the
+// headers at each one made it lay out the whole list at every row.
+void UserList::InsertItem(int index, QTreeWidgetItem* item)
+{
+    const QScopedValueRollback<bool> defer(m_bDeferHeaders, true);
+    insertTopLevelItem(index, item);
+}
+
+void UserList::TakeItem(QTreeWidgetItem* item)
+{
+    const QScopedValueRollback<bool> defer(m_bDeferHeaders, true);
+    delete takeTopLevelItem(indexOfTopLevelItem(item));
+}
+
+void UserList::updateEditorGeometries()
+{
+    if (!m_bDeferHeaders)
+        QTreeWidget::updateEditorGeometries();
 }

@@ -5,9 +5,13 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QTreeWidget>
 
+class QHelpEvent;
+class QMouseEvent;
 class UserItem;
 class UserNavigation;
 
@@ -15,7 +19,9 @@ class UserNavigation;
 // (teaching side, students, auditors, listeners), each a header with the
 // member count and one row per participant present. It follows the lesson
 // data as the data layer reports it; a change of one participant touches
-// only that participant's row.
+// only that participant's row. The headers are widgets in the tree; the
+// participant rows are drawn (ParticipantRowDelegate), so a list of
+// thousands costs what the rows on screen cost.
 class UserList : public QTreeWidget
 {
     Q_OBJECT
@@ -30,6 +36,13 @@ public:
     UserNavigation* GetNavigationByRole(int role) const { return m_mapNavigations.value(role); }
     QList<UserItem*> GetUserListByRole(int role) const { return m_mapUserItems.value(role); }
     UserItem* Row(int uid) const { return m_rowsByUid.value(uid); }
+    // The participant row drawn in a cell, or null (a header's cell).
+    UserItem* RowAt(const QModelIndex& index) const;
+    // What a tree item shows: its header or its participant row.
+    QWidget* WidgetOf(QTreeWidgetItem* item) const;
+    // Puts a drawn row where its cell is (viewport coordinates), so that
+    // what it places on screen (its menu, the popup) lands there.
+    void PlaceRow(UserItem* row, const QPoint& cellTopLeft);
     // Re-sizes and re-renders every row for the column's width and mode.
     void RefreshUI();
 
@@ -56,6 +69,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void updateEditorGeometries() override;
 
 private:
     QSize GetSize4UserItem() const;
@@ -65,6 +80,8 @@ private:
     UserNavigation* CreateNavIfNotExsit(int role);
     UserItem* CreateUserItemByInfo(const UserInfo& user);
     void InsertRow(UserItem* row, int role, bool isSelf, bool collapsed);
+    void InsertItem(int index, QTreeWidgetItem* item);
+    void TakeItem(QTreeWidgetItem* item);
     void RemoveRow(UserItem* row, int role);
     void SetUpHeader(UserNavigation* header);
     void UpdateItem4Mac();
@@ -73,6 +90,15 @@ private:
     static int OwnUid();
     static bool OwnRoleIsTeaching();
     void InitStyle();
+    void OnRowLookChanged(UserItem* row);
+    void RepaintRow(UserItem* row);
+    void RepaintSpeakingRows();
+    UserItem* RowUnder(const QPoint& pos);
+    QWidget* WidgetUnder(const QPoint& pos);
+    bool ForwardMouse(QMouseEvent* event);
+    bool ShowRowToolTip(QHelpEvent* event);
+    void FollowPointer(const QPoint& pos);
+    void DropRow(UserItem* row);
 
     int m_dwDisplayMode = 1;
     QMap<int, QList<UserItem*>> m_mapUserItems; // by role, in display order
@@ -81,4 +107,15 @@ private:
     QHash<int, int> m_roleByUid; // the group each listed participant is in
     QSet<int> m_avatarsOnDisk; // the lesson's finished avatar downloads, by user id
     QSet<int> m_rolesWithHiddenRows; // groups that may hold hidden tree items
+    // The rows' parent: a hidden widget in the viewport that moves with the
+    // viewport's scrolling, so a row placed there stays over its cell.
+    QWidget* m_pRowStock;
+    // The widgets of a drawn row the pointer is in, outermost first: they
+    // get the Enter and Leave events they would get on screen.
+    QList<QPointer<QWidget>> m_hovered;
+    QSet<UserItem*> m_speakingRows; // their rings turn: drawn every frame
+    QTimer m_ringFrames;
+    // Inserting and taking out rows leaves the tree's layout to do: the
+    // headers are placed once it is done, not at every row.
+    bool m_bDeferHeaders = false;
 };
