@@ -6,17 +6,18 @@
 class DPIWidget4RectPixmap;
 class QPushButton;
 
-// The picture guide laid over the whole main window the first time a user
-// of either side enters a classroom: the teacher's eight pages or the
-// student side's seven, with buttons to the previous and the next page and
-// one that ends the guide.
+// A first-visit tour of the classroom, drawn over the main window so the
+// pictures line up with the real controls beneath. Teachers have more
+// controls than students, hence eight pages against seven; the user can
+// step back and forth or leave at any page.
 class UserGuideWidget : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(int dwCurrentRole READ CurrentRole WRITE SetCurrentRole)
 
 public:
-    // 2 selects the teacher's pages; any other value the student side's.
+    // Only the teacher's value (2) is special: assistants and students
+    // share one set of pages.
     enum Role
     {
         RoleStudentSide = 1,
