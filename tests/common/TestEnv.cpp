@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace nvclass::test {
@@ -14,17 +15,24 @@ namespace nvclass::test {
 namespace {
 QTemporaryDir* homeDir()
 {
-    // Deliberately leaked: the folder must outlive every static destructor
-    // that may still write into it at process exit. It is removed by the
-    // system's temp clean-up, not by us.
+    // Not destroyed with the other statics: the objects a test makes after
+    // PrepareEnvironment() may still write into it while they are destroyed.
     static QTemporaryDir* dir = new QTemporaryDir(QDir::tempPath() + "/nvclass-test-XXXXXX");
     return dir;
+}
+
+// Registered before anything the test makes, so it runs after their
+// destructors, last of all at exit: nothing of the run stays behind.
+void RemoveHome()
+{
+    homeDir()->remove();
 }
 } // namespace
 
 void PrepareEnvironment()
 {
     const QString home = homeDir()->path();
+    std::atexit(RemoveHome);
     const QString runtime = home + "/runtime";
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -34,6 +42,10 @@ void PrepareEnvironment()
     qputenv("XDG_CONFIG_HOME", (home + "/config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home + "/data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home + "/cache").toLocal8Bit());
+    // The test's own temporary files and those of the programs it starts
+    // go with the home when the test ends.
+    QDir().mkpath(home + "/tmp");
+    qputenv("TMPDIR", (home + "/tmp").toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);

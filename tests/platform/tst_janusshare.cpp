@@ -3,6 +3,7 @@
 // place of its camera, with the computer's sound when that is asked for.
 // Everyone is an hour into the lesson when a share starts.
 
+#include "BoundProcess.h"
 #include "MediaLesson.h"
 #include "PipelineAge.h"
 #include "SoundServer.h"
@@ -166,7 +167,7 @@ private:
     std::unique_ptr<AgedPipelines> m_aged;
     nvclass::test::SoundServer m_sound;
     MediaLesson m_lesson;
-    QProcess m_helper;
+    nvclass::test::BoundProcess m_helper;
     qint64 m_dwWindow = 0;
     std::unique_ptr<MediaClient> m_sharer;
     std::unique_ptr<MediaClient> m_viewer;
