@@ -155,6 +155,7 @@ private slots:
     void theComputersSoundGoesWithTheWindow();
     void aCoveredWindowIsSentWithItsOwnPixels();
     void aShareThatChangesStaysQuiet();
+    void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen_data();
     void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen();
     void aWindowOffTheScreenIsNotShared();
 
@@ -307,16 +308,29 @@ void tst_JanusShare::aShareThatChangesStaysQuiet()
 }
 
 // The X server gives no pixels beyond its screen's edge: what lies on the
-// screen of a window reaching past it arrives, in its colour.
+// screen of a window reaching past it arrives, in its colour; of a region
+// of that window, only the part that lies on the screen.
+void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen_data()
+{
+    QTest::addColumn<QRect>("region"); // in the window; empty: all of it
+    QTest::addColumn<QSize>("seen");
+    // The window shows its top left 200 x 100 pixels.
+    QTest::newRow("the whole window") << QRect() << QSize(200, 100);
+    QTest::newRow("a region across the edge") << QRect(100, 20, 240, 60) << QSize(100, 60);
+    QTest::newRow("a region across the corner") << QRect(120, 40, 200, 200) << QSize(80, 60);
+}
+
 void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen()
 {
+    QFETCH(QRect, region);
+    QFETCH(QSize, seen);
     WindowPlacing placing { xcb_window_t(m_dwWindow) };
     const QSize onScreen(200, 100);
     const QSize screen = placing.ScreenSize();
     placing.MoveTo(QPoint(screen.width() - onScreen.width(), screen.height() - onScreen.height()));
 
-    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), onScreen, kMediaMs);
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, region, {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), seen, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(Near(SeenCentre(), kWindowColour), kMediaMs);
     QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
