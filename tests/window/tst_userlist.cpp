@@ -257,6 +257,34 @@ private slots:
         QTRY_COMPARE(colourAt(11), background);
     }
 
+    // The own name stands out in red, read from what the list draws (rows
+    // of the same rights otherwise draw the same icons).
+    void theOwnNameIsDrawnRed()
+    {
+        beOwn(10, 5);
+        m_window->Left().SetupLayout(m_window.get());
+        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 }, Person { 11, 5 } })
+            emit list().UserLogin(put(person.uid, person.role));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QImage drawn = list().grab().toImage();
+        const auto redIn = [&](int uid) {
+            const QRect cell = list().visualItemRect(row(uid)->TreeItem());
+            const QRect inList(list().viewport()->mapTo(&list(), cell.topLeft()), cell.size());
+            int red = 0;
+            for (int y = inList.top(); y <= inList.bottom(); ++y) {
+                for (int x = inList.left(); x <= inList.right(); ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                }
+            }
+            return red;
+        };
+        const int own = redIn(10);
+        const int other = redIn(11);
+        QVERIFY2(own > other + 20, qPrintable(QStringLiteral("%1 against %2").arg(own).arg(other)));
+    }
+
     void aRowShowsRightsCameraAndSpeech_data()
     {
         QTest::addColumn<int>("mode");
