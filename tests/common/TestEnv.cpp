@@ -7,8 +7,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nvclass::test {
 
@@ -17,8 +20,24 @@ QTemporaryDir* homeDir()
 {
     // Not destroyed with the other statics: the objects a test makes after
     // PrepareEnvironment() may still write into it while they are destroyed.
-    static QTemporaryDir* dir = new QTemporaryDir(QDir::tempPath() + "/nvclass-test-XXXXXX");
+    static QTemporaryDir* dir = new QTemporaryDir(
+        QStringLiteral("%1/nvclass-test-%2-XXXXXX").arg(QDir::tempPath()).arg(getpid()));
     return dir;
+}
+
+// A test killed by its time-out never reaches its exit: the next test
+// removes the homes of runs whose process is gone.
+void RemoveHomesOfEndedRuns()
+{
+    QDir temp(QDir::tempPath());
+    const QStringList homes
+        = temp.entryList({ QStringLiteral("nvclass-test-*-*") }, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : homes) {
+        bool numeric = false;
+        const pid_t pid = pid_t(name.section(QLatin1Char('-'), 2, 2).toInt(&numeric));
+        if (numeric && pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
 }
 
 // Registered before anything the test makes, so it runs after their
@@ -31,6 +50,7 @@ void RemoveHome()
 
 void PrepareEnvironment()
 {
+    RemoveHomesOfEndedRuns();
     const QString home = homeDir()->path();
     std::atexit(RemoveHome);
     const QString runtime = home + "/runtime";
