@@ -101,6 +101,16 @@ class TestUserList : public QObject
 
     UserItem* row(int uid) { return list().Row(uid); }
 
+    // Teacher 3 and students 10 and 11 in the window on show, seen by `own`.
+    void showTeacherAndTwoStudents(int own)
+    {
+        beOwn(own, own == 3 ? 4 : 5);
+        m_window->Left().SetupLayout(m_window.get());
+        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 }, Person { 11, 5 } })
+            emit list().UserLogin(put(person.uid, person.role));
+        m_window->show();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -228,11 +238,7 @@ private slots:
     // left of the avatars, where a row shows what lies under it.
     void theListShowsItsEdgeAndTheRowUnderThePointer()
     {
-        beOwn(3, 4);
-        m_window->Left().SetupLayout(m_window.get());
-        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 }, Person { 11, 5 } })
-            emit list().UserLogin(put(person.uid, person.role));
-        m_window->show();
+        showTeacherAndTwoStudents(3);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         const auto colourAt = [this](int uid) {
             const QRect cell = list().visualItemRect(row(uid)->TreeItem());
@@ -261,11 +267,7 @@ private slots:
     // of the same rights otherwise draw the same icons).
     void theOwnNameIsDrawnRed()
     {
-        beOwn(10, 5);
-        m_window->Left().SetupLayout(m_window.get());
-        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 }, Person { 11, 5 } })
-            emit list().UserLogin(put(person.uid, person.role));
-        m_window->show();
+        showTeacherAndTwoStudents(10);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         const QImage drawn = list().grab().toImage();
         const auto redIn = [&](int uid) {
