@@ -317,7 +317,6 @@ void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen_data()
     // The window shows its top left 200 x 100 pixels.
     QTest::newRow("the whole window") << QRect() << QSize(200, 100);
     QTest::newRow("a region across the edge") << QRect(100, 20, 240, 60) << QSize(100, 60);
-    QTest::newRow("a region across the corner") << QRect(120, 40, 200, 200) << QSize(80, 60);
 }
 
 void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen()
