@@ -1,11 +1,11 @@
 #include "FuzzTarget.h"
+#include "TestEnv.h"
 
 #include "core/IniFile.h"
 #include "core/ProfileSettings.h"
 #include "core/ServerConfig.h"
 #include "core/VersionCheck.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -15,9 +15,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // In the run's own home, which goes when the run ends.
     static const QString path
-        = QDir::temp().filePath(QStringLiteral("nvclass-fuzz-config-%1.properties")
-                                    .arg(QCoreApplication::applicationPid()));
+        = QDir(nvclass::test::TestHome()).filePath(QStringLiteral("fuzz-config.properties"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -19,8 +19,8 @@ class QWidget;
 // reached through static accessors; code on every thread finds the Profile,
 // the workers and the registered panes here.
 //
-// Getters never fail: an object that was never registered, or has been
-// destroyed, reads as null, and every caller checks.
+// Panes come and go with the lesson, so a getter may hand back null instead
+// of a dangling pointer; callers must be ready for that.
 //
 // The registry includes no pane: it reaches each one by the relay names
 // listed under the class (kPaneRelays), so every floor may include this

@@ -40,8 +40,9 @@ public:
 
 private:
     static void StartThread(QThread* thread);
-    // Has the worker deleted on its own thread and waits for that thread to
-    // end; GUI events are still delivered while waiting.
+    // A worker's objects belong to its thread and must die there; the wait
+    // keeps the GUI loop turning because what the worker says while it shuts
+    // down still has to reach the panes.
     static void ReleaseWorker(QObject* worker, QThread* thread);
 
     bool m_bCreateFlag;

@@ -3,6 +3,7 @@
 #include "core/TrustedCertificates.h"
 
 #include "app/Nexus.h"
+#include "app/OpenGlChoice.h"
 #include "app/Profile.h"
 #include "core/DebugLog.h"
 #include "core/DownldManager.h"
@@ -45,19 +46,6 @@ void showUpdateOrLogin(DataManager* dataManager, downLoadExeFile& updater, MainW
     window.LoginWidget().ShowLoginWindow();
 }
 
-// Every window of the client is drawn by Qt's raster engine; none uses
-// OpenGL. Unless told otherwise, Qt on X sets up OpenGL with the first
-// window all the same, loading the GL driver (on a machine without a GPU,
-// Mesa's software renderer): most of the time before the login window.
-// Qt reads the choice when it makes the first window. True when it chose.
-bool LeaveOpenGlOut()
-{
-    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        return false;
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    return true;
-}
-
 } // namespace
 
 // The design's fonts are Windows/macOS fonts; Noto Sans CJK SC gives the
@@ -95,7 +83,8 @@ void ConnectUpdater(downLoadExeFile& updater, MainWindow& window)
 
 int RunClient(int argc, char** argv)
 {
-    const bool openGlLeftOut = LeaveOpenGlOut();
+    OpenGlChoice openGl;
+    openGl.LeaveOutUnlessChosen();
     RegisterResources();
     QCoreApplication::setApplicationName(QStringLiteral("NvClass"));
     const QString scaleValue = QStringLiteral("1.5");
@@ -133,10 +122,7 @@ int RunClient(int argc, char** argv)
     dataManager->DownloadServConfig();
     window.RegisterNexusObjects();
     window.InitUI();
-    // Qt chose with the first window and keeps its choice; the programs the
-    // client opens (a browser, the installer) choose for themselves.
-    if (openGlLeftOut)
-        qunsetenv("QT_XCB_GL_INTEGRATION");
+    openGl.HandBack();
     window.LoginWidget().hide();
     emit Nexus::GetDownldManager()->GetUserISPInfo();
 

@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <QUrl>
 
-// Waits for one network reply without a fixed deadline: the loop turns until
-// the reply finishes or fails, and gives up only when no byte has moved in
-// either direction for a whole check period. A slow but moving transfer never
-// times out; a stalled one ends after at most two periods.
+// A fixed deadline would cut off large downloads on slow links, and a long
+// one would leave a dead connection hanging; so this wait measures progress
+// instead and gives up only when traffic has stopped. Checks run per
+// period, so a stall is noticed within two periods at most.
 //
 // The loop owns the reply from construction on and closes it when destroyed.
 class AutoTimeOutEventLoop : public QEventLoop

@@ -9,11 +9,10 @@ class QBuffer;
 
 namespace Utils {
 
-// A complete logging component that can be installed in place of the debug
-// log file's handler: it drops two kinds of library noise, echoes each
-// message to standard error with a level tag, appends it with a millisecond
-// time stamp to "NvClassDebug.log" in the working folder, and collects it in
-// a buffer a reader can take out in one piece.
+// An alternative to the debug log file's message handler, for when one
+// wants messages in three places at once: on the console, in a file in the
+// working folder, and in memory so a report can carry them whole. Known
+// harmless library chatter is filtered out so real warnings are not buried.
 class ClassLogger : public QObject
 {
     Q_OBJECT

@@ -15,11 +15,11 @@ class ProfileSettings;
 class QSaveFile;
 class QNetworkAccessManager;
 
-// One web request at a time: a GET whose answer the caller reads, a
-// multipart POST, a JSON POST, or the download of a file into a folder. It
-// keeps an attempt limit and a time-out per attempt, and either blocks its
-// caller in a local event loop (user input held back) or, for the download
-// manager's jobs (syncFlag set), returns at once and reports the end.
+// Serves a single request per instance, so that attempts, time-outs and the
+// reply's body never mix between callers. Callers on the GUI thread need the
+// answer before they go on and are kept waiting in a local loop that holds
+// user input back; the download worker cannot wait that way and passes
+// syncFlag to be told of the end by signal instead.
 //
 // Only http and https addresses are fetched, and followed on a redirect; a
 // download stops and fails once its body passes its byte cap, leaving no

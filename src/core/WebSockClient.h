@@ -49,8 +49,8 @@ public:
     void DisConnect();
     // The storm guard's test: true when too many recent openings.
     bool JudgeConnectStatus() const;
-    // Sends one text message; the number of bytes handed to the socket, 0
-    // when nothing was sent.
+    // Returns what the socket accepted, so callers can tell a message that
+    // went nowhere (0: not connected) from one that was sent.
     int onTextMessageSend(const QString& message);
     // Splits one incoming text frame and hands on each message in it.
     void ProcessFrame(const QString& frame);

@@ -508,7 +508,8 @@ void NewLoginWidget::PinIspNode(int index)
     settings->m_strRegServerUrl
         = NetworkTest::RepointedToNode(settings->m_strDefaultRegServerUrl, node);
     settings->m_strServerIp = node;
-    // The next room entry keeps the chosen node instead of testing the network.
+    // A node the user picked by hand must not be overridden by the automatic
+    // choice the network test would make on entering a room.
     Nexus::GetDataManager()->m_dwNetworkTested = 1;
 }
 

@@ -5,10 +5,10 @@
 
 class ProxySettings;
 
-// The connection settings: routes the client's web traffic through a SOCKS5
-// or HTTP proxy, with an optional user name and password. Opened modally
-// from the login window; confirming stores the settings and makes them the
-// process-wide proxy of the network layer.
+// Where users behind a company or school proxy make the client reach the
+// service at all. It is modal from the login window because no request can
+// succeed until it is settled; on confirmation the choice is stored and set
+// as the application proxy so every later request, in any thread, uses it.
 class ProxyDialog : public QDialog
 {
     Q_OBJECT

@@ -314,8 +314,9 @@ void RoomEntryWidget::EnterRoom(const QJsonObject& fields)
     emit Nexus::Instance()->UpdateLoginProgress(LoginPhaseEnterByRoomPassword);
 }
 
-// A soft shadow in the margin: rings from dark and opaque next to the card to
-// light and transparent outside.
+// The card floats over the lobby; the margin is painted as a fading shadow so
+// it reads as raised without a window-manager shadow, which frameless
+// windows do not get.
 void RoomEntryWidget::paintEvent(QPaintEvent*)
 {
     PaintCard(this);

@@ -13,8 +13,8 @@ class RoomEntryWidget : public QFrame
     Q_OBJECT
 
 public:
-    // Password field states: the hint text is still in the field, or the
-    // field holds the user's own text (or a remembered password).
+    // The hint sits in the field as text, so the field must know whether
+    // what it shows is the hint or something typed or recalled.
     enum FieldState
     {
         FieldHint = 1,

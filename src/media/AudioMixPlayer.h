@@ -12,8 +12,8 @@ class Slider;
 
 // The bar of an accompaniment file played into the lesson through the
 // engine's audio mixing: play/pause, the progress with the elapsed and total
-// time, the volume, close, and a button that shrinks the bar to a small box
-// in the corner of its area and back. Nothing is heard before the user
+// time, the volume, close, and a collapse button, so the bar can be tucked
+// into a corner while the lesson goes on. Nothing is heard before the user
 // presses play: the file is opened paused. The board area owns the bar.
 class AudioMixPlayer : public QWidget
 {

@@ -38,7 +38,8 @@ signals:
 public slots:
     // Hides the dialog and opens the device check.
     void ShowAVTestDialog();
-    // Shows the dialog centred in the main window, or hides it when shown.
+    // Toggles, so a second press of the same button closes it; placed over
+    // the main window, which may be on any screen.
     void ShowDialog();
     // OK: hides the dialog and applies the three choices.
     void ChanngeDevice();

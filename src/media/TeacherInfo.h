@@ -7,8 +7,8 @@ class DPIWidget4RoundPixmap;
 class QLabel;
 class QPushButton;
 
-// The teacher panel: fills the video pane while no tile shows, with the
-// lesson teacher's round avatar, name and the lesson's like count. The
+// Keeps the video pane from sitting empty before any camera is on: it shows
+// who teaches the lesson (round avatar, name) and how many likes it has. The
 // Player holds it and shows or hides it; it is made without a parent and
 // becomes the pane's child when it is first shown.
 class TeacherInfo : public QFrame

@@ -8,10 +8,10 @@
 #include <functional>
 #include <optional>
 
-// The time, in whole seconds, of the last remote video frame rendered for
-// each participant. The engine stamps it on its video threads while the
-// Player's frame watchdog reads and prunes it on the GUI thread: every
-// access is under one lock.
+// Lets the Player notice a remote camera that froze without the channel
+// saying so. Seconds are precise enough for that watchdog. Writers are the
+// engine's video threads and the reader is the GUI thread, hence the lock
+// around every access.
 class LastFrameMap : public RtcVideoFrameObserver
 {
 public:

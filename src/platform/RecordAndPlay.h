@@ -9,10 +9,10 @@ class QAudioInput;
 class QAudioOutput;
 class QIODevice;
 
-// Plays the default microphone straight back through the default speaker,
-// block by block, lightly smoothed and scaled by a volume (50 leaves the
-// samples as they are; 0, the start value, plays silence). Qt Multimedia
-// only, no engine. Lives on the thread that creates it.
+// The device check's "hear yourself" loop. It goes through Qt Multimedia
+// rather than the engine so a user can test a microphone before any lesson
+// exists. It starts silent (volume 0) so nothing is heard before the user
+// turns it up; 50 is unity gain. Not thread-safe: keep it on its creator's thread.
 class RecordAndPlay : public QObject
 {
     Q_OBJECT

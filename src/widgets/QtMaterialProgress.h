@@ -5,10 +5,10 @@
 
 class QtMaterialProgressDelegate;
 
-// A progress bar drawn as a thin track, 6 pixels high with rounded ends,
-// across the middle of the widget. In the running mode (the default) a
-// segment of the bar's width sweeps over the track once a second; in any
-// other mode the track fills in proportion to the value.
+// Our own painting of QProgressBar, because the platform style's bar does not
+// match the rest of the widget kit. Most waits have no known length, so the
+// default mode animates a moving segment rather than a filling track; the
+// determinate mode is there for the few callers that know their share done.
 class QtMaterialProgress : public QProgressBar
 {
     Q_OBJECT

@@ -25,12 +25,12 @@ class ProfileSettings;
 class QAction;
 class QMenu;
 
-// The single top-level window of the client. It holds every page as a
-// member, registers its panes in the Nexus, owns the tray icon and decides
-// which page is in front. Only the login window is built with it: the
-// pages after it (title bar, lobby, room password, loading pages) are built
-// when the user has logged in, the panes of a lesson when the first lesson
-// is entered, each group also when first asked for.
+// One window for the whole client, switching pages inside it, so the
+// program keeps one place on screen and one taskbar entry from login to the
+// end of a lesson. Building everything at start would slow the first
+// window, so only the login page is made at once; the lobby's pages follow
+// the login and a lesson's panes its first entry (or the first request for
+// them), and each is registered in the Nexus as it appears.
 class MainWindow : public QWidget
 {
     Q_OBJECT

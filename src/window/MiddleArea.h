@@ -19,9 +19,9 @@ class QPushButton;
 
 // The board area between the left and the right column: the courseware
 // list column of the teaching side (layout mode 2) and the board with the
-// page picture. It is also the classroom's notice channel: every part of
-// the client shows a notice by emitting ShowMsgNotifyWidget(code) on the
-// registered board area.
+// page picture. Notices are raised through it too
+// (ShowMsgNotifyWidget(code)), since it is the one pane every lesson has
+// and any part of the client can reach it through the registry.
 class MiddleArea : public QWidget
 {
     Q_OBJECT

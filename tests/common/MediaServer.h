@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,7 +28,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    nvclass::test::BoundProcess m_process;
     quint16 m_dwPort = 0;
     QString m_strSecret;
     QString m_strAdminKey;

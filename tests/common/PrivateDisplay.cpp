@@ -5,14 +5,11 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace nvclass::test {
 
@@ -74,11 +71,14 @@ bool PrivateDisplay::StartServer(QSize screen)
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    const int failed = posix_spawnp(&m_server, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    m_server = fork();
+    if (m_server == 0) {
+        close(pipeFds[0]);
+        BoundProcess::BindToParent();
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    const bool failed = m_server < 0;
     close(pipeFds[1]);
     const QByteArray number = failed ? QByteArray() : ReadDisplayNumber(pipeFds[0], 20000);
     close(pipeFds[0]);

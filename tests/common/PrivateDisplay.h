@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundProcess.h"
+
 #include <QProcess>
 #include <QSize>
 
@@ -28,7 +30,7 @@ public:
 
 private:
     pid_t m_server = 0;
-    QProcess m_windowManager;
+    BoundProcess m_windowManager;
 };
 
 } // namespace nvclass::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,7 @@ public:
     static QString Pactl(const QStringList& args);
 
 private:
-    QProcess m_server;
+    BoundProcess m_server;
 };
 
 } // namespace nvclass::test

@@ -360,11 +360,11 @@ class TestWholeLesson : public QObject
         // A view made now: the teacher's own strokes reach the boards
         // without a change notice, as the surface that drew them shows them.
         BoardScreen teacherView(board(), data());
-        // A heavy stroke is painted on a worker: a board may still be
-        // finishing one.
-        const QImage painted = teacherView.pixels();
-        QTRY_COMPARE_WITH_TIMEOUT(m_firstScreen->pixels(), painted, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(m_secondScreen->pixels(), painted, kWaitMs);
+        // A heavy stroke is painted on a worker: any board, the teacher's
+        // new view as much as a student's, may still be finishing one, so
+        // each try compares what both show then, never an early picture.
+        for (BoardScreen* screen : { m_firstScreen.get(), m_secondScreen.get() })
+            QTRY_VERIFY_WITH_TIMEOUT(screen->pixels() == teacherView.pixels(), kWaitMs);
     }
 
     // The texts, likes and pictures both students were shown, in order.

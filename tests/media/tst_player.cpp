@@ -651,8 +651,8 @@ private slots:
         QVERIFY(share->isVisible() && own->isVisible());
     }
 
-    // The areas are laid out again when the count crosses between none,
-    // one or two, and three or more.
+    // Tile counts fall in bands (0, 1-2, 3+): crossing into another band
+    // redoes the areas it changes, a step within the strip redoes none.
     void theAreasFollowTheTileCount_data()
     {
         QTest::addColumn<int>("before");

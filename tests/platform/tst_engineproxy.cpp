@@ -335,8 +335,8 @@ private slots:
         QCOMPARE(m_receiver.events.size(), 9);
     }
 
-    // The observer stamps the last-frame map on the engine's threads while
-    // the GUI thread reads, erases and clears it.
+    // Run under the sanitizers, this catches an unguarded access between
+    // the video threads that write the map and the GUI thread's clean-up.
     void framesAreStampedFromOtherThreads()
     {
         join();

@@ -137,6 +137,7 @@ private:
     void VerifyMeshes(const QList<MediaClient*>& clients);
     // Both see and hear each other again, the pictures moving.
     void VerifyBack(MediaClient* first, MediaClient* second);
+    void VerifyPauseSilences(MediaClient* player, MediaClient* listener);
 
     nvclass::test::SoundServer m_sound;
     std::unique_ptr<MediaLesson> m_lesson;
@@ -451,12 +452,32 @@ void tst_JanusEngine::theAccompanimentIsHeardByTheOthers()
     if (heard) {
         const int pitch = Pitch(ReadRecording(path), 4000, 1.0);
         QVERIFY2(pitch >= 960 && pitch <= 1040, qPrintable(QString::number(pitch)));
+        if (microphoneMuted)
+            VerifyPauseSilences(player.get(), listener.get());
         QCOMPARE(player->engine.AdjustAudioMixingVolume(0), 0);
         QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(uid) < 0.01f, kMediaMs);
     }
     QCOMPARE(player->engine.AudioMixingDuration(), 20000);
     QCOMPARE(player->engine.StopAudioMixing(), 0);
     QVERIFY(listener->errors.isEmpty() && player->errors.isEmpty());
+}
+
+// Paused, the file is no longer heard by the others and its place in it
+// stands still for as long as the pause lasts; resumed, both go on.
+void tst_JanusEngine::VerifyPauseSilences(MediaClient* player, MediaClient* listener)
+{
+    QCOMPARE(player->engine.PauseAudioMixing(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(player->uid) < 0.01f, kMediaMs);
+    const int position = player->engine.AudioMixingPosition();
+    // A second of the lesson goes by, counted in the pictures that arrive.
+    const quint64 clock = listener->Frames(player->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->Frames(player->uid) > clock + 24, kMediaMs);
+    QCOMPARE(player->engine.AudioMixingPosition(), position);
+    QVERIFY(listener->engine.RemoteAudioLevel(player->uid) < 0.01f);
+
+    QCOMPARE(player->engine.ResumeAudioMixing(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(player->uid) > 0.05f, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine.AudioMixingPosition() > position + 500, kMediaMs);
 }
 
 void tst_JanusEngine::refusedKeys_data()

@@ -3,6 +3,7 @@
 // place of its camera, with the computer's sound when that is asked for.
 // Everyone is an hour into the lesson when a share starts.
 
+#include "BoundProcess.h"
 #include "MediaLesson.h"
 #include "PipelineAge.h"
 #include "SoundServer.h"
@@ -154,6 +155,7 @@ private slots:
     void theComputersSoundGoesWithTheWindow();
     void aCoveredWindowIsSentWithItsOwnPixels();
     void aShareThatChangesStaysQuiet();
+    void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen_data();
     void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen();
     void aWindowOffTheScreenIsNotShared();
 
@@ -166,7 +168,7 @@ private:
     std::unique_ptr<AgedPipelines> m_aged;
     nvclass::test::SoundServer m_sound;
     MediaLesson m_lesson;
-    QProcess m_helper;
+    nvclass::test::BoundProcess m_helper;
     qint64 m_dwWindow = 0;
     std::unique_ptr<MediaClient> m_sharer;
     std::unique_ptr<MediaClient> m_viewer;
@@ -306,16 +308,28 @@ void tst_JanusShare::aShareThatChangesStaysQuiet()
 }
 
 // The X server gives no pixels beyond its screen's edge: what lies on the
-// screen of a window reaching past it arrives, in its colour.
+// screen of a window reaching past it arrives, in its colour; of a region
+// of that window, only the part that lies on the screen.
+void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen_data()
+{
+    QTest::addColumn<QRect>("region"); // in the window; empty: all of it
+    QTest::addColumn<QSize>("seen");
+    // The window shows its top left 200 x 100 pixels.
+    QTest::newRow("the whole window") << QRect() << QSize(200, 100);
+    QTest::newRow("a region across the edge") << QRect(100, 20, 240, 60) << QSize(100, 60);
+}
+
 void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen()
 {
+    QFETCH(QRect, region);
+    QFETCH(QSize, seen);
     WindowPlacing placing { xcb_window_t(m_dwWindow) };
     const QSize onScreen(200, 100);
     const QSize screen = placing.ScreenSize();
     placing.MoveTo(QPoint(screen.width() - onScreen.width(), screen.height() - onScreen.height()));
 
-    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), onScreen, kMediaMs);
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, region, {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), seen, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(Near(SeenCentre(), kWindowColour), kMediaMs);
     QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);

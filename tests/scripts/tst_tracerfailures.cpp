@@ -26,6 +26,7 @@ struct FailedTest
 {
     QString name;
     QString output;
+    bool failed = true; // false: in the log only, as a test that passed
 };
 
 // Writes the two files ctest leaves in Testing/Temporary after a run.
@@ -43,7 +44,8 @@ void WriteRun(const QString& folder, const QList<FailedTest>& failed)
         log.write("Output:\n----------------------------------------------------------\n");
         log.write(test.output.toUtf8());
         log.write("<end of output>\nTest time =   1.00 sec\n");
-        list.write(QString("%1:%2\n").arg(number).arg(test.name).toUtf8());
+        if (test.failed)
+            list.write(QString("%1:%2\n").arg(number).arg(test.name).toUtf8());
     }
 }
 
@@ -79,6 +81,15 @@ void TracerFailuresTest::onlyTracerDeathsAreRunAgain_data()
         << QList<FailedTest>{{"tst_a", passedButTracerDied},
                              {"tst_b", "==7==ERROR: AddressSanitizer: heap-use-after-free\n"}}
         << "";
+    // A passed test whose name begins with a failed one's comes first in the
+    // log: its output must not be read as the failed test's.
+    QTest::newRow("tst_chatlog after tst_chatlogselection")
+        << QList<FailedTest>{{"tst_chatlogselection", kPassed, false},
+                             {"tst_chatlog", passedButTracerDied}}
+        << "tst_chatlog";
+    QTest::newRow("tst_shape after tst_shaperecord")
+        << QList<FailedTest>{{"tst_shaperecord", kPassed, false}, {"tst_shape", passedButTracerDied}}
+        << "tst_shape";
     QTest::newRow("a crash without the tracer") << QList<FailedTest>{{"tst_a", kPassed}} << "";
 }
 

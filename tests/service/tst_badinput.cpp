@@ -132,6 +132,14 @@ void TestBadInput::malformedMessagesReachNobody_data()
         << false;
     QTest::newRow("rectangle beyond int")
         << 321 << object(R"({"type":"rectangle","whiteboardId":"wb","startX":1e10})") << false;
+    // An int field at the edges of an int: one past either end is dropped.
+    const QByteArray rectangle = R"({"type":"rectangle","whiteboardId":"wb","startX":%1})";
+    const QList<QPair<const char*, bool>> edges { { "2147483647", true },
+        { "2147483648", false }, { "-2147483648", true }, { "-2147483649", false } };
+    for (const auto& [number, kept] : edges) {
+        const QByteArray json = QString::fromLatin1(rectangle).arg(number).toUtf8();
+        QTest::addRow("rectangle at %s", number) << 321 << object(json.constData()) << kept;
+    }
     QTest::newRow("shape of no kind")
         << 321 << object(R"({"type":"circle","whiteboardId":"wb"})") << false;
     QTest::newRow("shape without board") << 321 << object(R"({"type":"line"})") << false;

@@ -215,7 +215,8 @@ private slots:
         QCOMPARE(qBlue(out.pixel(13, 8)), int(255 * k[7] * k[8]));
         QCOMPARE(out.pixel(0, 0), qRgb(0, 0, 0));
 
-        // Column 0 reads columns 5, 4, 3, 2, 1, 0, 0, 1, 2, 3, 4.
+        // At the left edge the kernel's missing taps come from mirrored
+        // pixels, the edge pixel itself counted twice.
         QImage row(12, 1, QImage::Format_RGB32);
         for (int x = 0; x < 12; ++x)
             row.setPixel(x, 0, qRgb(x * 20, 0, 0));

@@ -12,7 +12,9 @@
 #include "data/DataManager.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
+#include "whiteboard/courseware/PresentationList.h"
 #include "window/MainWindow.h"
+#include "window/MiddleArea.h"
 #include "window/notices/NotifyUIV2.h"
 
 #include <QDateTime>
@@ -155,7 +157,7 @@ private slots:
 
     // Only the login window is built with the main window: the pages after
     // it are built (and registered) once the user has logged in, the
-    // lesson's panes when a lesson is entered.
+    // lesson's panes when a lesson is entered, before the room speaks.
     void thePagesAreBuiltWhenFirstNeeded()
     {
         const auto registered = [](Nexus::Pane pane) { return Nexus::GetPane(pane) != nullptr; };
@@ -173,6 +175,10 @@ private slots:
         QVERIFY(registered(Nexus::Pane::UserList));
         QVERIFY(registered(Nexus::Pane::Player));
         QVERIFY(m_window->Middle().isVisible());
+        // They were there when the room's first messages came: the page list
+        // holds the lesson's pages, which the room sends only once.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_window->Middle().Presentations().Items().isEmpty(), kServiceWaitMs);
     }
 
     void thePagesFollowThePhases()

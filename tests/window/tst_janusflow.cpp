@@ -138,11 +138,11 @@ private slots:
         QVERIFY(player().Tile(teacherUid()));
     }
 
-    // The media server ends at once and is started again on its port. The
-    // teacher is told once, and while media is down the tool bar's camera
-    // and microphone say so; with nobody touching either client, each
-    // receives the other's moving video again within 15 s of the server's
-    // return, and the buttons are back.
+    // The media server ends at once and is started again on its port, twice
+    // in the lesson. The teacher is told once each time, and while media is
+    // down the tool bar's camera and microphone say so; with nobody touching
+    // either client, each receives the other's moving video again within
+    // 15 s of the server's return, and the buttons are back.
     void mediaComesBackWithTheServer()
     {
         auto student = std::make_unique<Student>(m_lesson->Service());
@@ -158,20 +158,26 @@ private slots:
         QVERIFY(camera->isEnabled() && microphone->isEnabled());
         QSignalSpy notices(&m_window->Middle(), &MiddleArea::ShowMsgNotifyWidget);
 
-        m_lesson->Server().Kill();
-        QTRY_VERIFY_WITH_TIMEOUT(!camera->isEnabled(), kWaitMs);
-        QVERIFY(!microphone->isEnabled());
-        const quint64 painted = paintedFrames(studentUid);
-        const quint64 received = student->media.Frames(teacherUid());
-        QVERIFY(m_lesson->Server().Start());
-        QElapsedTimer back;
-        back.start();
-        QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) > painted + 10, kBackMs);
-        QTRY_VERIFY_WITH_TIMEOUT(student->media.Frames(teacherUid()) > received + 10, kBackMs);
-        qInfo() << "media back both ways" << back.elapsed() << "ms after the server's return";
-        QVERIFY2(back.elapsed() < kBackMs, qPrintable(QString::number(back.elapsed())));
-        QVERIFY(camera->isEnabled() && microphone->isEnabled());
-        QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaLost) }), 1);
+        // A second loss in the same lesson is told and shown as the first.
+        for (int loss = 1; loss <= 2; ++loss) {
+            m_lesson->Server().Kill();
+            QTRY_VERIFY_WITH_TIMEOUT(!camera->isEnabled(), kWaitMs);
+            QVERIFY(!microphone->isEnabled());
+            QTRY_COMPARE_WITH_TIMEOUT(
+                notices.count(QList<QVariant> { int(NoticeMediaLost) }), loss, kWaitMs);
+            const quint64 painted = paintedFrames(studentUid);
+            const quint64 received = student->media.Frames(teacherUid());
+            QVERIFY(m_lesson->Server().Start());
+            QElapsedTimer back;
+            back.start();
+            QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) > painted + 10, kBackMs);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                student->media.Frames(teacherUid()) > received + 10, kBackMs);
+            qInfo() << "media back both ways" << back.elapsed() << "ms after the server's return";
+            QVERIFY2(back.elapsed() < kBackMs, qPrintable(QString::number(back.elapsed())));
+            QVERIFY(camera->isEnabled() && microphone->isEnabled());
+            QCOMPARE(notices.count(QList<QVariant> { int(NoticeMediaLost) }), loss);
+        }
 
         emit student->client.data().SendUserLogoutMsg(1);
         QTRY_VERIFY_WITH_TIMEOUT(!player().Tile(studentUid), kWaitMs);

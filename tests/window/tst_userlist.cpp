@@ -139,6 +139,16 @@ class TestUserList : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // Teacher 3 and students 10 and 11 in the window on show, seen by `own`.
+    void showTeacherAndTwoStudents(int own)
+    {
+        beOwn(own, own == 3 ? 4 : 5);
+        m_window->Left().SetupLayout(m_window.get());
+        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 }, Person { 11, 5 } })
+            emit list().UserLogin(put(person.uid, person.role));
+        m_window->show();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -266,11 +276,7 @@ private slots:
     // left of the avatars, where a row shows what lies under it.
     void theListShowsItsEdgeAndTheRowUnderThePointer()
     {
-        beOwn(3, 4);
-        m_window->Left().SetupLayout(m_window.get());
-        for (const Person& person : { Person { 3, 4 }, Person { 10, 5 }, Person { 11, 5 } })
-            emit list().UserLogin(put(person.uid, person.role));
-        m_window->show();
+        showTeacherAndTwoStudents(3);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         const auto colourAt = [this](int uid) {
             const QRect cell = list().visualItemRect(row(uid)->TreeItem());

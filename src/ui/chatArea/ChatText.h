@@ -6,13 +6,12 @@
 
 class QTextDocument;
 
-// The text cell of a chat row: a time, a sender or a message body. It lays
-// its text out, once for a width, in a pooled document that it holds only
-// while it is on screen; off screen it keeps just its size and first-line
-// ascent, so a long conversation holds about as many documents as there
-// are cells in view. Until it is first shown it is only estimated. It keeps
-// a selection of its own characters for the log, and opens a clicked web
-// link. The log, not the cell, chooses the pointer's shape.
+// The text cell of a chat row (time, sender or body). Text documents are
+// costly, and a lesson's chat can run to thousands of rows, so a cell borrows
+// a document from a shared pool only while visible and otherwise remembers
+// just the measurements the layout needs; before its first showing the size
+// is a guess. Selection lives in the cell so copying works across rows; the
+// log sets the cursor because only it knows which cell is under the pointer.
 class ChatText : public ChatLineContent
 {
     Q_OBJECT

@@ -8,10 +8,10 @@
 class QMovie;
 class VelocityTracker;
 
-// Shows one image with a choice of fit modes, zooms it between its fitted
-// size (at most 1) and twice its size, and scrolls it by dragging with a
-// kinetic coast. Every scroll and zoom is reported to the drawing surface
-// (ShiftPosNotify), so that the strokes follow the image.
+// The courseware page under the whiteboard. Zoom is bounded so a page is
+// never blown up past its own pixels by more than double, nor shrunk below
+// the fit. Strokes are drawn on a separate surface, so every move or zoom
+// is announced (ShiftPosNotify) for the strokes to stay on the page.
 class ImageViewer : public QLabel
 {
     Q_OBJECT

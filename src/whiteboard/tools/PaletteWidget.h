@@ -6,13 +6,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-// The strip of whiteboard tool buttons at the bottom centre of the board
-// area. It shows its tools only to a participant who holds the whiteboard
-// right, highlights the current tool's button, shows the pen colour on the
-// colour button, and opens the colour and the text-size picker while the
-// pointer rests on their buttons (closing each 1000 ms after the pointer has
-// left both the button and the popup). The board area connects the buttons'
-// clicks and the pickers' show and hide requests.
+// The whiteboard's tool strip. Without the drawing right the tools would do
+// nothing, so they are hidden rather than disabled. The pickers open on
+// hover and close after a grace period, so moving the pointer from a button
+// into its popup does not lose it. It only signals; the board area decides
+// what a click does, which keeps the strip free of board logic.
 class PaletteWidget : public QLabel
 {
     Q_OBJECT

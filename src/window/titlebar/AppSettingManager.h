@@ -7,8 +7,8 @@ class QPushButton;
 
 // The "高级设置" dialog of the title bar: two per-user switches, the
 // whiteboard's stroke smoothing and the debug log file, stored as 1 (on)
-// or 2 (off). A frameless panel centred in the main window, drawn as the
-// painted card.
+// or 2 (off). Frameless like the other panels, so it paints its own card
+// and is placed over the main window by hand.
 class AppSettingManager : public QFrame
 {
     Q_OBJECT
@@ -25,7 +25,8 @@ public:
 public slots:
     // Hides the dialog; the switches are read again at the next showing.
     void HideDialog();
-    // Shows the dialog centred in the main window, or hides it when shown.
+    // Toggles, so the title bar's one button both opens and closes it; it is
+    // placed over the main window because it has no frame of its own.
     void ShowDialog();
     // Stores both switches and hides the dialog.
     void ChanngeOption();

@@ -21,7 +21,8 @@ class UserGuideWidget : public QWidget
     Q_PROPERTY(int dwCurrentRole READ CurrentRole WRITE SetCurrentRole)
 
 public:
-    // 2 selects the teacher's pages; any other value the student side's.
+    // Only the teacher's value (2) is special: assistants and students
+    // share one set of pages.
     enum Role
     {
         RoleStudentSide = 1,

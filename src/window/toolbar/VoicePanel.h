@@ -6,8 +6,9 @@ class MenuBar;
 class QPushButton;
 
 // The popup above the tool bar's talk-mode button: free talk (the own
-// audio always open) or hold ALT to talk. It keeps the talk mode that the
-// tool bar, the level measurement and the push-to-talk key read.
+// audio always open) or hold ALT to talk. The mode is stored here, in one
+// place, because the tool bar, the microphone meter and the ALT key
+// handler all depend on it.
 class VoicePanel : public QLabel
 {
     Q_OBJECT
