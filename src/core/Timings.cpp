@@ -19,6 +19,7 @@ void Timings::Reset()
     downloadConcurrency = defaults.downloadConcurrency.load();
     keyringWaitMs = defaults.keyringWaitMs.load();
     chatRelayoutMs = defaults.chatRelayoutMs.load();
+    boardSliceMs = defaults.boardSliceMs.load();
     stormWindowMs = defaults.stormWindowMs.load();
     stormThreshold = defaults.stormThreshold.load();
     sendErrorNoticeMs = defaults.sendErrorNoticeMs.load();
