@@ -20,6 +20,7 @@ void Timings::Reset()
     keyringWaitMs = defaults.keyringWaitMs.load();
     chatRelayoutMs = defaults.chatRelayoutMs.load();
     boardSliceMs = defaults.boardSliceMs.load();
+    boardSliceEntries = defaults.boardSliceEntries.load();
     stormWindowMs = defaults.stormWindowMs.load();
     stormThreshold = defaults.stormThreshold.load();
     sendErrorNoticeMs = defaults.sendErrorNoticeMs.load();

@@ -24,6 +24,7 @@ struct Timings
     // A large board is drawn in slices of this long, each in an event of
     // its own, so the window answers while it is drawn.
     std::atomic<int> boardSliceMs { 40 };
+    std::atomic<int> boardSliceEntries { 256 }; // drawn in a slice whatever the time
 
     // The classroom channel.
     std::atomic<int> stormWindowMs { 2000 }; // openings this recent count for the storm guard

@@ -162,7 +162,8 @@ void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenera
 
 bool BoardRaster::Spent(const QElapsedTimer& slice) const
 {
-    return m_iSliceMs >= 0 && slice.nsecsElapsed() >= qint64(m_iSliceMs) * 1000000;
+    return m_iSliceMs >= 0 && m_dwEntries >= m_dwSliceStart + m_dwSliceEntries
+        && slice.nsecsElapsed() >= qint64(m_iSliceMs) * 1000000;
 }
 
 // For one slice: the entries below the deeper kept picture with one painter
@@ -172,6 +173,7 @@ std::optional<QRect> BoardRaster::DrawOn(const ShapeStack& stack, CurveGenerate&
 {
     QElapsedTimer slice;
     slice.start();
+    m_dwSliceStart = m_dwEntries;
     std::optional<QRect> drawn = QRect();
     const size_t bulkEnd = std::min(m_dwBulkEnd, stack.size());
     if (m_dwEntries < bulkEnd) {

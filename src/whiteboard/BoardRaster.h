@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -56,9 +57,13 @@ public:
     bool IsValidFor(const View& view) const { return m_bValid && view == m_View; }
     // Drawn anew at the next Rebuild.
     void Invalidate() { m_bValid = false; }
-    // How long one slice of drawing may last; negative for no limit, the
-    // default. At least one entry is drawn per slice.
-    void SetSliceMs(int ms) { m_iSliceMs = ms; }
+    // How long one slice of drawing may last once it drew `leastEntries`
+    // entries (at least one); negative for no limit, the default.
+    void SetSlice(int ms, int leastEntries)
+    {
+        m_iSliceMs = ms;
+        m_dwSliceEntries = size_t(std::max(1, leastEntries));
+    }
     // Draws the entries of the stack, bottom first, but those of excludedId,
     // for one slice; `edit` is the board's WhiteboardModel::LastEdit then.
     void Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves, quint64 edit,
@@ -180,6 +185,8 @@ private:
     bool m_bKeep = true;
     size_t m_dwBulkEnd = 0;
     int m_iSliceMs = -1;
+    size_t m_dwSliceEntries = 1;
+    size_t m_dwSliceStart = 0; // the entries the images held as the slice began
     BoardIndex m_Index; // where each entry the images hold was drawn
     StrokeRenderer m_Renderer;
 };

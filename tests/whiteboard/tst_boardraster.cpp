@@ -304,7 +304,8 @@ private slots:
         const BoardRaster::View view = ViewOf(QSize(800, 600), smoothing);
         BoardRaster raster;
         raster.Rebuild(stack, view, curves, 0);
-        const QImage before = smoothing ? raster.Strokes().copy() : raster.Beneath().copy();
+        const bool strokes = smoothing && type == ShapePen;
+        const QImage before = strokes ? raster.Strokes().copy() : raster.Beneath().copy();
         std::optional<QRect> area;
         ShapeStack redo;
         if (recolour) {
@@ -322,7 +323,7 @@ private slots:
         fresh.Rebuild(stack, view, curves, 7);
         QCOMPARE(raster.Beneath(), fresh.Beneath());
         QCOMPARE(raster.Strokes(), fresh.Strokes());
-        const QImage& after = smoothing ? raster.Strokes() : raster.Beneath();
+        const QImage& after = strokes ? raster.Strokes() : raster.Beneath();
         QVERIFY(after != before);
         if (area) {
             for (int y = 0; y < after.height(); ++y) {
@@ -356,7 +357,7 @@ private slots:
         ShapeStack stack = Board(150, curves);
         const BoardRaster::View view = ViewOf(QSize(800, 600), smoothing);
         BoardRaster raster;
-        raster.SetSliceMs(0);
+        raster.SetSlice(0, 1);
         raster.Rebuild(stack, view, curves, 0);
         QCOMPARE(raster.DrawnEntries(), size_t(1));
         QVERIFY(raster.Drawing());

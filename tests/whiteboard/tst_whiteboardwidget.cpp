@@ -594,6 +594,7 @@ private slots:
         Timings::Instance().boardSliceMs = -1;
         const QImage whole = m_page->grab().toImage();
         Timings::Instance().boardSliceMs = 0;
+        Timings::Instance().boardSliceEntries = 1;
         model().SetCurrentWhiteboardId(kBoard); // shown anew
         bool answered = false;
         bool unfinishedThen = false;

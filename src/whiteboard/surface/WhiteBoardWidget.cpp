@@ -503,7 +503,8 @@ void WhiteBoardWidget::paintEvent(QPaintEvent*)
     CurveGenerate& curves = m_pModel->GetCurveGenerate();
     curves.set_canvas_size(BoardPixels());
     const BoardRaster::View view = RasterView();
-    m_Raster.SetSliceMs(Timings::Instance().boardSliceMs);
+    m_Raster.SetSlice(
+        Timings::Instance().boardSliceMs, Timings::Instance().boardSliceEntries);
     if (!m_Raster.IsValidFor(view)) {
         static const ShapeStack kNoShapes;
         const ShapeStack* stack = UndoStack(false);

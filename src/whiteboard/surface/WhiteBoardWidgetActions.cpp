@@ -90,7 +90,8 @@ void WhiteBoardWidget::OnBoardChanged(const QString& whiteboardId)
     if (whiteboardId != CurrentBoard())
         return;
     std::optional<QRect> area;
-    m_Raster.SetSliceMs(Timings::Instance().boardSliceMs);
+    m_Raster.SetSlice(
+        Timings::Instance().boardSliceMs, Timings::Instance().boardSliceEntries);
     if (const ShapeStack* stack = UndoStack(false))
         area = m_Raster.Follow(*stack, m_pModel->GetCurveGenerate(),
             m_pModel->LastEdit(whiteboardId), m_pModel->LastErasure(whiteboardId));
