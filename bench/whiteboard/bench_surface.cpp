@@ -15,18 +15,28 @@
 //             a bare QPainter into a QImage
 //   latency   from a mouse move to the painted segment of a stroke being
 //             drawn on a board of 5,000 shapes, over a 300-point stroke
-//   undo      the own undo of the top shape, and its redo, each until the
-//             surface has repainted, on a board of 1,000, 10,000 and
-//             100,000 shapes: twenty undos in a row, then twenty redos
+//   board     a board of 1,000, 10,000 and 100,000 shapes (sizes can be
+//             given), each as it is met in a lesson:
+//               first frame: the board shown anew until it is all drawn,
+//               beside the floor (the same shapes drawn once by a bare
+//               painter), and the longest the GUI thread did not answer
+//               meanwhile
+//               undo: the own undo, until repainted, the 53rd to the 60th
+//               in a row (below every picture the board keeps), with
+//               smoothing on, and with it off, where a free-hand stroke is
+//               52 entries of the stack
+//               erase: a peer's erase of one shape from the lower half of
+//               the stack, until repainted
 //
-//   nvclass-bench-whiteboard-surface [runs] [part ...]
+//   nvclass-bench-whiteboard-surface [runs] [part ...] [--sizes N,N,N]
 //     runs   median of `runs`, 5 by default
-//     part   fitting, repaint, latency or undo; all of them by default
+//     part   fitting, repaint, latency or board; all of them by default
 // Run with QT_QPA_PLATFORM=offscreen, or under an X server.
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "data/DataManager.h"
+#include "whiteboard/BoardAction.h"
 #include "whiteboard/CurveGenerate.h"
 #include "whiteboard/surface/WhiteBoardWidget.h"
 
@@ -155,10 +165,10 @@ ShapeRecord Record(int i)
 // A surface over a page of 1000 x 640, its board holding `shapes` shapes.
 struct Scene
 {
-    explicit Scene(int shapes)
+    explicit Scene(int shapes, bool smoothing = true)
         : surface(&page)
     {
-        model.SetSmoothing(true);
+        model.SetSmoothing(smoothing);
         model.SetCurrentWhiteboardId(kBoard);
         for (int i = 0; i < shapes; ++i)
             model.ApplyShape(Record(i));
@@ -210,6 +220,30 @@ double FloorMs(int shapes)
     return timer.nsecsElapsed() / 1e6;
 }
 
+struct FirstFrame
+{
+    double totalMs = 0;
+    double longestBlockMs = 0;
+};
+
+// The board shown anew, until it is all drawn: each turn of the event loop
+// is a span the window did not answer.
+FirstFrame ShowAnew(Scene& scene)
+{
+    FirstFrame frame;
+    QElapsedTimer total;
+    total.start();
+    scene.model.SetCurrentWhiteboardId(kBoard);
+    do {
+        QElapsedTimer block;
+        block.start();
+        QApplication::processEvents();
+        frame.longestBlockMs = std::max(frame.longestBlockMs, block.nsecsElapsed() / 1e6);
+    } while (scene.surface.IsDrawingBoard());
+    frame.totalMs = total.nsecsElapsed() / 1e6;
+    return frame;
+}
+
 double RepaintMs(WhiteBoardWidget& surface)
 {
     QElapsedTimer timer;
@@ -228,8 +262,7 @@ void RunRepaint(int runs)
         for (int run = 0; run < runs; ++run) {
             floor << FloorMs(shapes);
             Scene scene(shapes);
-            scene.model.SetCurrentWhiteboardId(kBoard); // shown anew: drawn anew
-            first << RepaintMs(scene.surface);
+            first << ShowAnew(scene).totalMs;
             QVector<double> frames;
             for (int i = 0; i < 20; ++i)
                 frames << RepaintMs(scene.surface);
@@ -256,7 +289,7 @@ void RunLatency(int runs)
     QVector<double> cpu;
     for (int run = 0; run < runs; ++run) {
         Scene scene(5000);
-        scene.surface.repaint();
+        ShowAnew(scene);
         scene.surface.SetShape4Pen();
         const QVector<QPoint> stroke = StrokePoints(300, 7 + run);
         const auto pixel = [](QPoint board) {
@@ -281,42 +314,69 @@ void RunLatency(int runs)
     }
 }
 
-// Until the surface has repainted what the undo or redo changed.
-double ActionMs(WhiteBoardWidget& surface, void (WhiteBoardWidget::*action)(), double* cpuMs)
+// Until the surface has repainted what the action changed.
+template <typename Action>
+double ActionMs(Action action)
 {
     QElapsedTimer timer;
     timer.start();
-    const double cpuStart = ThreadCpuMs();
-    (surface.*action)();
+    action();
     QApplication::processEvents();
-    *cpuMs = ThreadCpuMs() - cpuStart;
     return timer.nsecsElapsed() / 1e6;
 }
 
-void RunUndo(int runs)
+QVector<int> g_sizes { 1000, 10000, 100000 };
+
+// The 53rd to the 60th undo in a row.
+QVector<double> DeepUndoMs(Scene& scene)
 {
-    std::printf("\nundo and redo of the top shape, until repainted, 20 in a row (ms over %d "
-                "runs: median / worst; thread CPU median)\n",
-        runs);
-    std::printf("%8s %26s %26s\n", "shapes", "undo", "redo");
-    for (const int shapes : { 1000, 10000, 100000 }) {
-        QVector<double> undo, redo, undoCpu, redoCpu;
+    QVector<double> deep;
+    for (int i = 1; i <= 60; ++i) {
+        const double ms = ActionMs([&] { scene.surface.Undo(); });
+        if (i >= 53)
+            deep << ms;
+    }
+    return deep;
+}
+
+QVector<double> EraseMs(Scene& scene, int shapes)
+{
+    QVector<double> erase;
+    for (int i = 0; i < 8; ++i) {
+        const QString id = QStringLiteral("shape-%1").arg(shapes / 4 + i * shapes / 40);
+        erase << ActionMs([&] { scene.model.OnRemoteEraser(BoardAction { kBoard, id }); });
+    }
+    return erase;
+}
+
+void RunBoard(int runs)
+{
+    std::printf("\nboard of N shapes at %d x %d, until repainted (ms, median of %d runs; "
+                "undo and erase median / worst)\n",
+        kSurface.width(), kSurface.height(), runs);
+    std::printf("%8s %9s %11s %11s %19s %19s %19s\n", "shapes", "floor", "first frame",
+        "GUI block", "undo 53-60", "undo 53-60, unsm.", "erase one");
+    for (const int shapes : g_sizes) {
+        QVector<double> floor, first, block, undo, plainUndo, erase;
         for (int run = 0; run < runs; ++run) {
-            Scene scene(shapes);
-            scene.surface.repaint();
-            double cpu = 0;
-            for (int i = 0; i < 20; ++i) {
-                undo << ActionMs(scene.surface, &WhiteBoardWidget::Undo, &cpu);
-                undoCpu << cpu;
+            floor << FloorMs(shapes);
+            {
+                Scene scene(shapes);
+                const FirstFrame frame = ShowAnew(scene);
+                first << frame.totalMs;
+                block << frame.longestBlockMs;
+                undo << DeepUndoMs(scene);
+                ShowAnew(scene);
+                erase << EraseMs(scene, shapes);
             }
-            for (int i = 0; i < 20; ++i) {
-                redo << ActionMs(scene.surface, &WhiteBoardWidget::Redo, &cpu);
-                redoCpu << cpu;
-            }
+            Scene plain(shapes, false);
+            ShowAnew(plain);
+            plainUndo << DeepUndoMs(plain);
         }
-        std::printf("%8d %10.2f / %8.2f (%5.2f) %10.2f / %8.2f (%5.2f)\n", shapes, Median(undo),
-            Percentile(undo, 1.0), Median(undoCpu), Median(redo), Percentile(redo, 1.0),
-            Median(redoCpu));
+        std::printf("%8d %9.1f %11.1f %11.1f %9.2f / %7.2f %9.2f / %7.2f %9.2f / %7.2f\n", shapes,
+            Median(floor), Median(first), Median(block), Median(undo), Percentile(undo, 1.0),
+            Median(plainUndo), Percentile(plainUndo, 1.0), Median(erase), Percentile(erase, 1.0));
+        std::fflush(stdout);
     }
 }
 
@@ -330,9 +390,16 @@ int main(int argc, char** argv)
     Nexus::Instance()->Starting();
     Nexus::GetDataManager()->SetPermission(PermissionWhiteboard);
     const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 5;
-    const QStringList parts = QCoreApplication::arguments().mid(2);
+    QStringList parts = QCoreApplication::arguments().mid(2);
+    const int sizesAt = parts.indexOf(QStringLiteral("--sizes"));
+    if (sizesAt >= 0 && sizesAt + 1 < parts.size()) {
+        g_sizes.clear();
+        for (const QString& size : parts.at(sizesAt + 1).split(QLatin1Char(',')))
+            g_sizes << size.toInt();
+        parts = parts.mid(0, sizesAt) + parts.mid(sizesAt + 2);
+    }
     const std::pair<const char*, void (*)(int)> all[] = { { "fitting", RunFitting },
-        { "repaint", RunRepaint }, { "latency", RunLatency }, { "undo", RunUndo } };
+        { "repaint", RunRepaint }, { "latency", RunLatency }, { "board", RunBoard } };
     for (const auto& [name, run] : all) {
         if (parts.isEmpty() || parts.contains(QLatin1String(name)))
             run(runs);

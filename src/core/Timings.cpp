@@ -19,6 +19,8 @@ void Timings::Reset()
     downloadConcurrency = defaults.downloadConcurrency.load();
     keyringWaitMs = defaults.keyringWaitMs.load();
     chatRelayoutMs = defaults.chatRelayoutMs.load();
+    boardSliceMs = defaults.boardSliceMs.load();
+    boardSliceEntries = defaults.boardSliceEntries.load();
     stormWindowMs = defaults.stormWindowMs.load();
     stormThreshold = defaults.stormThreshold.load();
     sendErrorNoticeMs = defaults.sendErrorNoticeMs.load();

@@ -21,6 +21,10 @@ struct Timings
     std::atomic<int> downloadConcurrency { 3 }; // running downloads checked before one more starts
     std::atomic<int> keyringWaitMs { 10000 }; // start-up waits this long for the proxy password
     std::atomic<int> chatRelayoutMs { 1000 }; // one batch of rows of the chat log's relayout
+    // A large board is drawn in slices of this long, each in an event of
+    // its own, so the window answers while it is drawn.
+    std::atomic<int> boardSliceMs { 40 };
+    std::atomic<int> boardSliceEntries { 256 }; // drawn in a slice whatever the time
 
     // The classroom channel.
     std::atomic<int> stormWindowMs { 2000 }; // openings this recent count for the storm guard

@@ -1,7 +1,11 @@
 #include "whiteboard/BoardRaster.h"
 
+#include "whiteboard/Text.h"
+
+#include <QElapsedTimer>
 #include <QPainter>
 
+#include <cstdint>
 #include <cstring>
 
 bool BoardRaster::View::operator==(const View& other) const
@@ -102,13 +106,13 @@ std::optional<QRect> BoardRaster::LayPicture(
     return area.toAlignedRect();
 }
 
-std::optional<QRectF> BoardRaster::PaintShape(
+QRectF BoardRaster::PaintShape(
     QPainter& painter, const Shape& shape, const BoardCanvas& canvas, CurveGenerate& curves)
 {
     if (!IsSmoothedStroke(shape, canvas)) {
         shape.Draw(&painter, canvas);
         if (shape.GetType() == ShapeText)
-            return std::nullopt;
+            return static_cast<const Text&>(shape).PaintedRect(painter, canvas);
         if (shape.IsStrokeMarker())
             return QRectF();
         const QPointF start = Shape::MapToBoard(shape.GetStartPoint(), canvas.pixels);
@@ -132,8 +136,6 @@ std::optional<QRectF> BoardRaster::PaintShape(
     return Reached(path.controlPointRect(), shape);
 }
 
-// The entries below the deeper kept picture are drawn with one painter per
-// image; those above it one by one, each noting where it was drawn.
 void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves,
     quint64 edit, const QString& excludedId)
 {
@@ -149,31 +151,60 @@ void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenera
         m_Strokes = QImage();
     m_Deeper.valid = false;
     m_Nearer.valid = false;
-    m_TopAreas.clear();
+    m_Index.Reset(QRect(QPoint(), view.size));
+    m_dwEntries = 0;
     // A board drawn without its text being dragged is drawn anew once the
     // text is put down: nothing of it is worth keeping.
-    const bool keep = excludedId.isEmpty();
-    const size_t kept = keep && stack.size() > kKeptDepth ? stack.size() - kKeptDepth : 0;
-    {
-        QPainter beneath(&m_Beneath);
-        beneath.setTransform(view.transform);
-        QPainter strokes;
-        if (!m_Strokes.isNull()) {
-            strokes.begin(&m_Strokes);
-            strokes.setTransform(view.transform);
-        }
-        const size_t end = keep ? kept : stack.size();
-        m_dwEntries = 0;
-        while (m_dwEntries < end && PaintNext(stack, beneath, strokes, curves)) { }
+    m_bKeep = excludedId.isEmpty();
+    m_dwBulkEnd = !m_bKeep ? SIZE_MAX : stack.size() > kKeptDepth ? stack.size() - kKeptDepth : 0;
+    DrawOn(stack, curves);
+}
+
+bool BoardRaster::Spent(const QElapsedTimer& slice) const
+{
+    return m_iSliceMs >= 0 && m_dwEntries >= m_dwSliceStart + m_dwSliceEntries
+        && slice.nsecsElapsed() >= qint64(m_iSliceMs) * 1000000;
+}
+
+// For one slice: the entries below the deeper kept picture with one painter
+// per image, then that picture, then the entries above it one by one, each
+// kept picture taken as the top grows.
+std::optional<QRect> BoardRaster::DrawOn(const ShapeStack& stack, CurveGenerate& curves)
+{
+    QElapsedTimer slice;
+    slice.start();
+    m_dwSliceStart = m_dwEntries;
+    std::optional<QRect> drawn = QRect();
+    const size_t bulkEnd = std::min(m_dwBulkEnd, stack.size());
+    if (m_dwEntries < bulkEnd) {
+        PaintBelowKept(stack, curves, bulkEnd, slice);
+        drawn = std::nullopt;
     }
-    // Waiting below the kept depth, the board keeps no picture until it is
-    // drawn anew: an undo then draws it anew.
-    if (!keep || m_bWaiting)
-        return;
-    Keep(m_Deeper, m_dwEntries == 0 ? nullptr : stack[m_dwEntries - 1].get());
-    m_dwFirstTopArea = m_dwEntries;
-    while (m_dwEntries < stack.size() && !m_bWaiting)
-        AppendNext(stack, curves);
+    if (m_bKeep && !m_Deeper.valid && !m_bWaiting && m_dwEntries >= bulkEnd)
+        Keep(m_Deeper, m_dwEntries == 0 ? nullptr : stack[m_dwEntries - 1].get());
+    while (m_Deeper.valid && m_dwEntries < stack.size() && !m_bWaiting) {
+        const std::optional<QRect> area = AppendNext(stack, curves);
+        if (m_bWaiting)
+            break;
+        drawn = area && drawn ? std::optional<QRect>(*drawn | *area) : std::nullopt;
+        if (Spent(slice))
+            break;
+    }
+    m_bDrawing = !m_bWaiting && m_dwEntries < stack.size();
+    return drawn;
+}
+
+void BoardRaster::PaintBelowKept(
+    const ShapeStack& stack, CurveGenerate& curves, size_t end, const QElapsedTimer& slice)
+{
+    QPainter beneath(&m_Beneath);
+    beneath.setTransform(m_View.transform);
+    QPainter strokes;
+    if (!m_Strokes.isNull()) {
+        strokes.begin(&m_Strokes);
+        strokes.setTransform(m_View.transform);
+    }
+    while (m_dwEntries < end && PaintNext(stack, beneath, strokes, curves) && !Spent(slice)) { }
 }
 
 // With the painters of a board drawn anew: the entry at m_dwEntries, or the
@@ -182,20 +213,48 @@ bool BoardRaster::PaintNext(
     const ShapeStack& stack, QPainter& beneath, QPainter& strokes, CurveGenerate& curves)
 {
     if (const auto run = HeavyRun(stack, m_dwEntries)) {
-        if (!LayPicture(beneath, run->request))
+        const std::optional<QRect> laid = LayPicture(beneath, run->request);
+        if (!laid)
             return false;
-        m_dwEntries += run->entries;
+        IndexRun(*laid, run->entries);
         return true;
     }
     const Shape& entry = *stack[m_dwEntries];
-    QPainter& painter = IsSmoothedStroke(entry, m_View.canvas) ? strokes : beneath;
-    const auto heavy = IsExcluded(entry) ? std::nullopt : HeavyStroke(entry, curves);
-    if (heavy && !LayPicture(painter, *heavy))
+    QRect area;
+    if (!PaintEntry(
+            IsSmoothedStroke(entry, m_View.canvas) ? strokes : beneath, entry, curves, area))
         return false;
-    if (!heavy && !IsExcluded(entry))
-        PaintShape(painter, entry, m_View.canvas, curves);
+    m_Index.Push(area);
     ++m_dwEntries;
     return true;
+}
+
+bool BoardRaster::PaintEntry(
+    QPainter& painter, const Shape& shape, CurveGenerate& curves, QRect& area)
+{
+    area = QRect();
+    if (IsExcluded(shape))
+        return true;
+    if (const auto heavy = HeavyStroke(shape, curves)) {
+        const std::optional<QRect> laid = LayPicture(painter, *heavy);
+        if (!laid)
+            return false;
+        area = laid->isNull() ? QRect() : laid->adjusted(-1, -1, 1, 1);
+        return true;
+    }
+    const QRectF painted = PaintShape(painter, shape, m_View.canvas, curves);
+    // A pixel more on each side for the antialiasing.
+    if (!painted.isEmpty())
+        area = m_View.transform.mapRect(painted).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return true;
+}
+
+void BoardRaster::IndexRun(const QRect& laid, size_t entries)
+{
+    m_Index.Push(laid.isNull() ? QRect() : laid.adjusted(-1, -1, 1, 1));
+    for (size_t i = 1; i < entries; ++i)
+        m_Index.Push(QRect(), true);
+    m_dwEntries += entries;
 }
 
 // The next entry of the stack or, at the start of an unsmoothed stroke too
@@ -204,20 +263,16 @@ std::optional<QRect> BoardRaster::AppendNext(const ShapeStack& stack, CurveGener
 {
     const auto run = HeavyRun(stack, m_dwEntries);
     if (!run)
-        return Append(*stack[m_dwEntries], curves);
+        return AppendEntry(*stack[m_dwEntries], curves);
     QPainter painter(&m_Beneath);
     painter.setTransform(m_View.transform);
     const std::optional<QRect> laid = LayPicture(painter, run->request);
     if (!laid)
         return std::nullopt;
-    const std::optional<QRect> area = laid->adjusted(-1, -1, 1, 1);
-    m_dwEntries += run->entries;
-    if (m_Deeper.valid) {
-        m_TopAreas.push_back(area);
-        m_TopAreas.insert(m_TopAreas.end(), run->entries - 1, QRect());
+    IndexRun(*laid, run->entries);
+    if (m_Deeper.valid)
         KeepAsTheTopGrows(*stack[m_dwEntries - 1]);
-    }
-    return area;
+    return m_Index.AreaOf(m_dwEntries - run->entries, 1);
 }
 
 // An unsmoothed stroke: its opening marker, a Line per point, its closing
@@ -249,77 +304,168 @@ std::optional<BoardRaster::HeavyRunOf> BoardRaster::HeavyRun(
     return HeavyRunOf { request, i + 1 - first };
 }
 
-std::optional<QRect> BoardRaster::Follow(
-    const ShapeStack& stack, CurveGenerate& curves, quint64 edit)
+std::optional<QRect> BoardRaster::Follow(const ShapeStack& stack, CurveGenerate& curves,
+    quint64 edit, const std::optional<WhiteboardModel::Erasure>& erasure)
 {
-    if (!m_bValid || edit != m_dwEdit) {
-        m_bValid = false;
+    if (!m_bValid)
         return std::nullopt;
-    }
+    if (edit != m_dwEdit)
+        return Erase(stack, curves, edit, erasure);
     m_bWaiting = false;
     if (stack.size() < m_dwEntries)
         return TakeOffTop(stack, curves);
-    std::optional<QRect> drawn = QRect();
-    while (m_dwEntries < stack.size()) {
-        const std::optional<QRect> area = AppendNext(stack, curves);
-        if (m_bWaiting)
-            break;
-        drawn = area && drawn ? std::optional<QRect>(*drawn | *area) : std::nullopt;
-    }
-    return drawn;
+    return DrawOn(stack, curves);
 }
 
 // A peer's shape repaints only where it lies, so that the page picture
 // beneath the board is not scaled and drawn again whole for every shape.
+// While the board is still being drawn, the next slice draws it.
 std::optional<QRect> BoardRaster::Append(const Shape& shape, CurveGenerate& curves)
 {
-    if (!m_bValid || m_bWaiting)
+    if (!m_bValid || m_bWaiting || m_bDrawing)
         return std::nullopt;
-    const std::optional<QRect> area = IsExcluded(shape) ? QRect() : Draw(shape, curves);
-    if (m_bWaiting)
+    return AppendEntry(shape, curves);
+}
+
+std::optional<QRect> BoardRaster::AppendEntry(const Shape& shape, CurveGenerate& curves)
+{
+    const std::optional<QRect> area = Draw(shape, curves);
+    if (!area)
         return std::nullopt;
+    m_Index.Push(*area);
     ++m_dwEntries;
-    if (m_Deeper.valid) {
-        m_TopAreas.push_back(area);
+    if (m_Deeper.valid)
         KeepAsTheTopGrows(shape);
-    }
     return area;
 }
 
 std::optional<QRect> BoardRaster::Draw(const Shape& shape, CurveGenerate& curves)
 {
-    QImage& image = IsSmoothedStroke(shape, m_View.canvas) ? m_Strokes : m_Beneath;
-    QPainter painter(&image);
+    QPainter painter(IsSmoothedStroke(shape, m_View.canvas) ? &m_Strokes : &m_Beneath);
     painter.setTransform(m_View.transform);
-    if (const auto heavy = HeavyStroke(shape, curves)) {
-        const std::optional<QRect> laid = LayPicture(painter, *heavy);
-        return laid ? std::optional<QRect>(laid->adjusted(-1, -1, 1, 1)) : std::nullopt;
-    }
-    const std::optional<QRectF> area = PaintShape(painter, shape, m_View.canvas, curves);
-    if (!area)
+    QRect area;
+    if (!PaintEntry(painter, shape, curves, area))
         return std::nullopt;
-    // A pixel more on each side for the antialiasing.
-    return m_View.transform.mapRect(*area).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return area;
 }
 
 // An undo: back to the nearest kept picture below what is left, and the
-// entries above it drawn again. What is repainted is where the entries
-// taken off had been drawn.
+// entries above it drawn again; below every kept picture, the part where
+// the entries taken off lay is drawn again. What is repainted is that part.
 std::optional<QRect> BoardRaster::TakeOffTop(const ShapeStack& stack, CurveGenerate& curves)
 {
-    const Kept* kept = KeptBelow(stack);
-    if (!kept) {
+    const QRect area = m_Index.AreaOf(stack.size(), SIZE_MAX);
+    m_bDrawing = false;
+    if (const Kept* kept = KeptBelow(stack)) {
+        Restore(*kept);
+        m_Index.TruncateTo(m_dwEntries);
+        if (m_Nearer.entries > stack.size())
+            m_Nearer.valid = false;
+        while (m_dwEntries < stack.size() && !m_bWaiting)
+            AppendNext(stack, curves);
+        return area;
+    }
+    if (m_Index.Cuts(stack.size(), 0)) {
         m_bValid = false;
         return std::nullopt;
     }
-    const std::optional<QRect> area = AreaFrom(stack.size());
-    Restore(*kept);
-    if (m_Nearer.entries > stack.size())
-        m_Nearer.valid = false;
-    m_TopAreas.resize(m_dwEntries - m_dwFirstTopArea);
-    while (m_dwEntries < stack.size() && !m_bWaiting)
-        AppendNext(stack, curves);
+    m_Index.TruncateTo(stack.size());
+    m_dwEntries = stack.size();
+    if (!Redraw(stack, curves, area)) {
+        m_bValid = false;
+        return std::nullopt;
+    }
+    KeepAtTop(stack);
     return area;
+}
+
+// An erase takes a run of entries out of the stack: where they lay is drawn
+// again. Any other change since the images were drawn draws the board anew,
+// and so does an erase that does not follow them.
+std::optional<QRect> BoardRaster::Erase(const ShapeStack& stack, CurveGenerate& curves,
+    quint64 edit, const std::optional<WhiteboardModel::Erasure>& erasure)
+{
+    const bool follows = erasure && erasure->before == m_dwEdit && erasure->after == edit
+        && !m_bWaiting && !m_bDrawing && m_dwEntries == stack.size() + erasure->count
+        && erasure->first <= stack.size() && !m_Index.Cuts(erasure->first, erasure->count);
+    m_dwEdit = edit;
+    if (!follows) {
+        m_bValid = false;
+        return std::nullopt;
+    }
+    const QRect area = m_Index.AreaOf(erasure->first, erasure->count);
+    m_Index.Erase(erasure->first, erasure->count);
+    m_dwEntries = stack.size();
+    // Pictures kept below the erased entries still hold.
+    for (Kept* kept : { &m_Nearer, &m_Deeper }) {
+        if (kept->entries > erasure->first)
+            kept->valid = false;
+    }
+    if (!Redraw(stack, curves, area)) {
+        m_bValid = false;
+        return std::nullopt;
+    }
+    if (!m_Deeper.valid)
+        KeepAtTop(stack);
+    return area;
+}
+
+bool BoardRaster::Repaint(
+    const ShapeStack& stack, CurveGenerate& curves, const std::vector<size_t>& entries)
+{
+    if (!m_bValid || m_bWaiting || m_bDrawing || m_dwEntries != stack.size()) {
+        m_bValid = false;
+        return false;
+    }
+    QRect area;
+    size_t lowest = SIZE_MAX;
+    for (const size_t entry : entries) {
+        area |= m_Index.AreaOf(entry, 1);
+        lowest = std::min(lowest, entry);
+    }
+    for (Kept* kept : { &m_Nearer, &m_Deeper }) {
+        if (kept->entries > lowest)
+            kept->valid = false;
+    }
+    if (!Redraw(stack, curves, area)) {
+        m_bValid = false;
+        return false;
+    }
+    if (!m_Deeper.valid)
+        KeepAtTop(stack);
+    return true;
+}
+
+bool BoardRaster::Redraw(const ShapeStack& stack, CurveGenerate& curves, const QRect& area)
+{
+    if (area.isEmpty())
+        return true;
+    QPainter beneath(&m_Beneath);
+    QPainter strokes;
+    if (!m_Strokes.isNull())
+        strokes.begin(&m_Strokes);
+    for (QPainter* painter : { &beneath, &strokes }) {
+        if (!painter->isActive())
+            continue;
+        painter->setClipRect(area);
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(area, Qt::transparent);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter->setTransform(m_View.transform);
+    }
+    for (const size_t i : m_Index.EntriesWithin(area)) {
+        if (const auto run = HeavyRun(stack, i)) {
+            if (!LayPicture(beneath, run->request))
+                return false;
+            continue;
+        }
+        const Shape& entry = *stack[i];
+        QRect drawn;
+        if (!PaintEntry(
+                IsSmoothedStroke(entry, m_View.canvas) ? strokes : beneath, entry, curves, drawn))
+            return false;
+    }
+    return true;
 }
 
 const BoardRaster::Kept* BoardRaster::KeptBelow(const ShapeStack& stack) const
@@ -343,6 +489,18 @@ void BoardRaster::Keep(Kept& kept, const Shape* top) const
     kept.valid = true;
 }
 
+// Once a part was drawn again the kept pictures are past: the next undo
+// goes back to a picture of the board as it is now.
+void BoardRaster::KeepAtTop(const ShapeStack& stack)
+{
+    m_Nearer.valid = false;
+    m_dwBulkEnd = 0;
+    if (m_bKeep)
+        Keep(m_Deeper, stack.empty() ? nullptr : stack.back().get());
+    else
+        m_Deeper.valid = false;
+}
+
 void BoardRaster::Restore(const Kept& kept)
 {
     CopyInto(m_Beneath, kept.beneath);
@@ -364,21 +522,6 @@ void BoardRaster::KeepAsTheTopGrows(const Shape& top)
         return;
     std::swap(m_Deeper, m_Nearer);
     Keep(m_Nearer, &top);
-    while (m_dwFirstTopArea < m_Deeper.entries) {
-        m_TopAreas.pop_front();
-        ++m_dwFirstTopArea;
-    }
-}
-
-std::optional<QRect> BoardRaster::AreaFrom(size_t first) const
-{
-    QRect united;
-    for (size_t i = first - m_dwFirstTopArea; i < m_TopAreas.size(); ++i) {
-        if (!m_TopAreas[i])
-            return std::nullopt;
-        united |= *m_TopAreas[i];
-    }
-    return united;
 }
 
 std::optional<size_t> BoardRaster::KeptEntries() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "whiteboard/BoardCanvas.h"
+#include "whiteboard/BoardIndex.h"
 #include "whiteboard/StrokeRenderer.h"
 #include "whiteboard/WhiteboardModel.h"
 
@@ -9,9 +10,11 @@
 #include <QString>
 #include <QTransform>
 
-#include <deque>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
+class QElapsedTimer;
 class QPainter;
 
 // The finished shapes of the board on show, drawn once into images, so that
@@ -24,6 +27,12 @@ class QPainter;
 // again, the images are also kept as they were a few dozen entries below the
 // top (two such pictures, one deeper than the other): an undo goes back to
 // the nearest one below what is left and draws the entries above it again.
+// An undo below both, and an erase from within the stack, draw again only
+// the part of the images where the entries taken off lay, from the entries
+// an index finds there.
+//
+// A large board is drawn in slices of time: Rebuild draws the first, and
+// Follow draws on while Drawing says there is more.
 class BoardRaster
 {
 public:
@@ -48,20 +57,38 @@ public:
     bool IsValidFor(const View& view) const { return m_bValid && view == m_View; }
     // Drawn anew at the next Rebuild.
     void Invalidate() { m_bValid = false; }
-    // Draws every entry of the stack, bottom first, but those of excludedId;
-    // `edit` is the board's WhiteboardModel::LastEdit at that time.
+    // How long one slice of drawing may last once it drew `leastEntries`
+    // entries (at least one); negative for no limit, the default.
+    void SetSlice(int ms, int leastEntries)
+    {
+        m_iSliceMs = ms;
+        m_dwSliceEntries = size_t(std::max(1, leastEntries));
+    }
+    // Draws the entries of the stack, bottom first, but those of excludedId,
+    // for one slice; `edit` is the board's WhiteboardModel::LastEdit then.
     void Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves, quint64 edit,
         const QString& excludedId = QString());
     // Adds an entry just pushed on top of the stack; nothing while invalid.
     // Returns the part of the surface it drew on; none stands for the whole
     // surface.
     std::optional<QRect> Append(const Shape& shape, CurveGenerate& curves);
-    // After the board changed: draws what was added on top since, or, when
-    // entries were taken off the top, goes back to a kept picture and draws
-    // the entries above it again; anything else leaves the board to be drawn
-    // anew. Returns the part of the surface to repaint, as Append does; none
-    // for a board to be drawn anew.
-    std::optional<QRect> Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit);
+    // After the board changed, or to draw on: draws what was added on top
+    // since (for one slice), or, when entries were taken off the top or the
+    // board's last change was `erasure`, draws again where they lay;
+    // anything else leaves the board to be drawn anew. Returns the part of
+    // the surface to repaint, as Append does; none for the whole surface
+    // (and for a board to be drawn anew).
+    std::optional<QRect> Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit,
+        const std::optional<WhiteboardModel::Erasure>& erasure = std::nullopt);
+    // Entries whose look changed in place (picked out by the eraser, and
+    // back): where they lie is drawn again. False, and the board is left to
+    // be drawn anew, when the images do not hold the stack as it is.
+    bool Repaint(
+        const ShapeStack& stack, CurveGenerate& curves, const std::vector<size_t>& entries);
+    // Whether entries of the stack are left for the next slice.
+    bool Drawing() const { return m_bValid && m_bDrawing; }
+    // How many entries of the stack the images hold.
+    size_t DrawnEntries() const { return m_dwEntries; }
 
     // Whether the board waits for a stroke's picture (see above).
     bool Waiting() const { return m_bWaiting; }
@@ -77,9 +104,8 @@ public:
 
     // One entry as a board paints it: a smoothed stroke as its fitted path,
     // every other shape by its own Draw. Returns the part of the board it
-    // painted on, in the board's pixels before the painter's transform;
-    // none for a text, whose extent its Draw alone knows.
-    static std::optional<QRectF> PaintShape(
+    // painted on, in the board's pixels before the painter's transform.
+    static QRectF PaintShape(
         QPainter& painter, const Shape& shape, const BoardCanvas& canvas, CurveGenerate& curves);
     // Whether an entry belongs to the strokes' image.
     static bool IsSmoothedStroke(const Shape& shape, const BoardCanvas& canvas);
@@ -108,11 +134,21 @@ private:
     };
 
     std::optional<QRect> Draw(const Shape& shape, CurveGenerate& curves);
+    // Paints one entry and sets `area` to where; false while it is a heavy
+    // stroke whose picture is being painted.
+    bool PaintEntry(QPainter& painter, const Shape& shape, CurveGenerate& curves, QRect& area);
     bool IsExcluded(const Shape& shape) const;
     bool PaintNext(
         const ShapeStack& stack, QPainter& beneath, QPainter& strokes, CurveGenerate& curves);
+    std::optional<QRect> DrawOn(const ShapeStack& stack, CurveGenerate& curves);
+    void PaintBelowKept(const ShapeStack& stack, CurveGenerate& curves, size_t end,
+        const QElapsedTimer& slice);
+    bool Spent(const QElapsedTimer& slice) const;
     std::optional<QRect> AppendNext(const ShapeStack& stack, CurveGenerate& curves);
+    std::optional<QRect> AppendEntry(const Shape& shape, CurveGenerate& curves);
     std::optional<HeavyRunOf> HeavyRun(const ShapeStack& stack, size_t first) const;
+    // Notes a heavy unsmoothed stroke laid on at `laid`, `entries` long.
+    void IndexRun(const QRect& laid, size_t entries);
     // What the renderer is asked for the entry when it is a heavy stroke.
     std::optional<StrokeRenderer::Request> HeavyStroke(
         const Shape& shape, CurveGenerate& curves) const;
@@ -121,13 +157,17 @@ private:
     // board then waits.
     std::optional<QRect> LayPicture(QPainter& painter, const StrokeRenderer::Request& request);
     std::optional<QRect> TakeOffTop(const ShapeStack& stack, CurveGenerate& curves);
+    std::optional<QRect> Erase(const ShapeStack& stack, CurveGenerate& curves, quint64 edit,
+        const std::optional<WhiteboardModel::Erasure>& erasure);
+    // Draws `area` of the images again from the entries that lie there;
+    // false when a heavy stroke's picture is not at hand.
+    bool Redraw(const ShapeStack& stack, CurveGenerate& curves, const QRect& area);
     // The nearest kept picture that the stack still holds, or null.
     const Kept* KeptBelow(const ShapeStack& stack) const;
     void Keep(Kept& kept, const Shape* top) const;
+    void KeepAtTop(const ShapeStack& stack);
     void Restore(const Kept& kept);
     void KeepAsTheTopGrows(const Shape& top);
-    // The part of the surface the entries from `first` on were drawn on.
-    std::optional<QRect> AreaFrom(size_t first) const;
 
     bool m_bValid = false;
     bool m_bWaiting = false;
@@ -139,9 +179,14 @@ private:
     QImage m_Strokes;
     Kept m_Deeper;
     Kept m_Nearer;
-    // Where each entry above the deeper kept picture was drawn (none for a
-    // text): an undo repaints only there.
-    std::deque<std::optional<QRect>> m_TopAreas;
-    size_t m_dwFirstTopArea = 0; // the entry of m_TopAreas.front()
+    bool m_bDrawing = false; // entries are left for the next slice
+    // Whether kept pictures are taken, and up to which entry the board is
+    // drawn with one painter per image before the deeper one is.
+    bool m_bKeep = true;
+    size_t m_dwBulkEnd = 0;
+    int m_iSliceMs = -1;
+    size_t m_dwSliceEntries = 1;
+    size_t m_dwSliceStart = 0; // the entries the images held as the slice began
+    BoardIndex m_Index; // where each entry the images hold was drawn
     StrokeRenderer m_Renderer;
 };

@@ -50,18 +50,38 @@ QFont Text::HitFont(int boardHeight) const
 void Text::Draw(QPainter* painter, const BoardCanvas& canvas) const
 {
     PreparePainter(painter, 5.0 * canvas.scale, Qt::RoundCap, Qt::MiterJoin);
-    const double height = canvas.pixels.isEmpty() ? 600.0 : canvas.pixels.height();
     QFont font;
+    const double height = canvas.pixels.isEmpty() ? 600.0 : canvas.pixels.height();
     font.setPixelSize(std::max(1, int(PaintedFontSize() * (height * canvas.scale) / 600.0)));
     painter->setFont(font);
+    for (const auto& [baseline, line] : LaidOut(painter->fontMetrics(), canvas))
+        painter->drawText(baseline, line);
+}
+
+QVector<std::pair<QPoint, QString>> Text::LaidOut(
+    const QFontMetrics& metrics, const BoardCanvas& canvas) const
+{
+    QVector<std::pair<QPoint, QString>> laid;
     const QPoint origin = MapToBoard(GetStartPoint(), canvas.pixels);
-    const QFontMetrics metrics = painter->fontMetrics();
     const QStringList lines = Lines();
     int baseline = origin.y() + metrics.ascent();
     for (int i = 0; i < lines.size(); ++i) {
         if (i == lines.size() - 1 && lines[i].isEmpty())
             break;
-        painter->drawText(QPoint(origin.x(), baseline), lines[i]);
+        laid.append({ QPoint(origin.x(), baseline), lines[i] });
         baseline += metrics.descent() + metrics.ascent();
     }
+    return laid;
+}
+
+// Glyphs may reach past their advance and the font's ascent (overhangs,
+// marks, a fallback font for what the font lacks): the margin takes them in.
+QRectF Text::PaintedRect(const QPainter& painter, const BoardCanvas& canvas) const
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int margin = metrics.height() / 2 + 2;
+    QRectF united;
+    for (const auto& [baseline, line] : LaidOut(metrics, canvas))
+        united |= QRectF(metrics.boundingRect(line).translated(baseline));
+    return united.isNull() ? united : united.adjusted(-margin, -margin, margin, margin);
 }

@@ -295,7 +295,9 @@ void WhiteboardModel::EraserShapeById(const QString& whiteboardId, const QString
     for (size_t i = last; i > first; --i)
         redo.push_back(std::move((*undo)[i - 1]));
     undo->erase(undo->begin() + first, undo->begin() + last);
+    const quint64 before = LastEdit(whiteboardId);
     MarkEdited(whiteboardId);
+    m_LastErasures[whiteboardId] = Erasure { before, LastEdit(whiteboardId), first, last - first };
     emit Changed(whiteboardId);
 }
 
@@ -425,6 +427,13 @@ quint64 WhiteboardModel::LastEdit(const QString& whiteboardId) const
 {
     const auto it = m_LastEdits.find(whiteboardId);
     return std::max(m_dwAllEditedAt, it == m_LastEdits.end() ? 0 : it->second);
+}
+
+std::optional<WhiteboardModel::Erasure> WhiteboardModel::LastErasure(
+    const QString& whiteboardId) const
+{
+    const auto it = m_LastErasures.find(whiteboardId);
+    return it == m_LastErasures.end() ? std::nullopt : std::optional<Erasure>(it->second);
 }
 
 void WhiteboardModel::MarkEdited(const QString& whiteboardId)

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A whiteboard's undo or redo stack; its top is the last element.
@@ -57,6 +58,17 @@ public:
     // top (by an undo): a view that drew the board may then draw only what
     // was added since, or go back to a picture of the board below.
     quint64 LastEdit(const QString& whiteboardId) const;
+    // The last erase on a board: its LastEdit before and after, and where
+    // the erased entries lay on the undo stack. A view that drew the board
+    // just before may draw again only where they lay.
+    struct Erasure
+    {
+        quint64 before = 0;
+        quint64 after = 0;
+        size_t first = 0;
+        size_t count = 0;
+    };
+    std::optional<Erasure> LastErasure(const QString& whiteboardId) const;
 
     // The topmost entry of the board's undo stack with that id, or null.
     Shape* FindShapeById(const QString& whiteboardId, const QString& shapeId);
@@ -125,4 +137,5 @@ private:
     quint64 m_dwEditSerial = 0;
     quint64 m_dwAllEditedAt = 0;
     std::map<QString, quint64> m_LastEdits;
+    std::map<QString, Erasure> m_LastErasures;
 };

@@ -133,10 +133,15 @@ bool SameWithinAPixel(const QImage& a, const QImage& b)
 std::unique_ptr<Shape> Figure(int type)
 {
     std::unique_ptr<Shape> shape;
-    if (type == ShapeLine)
+    if (type == ShapeLine) {
         shape = std::make_unique<Line>();
-    else
+    } else if (type == ShapeText) {
+        shape = std::make_unique<Text>();
+        shape->SetText(QStringLiteral("Ag 板书\nj"));
+        shape->SetFontSize(40);
+    } else {
         shape = std::make_unique<Rectangel>();
+    }
     shape->SetShapeId(QStringLiteral("f"));
     shape->SetStyle(Qt::red, Qt::transparent, 12);
     shape->SetPoints(QPoint(130, 40), QPoint(20, 90), false);
@@ -160,6 +165,8 @@ private slots:
         QTest::newRow("line") << int(ShapeLine) << false << 1.0;
         QTest::newRow("rectangle") << int(ShapeRectangle) << false << 1.0;
         QTest::newRow("rectangle, zoomed and shifted") << int(ShapeRectangle) << false << 2.0;
+        QTest::newRow("text") << int(ShapeText) << false << 1.0;
+        QTest::newRow("text, zoomed and shifted") << int(ShapeText) << false << 2.0;
         QTest::newRow("smoothed stroke") << int(ShapePen) << true << 1.0;
         QTest::newRow("smoothed stroke, zoomed and shifted") << int(ShapePen) << true << 2.0;
     }
@@ -184,47 +191,43 @@ private slots:
         QCOMPARE(PaintedOutside(drawn, *area), 0);
     }
 
-    // A text, and anything but shapes added on top, repaint the whole
-    // surface.
+    // Anything but shapes added on top, taken off the top or erased
+    // repaints the whole surface.
     void otherChangesRepaintEverything()
     {
         CurveGenerate curves;
         ShapeStack stack;
         BoardRaster raster;
         raster.Rebuild(stack, ViewOf(QSize(800, 600), false), curves, 0);
-        auto text = std::make_unique<Text>();
-        text->SetText(QStringLiteral("abc"));
-        text->SetPoints(QPoint(50, 50), QPoint(50, 50), false);
-        stack.push_back(std::move(text));
-        QVERIFY(!raster.Follow(stack, curves, 0));
-
-        raster.Rebuild(stack, ViewOf(QSize(800, 600), false), curves, 0);
         stack.push_back(Figure(ShapeLine));
-        QVERIFY(!raster.Follow(stack, curves, 1)); // an undo or an erase came first
+        QVERIFY(!raster.Follow(stack, curves, 1)); // a text moved first
         QVERIFY(!raster.IsValidFor(ViewOf(QSize(800, 600), false)));
     }
 
-    // An undo goes back to a picture of the board kept below its top and
-    // draws only the entries above it again: the pictures come out as the
-    // board drawn anew without what was taken off, and only where that was
-    // is repainted. An undo deeper than every kept picture leaves the board
-    // to be drawn anew.
-    void undoGoesBackToAKeptPicture_data()
+    // An undo at any depth draws the board's images again only where the
+    // entries taken off lay: near the top from a picture kept below it,
+    // deeper from the entries that lie there. The images come out as the
+    // board drawn anew without them, nothing changes outside what is
+    // repainted, and a redo draws them on top again.
+    void undoAtAnyDepthDrawsOnlyWhereTheShapesLay_data()
     {
         QTest::addColumn<bool>("smoothing");
         QTest::addColumn<int>("undone");
-        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("oneByOne");
         const int depth = int(BoardRaster::kKeptDepth);
-        QTest::newRow("the top shape") << false << 1 << true;
-        QTest::newRow("the top shape, smoothed strokes") << true << 1 << true;
-        QTest::newRow("past the nearer picture") << true << depth + 2 << true;
+        QTest::newRow("the top shape") << false << 1 << false;
+        QTest::newRow("the top shape, smoothed strokes") << true << 1 << false;
+        QTest::newRow("past the nearer picture") << true << depth + 2 << false;
         QTest::newRow("past both pictures") << false << 3 * depth << false;
+        QTest::newRow("past both pictures, smoothed strokes") << true << 3 * depth << false;
+        QTest::newRow("one by one, far below the pictures") << false << 200 << true;
+        QTest::newRow("one by one, smoothed strokes") << true << 200 << true;
     }
-    void undoGoesBackToAKeptPicture()
+    void undoAtAnyDepthDrawsOnlyWhereTheShapesLay()
     {
         QFETCH(bool, smoothing);
         QFETCH(int, undone);
-        QFETCH(bool, kept);
+        QFETCH(bool, oneByOne);
         CurveGenerate curves;
         curves.set_canvas_size(QSize(800, 600));
         ShapeStack all = Board(300, curves);
@@ -241,15 +244,17 @@ private slots:
         }
         const QImage before = smoothing ? raster.Strokes().copy() : raster.Beneath().copy();
         ShapeStack redo;
+        QRect repainted;
         for (int i = 0; i < undone; ++i) {
             redo.push_back(std::move(stack.back()));
             stack.pop_back();
+            if (!oneByOne && i + 1 < undone)
+                continue;
+            const std::optional<QRect> area = raster.Follow(stack, curves, 0);
+            QVERIFY(area);
+            QVERIFY(raster.IsValidFor(view));
+            repainted |= *area;
         }
-        const std::optional<QRect> area = raster.Follow(stack, curves, 0);
-        QCOMPARE(bool(area), kept);
-        QCOMPARE(raster.IsValidFor(view), kept);
-        if (!kept)
-            return;
         BoardRaster fresh;
         fresh.Rebuild(stack, view, curves, 0);
         QCOMPARE(raster.Beneath(), fresh.Beneath());
@@ -258,16 +263,130 @@ private slots:
         for (int y = 0; y < after.height(); ++y) {
             for (int x = 0; x < after.width(); ++x) {
                 if (after.pixel(x, y) != before.pixel(x, y))
-                    QVERIFY2(area->contains(x, y), "changed outside the repainted part");
+                    QVERIFY2(repainted.contains(x, y), "changed outside the repainted part");
             }
         }
-        // And a redo draws them on top again.
         while (!redo.empty()) {
             stack.push_back(std::move(redo.back()));
             redo.pop_back();
         }
         QVERIFY(raster.Follow(stack, curves, 0));
         QCOMPARE(smoothing ? raster.Strokes() : raster.Beneath(), before);
+    }
+
+    // An erased entry from within the stack, and an entry picked out in
+    // another colour, are drawn again only where they lie, from the entries
+    // found there: the board is not drawn anew, and the images come out as
+    // a board drawn anew. An erase the images did not follow draws it anew.
+    void eraseAndRecolourDrawOnlyWhereTheShapeLies_data()
+    {
+        QTest::addColumn<bool>("smoothing");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("recolour");
+        QTest::newRow("rectangle erased") << false << int(ShapeRectangle) << false;
+        QTest::newRow("text erased") << false << int(ShapeText) << false;
+        QTest::newRow("smoothed stroke erased") << true << int(ShapePen) << false;
+        QTest::newRow("text erased, smoothed strokes") << true << int(ShapeText) << false;
+        QTest::newRow("line picked out") << false << int(ShapeLine) << true;
+        QTest::newRow("smoothed stroke picked out") << true << int(ShapePen) << true;
+    }
+    void eraseAndRecolourDrawOnlyWhereTheShapeLies()
+    {
+        QFETCH(bool, smoothing);
+        QFETCH(int, type);
+        QFETCH(bool, recolour);
+        CurveGenerate curves;
+        curves.set_canvas_size(QSize(800, 600));
+        ShapeStack stack = Board(400, curves);
+        const size_t at = 120; // below both kept pictures
+        stack[at] = type == ShapePen ? Stroke(curves, QStringLiteral("target")) : Figure(type);
+        stack[at]->SetShapeId(QStringLiteral("target"));
+        const BoardRaster::View view = ViewOf(QSize(800, 600), smoothing);
+        BoardRaster raster;
+        raster.Rebuild(stack, view, curves, 0);
+        const bool strokes = smoothing && type == ShapePen;
+        const QImage before = strokes ? raster.Strokes().copy() : raster.Beneath().copy();
+        std::optional<QRect> area;
+        ShapeStack redo;
+        if (recolour) {
+            stack[at]->Highlight();
+            QVERIFY(raster.Repaint(stack, curves, { at }));
+        } else {
+            redo.push_back(std::move(stack[at]));
+            stack.erase(stack.begin() + ptrdiff_t(at));
+            area = raster.Follow(stack, curves, 7, WhiteboardModel::Erasure { 0, 7, at, 1 });
+            QVERIFY(area);
+        }
+        QVERIFY(raster.IsValidFor(view));
+        QCOMPARE(raster.DrawnEntries(), stack.size());
+        BoardRaster fresh;
+        fresh.Rebuild(stack, view, curves, 7);
+        QCOMPARE(raster.Beneath(), fresh.Beneath());
+        QCOMPARE(raster.Strokes(), fresh.Strokes());
+        const QImage& after = strokes ? raster.Strokes() : raster.Beneath();
+        QVERIFY(after != before);
+        if (area) {
+            for (int y = 0; y < after.height(); ++y) {
+                for (int x = 0; x < after.width(); ++x) {
+                    if (after.pixel(x, y) != before.pixel(x, y))
+                        QVERIFY2(area->contains(x, y), "changed outside the repainted part");
+                }
+            }
+            // The next erase that does not follow from this one.
+            stack.pop_back();
+            QVERIFY(!raster.Follow(stack, curves, 9, WhiteboardModel::Erasure { 8, 9, 0, 1 }));
+            QVERIFY(!raster.IsValidFor(view));
+        }
+    }
+
+    // With slices of no length, a board is drawn an entry a slice: the
+    // first slice draws one, and the board draws on with each Follow,
+    // taking a shape added and an undo in its stride, until its images are
+    // those of the board drawn at once.
+    void largeBoardIsDrawnInSlices_data()
+    {
+        QTest::addColumn<bool>("smoothing");
+        QTest::newRow("unsmoothed") << false;
+        QTest::newRow("smoothed strokes") << true;
+    }
+    void largeBoardIsDrawnInSlices()
+    {
+        QFETCH(bool, smoothing);
+        CurveGenerate curves;
+        curves.set_canvas_size(QSize(800, 600));
+        ShapeStack stack = Board(150, curves);
+        const BoardRaster::View view = ViewOf(QSize(800, 600), smoothing);
+        BoardRaster raster;
+        raster.SetSlice(0, 1);
+        raster.Rebuild(stack, view, curves, 0);
+        QCOMPARE(raster.DrawnEntries(), size_t(1));
+        QVERIFY(raster.Drawing());
+        int slices = 1;
+        while (raster.Drawing()) {
+            const size_t drawn = raster.DrawnEntries();
+            if (slices == 20) {
+                auto added = Figure(ShapeRectangle);
+                QVERIFY(!raster.Append(*added, curves)); // drawn in its turn
+                stack.push_back(std::move(added));
+            }
+            if (slices == 40)
+                stack.pop_back();
+            raster.Follow(stack, curves, 0);
+            QVERIFY(raster.DrawnEntries() > drawn || slices == 40);
+            QVERIFY(raster.DrawnEntries() <= drawn + 2);
+            ++slices;
+        }
+        QVERIFY(slices > 100);
+        BoardRaster fresh;
+        fresh.Rebuild(stack, view, curves, 0);
+        QVERIFY(!fresh.Drawing());
+        QCOMPARE(raster.Beneath(), fresh.Beneath());
+        QCOMPARE(raster.Strokes(), fresh.Strokes());
+        // And it follows as before: an undo goes back to a kept picture.
+        stack.pop_back();
+        QVERIFY(raster.Follow(stack, curves, 0));
+        fresh.Rebuild(stack, view, curves, 0);
+        QCOMPARE(raster.Beneath(), fresh.Beneath());
     }
 
     // A heavy stroke is not stroked on the GUI thread: the board is drawn up

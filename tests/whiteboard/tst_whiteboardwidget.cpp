@@ -5,6 +5,7 @@
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
+#include "core/Timings.h"
 #include "data/DataManager.h"
 #include "platform/UserDefaults.h"
 #include "whiteboard/ShapeHitTest.h"
@@ -13,6 +14,7 @@
 
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTimer>
 
 using Kind = ShapeRecord::Kind;
 
@@ -147,6 +149,7 @@ private slots:
 
     void cleanup()
     {
+        Timings::Instance().Reset();
         m_page.reset();
         Nexus::ReleaseInstance();
     }
@@ -577,6 +580,37 @@ private slots:
     // The board on show keeps its finished shapes as pictures and draws a
     // peer's new shape on top of them: after each of the peers' changes it
     // shows what a surface that draws the board afresh shows.
+    // A board shown anew is drawn in slices, each in an event of its own:
+    // the window handles what comes in between them, and the board ends up
+    // as it is drawn at once.
+    void boardIsDrawnInSlicesWhileTheWindowAnswers()
+    {
+        model().SetSmoothing(false);
+        for (int i = 0; i < 120; ++i) {
+            const QPoint at((i * 53) % 700, (i * 31) % 520);
+            model().ApplyShape(peerShape(i % 3 ? Kind::Line : (i % 2 ? Kind::Text : Kind::Rectangle),
+                QStringLiteral("s%1").arg(i), at, at + QPoint(30 + i % 50, 20 + i % 30)));
+        }
+        Timings::Instance().boardSliceMs = -1;
+        const QImage whole = m_page->grab().toImage();
+        Timings::Instance().boardSliceMs = 0;
+        Timings::Instance().boardSliceEntries = 1;
+        model().SetCurrentWhiteboardId(kBoard); // shown anew
+        bool answered = false;
+        bool unfinishedThen = false;
+        QTimer::singleShot(0, m_surface, [&] {
+            answered = true;
+            unfinishedThen = m_page->grab().toImage() != whole;
+        });
+        m_surface->repaint();
+        QVERIFY(m_surface->IsDrawingBoard());
+        QVERIFY(m_page->grab().toImage() != whole);
+        QTRY_VERIFY(answered);
+        QVERIFY(unfinishedThen);
+        QTRY_VERIFY(!m_surface->IsDrawingBoard());
+        QCOMPARE(m_page->grab().toImage(), whole);
+    }
+
     void theBoardOnShowFollowsThePeers_data()
     {
         QTest::addColumn<bool>("smoothing");

@@ -2,6 +2,7 @@
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
+#include "core/Timings.h"
 #include "core/Utilities.h"
 #include "data/DataManager.h"
 #include "whiteboard/Line.h"
@@ -57,11 +58,16 @@ WhiteBoardWidget::WhiteBoardWidget(QWidget* parent)
     connect(this, &WhiteBoardWidget::ShiftPosNotify, this, &WhiteBoardWidget::OnShiftPosNotify);
     connect(&m_LaserSendTimer, &QTimer::timeout, this, &WhiteBoardWidget::NotifyLaserPointPos);
     connect(&m_LaserHideTimer, &QTimer::timeout, this, &WhiteBoardWidget::HideLaserPointPos);
-    // A heavy stroke's picture came: the board draws on from there.
-    connect(&m_Raster.Renderer(), &StrokeRenderer::Rendered, this, [this] {
+    // A heavy stroke's picture came, or the next slice is due: the board
+    // draws on from there.
+    const auto drawOn = [this] {
         if (m_pModel)
             OnBoardChanged(CurrentBoard());
-    });
+    };
+    connect(&m_Raster.Renderer(), &StrokeRenderer::Rendered, this, drawOn);
+    m_DrawOnTimer.setSingleShot(true);
+    m_DrawOnTimer.setInterval(0);
+    connect(&m_DrawOnTimer, &QTimer::timeout, this, drawOn);
     SetLesson(Nexus::GetWhiteboardModel(), nullptr);
 }
 
@@ -218,10 +224,8 @@ void WhiteBoardWidget::LeaveTool(int type)
         break;
     case ShapeEraser:
         // What the eraser picked out under the pointer shows as it is again.
-        if (HighlightOnly(QString(), false)) {
-            m_Raster.Invalidate();
+        if (HighlightOnly(QString(), false))
             update();
-        }
         m_strSelectedShapeId.clear();
         break;
     case ToolLaserPointer:
@@ -499,6 +503,8 @@ void WhiteBoardWidget::paintEvent(QPaintEvent*)
     CurveGenerate& curves = m_pModel->GetCurveGenerate();
     curves.set_canvas_size(BoardPixels());
     const BoardRaster::View view = RasterView();
+    m_Raster.SetSlice(
+        Timings::Instance().boardSliceMs, Timings::Instance().boardSliceEntries);
     if (!m_Raster.IsValidFor(view)) {
         static const ShapeStack kNoShapes;
         const ShapeStack* stack = UndoStack(false);
@@ -511,6 +517,8 @@ void WhiteBoardWidget::paintEvent(QPaintEvent*)
     if (!m_Raster.Strokes().isNull())
         painter.drawImage(0, 0, m_Raster.Strokes());
     PaintLive(painter, true);
+    if (m_Raster.Drawing())
+        m_DrawOnTimer.start();
 }
 
 // What is not in the images yet: the shape being drawn and a text being

@@ -46,6 +46,8 @@ public:
     // The page picture: its size is the board's size in pixels.
     void SetOwnerWidget(QWidget* owner);
     int ShapeType() const { return m_vShapeType; }
+    // Whether the board on show is still being drawn, a slice at a time.
+    bool IsDrawingBoard() const { return m_Raster.Drawing(); }
     // The pen of new shapes, and the name its colour travels by
     // ("#EC2629"), both chosen by the colour picker.
     void SetPenColor(const QColor& color, const QString& name);
@@ -160,6 +162,9 @@ private:
     QPointF m_ptShift;
     QTimer m_LaserSendTimer;
     QTimer m_LaserHideTimer;
+    // Draws the next slice of a large board, once the events that came in
+    // meanwhile are handled.
+    QTimer m_DrawOnTimer;
     int m_vShapeType = ToolNone;
     QPointer<QWidget> m_pOwnerWidget;
     QPushButton m_LaserMarker;

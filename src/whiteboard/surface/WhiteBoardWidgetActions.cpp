@@ -3,6 +3,7 @@
 
 #include "whiteboard/surface/WhiteBoardWidget.h"
 
+#include "core/Timings.h"
 #include "data/DataManager.h"
 
 #include <QDebug>
@@ -82,15 +83,18 @@ void WhiteBoardWidget::OnRemoteUpdate()
 }
 
 // A peer's shape is drawn on top of the board's images and repaints only
-// where it lies; anything else draws the board anew.
+// where it lies, as an undo and an erase repaint where the shapes lay;
+// anything else draws the board anew.
 void WhiteBoardWidget::OnBoardChanged(const QString& whiteboardId)
 {
     if (whiteboardId != CurrentBoard())
         return;
     std::optional<QRect> area;
+    m_Raster.SetSlice(
+        Timings::Instance().boardSliceMs, Timings::Instance().boardSliceEntries);
     if (const ShapeStack* stack = UndoStack(false))
-        area = m_Raster.Follow(
-            *stack, m_pModel->GetCurveGenerate(), m_pModel->LastEdit(whiteboardId));
+        area = m_Raster.Follow(*stack, m_pModel->GetCurveGenerate(),
+            m_pModel->LastEdit(whiteboardId), m_pModel->LastErasure(whiteboardId));
     else
         m_Raster.Invalidate();
     if (area && m_Raster.IsValidFor(RasterView()))

@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QMouseEvent>
 
+#include <vector>
+
 namespace {
 
 const char kOpenBoxStyle[]
@@ -142,20 +144,22 @@ bool WhiteBoardWidget::HighlightOnly(const QString& shapeId, bool textsOnly)
     ShapeStack* stack = UndoStack(false);
     if (!stack)
         return false;
-    bool changed = false;
-    for (const auto& shape : *stack) {
-        if (textsOnly && shape->GetType() != ShapeText)
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < stack->size(); ++i) {
+        Shape& shape = *(*stack)[i];
+        if (textsOnly && shape.GetType() != ShapeText)
             continue;
-        if (shapeId.isEmpty() || shape->GetShapeId() != shapeId) {
-            changed |= shape->Restore();
-        } else if (shape->GetPenColor() != Shape::kHighlightColor) {
-            shape->Highlight();
-            changed = true;
+        if (shapeId.isEmpty() || shape.GetShapeId() != shapeId) {
+            if (shape.Restore())
+                changed.push_back(i);
+        } else if (shape.GetPenColor() != Shape::kHighlightColor) {
+            shape.Highlight();
+            changed.push_back(i);
         }
     }
-    if (changed)
-        m_Raster.Invalidate();
-    return changed;
+    if (!changed.empty())
+        m_Raster.Repaint(*stack, m_pModel->GetCurveGenerate(), changed);
+    return !changed.empty();
 }
 
 void WhiteBoardWidget::OnShapeHighlight4Text(QPoint point)
