@@ -140,6 +140,73 @@ private:
     QString m_strFirst;
 };
 
+// Every GStreamer element put into a bin while it lives, for as long as
+// the element lives; those alive outside any pipeline are kept by someone
+// after they were taken out.
+class ElementWatch
+{
+public:
+    ElementWatch()
+    {
+        GTypeClass* bin = static_cast<GTypeClass*>(g_type_class_ref(GST_TYPE_BIN));
+        m_signal = g_signal_lookup("element-added", GST_TYPE_BIN);
+        m_hook = g_signal_add_emission_hook(m_signal, 0, &ElementWatch::OnAdded, this, nullptr);
+        g_type_class_unref(bin);
+    }
+    ~ElementWatch()
+    {
+        g_signal_remove_emission_hook(m_signal, m_hook);
+        QMutexLocker lock(&m_mutex);
+        for (GObject* element : qAsConst(m_setAlive))
+            g_object_weak_unref(element, &ElementWatch::OnGone, this);
+    }
+    ElementWatch(const ElementWatch&) = delete;
+    ElementWatch& operator=(const ElementWatch&) = delete;
+
+    // Those alive outside any pipeline, by type. An element being finalised
+    // waits for the lock in OnGone, so each one looked at is still whole.
+    QString Astray() const
+    {
+        QMutexLocker lock(&m_mutex);
+        QMap<QString, int> astray;
+        for (GObject* element : m_setAlive) {
+            GstObject* top = GST_OBJECT(element);
+            while (GST_OBJECT_PARENT(top))
+                top = GST_OBJECT_PARENT(top);
+            if (!GST_IS_PIPELINE(top))
+                ++astray[QString::fromUtf8(G_OBJECT_TYPE_NAME(element))];
+        }
+        QStringList types;
+        for (auto it = astray.cbegin(); it != astray.cend(); ++it)
+            types << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+        return types.join(QStringLiteral(", "));
+    }
+
+private:
+    static gboolean OnAdded(GSignalInvocationHint*, guint count, const GValue* values, gpointer self)
+    {
+        auto* watch = static_cast<ElementWatch*>(self);
+        GObject* element = count > 1 ? G_OBJECT(g_value_get_object(&values[1])) : nullptr;
+        QMutexLocker lock(&watch->m_mutex);
+        if (element && !watch->m_setAlive.contains(element)) {
+            watch->m_setAlive.insert(element);
+            g_object_weak_ref(element, &ElementWatch::OnGone, watch);
+        }
+        return TRUE;
+    }
+    static void OnGone(gpointer self, GObject* element)
+    {
+        auto* watch = static_cast<ElementWatch*>(self);
+        QMutexLocker lock(&watch->m_mutex);
+        watch->m_setAlive.remove(element);
+    }
+
+    guint m_signal = 0;
+    gulong m_hook = 0;
+    mutable QMutex m_mutex;
+    QSet<GObject*> m_setAlive;
+};
+
 } // namespace
 
 class tst_JanusShare : public QObject
@@ -158,8 +225,10 @@ private slots:
     void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen_data();
     void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen();
     void aWindowOffTheScreenIsNotShared();
+    void sharesLeaveNoMediaObjectsBehind();
 
 private:
+    void ShareAndStop();
     // The size of the latest picture of the sharer at the viewer.
     QSize SeenSize() { return m_viewer->LastFrame(m_sharer->uid).size(); }
     QColor SeenCentre();
@@ -349,6 +418,32 @@ void tst_JanusShare::aWindowOffTheScreenIsNotShared()
     const quint64 frames = m_viewer->Frames(m_sharer->uid);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
     QCOMPARE(SeenSize(), kCameraSize);
+}
+
+void tst_JanusShare::ShareAndStop()
+{
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+    const quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+}
+
+// A lesson holds many shares: what each one built, at the sharer (its
+// capture, encoders and connection) and at the viewer (its subscription,
+// decoders and sinks), goes when it ends. The first share may load what
+// stays for good.
+void tst_JanusShare::sharesLeaveNoMediaObjectsBehind()
+{
+    ShareAndStop();
+    ElementWatch watch;
+    for (int round = 0; round < 2 && !QTest::currentTestFailed(); ++round)
+        ShareAndStop();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY2_WITH_TIMEOUT(watch.Astray().isEmpty(), qPrintable(watch.Astray()), kMediaMs);
+    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 
 NVCLASS_TEST_MAIN(tst_JanusShare)

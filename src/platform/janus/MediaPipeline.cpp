@@ -447,23 +447,30 @@ GstFlowReturn MediaPipeline::OnPreviewSample(GstElement* sink, gpointer self)
 }
 
 // Nobody pops the bus: measurements go to their meters where they are made,
-// problems to the log, and nothing piles up.
+// problems to the log, and nothing piles up. A message dropped here is ours
+// to release: each holds its source, and an element taken out of the
+// pipeline would otherwise live on with every message it ever posted.
 GstBusSyncReply MediaPipeline::OnBusMessage(GstBus*, GstMessage* message, gpointer)
 {
-    if (LevelMeter::Take(message))
-        return GST_BUS_DROP;
-    const GstMessageType type = GST_MESSAGE_TYPE(message);
-    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) {
-        GError* error = nullptr;
-        gchar* details = nullptr;
-        if (type == GST_MESSAGE_ERROR)
-            gst_message_parse_error(message, &error, &details);
-        else
-            gst_message_parse_warning(message, &error, &details);
-        qWarning() << "Media engine:" << GST_MESSAGE_SRC_NAME(message)
-                   << (error ? error->message : "") << (details ? details : "");
-        g_clear_error(&error);
-        g_free(details);
-    }
+    if (!LevelMeter::Take(message))
+        LogProblem(message);
+    gst_message_unref(message);
     return GST_BUS_DROP;
+}
+
+void MediaPipeline::LogProblem(GstMessage* message)
+{
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_WARNING)
+        return;
+    GError* error = nullptr;
+    gchar* details = nullptr;
+    if (type == GST_MESSAGE_ERROR)
+        gst_message_parse_error(message, &error, &details);
+    else
+        gst_message_parse_warning(message, &error, &details);
+    qWarning() << "Media engine:" << GST_MESSAGE_SRC_NAME(message) << (error ? error->message : "")
+               << (details ? details : "");
+    g_clear_error(&error);
+    g_free(details);
 }

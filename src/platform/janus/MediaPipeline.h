@@ -95,6 +95,7 @@ private:
     static GstPadProbeReturn OnAccompanimentBuffer(
         GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    static void LogProblem(GstMessage* message);
     void UseSystemClock();
     GstElement* Build(const QString& description);
     GstElement* Add(const char* factory);
