@@ -301,14 +301,16 @@ class TestHostileCases : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_transfersEnded.contains(key), kCaseMs);
     }
 
-    // Whether any file under the client's home holds the secret.
+    // Whether any file under the client's home, the secret itself aside
+    // (the test's temporary folders lie in that home too), holds the secret.
     bool secretCopied() const
     {
         QDirIterator files(nvclass::test::TestHome(), QDir::Files | QDir::Hidden,
             QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
-            if (file.size() < 1024 * 1024 && file.open(QIODevice::ReadOnly)
+            if (file.fileName() != m_secretPath && file.size() < 1024 * 1024
+                && file.open(QIODevice::ReadOnly)
                 && file.readAll().contains(m_secret.toUtf8()))
                 return true;
         }
