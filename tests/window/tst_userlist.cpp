@@ -22,6 +22,7 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QPainter>
 #include <QToolTip>
 #include <QLabel>
 #include <QPixmapCache>
@@ -105,16 +106,26 @@ class TestUserList : public QObject
 
     UserItem* row(int uid) { return list().Row(uid); }
 
-    // The list as it is on screen, and a row's cell in it.
-    QImage drawn() { return list().viewport()->grab().toImage(); }
+    // The list as the window shows it, and a row's cell in it: drawn with
+    // the whole window, as on screen, where the viewport lies away from
+    // the window's corner.
+    QImage drawn()
+    {
+        const QRect viewport(list().viewport()->mapTo(m_window.get(), QPoint()),
+            list().viewport()->size());
+        return m_window->grab().toImage().copy(viewport);
+    }
     QRect cell(int uid) { return list().visualItemRect(row(uid)->TreeItem()); }
 
-    // The row alone on the list's background, the size of its cell.
+    // The row alone, laid on the list's background, the size of its cell.
     QImage alone(int uid)
     {
+        QImage own(cell(uid).size(), QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+        row(uid)->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
         QImage picture(cell(uid).size(), QImage::Format_RGB32);
         picture.fill(QColor(0xFA, 0xFB, 0xFC));
-        row(uid)->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        QPainter(&picture).drawImage(0, 0, own);
         return picture;
     }
 

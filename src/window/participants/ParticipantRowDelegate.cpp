@@ -4,6 +4,7 @@
 #include "window/participants/UserList.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 ParticipantRowDelegate::ParticipantRowDelegate(UserList* list)
     : QStyledItemDelegate(list)
@@ -21,5 +22,13 @@ void ParticipantRowDelegate::paint(
     if (!row)
         return;
     m_pList->PlaceRow(row, option.rect.topLeft());
-    row->render(painter, option.rect.topLeft(), QRegion(), QWidget::DrawChildren);
+    // Rendered apart and then drawn: a widget rendered straight into the
+    // viewport's painter lands where the window's backing store puts the
+    // viewport, not where the painter's own coordinates say.
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QPixmap picture(row->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    row->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->drawPixmap(option.rect.topLeft(), picture);
 }
