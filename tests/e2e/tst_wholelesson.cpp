@@ -532,14 +532,16 @@ private slots:
         saveTour(*m_window, QStringLiteral("devicecheck.png"));
         DeviceTestForm& form = check->Form();
         QCOMPARE(check->Step(), 1);
+        // Each answer counts on a device list made after it, which on a
+        // busy machine takes seconds.
         Press(form.label4AOutPlay);
         Press(form.btn14AudioOut);
-        QTRY_COMPARE(check->Step(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(check->Step(), 2, kWaitMs);
         Press(form.btn4AInCheck);
         Press(form.btn14AudioIn);
-        QTRY_COMPARE(check->Step(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(check->Step(), 3, kWaitMs);
         Press(form.btn14Camera); // seen, or skipped without a camera
-        QTRY_COMPARE(check->Step(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(check->Step(), 4, kWaitMs);
         const uint heard = DeviceTest::AudioOutWorking | DeviceTest::AudioInWorking;
         QCOMPARE(check->ResultFlags() & heard, heard);
         QCOMPARE(form.btnAOutResult->text(), QStringLiteral("正常"));

@@ -201,7 +201,8 @@ private slots:
         QCOMPARE(m_wizard->Form().btn14Camera->text(), QStringLiteral("跳过"));
         QVERIFY(m_wizard->Form().btn24Camera->isHidden());
         m_wizard->Form().btn14Camera->click();
-        QTRY_COMPARE(m_wizard->Step(), 4);
+        // The answer waits for a fresh system list.
+        QTRY_COMPARE_WITH_TIMEOUT(m_wizard->Step(), 4, 30000);
         QCOMPARE(m_wizard->Form().btnCameraResult->text(), QStringLiteral("暂无可用设备"));
     }
 
