@@ -16,6 +16,7 @@
 #include "platform/RtcEngineProxy.h"
 #include "platform/RtcEngineTypes.h"
 #include "platform/SystemVolume.h"
+#include "window/MainWindow.h"
 
 #include <QDebug>
 
@@ -192,15 +193,9 @@ void Player::OnJoinAgoraSuccessed()
             settings->m_strLastRecordChannel = QString();
         }
     }
-    if (!settings->m_bDeviceCheckOffered) {
-        if (dataManager->m_dwUserRole == RoleTeacher) {
-            CallPaneMember(Nexus::Pane::MenuBar, "ShowAVTestDialog");
-            settings->m_bDeviceCheckOffered = true;
-        } else if (settings->m_bFirstRun) {
-            Nexus::Instance()->OnShowNotice(NoticeDeviceCheckInvitation);
-            settings->m_bDeviceCheckOffered = true;
-        }
-    }
+    // The guide is the first walk through the window: it comes first.
+    CallPaneMember(Nexus::Pane::MainWindow, "OnRenderUserGuide");
+    OfferDeviceCheck(dataManager->m_dwUserRole, *settings);
     CallPaneMember(Nexus::Pane::MenuBar, "ApplyMicrophone");
     CallPaneMember(Nexus::Pane::MenuBar, "UpdateVolumInfo");
     CallPaneMember(Nexus::Pane::MenuBar, "OnDeviceManagerEnum");
@@ -210,7 +205,26 @@ void Player::OnJoinAgoraSuccessed()
         if (DownldManager* downloads = Nexus::GetDownldManager())
             emit downloads->DeviceInfoReport(roomId, userId);
     });
-    CallPaneMember(Nexus::Pane::MainWindow, "OnRenderUserGuide");
+}
+
+// The check and its invitation lie over the classroom as the guide does:
+// shown together, one would hide the other.
+void Player::OfferDeviceCheck(int role, ProfileSettings& settings)
+{
+    const bool teacher = role == RoleTeacher;
+    if (settings.m_bDeviceCheckOffered || !(teacher || settings.m_bFirstRun))
+        return;
+    settings.m_bDeviceCheckOffered = true;
+    const auto offer = [teacher] {
+        if (teacher)
+            CallPaneMember(Nexus::Pane::MenuBar, "ShowAVTestDialog");
+        else
+            Nexus::Instance()->OnShowNotice(NoticeDeviceCheckInvitation);
+    };
+    if (auto* window = qobject_cast<MainWindow*>(Nexus::GetMainWindow()))
+        window->AfterUserGuide(offer);
+    else
+        offer();
 }
 
 void Player::OnMuteLocalAudio(int flag)

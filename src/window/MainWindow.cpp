@@ -25,6 +25,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 // The guide's edition: a user who saw an older one sees it again.
@@ -138,6 +140,8 @@ MainWindow::LessonPanes& MainWindow::Lesson()
         m_pLesson = std::make_unique<LessonPanes>();
         m_pLesson->guide.SetTargetFinder(
             [this](const QString& area) { return GuideTargets(area); });
+        connect(&m_pLesson->guide, &UserGuideWidget::Closed, this,
+            &MainWindow::OnUserGuideClosed);
         if (Nexus::GetMainWindow() == this)
             RegisterLesson();
         AvDeviceList::System();
@@ -208,6 +212,20 @@ TeacherFeedBack& MainWindow::TeacherDialog()
 UserGuideWidget& MainWindow::Guide()
 {
     return Lesson().guide;
+}
+
+void MainWindow::AfterUserGuide(std::function<void()> step)
+{
+    if (m_pLesson && !m_pLesson->guide.isHidden())
+        m_afterGuide.push_back(std::move(step));
+    else
+        step();
+}
+
+void MainWindow::OnUserGuideClosed()
+{
+    for (const std::function<void()>& step : std::exchange(m_afterGuide, {}))
+        step();
 }
 
 void MainWindow::InitUI()
@@ -462,6 +480,9 @@ void MainWindow::HideClassroom()
 {
     if (!m_pLesson)
         return;
+    // The guide and what waits for it belong to the lesson left.
+    m_afterGuide.clear();
+    m_pLesson->guide.hide();
     m_pLesson->bottom.hide();
     m_pLesson->middle.hide();
     m_pLesson->left.hide();

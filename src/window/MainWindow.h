@@ -18,7 +18,9 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class DataManager;
 class ProfileSettings;
@@ -55,6 +57,11 @@ public:
     UserFeedBack& RatingDialog();
     TeacherFeedBack& TeacherDialog();
     UserGuideWidget& Guide();
+    // Runs `step` now or, while the first lesson's guide is on show, once
+    // the user has put it away: what would lie over the guide or under it
+    // waits, so the user meets one at a time. Dropped when the lesson is
+    // left first.
+    void AfterUserGuide(std::function<void()> step);
     // The title bar's way out of a lesson: the feedback dialog when it is
     // due, then Exit(). Ignored while another way out is under way.
     void LeaveWithFeedback();
@@ -120,6 +127,7 @@ private:
     void ResetLoadingPage();
     void ShowLobby();
     void ShowLinkNotOpened();
+    void OnUserGuideClosed();
     QList<QWidget*> GuideTargets(const QString& area);
     void EnterLesson(ProfileSettings* settings, DataManager* dataManager);
 
@@ -128,6 +136,7 @@ private:
     NewLoginWidget m_loginWidget;
     std::unique_ptr<LobbyPages> m_pPages;
     std::unique_ptr<LessonPanes> m_pLesson;
+    std::vector<std::function<void()>> m_afterGuide; // waiting for the guide to go
     bool m_bQuitFromTray = false; // the tray's quit has already left the lesson
     bool m_bLeaving = false; // a way out (exit, refresh, close) is under way
     int m_dwMainWinWidth = 0;

@@ -106,7 +106,11 @@ private slots:
             kWaitMs);
         for (const char* name : { "uploadButton", "addBoardButton" })
             QVERIFY(!m_window->findChild<QPushButton*>(QLatin1String(name))->isVisible());
-        // A first lesson invites to the device check; the student declines.
+        // A first lesson shows the guide, then invites to the device check;
+        // the student puts the guide away and declines.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Guide().isVisible(), kWaitMs);
+        QVERIFY(!VisibleButton(*m_window, QStringLiteral("不需要")));
+        QTest::mouseClick(m_window->Guide().ExitButton(), Qt::LeftButton);
         QPushButton* decline = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             decline = VisibleButton(*m_window, QStringLiteral("不需要")), kWaitMs);

@@ -18,6 +18,7 @@
 #include "window/participants/UsrPermissionTable.h"
 #include "window/participants/UsrPermissionWidget.h"
 #include "window/toolbar/VoicePanel.h"
+#include "window/titlebar/UserGuideWidget.h"
 
 #include "ClassroomService.h"
 #include "app/Nexus.h"
@@ -518,14 +519,23 @@ private slots:
         }
     }
 
-    // A first lesson on this computer invites to the device check; the
-    // teacher tries the speaker, the microphone and the camera, hears and
-    // sees them, and the result page says so before the check closes.
+    // A first lesson on this computer invites to the device check, once the
+    // lesson's guide is put away; the teacher tries the speaker, the
+    // microphone and the camera, hears and sees them, and the result page
+    // says so before the check closes.
     void theDeviceCheckIsPassed()
     {
         DeviceTest* check = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (check = m_window->findChild<DeviceTest*>()) && check->isVisible(), kWaitMs);
+        const auto checkShown = [&] {
+            return (check = m_window->findChild<DeviceTest*>()) && check->isVisible();
+        };
+        UserGuideWidget& guide = m_window->Guide();
+        QTRY_VERIFY_WITH_TIMEOUT(guide.isVisible() || checkShown(), kWaitMs);
+        if (guide.isVisible()) {
+            QVERIFY(!checkShown());
+            QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(checkShown(), kWaitMs);
         QCOMPARE(check, m_window->Top().Bar().DeviceCheck());
         // The devices are listed on a thread of their own.
         QTRY_VERIFY_WITH_TIMEOUT(AvDeviceList::System().Current().listed, kWaitMs);

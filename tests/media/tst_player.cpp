@@ -4,6 +4,7 @@
 
 #include "app/Nexus.h"
 #include "app/Profile.h"
+#include "core/AppNativeProperty.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/NoticeCodes.h"
@@ -21,6 +22,7 @@
 #include "platform/UserDefaults.h"
 #include "widgets/DPIWidget4RoundPixmap.h"
 #include "window/MainWindow.h"
+#include "window/titlebar/UserGuideWidget.h"
 
 #include <QFile>
 #include <QLabel>
@@ -289,6 +291,7 @@ private slots:
         QFETCH(bool, notice);
         QFETCH(QString, channelAfter);
         data()->m_dwUserRole = role;
+        AppNativeProperty::SetUserGuideCode(role, 1); // its guide was seen before
         settings().m_bFirstRun = firstRun;
         settings().m_bDeviceCheckOffered = offered;
         settings().m_strLastRecordChannel = lastChannel;
@@ -311,6 +314,48 @@ private slots:
         m_menu->calls.clear();
         ownJoin();
         QVERIFY(!m_menu->calls.contains(QStringLiteral("device check")));
+    }
+
+    // A side's first lesson shows its guide, and the device check (or the
+    // invitation to it) waits until the guide is put away; a lesson left
+    // meanwhile takes both with it.
+    void theDeviceCheckWaitsForTheFirstGuide_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("teacher") << int(RoleTeacher) << false;
+        QTest::newRow("first-run student") << int(RoleStudent) << false;
+        QTest::newRow("teacher who leaves with the guide up") << int(RoleTeacher) << true;
+    }
+
+    void theDeviceCheckWaitsForTheFirstGuide()
+    {
+        QFETCH(int, role);
+        QFETCH(bool, leave);
+        data()->m_dwUserRole = role;
+        AppNativeProperty::SetUserGuideCode(role, 0);
+        settings().m_bFirstRun = true;
+        settings().m_bDeviceCheckOffered = false;
+        QSignalSpy notices(&m_window->Middle(), &MiddleArea::ShowMsgNotifyWidget);
+        const auto offered = [&] {
+            return int(m_menu->calls.count(QStringLiteral("device check")))
+                + notices.count(QList<QVariant> { int(NoticeDeviceCheckInvitation) });
+        };
+        m_menu->calls.clear();
+        ownJoin();
+        UserGuideWidget& guide = m_window->Guide();
+        QVERIFY(guide.isVisible());
+        QCOMPARE(offered(), 0);
+        if (leave) {
+            m_window->OnLoginProgress(LoginPhaseBackToLobby);
+            QVERIFY(guide.isHidden());
+            guide.ShowGuide(); // a later guide brings nothing along
+        }
+        QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
+        QVERIFY(guide.isHidden());
+        QCOMPARE(offered(), leave ? 0 : 1);
+        QCOMPARE(m_menu->calls.contains(QStringLiteral("device check")),
+            !leave && role == RoleTeacher);
     }
 
     void aRemoteJoinOrAJoinOutsideTheClassroomOnlyLogs()

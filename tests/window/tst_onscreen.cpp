@@ -133,15 +133,56 @@ class TestOnScreen : public QObject
             qPrintable(what + QLatin1String(": ") + Lines(found)), WaitMs());
     }
 
-    // The lesson's first guide and the device check lie over everything.
+    // The device check, or its invitation, lies over everything.
     void putAwayTheFirstLessonsWindows()
     {
-        if (m_window->Guide().isVisible())
-            QTest::mouseClick(m_window->Guide().ExitButton(), Qt::LeftButton);
         if (QPushButton* decline = VisibleButton(*m_window, QStringLiteral("不需要")))
             QTest::mouseClick(decline, Qt::LeftButton);
         if (DeviceTest* check = m_window->Top().Bar().DeviceCheck(); check && check->isVisible())
             check->HideDialog();
+    }
+
+    // The device check on show, or for a student the invitation to it;
+    // null while neither is.
+    QWidget* deviceCheckOffer(bool teaching)
+    {
+        QWidget* offer = teaching ? static_cast<QWidget*>(m_window->Top().Bar().DeviceCheck())
+                                  : m_window->findChild<NotifyUIV2*>();
+        return offer && offer->isVisible() ? offer : nullptr;
+    }
+
+    // The points of `widget` that something else of the window lies over.
+    QStringList coveredPoints(QWidget* widget)
+    {
+        QStringList found;
+        const QRect inside = widget->rect().adjusted(4, 4, -4, -4);
+        for (const QPoint point : { inside.center(), inside.topLeft(), inside.topRight(),
+                 inside.bottomLeft(), inside.bottomRight() }) {
+            QWidget* hit = m_window->childAt(widget->mapTo(m_window.get(), point));
+            if (hit != widget && !widget->isAncestorOf(hit))
+                found << QStringLiteral("%1 at (%2,%3) under %4")
+                             .arg(widget->metaObject()->className())
+                             .arg(point.x())
+                             .arg(point.y())
+                             .arg(hit ? hit->metaObject()->className() : "nothing");
+        }
+        return found;
+    }
+
+    // A first lesson's guide and the device check (a student's invitation
+    // to it) come one at a time: the guide alone, and once it is put away
+    // the check, on top of everything.
+    void verifyGuideBeforeTheDeviceCheck(bool teaching)
+    {
+        UserGuideWidget& guide = m_window->Guide();
+        QTRY_VERIFY_WITH_TIMEOUT(guide.isVisible(), WaitMs());
+        QVERIFY2(!deviceCheckOffer(teaching), "the device check is offered with the guide up");
+        verifyNone([&] { return coveredPoints(&guide); }, QStringLiteral("guide"));
+        QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
+        QVERIFY(guide.isHidden());
+        QWidget* offer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((offer = deviceCheckOffer(teaching)), WaitMs());
+        verifyNone([&] { return coveredPoints(offer); }, QStringLiteral("device check"));
     }
 
     void verifyTextsWhole(QWidget& root, const char* what)
@@ -600,7 +641,7 @@ private slots:
         showAt(kSizes[0]);
         m_other = ClientHarness::Joined(*m_service, "student1");
         QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(m_other->userId()), WaitMs());
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->Top().Bar().DeviceCheck(), WaitMs());
+        verifyGuideBeforeTheDeviceCheck(true);
         putAwayTheFirstLessonsWindows();
         QTest::mouseClick(bar().Button(QStringLiteral("buttonVideo")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -636,7 +677,7 @@ private slots:
         m_other = ClientHarness::Joined(*m_service, "teacher");
         enter(QStringLiteral("student1"), QStringLiteral("study123"));
         showAt(kSizes[0]);
-        QTRY_VERIFY_WITH_TIMEOUT(VisibleButton(*m_window, QStringLiteral("不需要")), WaitMs());
+        verifyGuideBeforeTheDeviceCheck(false);
         putAwayTheFirstLessonsWindows();
         const QList<CourseWareInfoPtr> lessonPages = data().CourseWare();
         emit m_other->data().LocalTrunPage(lessonPages[1]->m_strPresentationId);

@@ -107,7 +107,7 @@ UserGuideWidget::UserGuideWidget(QWidget* parent)
         button->setCursor(Qt::PointingHandCursor);
     connect(m_pLastPage, &QPushButton::clicked, this, &UserGuideWidget::OnClickedLastPage);
     connect(m_pNextPage, &QPushButton::clicked, this, &UserGuideWidget::OnClickedNextPage);
-    connect(m_pExitGuide, &QPushButton::clicked, this, &QWidget::hide);
+    connect(m_pExitGuide, &QPushButton::clicked, this, &UserGuideWidget::OnClickedExit);
 }
 
 void UserGuideWidget::SetCurrentRole(int role)
@@ -250,4 +250,10 @@ void UserGuideWidget::OnClickedNextPage()
         m_pNextPage->hide();
         StyleExitButton(true);
     }
+}
+
+void UserGuideWidget::OnClickedExit()
+{
+    hide();
+    emit Closed();
 }

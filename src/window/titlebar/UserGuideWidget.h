@@ -58,9 +58,15 @@ public:
     QRect FrameRect() const { return m_frame; }
     QString PageArea() const { return m_vPageArea.value(m_dwCurrentPage); }
 
+signals:
+    // The user put the guide away ("退出引导", on any page, the last one
+    // included).
+    void Closed();
+
 public slots:
     void OnClickedLastPage();
     void OnClickedNextPage();
+    void OnClickedExit();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
