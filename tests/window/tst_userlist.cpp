@@ -381,6 +381,31 @@ private slots:
         QVERIFY(!item->IsSpeakingShown());
     }
 
+    // A right taken closes the camera: the row's avatar follows the camera,
+    // not the right, in either mode.
+    void aCameraClosedWithItsRightTakenLeavesTheAvatarClear_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("wide") << 2;
+        QTest::newRow("narrow") << 1;
+    }
+
+    void aCameraClosedWithItsRightTakenLeavesTheAvatarClear()
+    {
+        QFETCH(int, mode);
+        beOwn(1, mode == 2 ? 4 : 5);
+        m_window->Left().SetupLayout(m_window.get());
+        emit list().UserLogin(put(1, mode == 2 ? 4 : 5));
+        emit list().UserLogin(put(20, 5));
+        emit list().AuthStateChanged(put(20, 5, kAllRights, 0, ActionCameraOn));
+        UserItem* item = row(20);
+        QVERIFY(item->CameraBadge()->isVisibleTo(item));
+        emit list().AuthStateChanged(put(20, 5, 0, 0, ActionCameraOff));
+        QVERIFY(!item->CameraBadge()->isVisibleTo(item));
+        QVERIFY(!item->Avatar()->isPixmapBlur());
+        QCOMPARE(item->CameraIcon()->isVisibleTo(item), mode == 2);
+    }
+
     void aNameEndsBeforeTheIconsWithAnEllipsis_data()
     {
         QTest::addColumn<int>("mode");

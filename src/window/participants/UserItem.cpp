@@ -275,13 +275,20 @@ void UserItem::OnAuthStateChanged(int permission, int actionStatus, bool show)
 
 void UserItem::ShowCamera(bool held, int actionStatus, int* slot, bool show)
 {
+    // The avatar follows the camera whatever the right: a right taken
+    // closes the camera after it.
+    ShowCameraOn(actionStatus & ActionCameraOn);
     if (m_dwMode == ClassroomGeometry::DisplayWide && !held) {
         PlaceIcon(CameraIcon(), QStringLiteral("list_icon_disvideo_normal.png"), slot, show);
         return;
     }
     // A right granted again takes its "lacking" icon away.
     HideIcon(m_pCameraIcon);
-    if (actionStatus & ActionCameraOn) {
+}
+
+void UserItem::ShowCameraOn(bool on)
+{
+    if (on) {
         CameraBadge()->setIcon(
             SharedIcon(QStringLiteral(":resource/userlist/list_icon_viedio_using.png")));
         m_pCameraBadge->show();

@@ -78,6 +78,7 @@ private:
     void LayoutNarrow();
     void ApplyRecord();
     void ShowCamera(bool held, int actionStatus, int* slot, bool show);
+    void ShowCameraOn(bool on);
     void ShowMicrophone(bool held, int actionStatus, int* slot, bool show);
     void ShowWhiteboard(bool held, int* slot, bool show);
     QPushButton* Icon(QPushButton*& icon);
