@@ -3,6 +3,7 @@
 #include "core/AutoTimeOutEventLoop.h"
 #include "core/BlockingWaits.h"
 #include "core/ClassroomTypes.h"
+#include "core/FileCommit.h"
 #include "core/LogRedaction.h"
 #include "core/PrivateFiles.h"
 #include "core/ProfileSettings.h"
@@ -15,10 +16,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -177,8 +179,8 @@ bool HttpClient::Refused(const QUrl& url, const char* what) const
 {
     if (WebLink::IsWebAddress(url))
         return false;
-    qWarning() << "HttpClient refused a" << what << "to an address that is not http or https:"
-               << LoggedUrl(url);
+    qWarning() << "HttpClient refused a" << what
+               << "to an address that is not http or https:" << LoggedUrl(url);
     return true;
 }
 
@@ -213,7 +215,11 @@ void HttpClient::httpReadyRead()
         Fail();
         return;
     }
-    m_pFile->write(bytes);
+    if (m_pFile->write(bytes) != bytes.size()) {
+        qWarning() << "HttpClient cannot write" << m_strTargetPath << m_pFile->errorString();
+        DiscardReply();
+        Fail();
+    }
 }
 
 void HttpClient::httpFinished()
@@ -314,12 +320,37 @@ void HttpClient::handleTimeOut()
     Fail();
 }
 
+// A downloaded body is reported once it is under its name, on disk; a
+// blocking caller keeps waiting until then.
 void HttpClient::Complete()
 {
-    if (!CommitTargetFile()) {
+    if (!m_pFile) {
+        Succeed();
+        return;
+    }
+    const QString temporary = CloseTargetFile();
+    if (temporary.isEmpty()) {
         Fail();
         return;
     }
+    ReleaseConnection();
+    m_pCommit = new FileCommit(temporary, m_strTargetPath, this);
+    connect(m_pCommit, &FileCommit::Done, this, &HttpClient::OnCommitted);
+}
+
+void HttpClient::OnCommitted(bool committed)
+{
+    // Its report is still being delivered.
+    m_pCommit->deleteLater();
+    m_pCommit = nullptr;
+    if (committed)
+        Succeed();
+    else
+        Fail();
+}
+
+void HttpClient::Succeed()
+{
     ReleaseConnection();
     if (!m_strKey.isEmpty())
         emit downloadFinished(m_downloadType, m_strKey);
@@ -355,34 +386,44 @@ void HttpClient::ReleaseConnection()
 bool HttpClient::OpenTargetFile()
 {
     DropTargetFile();
-    m_pFile = new QSaveFile(m_strTargetPath);
-    if (!PrivateFiles::OpenForReplacing(*m_pFile)) {
-        qWarning() << "HttpClient cannot write" << m_strTargetPath << m_pFile->errorString();
+    m_pFile = new QTemporaryFile;
+    if (!PrivateFiles::OpenBeside(*m_pFile, m_strTargetPath)) {
+        qWarning() << "HttpClient cannot write" << m_strTargetPath
+                   << (QFileInfo(m_strTargetPath).isDir()
+                              ? QStringLiteral("(a folder holds the name)")
+                              : m_pFile->errorString());
         DropTargetFile();
         return false;
     }
     return true;
 }
 
-// Flushes the body and puts it under the target's name in one step. A body
-// that could not be written in full (disk full, folder gone) fails the
-// download rather than leave a cut-off file reported as finished.
-bool HttpClient::CommitTargetFile()
+// Closes the whole body and hands back its temporary, kept for the move into
+// place. A body that could not be written in full (disk full, folder gone)
+// gives none: the download fails rather than report a cut-off file.
+QString HttpClient::CloseTargetFile()
 {
-    if (!m_pFile)
-        return true;
-    const bool committed = m_pFile->commit();
-    if (!committed)
+    if (!m_pFile->flush()) {
         qWarning() << "HttpClient cannot write" << m_strTargetPath << m_pFile->errorString();
+        DropTargetFile();
+        return {};
+    }
+    const QString temporary = m_pFile->fileName();
+    m_pFile->close();
+    m_pFile->setAutoRemove(false);
     DropTargetFile();
-    return committed;
+    return temporary;
 }
 
 // The temporary goes with the object; the target's name was never taken.
+// A whole body already on its way into place still takes its name, but
+// nobody is told.
 void HttpClient::DropTargetFile()
 {
     delete m_pFile;
     m_pFile = nullptr;
+    delete m_pCommit;
+    m_pCommit = nullptr;
 }
 
 QString HttpClient::LoggedUrl(const QUrl& url) const

@@ -10,9 +10,10 @@
 #include <QTimer>
 #include <QUrl>
 
+class FileCommit;
 class QEventLoop;
 class ProfileSettings;
-class QSaveFile;
+class QTemporaryFile;
 class QNetworkAccessManager;
 
 // Serves a single request per instance, so that attempts, time-outs and the
@@ -113,6 +114,7 @@ private slots:
     void httpReadyRead();
     void handleTimeOut();
     void OnMetaData();
+    void OnCommitted(bool committed);
 
 private:
     void Begin(const QUrl& url, int kind);
@@ -120,6 +122,7 @@ private:
     void OnAttemptFailed(QNetworkReply::NetworkError code);
     void FollowRedirect(const QUrl& target);
     void Complete();
+    void Succeed();
     void Fail();
     void Wait();
     void CutOff();
@@ -127,7 +130,7 @@ private:
     void DiscardReply();
     void ReleaseConnection();
     bool OpenTargetFile();
-    bool CommitTargetFile();
+    QString CloseTargetFile();
     void DropTargetFile();
     bool IsDownload() const;
     bool IsFinalError(QNetworkReply::NetworkError code) const;
@@ -136,7 +139,8 @@ private:
 
     QNetworkAccessManager* m_pManager = nullptr;
     QPointer<QNetworkReply> m_pReply;
-    QSaveFile* m_pFile = nullptr;
+    QTemporaryFile* m_pFile = nullptr; // the body on its way, beside the target
+    FileCommit* m_pCommit = nullptr; // the whole body on its way under the target's name
     QString m_strTargetPath;
     QByteArray m_body; // of a POST
     QByteArray m_contentType;

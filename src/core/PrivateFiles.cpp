@@ -1,10 +1,11 @@
 #include "core/PrivateFiles.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,6 +18,16 @@ namespace {
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
+
+bool SyncContent(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 } // namespace
 
@@ -53,13 +64,24 @@ bool OpenForWriting(QFile& file, QIODevice::OpenMode mode)
     return file.open(mode);
 }
 
-bool OpenForReplacing(QSaveFile& file)
+bool OpenBeside(QTemporaryFile& file, const QString& target)
 {
-    if (!file.open(QIODevice::WriteOnly))
+    if (QFileInfo(target).isDir())
         return false;
-    if (file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+    file.setFileTemplate(target + QStringLiteral(".XXXXXX"));
+    // Made 0600 by its own creation, so no content is ever wider.
+    return file.open();
+}
+
+bool MoveIntoPlace(const QString& temporary, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(temporary);
+    // Renamed before its blocks reach the disk, the name could come back
+    // from a crash holding an empty or cut-off file.
+    if (SyncContent(from) && ::rename(from.constData(), QFile::encodeName(target).constData()) == 0)
         return true;
-    file.cancelWriting();
+    qWarning() << "cannot put" << target << "in place:" << qt_error_string(errno);
+    ::unlink(from.constData());
     return false;
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 class QFile;
-class QSaveFile;
+class QTemporaryFile;
 
 // The client's own files (log, settings, server configuration, downloads)
 // hold account names, lesson data and service addresses: they are readable
@@ -25,9 +25,17 @@ bool MakeFile(const QString& path);
 // Returns QFile::open's result, so the caller can log the file's error.
 bool OpenForWriting(QFile& file, QIODevice::OpenMode mode);
 
-// Opens `file` (its name set) for writing into a temporary beside it, made
-// 0600 before any content is in. The file's name shows only whole content:
-// commit() puts it there at once; dropping the object leaves nothing.
-bool OpenForReplacing(QSaveFile& file);
+// Opens `file` as a new temporary beside `target`, 0600 before any content
+// is in, for a body that takes the target's name only once it is whole
+// (MoveIntoPlace). Refused when a folder holds the name, which no body could
+// ever replace. Dropping the object while it removes itself leaves nothing.
+bool OpenBeside(QTemporaryFile& file, const QString& target);
+
+// Puts the closed `temporary` under `target`'s name, replacing a file there,
+// with its content on disk first: after a crash of the machine itself, the
+// name holds the whole body or nothing, never a cut-off one. A failed move
+// removes the temporary. Waits for the disk: keep it off any thread that
+// serves others.
+bool MoveIntoPlace(const QString& temporary, const QString& target);
 
 } // namespace PrivateFiles

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
@@ -82,30 +82,51 @@ private slots:
     }
 
     // A downloaded file takes its name whole, and private, in one step;
-    // until then the older file stays as it was.
+    // until then the older file stays as it was. A folder under the name is
+    // refused before any body is written; one that takes the name meanwhile
+    // fails the move, which leaves no temporary behind.
     void aReplacedFileAppearsWholeAndForTheOwnerOnly_data()
     {
-        QTest::addColumn<bool>("older");
-        QTest::newRow("new name") << false;
-        QTest::newRow("over a wider older file") << true;
+        QTest::addColumn<QString>("inTheWay"); // "", "file", "folder" or "folder later"
+        QTest::newRow("new name") << QString();
+        QTest::newRow("over a wider older file") << QStringLiteral("file");
+        QTest::newRow("a folder holds the name") << QStringLiteral("folder");
+        QTest::newRow("a folder takes the name meanwhile") << QStringLiteral("folder later");
     }
 
     void aReplacedFileAppearsWholeAndForTheOwnerOnly()
     {
-        QFETCH(bool, older);
-        const QString folder = path(older ? QStringLiteral("over") : QStringLiteral("new"));
+        QFETCH(QString, inTheWay);
+        const QString folder = path(QStringLiteral("replace-") + QString::number(qHash(inTheWay)));
         QVERIFY(QDir().mkpath(folder));
         const QString target = folder + QStringLiteral("/page.png");
-        if (older)
+        if (inTheWay == QLatin1String("file"))
             writeWide(target, "old");
-        QSaveFile file(target);
-        QVERIFY(PrivateFiles::OpenForReplacing(file));
+        if (inTheWay == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(target));
+        QTemporaryFile file;
+        const bool opened = PrivateFiles::OpenBeside(file, target);
+        QCOMPARE(opened, inTheWay != QLatin1String("folder"));
+        if (!opened) {
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
         file.write("new body");
-        file.flush();
-        QCOMPARE(QFileInfo::exists(target), older);
+        QVERIFY(file.flush());
+        QCOMPARE(QFileInfo(target).isFile(), inTheWay == QLatin1String("file"));
         for (const QFileInfo& each : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
             QCOMPARE(ModeOf(each.filePath()), each.filePath() == target ? 0644 : 0600);
-        QVERIFY(file.commit());
+        file.close();
+        file.setAutoRemove(false);
+        if (inTheWay == QLatin1String("folder later"))
+            QVERIFY(QDir().mkpath(target));
+        const bool moved = PrivateFiles::MoveIntoPlace(file.fileName(), target);
+        QCOMPARE(moved, inTheWay != QLatin1String("folder later"));
+        if (!moved) {
+            QVERIFY(QFileInfo(target).isDir());
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
         QCOMPARE(ModeOf(target), 0600);
         QFile written(target);
         QVERIFY(written.open(QIODevice::ReadOnly));

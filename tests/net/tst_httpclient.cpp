@@ -3,7 +3,9 @@
 
 #include "ClassroomService.h"
 #include "core/AutoTimeOutEventLoop.h"
+#include "core/FileCommit.h"
 #include "core/HttpClient.h"
+#include "core/PrivateFiles.h"
 #include "core/ProfileSettings.h"
 #include "core/Timings.h"
 #include "core/TrustedCertificates.h"
@@ -11,8 +13,10 @@
 #include <QDir>
 #include <QImage>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
@@ -67,6 +71,7 @@ private slots:
 
     void init()
     {
+        FileCommit::SetMove(nullptr);
         Timings::Instance().Reset();
         Timings::Instance().httpTimeoutMs = 3000;
         m_service->httpFaults().clearAll();
@@ -410,6 +415,80 @@ private slots:
         QVERIFY(finished.isEmpty());
         QVERIFY(!QFileInfo(target).isFile());
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // The whole body is on disk before it takes its name, and the wait for
+    // the disk holds neither: while the move into place is held, the name
+    // is still free, nothing is reported, and the job's thread answers
+    // other requests. A job stopped or gone meanwhile reports nothing; its
+    // body, whole by then, still takes the name.
+    void aWholeBodyGoesIntoPlaceOffTheJobsThread_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("the job waits") << QStringLiteral("wait");
+        QTest::newRow("the job is stopped") << QStringLiteral("stop");
+        QTest::newRow("the job is deleted") << QStringLiteral("delete");
+    }
+
+    void aWholeBodyGoesIntoPlaceOffTheJobsThread()
+    {
+        QFETCH(QString, meanwhile);
+        struct Gate
+        {
+            QSemaphore entered;
+            QSemaphore release;
+            QAtomicPointer<QThread> mover;
+        };
+        const auto gate = std::make_shared<Gate>();
+        FileCommit::SetMove([gate](const QString& temporary, const QString& target) {
+            gate->mover = QThread::currentThread();
+            gate->entered.release();
+            // Bounded, so that a move made on the job's own thread fails
+            // the test instead of hanging it.
+            gate->release.tryAcquire(1, 10000);
+            return PrivateFiles::MoveIntoPlace(temporary, target);
+        });
+        const QString path = QStringLiteral("/static/avatar/avatar-2103.png");
+        const QString folder = m_dir.filePath(QStringLiteral("held-") + meanwhile);
+        auto* job = new HttpClient(1, 0);
+        job->m_strKey = QStringLiteral("2103");
+        job->m_downloadType = 1;
+        QSignalSpy finished(job, &HttpClient::downloadFinished);
+        QSignalSpy failed(job, &HttpClient::downloadFailed);
+        job->downloadFile(url(path), folder, true);
+        const QString target = job->TargetPath();
+        QTRY_VERIFY(gate->entered.available() > 0);
+        QVERIFY(gate->mover.loadAcquire() != QThread::currentThread());
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(finished.isEmpty());
+
+        HttpClient other;
+        other.m_dwResultMode = HttpClient::ResultInReply;
+        other.Request(QUrl(url(path)), HttpClient::KindGet, nullptr);
+        QVERIFY(other.Reply());
+        const QByteArray body = other.Reply()->readAll();
+        QVERIFY(body.size() > 600);
+        QVERIFY(!QFileInfo::exists(target));
+
+        if (meanwhile == QLatin1String("stop"))
+            job->Stop();
+        if (meanwhile == QLatin1String("delete"))
+            delete job;
+        gate->release.release();
+        if (meanwhile == QLatin1String("wait"))
+            QVERIFY(finished.wait());
+        else
+            QTRY_VERIFY(QFileInfo::exists(target));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList { QStringLiteral("avatar-2103.png") });
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), meanwhile == QLatin1String("wait") ? 1 : 0);
+        QVERIFY(failed.isEmpty());
+        if (meanwhile != QLatin1String("delete"))
+            delete job;
     }
 
     void aRedirectLoopIsCapped()
