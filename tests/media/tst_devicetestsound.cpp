@@ -26,6 +26,10 @@
 
 namespace {
 
+// Streams and lists of the test's own sound server, and its command-line
+// tool: on a busy machine each takes seconds.
+constexpr int kSoundMs = 20000;
+
 // Any source of the server, a monitor too, as Qt Multimedia has it.
 QAudioDeviceInfo Source(const QString& name)
 {
@@ -116,7 +120,7 @@ private slots:
         QCOMPARE(heard.GetLevel(), 0.0);
 
         QTest::mousePress(m_wizard->Form().labelPlay4Aout, Qt::LeftButton);
-        QTRY_COMPARE(m_wizard->AudioOutput()->state(), QAudio::ActiveState);
+        QTRY_COMPARE_WITH_TIMEOUT(m_wizard->AudioOutput()->state(), QAudio::ActiveState, kSoundMs);
         QCOMPARE(m_wizard->Form().labelPlay4Aout->text(), QStringLiteral("播放中..."));
         QVERIFY(nvclass::test::SoundServer::Pactl(
             { QStringLiteral("list"), QStringLiteral("sink-inputs") })
@@ -131,7 +135,7 @@ private slots:
     void choosingASpeakerWhilePlayingStopsTheSound()
     {
         m_wizard->AudioOutPlay();
-        QTRY_COMPARE(m_wizard->AudioOutput()->state(), QAudio::ActiveState);
+        QTRY_COMPARE_WITH_TIMEOUT(m_wizard->AudioOutput()->state(), QAudio::ActiveState, kSoundMs);
         QPointer<QAudioOutput> playing = m_wizard->AudioOutput();
         emit m_wizard->Form().combox4AOut->activated(0);
         QVERIFY(playing.isNull());
@@ -158,7 +162,7 @@ private slots:
         // plays: the meter moves without a press on the check button.
         m_wizard->OnBtnAudioOutClicked();
         m_wizard->AudioOutPlay();
-        QTRY_COMPARE(m_wizard->AudioOutput()->state(), QAudio::ActiveState);
+        QTRY_COMPARE_WITH_TIMEOUT(m_wizard->AudioOutput()->state(), QAudio::ActiveState, kSoundMs);
         m_wizard->AudioInputDeviceChanged(
             int(Ids(m_wizard->Form().combox4AIn).indexOf(QStringLiteral("loop_mic"))));
         QTRY_VERIFY_WITH_TIMEOUT(m_wizard->Form().progressBar->value() > 50, 5000);
@@ -185,7 +189,7 @@ private slots:
         QVERIFY(check && check->isVisible());
         check->OnBtnAudioInClicked();
         check->AudioInCheck();
-        QTRY_COMPARE(check->AudioInput()->state(), QAudio::ActiveState);
+        QTRY_COMPARE_WITH_TIMEOUT(check->AudioInput()->state(), QAudio::ActiveState, kSoundMs);
         emit bar.ShowAVTestDialog();
         QVERIFY(check->isHidden());
         QVERIFY(!check->AudioInput());
@@ -202,7 +206,7 @@ private slots:
         QVERIFY(m_wizard->Form().btn24Camera->isHidden());
         m_wizard->Form().btn14Camera->click();
         // The answer waits for a fresh system list.
-        QTRY_COMPARE_WITH_TIMEOUT(m_wizard->Step(), 4, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_wizard->Step(), 4, kSoundMs);
         QCOMPARE(m_wizard->Form().btnCameraResult->text(), QStringLiteral("暂无可用设备"));
     }
 
@@ -213,16 +217,19 @@ private slots:
         loopback.OnRecordPlayStart();
         // Both streams run at the loopback's own format, which the server
         // takes as it is.
-        QTRY_VERIFY(nvclass::test::SoundServer::Pactl(
-            { QStringLiteral("list"), QStringLiteral("source-outputs") })
-                        .contains(QStringLiteral("s16le 2ch 8000Hz")));
-        QTRY_VERIFY(nvclass::test::SoundServer::Pactl(
-            { QStringLiteral("list"), QStringLiteral("sink-inputs") })
-                        .contains(QStringLiteral("s16le 2ch 8000Hz")));
+        QTRY_VERIFY_WITH_TIMEOUT(nvclass::test::SoundServer::Pactl(
+                                     { QStringLiteral("list"), QStringLiteral("source-outputs") })
+                                     .contains(QStringLiteral("s16le 2ch 8000Hz")),
+            kSoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(nvclass::test::SoundServer::Pactl(
+                                     { QStringLiteral("list"), QStringLiteral("sink-inputs") })
+                                     .contains(QStringLiteral("s16le 2ch 8000Hz")),
+            kSoundMs);
         loopback.OnRecordPlayStop();
-        QTRY_VERIFY(!nvclass::test::SoundServer::Pactl(
-            { QStringLiteral("list"), QStringLiteral("source-outputs") })
-                         .contains(QStringLiteral("8000Hz")));
+        QTRY_VERIFY_WITH_TIMEOUT(!nvclass::test::SoundServer::Pactl(
+                                     { QStringLiteral("list"), QStringLiteral("source-outputs") })
+                                      .contains(QStringLiteral("8000Hz")),
+            kSoundMs);
     }
 
     void cleanupTestCase()

@@ -39,6 +39,10 @@ constexpr int kStudent = 2102;
 constexpr int kOtherStudent = 2103;
 constexpr int kThirdStudent = 2104;
 
+// The system's device list, made on its own thread from the sound server
+// and the cameras: on a busy machine it takes seconds.
+constexpr int kDeviceListMs = 20000;
+
 // The tool bar as the media panes reach it: every call recorded.
 class FakeMenuBar : public QWidget
 {
@@ -171,7 +175,7 @@ private slots:
         RtcEngineProxy::Instance().LastFrames().Clear();
         enterLesson();
         // Before the device list is in, the own join's steps wait for it.
-        QTRY_VERIFY(AvDeviceList::System().Current().listed);
+        QTRY_VERIFY_WITH_TIMEOUT(AvDeviceList::System().Current().listed, kDeviceListMs);
     }
 
     void cleanup()

@@ -294,9 +294,10 @@ void tst_JanusEngine::aStalledMicrophoneLeavesThePictureMoving()
 
     SoundServer::Pactl({ QStringLiteral("suspend-source"), QStringLiteral("test_mic"),
         QStringLiteral("1") });
-    QTRY_VERIFY(SoundServer::Pactl({ QStringLiteral("list"), QStringLiteral("sources"),
-                                         QStringLiteral("short") })
-                    .contains(QStringLiteral("SUSPENDED")));
+    QTRY_VERIFY_WITH_TIMEOUT(SoundServer::Pactl({ QStringLiteral("list"),
+                                 QStringLiteral("sources"), QStringLiteral("short") })
+                                 .contains(QStringLiteral("SUSPENDED")),
+        kMediaMs);
     const quint64 frames = viewer->Frames(uid);
     // A second and a half of the camera's 24 frames a second.
     QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > frames + 36, kMediaMs);

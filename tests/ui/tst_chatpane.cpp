@@ -730,6 +730,10 @@ private slots:
         const qint64 start = QDateTime::currentSecsSinceEpoch() - 600;
         emit chat().ShowChatMsg(QStringLiteral("小明"), QStringLiteral("老师好！"), int(start));
         emit chat().ShowChatMsg(QStringLiteral("小明"), QStringLiteral(":e_beaming"), int(start));
+        // The picture takes the own side's path, which shows it at once: the
+        // messages handed over before it get their turn first, as the event
+        // loop gives it them between a peer's message and a click.
+        QVERIFY(settled());
         chat().ShowImageMessage(QStringLiteral(":/resource/userGuide/student/4.jpg"),
             QStringLiteral("小明"), QSize(100, 64), false, false);
         emit chat().ShowChatSystemMsg(

@@ -15,6 +15,16 @@
 #include <csignal>
 #include <functional>
 
+namespace {
+
+// How long a client may take to show its window: it is watched for the
+// window itself, so this only bounds a client that never shows it, and a
+// sanitized client beside three other tests on two cores takes tens of
+// seconds.
+constexpr int kShownMs = 90000;
+
+} // namespace
+
 // Starts the real client process, waits for its login window and asks it
 // to quit the way a desktop session does (SIGTERM).
 class TestStartup : public QObject
@@ -60,7 +70,7 @@ class TestStartup : public QObject
         };
         QElapsedTimer waited;
         waited.start();
-        while (!shown() && waited.elapsed() < 30000)
+        while (!shown() && waited.elapsed() < kShownMs)
             client.waitForReadyRead(1000);
         if (!shown()) {
             client.kill();
@@ -219,7 +229,7 @@ private slots:
             = home.path() + QStringLiteral("/Documents/NvClass/narvi-servers.properties.backup");
         const Run run = startAndQuit(
             QStringLiteral("offscreen"), home.path(), service.urls().httpBase(), marker, 1, backup);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QVERIFY(QFile::exists(backup));
         QCOMPARE(run.output.count(QStringLiteral("into NewLoginWidget::ShowLoginWindow")),
             updater ? 1 : 2);
