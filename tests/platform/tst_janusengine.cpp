@@ -668,8 +668,11 @@ void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns()
     QElapsedTimer back;
     back.start();
     QVERIFY(made.wait(kMediaMs));
+    // Every lesson's room, made one request at a time by a server whose
+    // room plugin takes in the same line the clients' joins, which come as
+    // soon as it is back.
     const qint64 rooms = back.elapsed();
-    QVERIFY2(rooms < 3000, qPrintable(QString::number(rooms)));
+    QVERIFY2(rooms < 5000, qPrintable(QString::number(rooms)));
     const int nextAttemptMs = std::max(
         kNextAttemptMs, int(rooms) + Timings::Instance().mediaRoomMissingRetryMs.load());
     for (MediaClient* client : { first.get(), second.get() })
