@@ -48,9 +48,11 @@ struct Timings
     // Media.
     std::atomic<int> deviceReportDelayMs { 10000 }; // the own join to the device report
     // A lost media channel is joined again after pauses that double from
-    // the first to the longest, for as long as the lesson lasts.
+    // the first to the longest, for as long as the lesson lasts. The longest
+    // is what a client may lose after the server's return, whatever the
+    // outage; its attempt costs a refused connection while the server is away.
     std::atomic<int> mediaRejoinMs { 1000 };
-    std::atomic<int> mediaRejoinMaxMs { 8000 };
+    std::atomic<int> mediaRejoinMaxMs { 2000 };
     // A server that is back but does not have the room yet (the service makes
     // it again soon after the server's return) is asked again after this
     // pause, whatever the pause for a server that is away has grown to.

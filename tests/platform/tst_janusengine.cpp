@@ -38,6 +38,11 @@ namespace {
 // Generous: the machine is shared, and the first connection of a process
 // makes its certificate.
 constexpr int kMediaMs = 20000;
+// Of the 15 s that media has after the server's return, a client's wait for
+// its next attempt takes at most this, whatever the outage.
+constexpr int kNextAttemptMs = 3000;
+// A join's few requests to the server, on a loaded machine.
+constexpr int kJoinMs = 3000;
 
 // A WAV file's format and its samples (16-bit PCM after a 44-byte header).
 struct Recording
@@ -632,22 +637,22 @@ void tst_JanusEngine::VerifyBack(MediaClient* first, MediaClient* second)
 void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns_data()
 {
     QTest::addColumn<int>("outageMs");
-    // Pauses doubled from 1 s would try the server 1, 3, 7 and 15 s after it
-    // went, then only at 31 s: one back after 15.5 s would wait 15 s more
-    // for its rooms.
+    // Pauses doubled from 1 s up to 8 s would try the server 1, 3, 7, 15 and
+    // 23 s after it went: one back after 15.5 s would wait 7.5 s for its next
+    // attempt. Past the first pauses every outage is alike, a minute's or an
+    // hour's.
     QTest::newRow("short") << 3000;
     QTest::newRow("long, past the pauses a doubling would reach") << 15500;
 }
 
 // Whatever the length of the outage, the clients are back within 15 s of
-// the server's return: the service makes the rooms soon after it is back,
-// and the clients join them at their next attempt (their pauses kept short
-// here so that the service's part shows).
+// the server's return, with the pauses they are built with: the service
+// makes the rooms soon after it is back, and each client joins them at its
+// next attempt, which comes within its longest pause (or the room's retry
+// after an attempt that came too early), plus a join's few requests.
 void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns()
 {
     QFETCH(int, outageMs);
-    Timings::Instance().mediaRejoinMaxMs = 2000;
-    const auto restore = qScopeGuard([] { Timings::Instance().Reset(); });
     auto first = Join(Member(0));
     auto second = Join(Member(1));
     QVERIFY(first && second);
@@ -664,10 +669,20 @@ void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns()
     QElapsedTimer back;
     back.start();
     QVERIFY(made.wait(kMediaMs));
+    // Every lesson's room, made one request at a time by a server whose
+    // room plugin takes in the same line the clients' joins, which come as
+    // soon as it is back.
     const qint64 rooms = back.elapsed();
-    QVERIFY2(rooms < 3000, qPrintable(QString::number(rooms)));
+    QVERIFY2(rooms < 5000, qPrintable(QString::number(rooms)));
+    const int nextAttemptMs = std::max(
+        kNextAttemptMs, int(rooms) + Timings::Instance().mediaRoomMissingRetryMs.load());
+    for (MediaClient* client : { first.get(), second.get() })
+        QTRY_COMPARE_WITH_TIMEOUT(client->joined, 2, kMediaMs);
+    const qint64 joined = back.elapsed();
+    QVERIFY2(joined < nextAttemptMs + kJoinMs, qPrintable(QString::number(joined)));
     VerifyBack(first.get(), second.get());
-    qInfo() << "rooms made and media back" << rooms << back.elapsed() << "ms after the return";
+    qInfo() << "rooms made, clients joined and media back" << rooms << joined << back.elapsed()
+            << "ms after the return";
     QVERIFY2(back.elapsed() < 15000, qPrintable(QString::number(back.elapsed())));
 }
 
