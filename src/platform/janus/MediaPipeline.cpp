@@ -17,7 +17,7 @@ constexpr int kKeyFrameSeconds = 2;
 
 // Each encoder runs on the thread that brings it its stream (the camera's,
 // the mixer's): a thread of its own would cost a hand-over and a wake-up per
-// buffer, and the source has the time to wait for it.
+// buffer, more than the work it takes off the source.
 QString VideoEncoder(const MediaPipeline::Format& format, const QString& name = QString())
 {
     return QStringLiteral("vp8enc name=%3 deadline=1 cpu-used=4 target-bitrate=%1 "
