@@ -15,12 +15,9 @@ constexpr int kMaxShareHeight = 720;
 // for a receiver whose request was lost too.
 constexpr int kKeyFrameSeconds = 2;
 
-// Each encoder runs on the thread that brings it its stream (the camera's,
-// the mixer's): a thread of its own would cost a hand-over and a wake-up per
-// buffer, more than the work it takes off the source.
 QString VideoEncoder(const MediaPipeline::Format& format, const QString& name = QString())
 {
-    return QStringLiteral("vp8enc name=%3 deadline=1 cpu-used=4 target-bitrate=%1 "
+    return QStringLiteral("queue ! vp8enc name=%3 deadline=1 cpu-used=4 target-bitrate=%1 "
                           "keyframe-max-dist=%2 ! rtpvp8pay pt=96")
         .arg(format.videoBitrate)
         .arg(format.frameRate * kKeyFrameSeconds)
@@ -298,7 +295,7 @@ GstElement* MediaPipeline::AddValve()
 QList<GstElement*> MediaPipeline::AddAudioEncoder(const Format& format)
 {
     GstElement* encoder = Build(
-        QStringLiteral("opusenc bitrate=%1 inband-fec=true packet-loss-percentage=%2")
+        QStringLiteral("queue ! opusenc bitrate=%1 inband-fec=true packet-loss-percentage=%2")
             .arg(format.audioBitrate)
             .arg(kExpectedLossPercent));
     GstElement* valve = AddValve();

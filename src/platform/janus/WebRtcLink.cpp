@@ -289,11 +289,10 @@ void WebRtcLink::OnDecodedPad(GstElement*, GstPad* pad, gpointer self)
         link->LinkAudio(pad);
 }
 
-// The picture is converted on the decoder's thread, which has the time at
-// this size; the sink keeps only the latest pictures for a late viewer.
 void WebRtcLink::LinkVideo(GstPad* pad)
 {
-    GstElement* chain = AddChain(QStringLiteral("videoconvert ! video/x-raw,format=BGRx ! "
+    GstElement* chain = AddChain(QStringLiteral("queue max-size-buffers=2 leaky=downstream ! "
+                                                "videoconvert ! video/x-raw,format=BGRx ! "
                                                 "appsink name=frames sync=false max-buffers=2 "
                                                 "drop=true emit-signals=true"),
         pad);
