@@ -469,17 +469,31 @@ void tst_JanusEngine::theAccompanimentIsHeardByTheOthers()
 }
 
 // Paused, the file is no longer heard by the others and its place in it
-// stands still for as long as the pause lasts; resumed, both go on.
+// stands still for as long as the pause lasts; resumed, both go on. The
+// pause falls at the file's start, heard: on a busy machine the file may
+// have come near its end by now, and an end is silent and stands still too.
+// What the listener records of the pause is judged, not its loudness at
+// one moment, which dips whenever a piece comes late.
 void tst_JanusEngine::VerifyPauseSilences(MediaClient* player, MediaClient* listener)
 {
+    QCOMPARE(player->engine.SetAudioMixingPosition(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(player->uid) > 0.05f, kMediaMs);
     QCOMPARE(player->engine.PauseAudioMixing(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(player->uid) < 0.01f, kMediaMs);
     const int position = player->engine.AudioMixingPosition();
-    // A second of the lesson goes by, counted in the pictures that arrive.
+    QVERIFY2(position < player->engine.AudioMixingDuration() / 2,
+        qPrintable(QString::number(position)));
+    // Two seconds of the lesson go by, counted in the pictures that arrive;
+    // the second one is past what was on its way when the pause began.
+    const QString path = m_files.filePath(QStringLiteral("paused.wav"));
+    QCOMPARE(listener->engine.StartAudioRecording(path, 2), 0);
     const quint64 clock = listener->Frames(player->uid);
-    QTRY_VERIFY_WITH_TIMEOUT(listener->Frames(player->uid) > clock + 24, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->Frames(player->uid) > clock + 48, kMediaMs);
+    listener->engine.StopAudioRecording();
     QCOMPARE(player->engine.AudioMixingPosition(), position);
-    QVERIFY(listener->engine.RemoteAudioLevel(player->uid) < 0.01f);
+    const QVector<qint16> samples = ReadRecording(path).samples;
+    const int peak = std::accumulate(samples.cbegin() + samples.size() / 2, samples.cend(), 0,
+        [](int loudest, qint16 sample) { return std::max(loudest, std::abs(int(sample))); });
+    QVERIFY2(peak < 500, qPrintable(QStringLiteral("the paused file is heard: peak %1").arg(peak)));
 
     QCOMPARE(player->engine.ResumeAudioMixing(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(player->uid) > 0.05f, kMediaMs);

@@ -4,6 +4,7 @@
 // Everyone is an hour into the lesson when a share starts.
 
 #include "BoundProcess.h"
+#include "GStreamerComplaints.h"
 #include "MediaLesson.h"
 #include "PipelineAge.h"
 #include "SoundServer.h"
@@ -97,49 +98,6 @@ private:
     xcb_window_t m_window;
 };
 
-// GStreamer's criticals and warnings, counted while it lives; the rest of
-// the log goes where it went.
-class GStreamerComplaints
-{
-public:
-    GStreamerComplaints() { m_previous = g_log_set_default_handler(&Handle, this); }
-    ~GStreamerComplaints() { g_log_set_default_handler(m_previous, nullptr); }
-    GStreamerComplaints(const GStreamerComplaints&) = delete;
-    GStreamerComplaints& operator=(const GStreamerComplaints&) = delete;
-
-    int Count() const { return m_dwCount.load(); }
-    QString First() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_strFirst;
-    }
-    void Clear()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_dwCount = 0;
-        m_strFirst.clear();
-    }
-
-private:
-    static void Handle(
-        const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self)
-    {
-        auto* complaints = static_cast<GStreamerComplaints*>(self);
-        const bool fromGStreamer = domain && QByteArray(domain).startsWith("GStreamer");
-        if (fromGStreamer && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))) {
-            QMutexLocker lock(&complaints->m_mutex);
-            if (complaints->m_dwCount++ == 0)
-                complaints->m_strFirst = QString::fromUtf8(message);
-        }
-        complaints->m_previous(domain, level, message, nullptr);
-    }
-
-    GLogFunc m_previous = nullptr;
-    mutable QMutex m_mutex;
-    std::atomic<int> m_dwCount { 0 };
-    QString m_strFirst;
-};
-
 // Every GStreamer element put into a bin while it lives, for as long as
 // the element lives; those alive outside any pipeline are kept by someone
 // after they were taken out.
@@ -183,7 +141,8 @@ public:
     }
 
 private:
-    static gboolean OnAdded(GSignalInvocationHint*, guint count, const GValue* values, gpointer self)
+    static gboolean OnAdded(
+        GSignalInvocationHint*, guint count, const GValue* values, gpointer self)
     {
         auto* watch = static_cast<ElementWatch*>(self);
         GObject* element = count > 1 ? G_OBJECT(g_value_get_object(&values[1])) : nullptr;
@@ -274,10 +233,7 @@ void tst_JanusShare::cleanupTestCase()
 // Neither side's media elements complain about what they send or receive.
 void tst_JanusShare::cleanup()
 {
-    QVERIFY2(m_complaints.Count() == 0,
-        qPrintable(QStringLiteral("%1 GStreamer complaints, the first: %2")
-                       .arg(m_complaints.Count())
-                       .arg(m_complaints.First())));
+    QVERIFY2(m_complaints.Count() == 0, qPrintable(m_complaints.Summary()));
 }
 
 QColor tst_JanusShare::SeenCentre()

@@ -161,7 +161,8 @@ private slots:
         // A second loss in the same lesson is told and shown as the first.
         for (int loss = 1; loss <= 2; ++loss) {
             m_lesson->Server().Kill();
-            QTRY_VERIFY_WITH_TIMEOUT(!camera->isEnabled(), kWaitMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(!camera->isEnabled(),
+                qPrintable(QStringLiteral("loss %1: the camera stays on offer").arg(loss)), kWaitMs);
             QVERIFY(!microphone->isEnabled());
             QTRY_COMPARE_WITH_TIMEOUT(
                 notices.count(QList<QVariant> { int(NoticeMediaLost) }), loss, kWaitMs);
@@ -170,9 +171,12 @@ private slots:
             QVERIFY(m_lesson->Server().Start());
             QElapsedTimer back;
             back.start();
-            QTRY_VERIFY_WITH_TIMEOUT(paintedFrames(studentUid) > painted + 10, kBackMs);
-            QTRY_VERIFY_WITH_TIMEOUT(
-                student->media.Frames(teacherUid()) > received + 10, kBackMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(paintedFrames(studentUid) > painted + 10,
+                qPrintable(QStringLiteral("loss %1: the student's picture is not back").arg(loss)),
+                kBackMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(student->media.Frames(teacherUid()) > received + 10,
+                qPrintable(QStringLiteral("loss %1: the teacher's picture is not back").arg(loss)),
+                kBackMs);
             qInfo() << "media back both ways" << back.elapsed() << "ms after the server's return";
             QVERIFY2(back.elapsed() < kBackMs, qPrintable(QString::number(back.elapsed())));
             QVERIFY(camera->isEnabled() && microphone->isEnabled());

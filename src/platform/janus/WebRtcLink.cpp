@@ -143,15 +143,27 @@ void WebRtcLink::Send(const QList<GstElement*>& tees)
     g_signal_connect(
         m_pWebRtc, "on-negotiation-needed", G_CALLBACK(&WebRtcLink::OnNegotiationNeeded), this);
     gst_element_sync_state_with_parent(m_pBin);
-    for (int i = 0; i < tees.size(); ++i) {
-        GstPad* teePad = gst_element_request_pad_simple(tees.at(i), "src_%u");
-        gst_pad_link(teePad, queuePads.at(i));
-        // A stream that is switched off sends nothing through its tee; the
-        // format the tee keeps goes on at once, so that the offer is made.
-        if (GstEvent* caps = gst_pad_get_sticky_event(teePad, GST_EVENT_CAPS, 0))
-            gst_pad_push_event(teePad, caps);
-        m_lstTeePads.append(teePad);
-    }
+    for (int i = 0; i < tees.size(); ++i)
+        m_lstTeePads.append(JoinTee(tees.at(i), queuePads.at(i)));
+}
+
+// A stream that is switched off sends nothing through its tee; the format
+// the tee keeps goes on at once, so that the offer is made. Pushed from
+// here, it would race the tee's own thread: a piece sent meanwhile would
+// overtake the stream's start and segment, and every element behind would
+// take it without knowing its time. The tee's stream lock keeps its thread
+// out until they are through.
+GstPad* WebRtcLink::JoinTee(GstElement* tee, GstPad* input)
+{
+    GstPad* teePad = gst_element_request_pad_simple(tee, "src_%u");
+    GstPad* teeInput = gst_element_get_static_pad(tee, "sink");
+    GST_PAD_STREAM_LOCK(teeInput);
+    gst_pad_link(teePad, input);
+    if (GstEvent* caps = gst_pad_get_sticky_event(teePad, GST_EVENT_CAPS, 0))
+        gst_pad_push_event(teePad, caps);
+    GST_PAD_STREAM_UNLOCK(teeInput);
+    gst_object_unref(teeInput);
+    return teePad;
 }
 
 void WebRtcLink::Receive(std::function<void(const QImage&)> frame,
@@ -197,7 +209,12 @@ void WebRtcLink::CreateDescription(bool offer)
                 gst_webrtc_session_description_free(description);
             return;
         }
-        g_signal_emit_by_name(guard->m_pWebRtc, "set-local-description", description, nullptr);
+        // Nobody waits for it; a connection closed meanwhile answers through
+        // the promise, which takes the answer's memory with it.
+        GstPromise* set = gst_promise_new();
+        g_signal_emit_by_name(guard->m_pWebRtc, "set-local-description", description, set);
+        gst_promise_interrupt(set);
+        gst_promise_unref(set);
         gchar* sdp = gst_sdp_message_as_text(description->sdp);
         const QString text = QString::fromUtf8(sdp);
         g_free(sdp);

@@ -70,6 +70,8 @@ private:
     void SetRemote(int type, const QString& sdp, bool answerAfter);
     void LinkVideo(GstPad* pad);
     void LinkAudio(GstPad* pad);
+    // Links a new output of the running `tee` to `input`; the output, owned.
+    static GstPad* JoinTee(GstElement* tee, GstPad* input);
     // Adds the elements of `description` to the bin and feeds `pad` into it.
     GstElement* AddChain(const QString& description, GstPad* pad);
     void Post(std::function<void(WebRtcLink*)> work);
