@@ -368,8 +368,8 @@ private slots:
                 260 + 25 * sweep + int(30 * std::sin(i / 7.0)));
         }
         ShapeStack stack;
-        stack.push_back(HeavyStroke(curves, QStringLiteral("long"), 1, false));
-        curves.store_stroke(QStringLiteral("long"), points);
+        stack.push_back(Stroke(curves, QStringLiteral("long")));
+        curves.store_stroke(QStringLiteral("long"), points); // light, though long
         // Under the stroke: small shapes about the middle of the page, the
         // first of them erased, or all of them undone at once.
         const int taken = erase ? 1 : 3 * int(BoardRaster::kKeptDepth);
