@@ -27,6 +27,9 @@
 //               52 entries of the stack
 //               erase: a peer's erase of one shape from the lower half of
 //               the stack, until repainted
+//               beside each undo and erase its floor: a bare painter
+//               drawing again, clipped to where the shape taken away lay,
+//               the shapes that lie there (below it, for an undo)
 //
 //   nvclass-bench-whiteboard-surface [runs] [part ...] [--sizes N,N,N]
 //     runs   median of `runs`, 5 by default
@@ -42,9 +45,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +226,139 @@ double FloorMs(int shapes)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The floor of an undo or an erase that draws part of the board again: a
+// bare painter draws, clipped to where the shape taken away lay, the shapes
+// below it (an undo) or all the others (an erase) that lie there, into an
+// image that holds the rest of the board already. The shapes' paths are
+// fitted and their parts found before the clock starts.
+class BareBoard
+{
+public:
+    explicit BareBoard(int shapes)
+    {
+        m_Loose.reserve(shapes);
+        for (int i = 0; i < shapes; ++i)
+            m_Loose << LooseRect(Record(i));
+        m_Image = QImage(kSurface, QImage::Format_ARGB32_Premultiplied);
+        m_Image.fill(Qt::transparent);
+    }
+
+    // How long the redraw took, and how many shapes it drew.
+    std::pair<double, int> RedrawMs(int removed, bool below, bool smoothing)
+    {
+        const ShapeRecord gone = Record(removed);
+        const QRect area = PaintedRect(gone, Path(gone, smoothing)).toAlignedRect();
+        QVector<std::pair<ShapeRecord, QPainterPath>> drawn;
+        const int end = below ? removed : m_Loose.size();
+        for (int i = 0; i < end; ++i) {
+            if (i == removed || !m_Loose[i].intersects(area))
+                continue;
+            const ShapeRecord record = Record(i);
+            const QPainterPath path = Path(record, smoothing);
+            if (PaintedRect(record, path).intersects(area))
+                drawn.append({ record, path });
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QPainter painter(&m_Image);
+        painter.setClipRect(area);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Prepare(painter);
+        for (const auto& [record, path] : drawn)
+            Paint(painter, record, path);
+        painter.end();
+        return { timer.nsecsElapsed() / 1e6, drawn.size() };
+    }
+
+private:
+    static QFont TextFont()
+    {
+        QFont font;
+        font.setPixelSize(18 * kSurface.height() / 600);
+        return font;
+    }
+
+    static void Prepare(QPainter& painter)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(
+            QPen(QColor(236, 38, 41), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setFont(TextFont());
+    }
+
+    // A smoothed stroke's fitted path, or an unsmoothed one's polyline.
+    QPainterPath Path(const ShapeRecord& record, bool smoothing)
+    {
+        if (record.kind != ShapeRecord::Kind::Pencil)
+            return QPainterPath();
+        if (!smoothing) {
+            QPainterPath path;
+            path.addPolygon(QPolygonF(Mapped(record.points)));
+            return path;
+        }
+        m_Curves.set_canvas_size(kSurface);
+        m_Curves.store_stroke(QStringLiteral("p"), record.points);
+        const QPainterPath path = m_Curves.generate_bezier_by_id(QStringLiteral("p"));
+        m_Curves.remove(QStringLiteral("p"));
+        return path;
+    }
+
+    static QPolygon Mapped(const QVector<QPoint>& points)
+    {
+        QPolygon mapped;
+        for (const QPoint& point : points)
+            mapped << Shape::MapToBoard(point, kSurface);
+        return mapped;
+    }
+
+    // Wide enough for any text and pen: only to leave most shapes out fast.
+    static QRect LooseRect(const ShapeRecord& record)
+    {
+        if (record.kind == ShapeRecord::Kind::Pencil)
+            return Mapped(record.points).boundingRect().adjusted(-4, -4, 4, 4);
+        if (record.kind == ShapeRecord::Kind::Text)
+            return QRect(Shape::MapToBoard(record.start, kSurface), QSize(240, 60))
+                .adjusted(-20, -40, 20, 40);
+        return QRect(Shape::MapToBoard(record.start, kSurface),
+            Shape::MapToBoard(record.end, kSurface))
+            .normalized()
+            .adjusted(-4, -4, 4, 4);
+    }
+
+    static QRectF PaintedRect(const ShapeRecord& record, const QPainterPath& path)
+    {
+        const QPoint a = Shape::MapToBoard(record.start, kSurface);
+        QRectF rect;
+        if (record.kind == ShapeRecord::Kind::Pencil)
+            rect = path.controlPointRect();
+        else if (record.kind == ShapeRecord::Kind::Text)
+            rect = QFontMetrics(TextFont()).boundingRect(record.text.trimmed()).translated(a);
+        else
+            rect = QRectF(a, Shape::MapToBoard(record.end, kSurface)).normalized();
+        return rect.adjusted(-3, -3, 3, 3);
+    }
+
+    static void Paint(QPainter& painter, const ShapeRecord& record, const QPainterPath& path)
+    {
+        const QPoint a = Shape::MapToBoard(record.start, kSurface);
+        const QPoint b = Shape::MapToBoard(record.end, kSurface);
+        if (record.kind == ShapeRecord::Kind::Rectangle)
+            painter.drawRect(QRect(a, b));
+        else if (record.kind == ShapeRecord::Kind::Line)
+            painter.drawLine(a, b);
+        else if (record.kind == ShapeRecord::Kind::Text)
+            painter.drawText(a, record.text.trimmed());
+        else
+            painter.drawPath(path);
+    }
+
+    QVector<QRect> m_Loose;
+    QImage m_Image;
+    CurveGenerate m_Curves;
+};
+
 struct FirstFrame
 {
     double totalMs = 0;
@@ -327,37 +466,65 @@ double ActionMs(Action action)
 
 QVector<int> g_sizes { 1000, 10000, 100000 };
 
-// The 53rd to the 60th undo in a row.
-QVector<double> DeepUndoMs(Scene& scene)
+// What an undo or an erase costs, and its floor: the same shapes drawn
+// again by a bare painter (and how many they were).
+struct Redraws
 {
-    QVector<double> deep;
-    for (int i = 1; i <= 60; ++i) {
-        const double ms = ActionMs([&] { scene.surface.Undo(); });
-        if (i >= 53)
-            deep << ms;
+    QVector<double> ms;
+    QVector<double> floorMs;
+    QVector<double> floorShapes;
+
+    void Add(double action, const std::pair<double, int>& floor)
+    {
+        ms << action;
+        floorMs << floor.first;
+        floorShapes << floor.second;
     }
-    return deep;
+};
+
+constexpr int kFirstDeepUndo = 53;
+constexpr int kLastDeepUndo = 60;
+
+// The 53rd to the 60th undo in a row: the k-th takes off the k-th shape from
+// the top.
+void DeepUndoMs(Scene& scene, BareBoard& bare, int shapes, bool smoothing, Redraws& redraws)
+{
+    for (int i = 1; i <= kLastDeepUndo; ++i) {
+        const double ms = ActionMs([&] { scene.surface.Undo(); });
+        if (i >= kFirstDeepUndo)
+            redraws.Add(ms, bare.RedrawMs(shapes - i, true, smoothing));
+    }
 }
 
-QVector<double> EraseMs(Scene& scene, int shapes)
+void EraseMs(Scene& scene, BareBoard& bare, int shapes, Redraws& redraws)
 {
-    QVector<double> erase;
     for (int i = 0; i < 8; ++i) {
-        const QString id = QStringLiteral("shape-%1").arg(shapes / 4 + i * shapes / 40);
-        erase << ActionMs([&] { scene.model.OnRemoteEraser(BoardAction { kBoard, id }); });
+        const int erased = shapes / 4 + i * shapes / 40;
+        const QString id = QStringLiteral("shape-%1").arg(erased);
+        const double ms
+            = ActionMs([&] { scene.model.OnRemoteEraser(BoardAction { kBoard, id }); });
+        redraws.Add(ms, bare.RedrawMs(erased, false, true));
     }
-    return erase;
+}
+
+void PrintRedraws(const Redraws& redraws)
+{
+    std::printf(" %8.2f / %7.2f %8.2f (%5.0f)", Median(redraws.ms), Percentile(redraws.ms, 1.0),
+        Median(redraws.floorMs), Median(redraws.floorShapes));
 }
 
 void RunBoard(int runs)
 {
     std::printf("\nboard of N shapes at %d x %d, until repainted (ms, median of %d runs; "
-                "undo and erase median / worst)\n",
+                "undo and erase median / worst, then the floor's median and (shapes it "
+                "drew))\n",
         kSurface.width(), kSurface.height(), runs);
-    std::printf("%8s %9s %11s %11s %19s %19s %19s\n", "shapes", "floor", "first frame",
-        "GUI block", "undo 53-60", "undo 53-60, unsm.", "erase one");
+    std::printf("%8s %9s %11s %11s %34s %34s %34s\n", "shapes", "floor", "first frame",
+        "GUI block", "undo 53-60 / floor", "undo 53-60, unsm. / floor", "erase one / floor");
     for (const int shapes : g_sizes) {
-        QVector<double> floor, first, block, undo, plainUndo, erase;
+        QVector<double> floor, first, block;
+        Redraws undo, plainUndo, erase;
+        BareBoard bare(shapes);
         for (int run = 0; run < runs; ++run) {
             floor << FloorMs(shapes);
             {
@@ -365,17 +532,18 @@ void RunBoard(int runs)
                 const FirstFrame frame = ShowAnew(scene);
                 first << frame.totalMs;
                 block << frame.longestBlockMs;
-                undo << DeepUndoMs(scene);
+                DeepUndoMs(scene, bare, shapes, true, undo);
                 ShowAnew(scene);
-                erase << EraseMs(scene, shapes);
+                EraseMs(scene, bare, shapes, erase);
             }
             Scene plain(shapes, false);
             ShowAnew(plain);
-            plainUndo << DeepUndoMs(plain);
+            DeepUndoMs(plain, bare, shapes, false, plainUndo);
         }
-        std::printf("%8d %9.1f %11.1f %11.1f %9.2f / %7.2f %9.2f / %7.2f %9.2f / %7.2f\n", shapes,
-            Median(floor), Median(first), Median(block), Median(undo), Percentile(undo, 1.0),
-            Median(plainUndo), Percentile(plainUndo, 1.0), Median(erase), Percentile(erase, 1.0));
+        std::printf("%8d %9.1f %11.1f %11.1f", shapes, Median(floor), Median(first), Median(block));
+        for (const Redraws* redraws : { &undo, &plainUndo, &erase })
+            PrintRedraws(*redraws);
+        std::printf("\n");
         std::fflush(stdout);
     }
 }

@@ -4,7 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPainterPath>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -49,6 +51,95 @@ QRectF Reached(const QRectF& rect, const Shape& shape)
 {
     const qreal reach = shape.PaintedLineWidth();
     return rect.adjusted(-reach, -reach, reach, reach);
+}
+
+// One piece of a path: a line or a curve, from the point before it.
+struct PathPiece
+{
+    int first = 0; // its first element
+    int subpath = 0;
+    bool near = false;
+};
+
+// Whether the piece's control points (which hold the curve) come within
+// `near` once mapped; `from` is the point the piece starts at.
+bool PieceNear(const QPainterPath& path, int first, int count, QPointF from,
+    const QTransform& transform, const QRectF& near, qreal reach)
+{
+    // Not QRectF's union: it leaves out rectangles without size.
+    QPointF low = from;
+    QPointF high = from;
+    for (int i = first; i < first + count; ++i) {
+        const QPainterPath::Element point = path.elementAt(i);
+        low = QPointF(std::min(low.x(), point.x), std::min(low.y(), point.y));
+        high = QPointF(std::max(high.x(), point.x), std::max(high.y(), point.y));
+    }
+    const QRectF hull(low - QPointF(reach, reach), high + QPointF(reach, reach));
+    return transform.mapRect(hull).intersects(near);
+}
+
+std::vector<PathPiece> Pieces(
+    const QPainterPath& path, const QTransform& transform, const QRectF& near, qreal reach)
+{
+    std::vector<PathPiece> pieces;
+    int subpath = 0;
+    QPointF at;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isMoveTo()) {
+            ++subpath;
+        } else {
+            const int count = element.isCurveTo() ? 3 : 1;
+            pieces.push_back(
+                { i, subpath, PieceNear(path, i, count, at, transform, near, reach) });
+            i += count - 1;
+        }
+        at = QPointF(path.elementAt(i));
+    }
+    return pieces;
+}
+
+void AppendPiece(QPainterPath& to, const QPainterPath& path, const PathPiece& piece)
+{
+    const QPainterPath::Element element = path.elementAt(piece.first);
+    if (element.isLineTo()) {
+        to.lineTo(element);
+        return;
+    }
+    to.cubicTo(element, path.elementAt(piece.first + 1), path.elementAt(piece.first + 2));
+}
+
+// The part of a stroke's path that can ink `area` (surface pixels, the path
+// under `transform`): its pieces that come within `reach` of it, each run of
+// them with the piece before and after it. Inside the area the pen's edges,
+// its joins and how often it passes over a pixel are then those of the
+// whole path, so the pixels come out the same, while the stroker and the
+// rasteriser work only along that part. The caps of the part lie a piece
+// away, out of the area. Empty when no piece comes near.
+QPainterPath NearPart(
+    const QPainterPath& path, const QTransform& transform, const QRect& area, qreal reach)
+{
+    // A pixel more for the antialiasing.
+    const QRectF near = QRectF(area).adjusted(-1, -1, 1, 1);
+    const std::vector<PathPiece> pieces = Pieces(path, transform, near, reach);
+    const auto kept = [&pieces](size_t i) {
+        const auto nearAt = [&](size_t j) {
+            return j < pieces.size() && pieces[j].subpath == pieces[i].subpath && pieces[j].near;
+        };
+        return nearAt(i) || (i > 0 && nearAt(i - 1)) || nearAt(i + 1);
+    };
+    QPainterPath part;
+    size_t keptPieces = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (!kept(i))
+            continue;
+        ++keptPieces;
+        // A piece starts at the last element before it.
+        if (i == 0 || !kept(i - 1) || pieces[i - 1].subpath != pieces[i].subpath)
+            part.moveTo(path.elementAt(pieces[i].first - 1));
+        AppendPiece(part, path, pieces[i]);
+    }
+    return keptPieces == pieces.size() ? path : part;
 }
 
 } // namespace
@@ -119,21 +210,32 @@ QRectF BoardRaster::PaintShape(
         const QPointF end = Shape::MapToBoard(shape.GetEndPoint(), canvas.pixels);
         return Reached(QRectF(start, end).normalized(), shape);
     }
-    const QString id = shape.GetShapeId();
-    if (id.isEmpty())
-        return QRectF();
-    const QPainterPath path = id == curves.get_current_shape_id()
-        ? curves.generate_current_bezier()
-        : curves.generate_bezier_by_id(id);
+    const QPainterPath path = StrokePath(shape, curves);
     // A stroke of one point fits to a path without length: nothing to see.
     if (path.elementCount() < 2)
         return QRectF();
+    PaintStroke(painter, shape, path);
+    // The curves lie within their control points.
+    return Reached(path.controlPointRect(), shape);
+}
+
+QPainterPath BoardRaster::StrokePath(const Shape& shape, CurveGenerate& curves)
+{
+    const QString id = shape.GetShapeId();
+    if (id.isEmpty())
+        return QPainterPath();
+    return id == curves.get_current_shape_id() ? curves.generate_current_bezier()
+                                               : curves.generate_bezier_by_id(id);
+}
+
+void BoardRaster::PaintStroke(QPainter& painter, const Shape& shape, const QPainterPath& path)
+{
+    if (path.elementCount() < 2)
+        return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(StrokePen(shape));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
-    // The curves lie within their control points.
-    return Reached(path.controlPointRect(), shape);
 }
 
 void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves,
@@ -438,6 +540,7 @@ bool BoardRaster::Repaint(
 
 bool BoardRaster::Redraw(const ShapeStack& stack, CurveGenerate& curves, const QRect& area)
 {
+    m_dwRedrawnElements = 0;
     if (area.isEmpty())
         return true;
     QPainter beneath(&m_Beneath);
@@ -460,11 +563,30 @@ bool BoardRaster::Redraw(const ShapeStack& stack, CurveGenerate& curves, const Q
             continue;
         }
         const Shape& entry = *stack[i];
-        QRect drawn;
-        if (!PaintEntry(
-                IsSmoothedStroke(entry, m_View.canvas) ? strokes : beneath, entry, curves, drawn))
+        if (!RedrawEntry(
+                IsSmoothedStroke(entry, m_View.canvas) ? strokes : beneath, entry, curves, area))
             return false;
     }
+    return true;
+}
+
+// As PaintEntry, but only what can ink `area` and without measuring: a
+// smoothed stroke by the part of its path that comes near the area.
+bool BoardRaster::RedrawEntry(
+    QPainter& painter, const Shape& shape, CurveGenerate& curves, const QRect& area)
+{
+    if (IsExcluded(shape))
+        return true;
+    if (const auto heavy = HeavyStroke(shape, curves))
+        return LayPicture(painter, *heavy).has_value();
+    if (!IsSmoothedStroke(shape, m_View.canvas)) {
+        shape.Draw(&painter, m_View.canvas);
+        return true;
+    }
+    const QPainterPath part
+        = NearPart(StrokePath(shape, curves), m_View.transform, area, shape.PaintedLineWidth());
+    m_dwRedrawnElements += size_t(part.elementCount());
+    PaintStroke(painter, shape, part);
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 class QElapsedTimer;
 class QPainter;
+class QPainterPath;
 
 // The finished shapes of the board on show, drawn once into images, so that
 // a repaint costs two image copies however many shapes the board holds, and
@@ -111,6 +112,9 @@ public:
     static bool IsSmoothedStroke(const Shape& shape, const BoardCanvas& canvas);
     // The pen a smoothed stroke is painted with.
     static QPen StrokePen(const Shape& shape);
+    // How many path elements of smoothed strokes the last part drawn again
+    // (an undo below the kept pictures, an erase) painted.
+    size_t RedrawnPathElements() const { return m_dwRedrawnElements; }
 
 private:
     // The images as they were with the stack's first `entries` entries
@@ -137,6 +141,11 @@ private:
     // Paints one entry and sets `area` to where; false while it is a heavy
     // stroke whose picture is being painted.
     bool PaintEntry(QPainter& painter, const Shape& shape, CurveGenerate& curves, QRect& area);
+    bool RedrawEntry(
+        QPainter& painter, const Shape& shape, CurveGenerate& curves, const QRect& area);
+    // A smoothed stroke's fitted path (empty without an id), and its painting.
+    static QPainterPath StrokePath(const Shape& shape, CurveGenerate& curves);
+    static void PaintStroke(QPainter& painter, const Shape& shape, const QPainterPath& path);
     bool IsExcluded(const Shape& shape) const;
     bool PaintNext(
         const ShapeStack& stack, QPainter& beneath, QPainter& strokes, CurveGenerate& curves);
@@ -188,5 +197,6 @@ private:
     size_t m_dwSliceEntries = 1;
     size_t m_dwSliceStart = 0; // the entries the images held as the slice began
     BoardIndex m_Index; // where each entry the images hold was drawn
+    size_t m_dwRedrawnElements = 0;
     StrokeRenderer m_Renderer;
 };

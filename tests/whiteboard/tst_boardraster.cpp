@@ -339,6 +339,66 @@ private slots:
         }
     }
 
+    // A stroke that sweeps the page three times, crossing itself and the
+    // shapes taken away: where they lay it is drawn again from the part of
+    // its path that passes there, not the whole, and the images come out as
+    // the board drawn anew, where it crosses itself too.
+    void redrawDrawsOnlyTheNearPartOfAStroke_data()
+    {
+        QTest::addColumn<bool>("erase");
+        QTest::addColumn<qreal>("zoom");
+        QTest::newRow("erased beneath it") << true << 1.0;
+        QTest::newRow("erased beneath it, zoomed and shifted") << true << 1.7;
+        QTest::newRow("undone below the kept pictures") << false << 1.0;
+        QTest::newRow("undone, zoomed and shifted") << false << 0.6;
+    }
+    void redrawDrawsOnlyTheNearPartOfAStroke()
+    {
+        QFETCH(bool, erase);
+        QFETCH(qreal, zoom);
+        CurveGenerate curves;
+        curves.set_canvas_size(QSize(800, 600));
+        BoardRaster::View view = ViewOf(QSize(800, 600), true);
+        view.transform = QTransform::fromTranslate(-30, 15).scale(zoom, zoom);
+        QVector<QPoint> points;
+        for (int i = 0; i < 300; ++i) {
+            const int sweep = i / 100;
+            const int along = (i % 100) * 7;
+            points << QPoint(sweep % 2 ? 760 - along : 40 + along,
+                260 + 25 * sweep + int(30 * std::sin(i / 7.0)));
+        }
+        ShapeStack stack;
+        stack.push_back(Stroke(curves, QStringLiteral("long")));
+        curves.store_stroke(QStringLiteral("long"), points); // light, though long
+        // Under the stroke: small shapes about the middle of the page, the
+        // first of them erased, or all of them undone at once.
+        const int taken = erase ? 1 : 3 * int(BoardRaster::kKeptDepth);
+        for (int i = 0; i < taken + 2; ++i) {
+            const QPoint at(380 + (i * 7) % 40, 280 + (i * 5) % 30);
+            stack.push_back(Rectangle(at, at + QPoint(12, 9)));
+        }
+        BoardRaster raster;
+        raster.Rebuild(stack, view, curves, 0);
+        std::optional<QRect> area;
+        if (erase) {
+            stack.erase(stack.begin() + 1);
+            area = raster.Follow(stack, curves, 1, WhiteboardModel::Erasure { 0, 1, 1, 1 });
+        } else {
+            stack.resize(stack.size() - size_t(taken));
+            area = raster.Follow(stack, curves, 0);
+        }
+        QVERIFY(area);
+        QVERIFY(raster.IsValidFor(view));
+        const int whole = curves.generate_bezier_by_id(QStringLiteral("long")).elementCount();
+        QVERIFY(raster.RedrawnPathElements() > 0);
+        QVERIFY2(raster.RedrawnPathElements() < size_t(whole / 3),
+            qPrintable(QStringLiteral("%1 of %2").arg(raster.RedrawnPathElements()).arg(whole)));
+        BoardRaster fresh;
+        fresh.Rebuild(stack, view, curves, erase ? 1 : 0);
+        QCOMPARE(raster.Strokes(), fresh.Strokes());
+        QCOMPARE(raster.Beneath(), fresh.Beneath());
+    }
+
     // With slices of no length, a board is drawn an entry a slice: the
     // first slice draws one, and the board draws on with each Follow,
     // taking a shape added and an undo in its stride, until its images are
