@@ -13,6 +13,7 @@
 #include "MediaClient.h"
 #include "MediaLesson.h"
 #include "TestEnv.h"
+#include "platform/HeapPolicy.h"
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QApplication>
@@ -300,6 +301,8 @@ int Conduct(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // As the client does.
+    HeapPolicy::ShareHeapsAmongThreads();
     const bool client = argc > 1 && qstrcmp(argv[1], "client") == 0;
     if (!client) {
         nvclass::test::PrepareEnvironment();

@@ -12,6 +12,7 @@
 #include "data/DataManager.h"
 #include "lobby/ProxySettings.h"
 #include "lobby/downLoadExeFile.h"
+#include "platform/HeapPolicy.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/ScreenShot.h"
 #include "window/MainWindow.h"
@@ -83,6 +84,7 @@ void ConnectUpdater(downLoadExeFile& updater, MainWindow& window)
 
 int RunClient(int argc, char** argv)
 {
+    HeapPolicy::ShareHeapsAmongThreads();
     OpenGlChoice openGl;
     openGl.LeaveOutUnlessChosen();
     RegisterResources();

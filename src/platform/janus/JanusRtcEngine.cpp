@@ -3,6 +3,7 @@
 #include "core/Timings.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
+#include "platform/HeapPolicy.h"
 #include "platform/NetworkEngineModule.h"
 #include "platform/RtcEngineEvents.h"
 #include "platform/WindowOnScreen.h"
@@ -508,13 +509,14 @@ void JanusRtcEngine::Record(qint64 handle, const char* samples, int bytes)
 }
 
 // A shared window that ends leaves the participant, whose camera takes
-// its place again.
+// its place again. The memory its decoders held goes back to the system.
 void JanusRtcEngine::RemoveFeed(const QString& id)
 {
     if (!m_mapFeeds.contains(id))
         return;
     const Feed feed = m_mapFeeds.take(id);
     delete feed.link;
+    HeapPolicy::ReturnFreedMemory();
     if (feed.handle != 0)
         m_pSession->Detach(feed.handle);
     if (feed.share)
@@ -853,7 +855,8 @@ void JanusRtcEngine::OnShareJoined(const QJsonObject& reply)
             [this](int code, const QString& reason) { DropShare(code, reason); });
 }
 
-// Leaving the share's handle takes its feed from the room.
+// Leaving the share's handle takes its feed from the room. The memory its
+// capture and encoders held goes back to the system.
 void JanusRtcEngine::StopSharing()
 {
     ++m_dwShareSession;
@@ -864,6 +867,7 @@ void JanusRtcEngine::StopSharing()
     m_dwShareHandle = 0;
     m_pPipeline->StopShare();
     m_pShareRedirect.reset();
+    HeapPolicy::ReturnFreedMemory();
 }
 
 // A share the server or the screen does not take ends it; the channel and
