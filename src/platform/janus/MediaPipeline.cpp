@@ -344,7 +344,12 @@ bool MediaPipeline::ReplaceSource(GstElement** source, const QString& descriptio
 
 void MediaPipeline::Remove(GstElement* element)
 {
-    gst_element_set_state(element, GST_STATE_NULL);
+    // Locked first: a state change of the whole pipeline meanwhile, from
+    // another thread, would start it again between its stop and its
+    // removal, and a source would then be released while its thread runs.
+    gst_element_set_locked_state(element, TRUE);
+    if (gst_element_set_state(element, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
+        qWarning() << "Media engine: an element does not stop:" << GST_ELEMENT_NAME(element);
     gst_bin_remove(GST_BIN(m_pPipeline), element);
 }
 
