@@ -188,6 +188,7 @@ inline constexpr PaneRelay kPaneRelays[] = {
     { Nexus::Pane::MainWindow, "ForceLayout()" },
     { Nexus::Pane::MainWindow, "OnDownloadCfgFinished()" },
     { Nexus::Pane::MainWindow, "OnRenderUserGuide()" },
+    { Nexus::Pane::MainWindow, "OfferDeviceCheck()" },
     { Nexus::Pane::LoadingUI, "OnRendLoadingMsg(QString)" },
     { Nexus::Pane::LoadingUI, "ValueChanged(int)" },
     { Nexus::Pane::LoadingFailUI, "ValueChanged(QString)" },

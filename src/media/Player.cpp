@@ -16,7 +16,6 @@
 #include "platform/RtcEngineProxy.h"
 #include "platform/RtcEngineTypes.h"
 #include "platform/SystemVolume.h"
-#include "window/MainWindow.h"
 
 #include <QDebug>
 
@@ -195,7 +194,7 @@ void Player::OnJoinAgoraSuccessed()
     }
     // The guide is the first walk through the window: it comes first.
     CallPaneMember(Nexus::Pane::MainWindow, "OnRenderUserGuide");
-    OfferDeviceCheck(dataManager->m_dwUserRole, *settings);
+    CallPaneMember(Nexus::Pane::MainWindow, "OfferDeviceCheck");
     CallPaneMember(Nexus::Pane::MenuBar, "ApplyMicrophone");
     CallPaneMember(Nexus::Pane::MenuBar, "UpdateVolumInfo");
     CallPaneMember(Nexus::Pane::MenuBar, "OnDeviceManagerEnum");
@@ -205,26 +204,6 @@ void Player::OnJoinAgoraSuccessed()
         if (DownldManager* downloads = Nexus::GetDownldManager())
             emit downloads->DeviceInfoReport(roomId, userId);
     });
-}
-
-// The check and its invitation lie over the classroom as the guide does:
-// shown together, one would hide the other.
-void Player::OfferDeviceCheck(int role, ProfileSettings& settings)
-{
-    const bool teacher = role == RoleTeacher;
-    if (settings.m_bDeviceCheckOffered || !(teacher || settings.m_bFirstRun))
-        return;
-    settings.m_bDeviceCheckOffered = true;
-    const auto offer = [teacher] {
-        if (teacher)
-            CallPaneMember(Nexus::Pane::MenuBar, "ShowAVTestDialog");
-        else
-            Nexus::Instance()->OnShowNotice(NoticeDeviceCheckInvitation);
-    };
-    if (auto* window = qobject_cast<MainWindow*>(Nexus::GetMainWindow()))
-        window->AfterUserGuide(offer);
-    else
-        offer();
 }
 
 void Player::OnMuteLocalAudio(int flag)

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 class PlayerItem;
-class ProfileSettings;
 class RtcEngineProxy;
 
 // The classroom's video pane at the top of the right column, and the
@@ -131,10 +130,6 @@ private:
     void PlaceTiles(QWidget* host, const QSize& size, bool strip);
     void SetShownTiles(int count);
     int OwnUid() const;
-    // Once per process, after the first lesson's guide: the teaching side
-    // gets the device check itself, a student on the client's first run an
-    // invitation to it.
-    static void OfferDeviceCheck(int role, ProfileSettings& settings);
     // While the media channel is down the tool bar's camera and microphone
     // say so instead of their state.
     void SetMediaDown(bool down);

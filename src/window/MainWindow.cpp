@@ -222,6 +222,29 @@ void MainWindow::AfterUserGuide(std::function<void()> step)
         step();
 }
 
+// The check and its invitation lie over the classroom as the guide does:
+// shown together, one would hide the other. Once per process: the teaching
+// side gets the check itself, a student on the client's first run an
+// invitation to it.
+void MainWindow::OfferDeviceCheck()
+{
+    DataManager* dataManager = Nexus::GetDataManager();
+    ProfileSettings* settings = Nexus::GetSettings();
+    if (!dataManager || !settings)
+        return;
+    const bool teacher = dataManager->m_dwUserRole == RoleTeacher;
+    if (settings->m_bDeviceCheckOffered || !(teacher || settings->m_bFirstRun))
+        return;
+    settings->m_bDeviceCheckOffered = true;
+    AfterUserGuide([teacher] {
+        QObject* menuBar = Nexus::GetPane(Nexus::Pane::MenuBar);
+        if (teacher && menuBar)
+            QMetaObject::invokeMethod(menuBar, "ShowAVTestDialog");
+        else if (!teacher)
+            Nexus::Instance()->OnShowNotice(NoticeDeviceCheckInvitation);
+    });
+}
+
 void MainWindow::OnUserGuideClosed()
 {
     for (const std::function<void()>& step : std::exchange(m_afterGuide, {}))

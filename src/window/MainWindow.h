@@ -90,6 +90,7 @@ public slots:
     void OnLayoutRefresh();
     // The first classroom of a side shows its user guide, once.
     void OnRenderUserGuide();
+    void OfferDeviceCheck();
     // Deletes the log file at `path` when it has grown beyond the limit.
     void OnLogFileCleanup(const QString& path);
     void OnScreenShotSend(const QString& path);
