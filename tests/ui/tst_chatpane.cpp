@@ -23,6 +23,7 @@
 #include "ui/chatArea/Image.h"
 #include "ui/chatArea/MarkItem.h"
 #include "ui/chatArea/MarkList.h"
+#include "ui/chatArea/Spinner.h"
 #include "window/ClassroomGeometry.h"
 #include "window/LeftArea.h"
 #include "window/MainWindow.h"
@@ -747,6 +748,62 @@ private slots:
         const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
         if (!shots.isEmpty())
             m_window->Right().grab().save(shots + QStringLiteral("/teacher-chat.png"));
+    }
+
+    // Peers' messages still waiting in the intake when the user sends an
+    // emoji and a picture stand above them, as the own texts do; the
+    // upload's answer, come before the picture's row, still reaches it.
+    void ownPicturesKeepTheirPlaceAmongWaitingMessages_data()
+    {
+        QTest::addColumn<bool>("uploaded");
+        QTest::newRow("the upload succeeds") << true;
+        QTest::newRow("the upload fails") << false;
+    }
+
+    void ownPicturesKeepTheirPlaceAmongWaitingMessages()
+    {
+        QFETCH(bool, uploaded);
+        enterAs(RoleStudent, 16);
+        chat().m_fnNow = [] { return QDateTime::fromSecsSinceEpoch(at(10, 0, 30)); };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sent.png"));
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(path, "PNG"));
+        QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
+        auto* smirking = qobject_cast<EmojiItem*>(chat().m_pEmojiWidget->Table()->cellWidget(4, 3));
+        QVERIFY(smirking);
+
+        // Enough of a flood that the rest waits for the next turn.
+        const auto* intake = chat().findChild<ChatIntake*>();
+        QVERIFY(intake);
+        int sent = 0;
+        while (intake->isEmpty() && sent < 100000)
+            emit chat().ShowChatMsg(QStringLiteral("王老师"),
+                QStringLiteral("peer %1").arg(sent++), int(at(10, 0, 0)));
+        const QString last = QStringLiteral("peer %1").arg(sent);
+        emit chat().ShowChatMsg(QStringLiteral("王老师"), last, int(at(10, 0, 0)));
+        QVERIFY(!intake->isEmpty());
+        QTest::mouseClick(smirking, Qt::LeftButton);
+        chat().OnUploadChatImage(path);
+        if (uploaded)
+            emit Nexus::GetDownldManager()->UploadImageSuccess(QStringLiteral("sent.png"),
+                QStringLiteral("uploaded-1"));
+        else
+            emit Nexus::GetDownldManager()->UploadImageFailed(path);
+        QVERIFY(!intake->isEmpty());
+
+        const QStringList shown = rows();
+        QCOMPARE(shown.mid(shown.size() - 5),
+            (QStringList { "8:" + last, "4:小明", "image::/resource/emoji/x1.5/e_smirking.png",
+                "4:小明", "image:" + path }));
+        const ChatLinePtr row = chat().m_chatLog->lastLine();
+        auto* spinner = qobject_cast<Spinner*>(row->cellAt(0));
+        QVERIFY(spinner);
+        QCOMPARE(row->cellAt(1)->imageId(), uploaded ? QStringLiteral("uploaded-1") : QString());
+        QCOMPARE(spinner->isFinished(), uploaded);
+        if (!uploaded)
+            QTRY_VERIFY(Reddish());
     }
 
     // The failed indicator is drawn in the red of the refresh picture.

@@ -454,7 +454,8 @@ void ChatWidget::SendEmoji(const QString& path)
         return;
     }
     onEmoteButtonClicked();
-    ShowImageMessage(path, QString(), kEmojiSize, false, true);
+    // After what peers sent before it, like the own texts.
+    m_intake->deliver([this, path] { ShowImageMessage(path, QString(), kEmojiSize, false, true); });
     if (DataManager* dataManager = Nexus::GetDataManager())
         emit dataManager->SendChatMsg(EmojiCatalog::EmojiCodeFromPath(path));
 }

@@ -12,6 +12,7 @@
 #include "data/DataManager.h"
 #include "data/chatImageStruct.h"
 #include "platform/ScreenShot.h"
+#include "ui/chatArea/ChatIntake.h"
 #include "ui/chatArea/ChatLog.h"
 #include "ui/chatArea/ChatMessage.h"
 
@@ -70,13 +71,14 @@ void ChatWidget::OnUploadChatImage(const QString& path)
     SendPicture(path);
 }
 
-// Shown at once with its indicator, which stops when the upload names it.
+// Shown with its indicator after what peers sent before it, which stops
+// when the upload names it. The upload starts at once.
 void ChatWidget::SendPicture(const QString& path)
 {
     QSize size = GetAdjustImageSize(path);
     if (size == QSize(0, 0))
         size = kDefaultImageSize;
-    ShowImageMessage(path, QString(), size, true, true);
+    m_intake->deliver([this, path, size] { ShowImageMessage(path, QString(), size, true, true); });
     DataManager* dataManager = Nexus::GetDataManager();
     DownldManager* downloads = Nexus::GetDownldManager();
     if (!dataManager || !downloads)
@@ -159,15 +161,18 @@ void ChatWidget::FetchImage(const QString& url, const QString& imageId, int type
     }
 }
 
+// The upload's answer may come while the picture's row still waits in the
+// intake: it follows the row there.
 void ChatWidget::OnUploadImageSuccess(const QString& fileName, const QString& imageId)
 {
-    m_chatLog->OnUploadSuccess(fileName, imageId);
+    m_intake->deliver([this, fileName, imageId] { m_chatLog->OnUploadSuccess(fileName, imageId); });
 }
 
 // A failed upload must not look as if it were still going.
 void ChatWidget::OnUploadImageFailed(const QString& path)
 {
-    m_chatLog->OnUploadFailed(QFileInfo(path).fileName());
+    const QString fileName = QFileInfo(path).fileName();
+    m_intake->deliver([this, fileName] { m_chatLog->OnUploadFailed(fileName); });
 }
 
 void ChatWidget::OnDownloadImageSuccess(int type, const QString& imageId)
