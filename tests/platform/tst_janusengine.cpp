@@ -98,6 +98,44 @@ int Pitch(const Recording& recording, int loud, double seconds)
     return qRound(double(recording.rate) / periods[periods.size() / 2]);
 }
 
+// A participant's sound as another's volume reports saw it stop: how many
+// reports came after its last piece arrived, and how many of them named it.
+struct TonePause
+{
+    bool stopped = false;
+    int reportsAfter = 0;
+    int namedAfter = 0;
+};
+
+// A received sound's measurement is fresh for two report intervals and a
+// late margin: at most this many reports name it after its last piece.
+constexpr int kFreshReports = 3;
+// Reports without a new piece that make a sound stopped.
+constexpr int kQuietReports = 10;
+
+// Waits until `listener` has had kQuietReports volume reports since the last
+// piece of `uid`'s sound arrived. Counted in the engine's own reports and
+// pieces, not in wall time, so that a machine that plays the sound late
+// makes no difference.
+TonePause WaitForThePause(MediaClient& listener, qint64 uid)
+{
+    quint64 pieces = listener.engine.RemoteAudioBuffers(uid);
+    int reports = listener.remoteReports;
+    int named = listener.heardReports.value(uid);
+    const bool stopped = QTest::qWaitFor(
+        [&] {
+            const quint64 now = listener.engine.RemoteAudioBuffers(uid);
+            if (now != pieces) {
+                pieces = now;
+                reports = listener.remoteReports;
+                named = listener.heardReports.value(uid);
+            }
+            return listener.remoteReports >= reports + kQuietReports;
+        },
+        kMediaMs);
+    return { stopped, listener.remoteReports - reports, listener.heardReports.value(uid) - named };
+}
+
 } // namespace
 
 class tst_JanusEngine : public QObject
@@ -339,8 +377,9 @@ void tst_JanusEngine::theOwnPictureShowsWhileItsPreviewRuns()
 
 // Each report interval a client names its own microphone's loudness and
 // the participants it hears sounding: the one with a tone is heard, the
-// silent one never; muted, the tone is gone from both reports within a
-// second; reports asked off stop.
+// silent one never; muted, the tone is gone from the own report at once
+// and from the other's once its last sound has been heard; reports asked
+// off stop.
 void tst_JanusEngine::volumeReportsNameWhoSounds()
 {
     auto sounding = Join(Member(0));
@@ -366,14 +405,20 @@ void tst_JanusEngine::volumeReportsNameWhoSounds()
     QCOMPARE(sounding->heardReports.value(quiet), 0);
 
     sounding->engine.MuteLocalAudioStream(true);
-    reports = silent->remoteReports;
-    QTRY_VERIFY_WITH_TIMEOUT(silent->remoteReports > reports + 5, kMediaMs);
+    reports = sounding->ownReports;
+    QTRY_VERIFY_WITH_TIMEOUT(sounding->ownReports > reports + 1, kMediaMs);
     QCOMPARE(sounding->ownVolume.volume, 0);
     QVERIFY(!sounding->ownVolume.voice);
-    const int named = silent->heardReports.value(tone);
-    reports = silent->remoteReports;
-    QTRY_VERIFY_WITH_TIMEOUT(silent->remoteReports > reports + 5, kMediaMs);
-    QCOMPARE(silent->heardReports.value(tone), named);
+    // At the other end the tone goes once its last piece has been heard,
+    // however late a loaded machine plays it: the reports after that piece
+    // name it only while its measurement is fresh (two report intervals
+    // and a late margin), and none names it in the many that follow.
+    const TonePause pause = WaitForThePause(*silent, tone);
+    QVERIFY2(pause.stopped, "the muted tone went on arriving");
+    QVERIFY2(pause.namedAfter <= kFreshReports,
+        qPrintable(QStringLiteral("named in %1 of the %2 reports after its last sound")
+                       .arg(pause.namedAfter)
+                       .arg(pause.reportsAfter)));
 
     QCOMPARE(silent->engine.EnableAudioVolumeIndication(0, 3, true), 0);
     const int own = silent->ownReports;
@@ -679,24 +724,32 @@ void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns()
     for (MediaClient* client : { first.get(), second.get() })
         QTRY_COMPARE_WITH_TIMEOUT(client->errors, QList<int> { RtcErrConnectionLost }, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(away.elapsed() >= outageMs, outageMs + kMediaMs);
+    nvclass::test::LogCapture log;
     QVERIFY(m_server->Start());
     QElapsedTimer back;
     back.start();
-    QVERIFY(made.wait(kMediaMs));
     // Every lesson's room, made one request at a time by a server whose
-    // room plugin takes in the same line the clients' joins, which come as
-    // soon as it is back.
+    // room plugin takes in the same line the clients' joins: how long that
+    // takes is the loaded machine's, and how soon the service tries the
+    // returned server is its own test's. Here: it makes them once, and
+    // nobody storms the server meanwhile.
+    QVERIFY(made.wait(kMediaMs));
     const qint64 rooms = back.elapsed();
-    QVERIFY2(rooms < 5000, qPrintable(QString::number(rooms)));
-    const int nextAttemptMs = std::max(
-        kNextAttemptMs, int(rooms) + Timings::Instance().mediaRoomMissingRetryMs.load());
+    const int roomMissingMs = Timings::Instance().mediaRoomMissingRetryMs;
+    const int nextAttemptMs = std::max(kNextAttemptMs, int(rooms) + roomMissingMs);
     for (MediaClient* client : { first.get(), second.get() })
         QTRY_COMPARE_WITH_TIMEOUT(client->joined, 2, kMediaMs);
     const qint64 joined = back.elapsed();
     QVERIFY2(joined < nextAttemptMs + kJoinMs, qPrintable(QString::number(joined)));
     VerifyBack(first.get(), second.get());
+    QCOMPARE(made.count(), 1);
+    // Until it was in, each client asked for its room at most once a pause:
+    // a timer that is late asks less often, never more.
+    const int asked = nvclass::test::LogCapture::count(QStringLiteral("has no room"));
+    QVERIFY2(asked <= 2 * (int(joined) / roomMissingMs + 2),
+        qPrintable(QStringLiteral("asked %1 times in %2 ms").arg(asked).arg(joined)));
     qInfo() << "rooms made, clients joined and media back" << rooms << joined << back.elapsed()
-            << "ms after the return";
+            << "ms after the return; the clients asked for the room" << asked << "times";
     QVERIFY2(back.elapsed() < 15000, qPrintable(QString::number(back.elapsed())));
 }
 
