@@ -1,5 +1,7 @@
 #include "ResponsivenessProbe.h"
 
+#include "ThreadCpuClock.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -41,6 +43,7 @@ void ResponsivenessProbe::start()
 {
     stop();
     m_longestStallMs = 0;
+    m_longestBusyMs = 0;
     m_startRss = ResidentBytes();
     m_peakRss = m_startRss;
     m_sampling = true;
@@ -53,6 +56,7 @@ void ResponsivenessProbe::start()
         }
     });
     m_sinceTick.start();
+    m_busySinceMs = ThreadCpuMs();
     m_ticks.start();
 }
 
@@ -67,9 +71,13 @@ void ResponsivenessProbe::stop()
         m_sampler.join();
 }
 
+// Runs on the GUI thread, whose CPU clock it reads.
 void ResponsivenessProbe::OnTick()
 {
     m_longestStallMs = qMax(m_longestStallMs, m_sinceTick.restart() - kTickMs);
+    const double busy = ThreadCpuMs();
+    m_longestBusyMs = qMax(m_longestBusyMs, busy - m_busySinceMs);
+    m_busySinceMs = busy;
 }
 
 } // namespace nvclass::test

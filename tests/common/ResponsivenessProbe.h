@@ -11,9 +11,13 @@ namespace nvclass::test {
 
 // Watches the process while a case plays: the longest time the GUI thread
 // went without turning its event loop (a short timer that is late by that
-// much), and how far the resident memory rose above where it stood at
-// start(). The memory is read on a thread of its own, so a GUI thread that
-// hangs is measured too.
+// much), both on the wall clock and in the GUI thread's own CPU time, and
+// how far the resident memory rose above where it stood at start(). The
+// CPU time is what a bound should hold to: on a machine shared with other
+// work the wall clock also counts every other thread's turn, while a
+// window that works too long in one go uses its own CPU for it. The memory
+// is read on a thread of its own, so a GUI thread that hangs is measured
+// too.
 class ResponsivenessProbe : public QObject
 {
 public:
@@ -23,6 +27,8 @@ public:
     void start();
     void stop();
     qint64 longestStallMs() const { return m_longestStallMs; }
+    // The most CPU time the GUI thread spent between two turns.
+    double longestBusyMs() const { return m_longestBusyMs; }
     qint64 memoryGrowthBytes() const { return m_peakRss - m_startRss; }
 
     // The process's resident memory now, in bytes.
@@ -34,6 +40,8 @@ private:
     QTimer m_ticks;
     QElapsedTimer m_sinceTick;
     qint64 m_longestStallMs = 0;
+    double m_busySinceMs = 0; // the GUI thread's CPU time at the last turn
+    double m_longestBusyMs = 0;
     qint64 m_startRss = 0;
     std::atomic<qint64> m_peakRss { 0 };
     std::atomic<bool> m_sampling { false };

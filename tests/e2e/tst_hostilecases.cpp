@@ -48,14 +48,16 @@ using nvclass::test::ResponsivenessProbe;
 namespace {
 
 // Whatever one peer sends, the teacher's window keeps turning its event loop
-// within 100 ms and its memory within 100 MiB of where it stood. Under the
-// sanitizers on a loaded two-core machine everything runs several times
-// slower and freed memory is held back in a quarantine of 256 MiB, so the
-// bounds here are wider (a whole suite beside it has made a bounded case
-// stand still for over 2 s); they still catch what these cases did before
-// they were bounded: windows frozen for half a minute to minutes and memory
-// grown by gigabytes.
-constexpr qint64 kStallBoundMs = 5000;
+// within 100 ms and its memory within 100 MiB of where it stood. The first
+// is measured in the window thread's own CPU time between two turns: on a
+// loaded two-core machine the wall clock also counts the turns of every
+// other program (a whole suite beside it has made a bounded case stand
+// still for over 5 s of wall time), the CPU time only the window's own
+// work. Under the sanitizers that work runs several times slower and freed
+// memory is held back in a quarantine of 256 MiB, so the bounds here are
+// wider; they still catch what these cases did before they were bounded:
+// windows busy for seconds to minutes and memory grown by gigabytes.
+constexpr double kBusyBoundMs = 1000;
 constexpr qint64 kMemoryBoundBytes = 512LL * 1024 * 1024;
 // A whole case, on that machine, and a download that ends (either way).
 constexpr int kCaseMs = 60000;
@@ -389,8 +391,13 @@ private slots:
             return;
         if (which == Case::Schemes)
             QVERIFY2(!secretCopied(), "a file named by a peer was copied into the client's folders");
-        QVERIFY2(probe.longestStallMs() < kStallBoundMs,
-            qPrintable(QStringLiteral("the window stood still for %1 ms").arg(probe.longestStallMs())));
+        qInfo() << "the window worked" << probe.longestBusyMs() << "ms and stood still"
+                << probe.longestStallMs() << "ms at the longest";
+        QVERIFY2(probe.longestBusyMs() < kBusyBoundMs,
+            qPrintable(QStringLiteral("the window worked %1 ms without turning (it stood still "
+                                      "for %2 ms)")
+                           .arg(probe.longestBusyMs())
+                           .arg(probe.longestStallMs())));
         QVERIFY2(probe.memoryGrowthBytes() < kMemoryBoundBytes,
             qPrintable(QStringLiteral("memory grew by %1 MiB")
                            .arg(probe.memoryGrowthBytes() / (1024 * 1024))));
