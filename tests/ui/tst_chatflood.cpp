@@ -1,4 +1,5 @@
 #include "ChatRows.h"
+#include "ResponsivenessProbe.h"
 #include "TestEnv.h"
 
 #include "app/Nexus.h"
@@ -18,6 +19,9 @@
 #include <algorithm>
 
 namespace {
+
+// Milliseconds without sanitizers.
+constexpr double kBusyBoundMs = 1000;
 
 // A peer's messages as the data layer hands them to the pane: from another
 // thread, at a steady rate, through the pane's signal (queued, as the
@@ -54,28 +58,6 @@ private:
     int m_dwDurationMs;
     qint64 m_dwSent = 0;
     QElapsedTimer m_clock;
-};
-
-// The longest gap between two ticks of a short GUI timer: how long the GUI
-// thread was kept from its events.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_dwWorstMs = std::max(m_dwWorstMs, m_clock.restart());
-        });
-        m_clock.start();
-        m_timer.start(5);
-    }
-    qint64 worstMs() const { return m_dwWorstMs; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_dwWorstMs = 0;
 };
 
 QStringList Texts(int count, int length)
@@ -143,10 +125,11 @@ private slots:
         QTest::newRow("2,000 texts of 10 KiB without spaces in 0.23 s") << 2000 << 230 << 10240;
     }
 
-    // The stall bound is generous for sanitizers on a loaded machine; what
-    // keeps the thread free is checked by the mechanism: rows are shown a
-    // few milliseconds a turn, and each turn lays out only the rows on
-    // screen.
+    // The bound on the GUI thread's work between two turns is in its own
+    // CPU time, which other programs on a loaded machine do not stretch, and
+    // generous for sanitizers; what keeps the thread free is checked by the
+    // mechanism too: rows are shown a few milliseconds a turn, and each
+    // turn lays out only the rows on screen.
     void aFloodLeavesTheWindowFree()
     {
         QFETCH(int, count);
@@ -157,20 +140,25 @@ private slots:
         Feeder feeder(m_pane.get(), texts, durationMs);
         feeder.moveToThread(&thread);
         thread.start();
-        StallMeter meter;
+        nvclass::test::ResponsivenessProbe probe;
+        probe.start();
         QMetaObject::invokeMethod(&feeder, [&feeder] { feeder.start(); });
         const auto lastShown = [this, &texts] {
             const ChatLinePtr last = log().lastLine();
             return last && last->firstCellText() == texts.last() && !log().hasNewLines();
         };
         QTRY_VERIFY_WITH_TIMEOUT(lastShown(), 60000);
-        const qint64 worst = meter.worstMs();
+        probe.stop();
         thread.quit();
         thread.wait();
 
         // Before the intake and the batched placement, these loads held
         // the thread for tens of seconds.
-        QVERIFY2(worst < 3000, qPrintable(QStringLiteral("GUI blocked %1 ms").arg(worst)));
+        QVERIFY2(probe.longestBusyMs() < kBusyBoundMs,
+            qPrintable(QStringLiteral("the GUI thread worked %1 ms without turning (it stood "
+                                      "still for %2 ms)")
+                           .arg(probe.longestBusyMs())
+                           .arg(probe.longestStallMs())));
         QCOMPARE(Bodies(log()), texts);
         int laidOut = 0;
         for (int row = 0; row < log().lineCount(); ++row) {
