@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
@@ -19,7 +21,9 @@ public:
     {
         QMutexLocker lock(&s_mutex);
         s_lines.clear();
+        s_times.clear();
         s_warnings.clear();
+        s_clock.start();
         s_previous = qInstallMessageHandler(&handle);
     }
     ~LogCapture() { qInstallMessageHandler(s_previous); }
@@ -45,6 +49,25 @@ public:
         return lines;
     }
 
+    // When each line holding `text` came, in milliseconds since the capture
+    // began, in order.
+    static QList<qint64> times(const QString& text)
+    {
+        QMutexLocker lock(&s_mutex);
+        QList<qint64> at;
+        for (int i = 0; i < s_lines.size(); ++i) {
+            if (s_lines.at(i).contains(text))
+                at << s_times.at(i);
+        }
+        return at;
+    }
+
+    static qint64 elapsed()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_clock.elapsed();
+    }
+
     // The lines logged at warning level or above, in order.
     static QStringList warnings()
     {
@@ -59,6 +82,7 @@ private:
                  .startsWith(QLatin1String("nvclass.service"))) {
             QMutexLocker lock(&s_mutex);
             s_lines << message;
+            s_times << s_clock.elapsed();
             if (type != QtDebugMsg && type != QtInfoMsg)
                 s_warnings << message;
         }
@@ -68,6 +92,8 @@ private:
 
     static inline QMutex s_mutex;
     static inline QStringList s_lines;
+    static inline QList<qint64> s_times; // of each line, on s_clock
+    static inline QElapsedTimer s_clock;
     static inline QStringList s_warnings;
     static inline QtMessageHandler s_previous = nullptr;
 };
