@@ -133,6 +133,14 @@ class TestChatPane : public QObject
         return shown;
     }
 
+    // A small picture to send, as a file the user picked.
+    static bool SaveWhitePicture(const QString& path)
+    {
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        return picture.save(path, "PNG");
+    }
+
     // Whether the log shows the red of the refresh picture anywhere.
     bool Reddish()
     {
@@ -767,9 +775,7 @@ private slots:
         chat().m_fnNow = [] { return QDateTime::fromSecsSinceEpoch(at(10, 0, 30)); };
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sent.png"));
-        QImage picture(60, 40, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QVERIFY(picture.save(path, "PNG"));
+        QVERIFY(SaveWhitePicture(path));
         QTest::mouseClick(chat().emoteButton, Qt::LeftButton);
         auto* smirking = qobject_cast<EmojiItem*>(chat().m_pEmojiWidget->Table()->cellWidget(4, 3));
         QVERIFY(smirking);
@@ -812,9 +818,7 @@ private slots:
         enterAs(RoleStudent, 16);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sent.png"));
-        QImage picture(60, 40, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QVERIFY(picture.save(path, "PNG"));
+        QVERIFY(SaveWhitePicture(path));
         chat().OnUploadChatImage(path);
         QCOMPARE(rows().mid(1), (QStringList { "4:小明", "image:" + path }));
         QVERIFY(!Reddish());
