@@ -9,10 +9,12 @@
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/Timings.h"
+#include "core/TrustedCertificates.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QThread>
 
 namespace {
@@ -53,10 +55,20 @@ int DownldManager::GetDownloadingSize() const
         [](const HttpClient* job) { return job->m_dwJobState == HttpClient::JobRunning; }));
 }
 
+// Running jobs whose body is still coming: one whose body waits for the
+// disk no longer holds a place, so the disk's pace does not hold up the
+// transfers behind it.
+int DownldManager::GetTransferringSize() const
+{
+    return int(std::count_if(m_queue.begin(), m_queue.end(), [](const HttpClient* job) {
+        return job->m_dwJobState == HttpClient::JobRunning && !job->Committing();
+    }));
+}
+
 bool DownldManager::CanStartAnother() const
 {
     // Checked before the new job starts, so one more than the limit runs.
-    return GetDownloadingSize() <= Timings::Instance().downloadConcurrency;
+    return GetTransferringSize() <= Timings::Instance().downloadConcurrency;
 }
 
 bool DownldManager::IsDuplicate(const DownloadElem& elem) const
@@ -140,10 +152,23 @@ HttpClient* DownldManager::MakeJob(const DownloadElem& elem)
     job->relatePath = elem.relatePath;
     job->m_downloadType = elem.type;
     job->m_dwMaxBytes = ByteCap(elem.type);
+    job->ShareNetworkManager(NetworkManager());
     connect(job, &HttpClient::downloadFinished, this, &DownldManager::OnDownloadFinished);
     connect(job, &HttpClient::downloadFailed, this, &DownldManager::OnDownloadFailed);
+    connect(job, &HttpClient::transferDone, this, &DownldManager::ActiveDownloadQueue);
     m_queue.append(job);
     return job;
+}
+
+// Made on first use, so that it is made on the download thread. A manager of
+// its own per job would start and stop a connection thread for every file.
+QNetworkAccessManager* DownldManager::NetworkManager()
+{
+    if (!m_pNetwork) {
+        m_pNetwork = new QNetworkAccessManager(this);
+        WatchCertificateErrors(*m_pNetwork);
+    }
+    return m_pNetwork;
 }
 
 void DownldManager::StartJob(HttpClient* job)
@@ -168,7 +193,6 @@ void DownldManager::OnDownLoad(const DownloadElem& elem)
 
 void DownldManager::ActiveDownloadQueue()
 {
-    qDebug() << "into DownldManager::ActiveDownloadQueue";
     if (!CanStartAnother())
         return;
     for (HttpClient* job : m_queue) {

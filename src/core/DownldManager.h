@@ -8,15 +8,17 @@
 
 class HttpClient;
 class ProfileSettings;
+class QNetworkAccessManager;
 class QThread;
 
 // The one download manager, on the "Download Manager" thread. Callers reach
 // it only through its signals, so every change of the queue happens on that
-// thread. It keeps one web client per transfer, runs a bounded number at a
-// time and reports every finished or failed file with FileReady/FileFailed,
-// which the Nexus passes on to the panes on the GUI thread. It also carries
-// out the chat image upload, the device report and the network operator
-// look-up, so neither the interface nor the classroom thread waits for them.
+// thread. It keeps one web client per transfer, all sending through one
+// network access manager, runs a bounded number of transfers at a time and
+// reports every finished or failed file with FileReady/FileFailed, which the
+// Nexus passes on to the panes on the GUI thread. It also carries out the
+// chat image upload, the device report and the network operator look-up, so
+// neither the interface nor the classroom thread waits for them.
 class DownldManager : public QObject
 {
     Q_OBJECT
@@ -68,14 +70,17 @@ private:
     bool IsDuplicate(const DownloadElem& elem) const;
     void DropFailedJob(const DownloadElem& elem);
     HttpClient* MakeJob(const DownloadElem& elem);
+    QNetworkAccessManager* NetworkManager();
     HttpClient* FindJob(int type, const QString& key) const;
     HttpClient* ReportingJob(int type, const QString& key) const;
     void StartJob(HttpClient* job);
     void ActiveDownloadQueue();
+    int GetTransferringSize() const;
     bool CanStartAnother() const;
     void ClearQueue();
 
     QThread* m_pThread;
     ProfileSettings* m_pSettings;
     QList<HttpClient*> m_queue; // owned; finished jobs stay until clean-up
+    QNetworkAccessManager* m_pNetwork = nullptr; // a child, made on the download thread
 };

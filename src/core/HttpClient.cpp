@@ -105,6 +105,11 @@ void HttpClient::MakeNewRequest()
         WatchCertificateErrors(*m_pManager);
     }
     QNetworkRequest request = plainRequest(m_url);
+    // Each file on a connection of its own, closed with it: the queue keeps
+    // its jobs until the lesson ends, and idle keep-alive connections would
+    // tie up the server meanwhile.
+    if (IsDownload())
+        request.setRawHeader("Connection", "close");
     QNetworkReply* reply = nullptr;
     if (m_dwRequestKind == KindGet) {
         reply = m_pManager->get(request);
@@ -336,6 +341,7 @@ void HttpClient::Complete()
     ReleaseConnection();
     m_pCommit = new FileCommit(temporary, m_strTargetPath, this);
     connect(m_pCommit, &FileCommit::Done, this, &HttpClient::OnCommitted);
+    emit transferDone();
 }
 
 void HttpClient::OnCommitted(bool committed)
@@ -367,17 +373,25 @@ void HttpClient::Fail()
     EndWait();
 }
 
-// A finished download lets go of its connection at once: the queue keeps
-// its jobs until the lesson ends, and hundreds of idle keep-alive
-// connections would tie up the server. A reply that a caller still reads
-// keeps its manager until the client is destroyed.
+// A finished download lets go of its reply and a manager of its own at
+// once; a shared manager stays, with the other jobs' transfers on it. A
+// reply that a caller still reads keeps its manager until the client is
+// destroyed.
 void HttpClient::ReleaseConnection()
 {
     if (!IsDownload() || !m_pManager)
         return;
     DiscardReply();
+    if (!m_bOwnsManager)
+        return;
     m_pManager->deleteLater();
     m_pManager = nullptr;
+}
+
+void HttpClient::ShareNetworkManager(QNetworkAccessManager* manager)
+{
+    m_pManager = manager;
+    m_bOwnsManager = false;
 }
 
 // The body goes to a temporary beside the target, never to the target

@@ -76,6 +76,10 @@ public:
     void downloadFile(const QString& url, const QString& relatePath, bool syncFlag);
     void Stop();
     void Restart();
+    // Sends through `manager` instead of a manager of its own (call it before
+    // the first request): the download queue's jobs share one, and so one
+    // connection thread. It must outlive this client.
+    void ShareNetworkManager(QNetworkAccessManager* manager);
     // A courseware page (download type 2) marks once in the settings that
     // the classroom's own file host is configured.
     void JudgeDownloadOptimizeOrNot(ProfileSettings& settings) const;
@@ -86,6 +90,9 @@ public:
     QNetworkReply* Reply() const { return m_pReply; }
     // The file a download writes, once downloadFile has chosen it.
     QString TargetPath() const { return m_strTargetPath; }
+    // Its whole body is in and on its way under the target's name; it no
+    // longer uses the network.
+    bool Committing() const { return m_pCommit != nullptr; }
 
     int m_dwJobState = JobWaiting;
     int m_downloadType = 0;
@@ -108,6 +115,8 @@ public:
 signals:
     void downloadFinished(int type, const QString& key);
     void downloadFailed(int type, const QString& key);
+    // A download's transfer is over (Committing() holds); its report follows.
+    void transferDone();
 
 private slots:
     void httpFinished();
@@ -138,6 +147,7 @@ private:
     bool OverCap(qint64 bytes) const;
 
     QNetworkAccessManager* m_pManager = nullptr;
+    bool m_bOwnsManager = true; // false once the manager is shared
     QPointer<QNetworkReply> m_pReply;
     QTemporaryFile* m_pFile = nullptr; // the body on its way, beside the target
     FileCommit* m_pCommit = nullptr; // the whole body on its way under the target's name

@@ -3,11 +3,18 @@
 #include "ClassroomService.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
+#include "core/FileCommit.h"
+#include "core/PrivateFiles.h"
 #include "core/Timings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <memory>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
@@ -71,7 +78,11 @@ private slots:
         m_manager = new DownldManager(&m_unstarted, nullptr);
     }
 
-    void cleanup() { delete m_manager; }
+    void cleanup()
+    {
+        delete m_manager;
+        FileCommit::SetMove(nullptr);
+    }
 
     void fourRunAndTheFifthWaits()
     {
@@ -235,6 +246,72 @@ private slots:
                      .entryList({ QStringLiteral("chat-endless*") },
                          QDir::Files | QDir::Hidden | QDir::System),
             QStringList());
+    }
+
+    // The jobs send through one network access manager: a job stopped
+    // midway and a job that ends must leave the transfer beside them whole.
+    void aStoppedAndAFinishedJobLeaveTheOneBesideWhole()
+    {
+        HttpFault trickle;
+        trickle.kind = HttpFault::Kind::Trickle;
+        trickle.chunkBytes = 4096;
+        trickle.intervalMs = 40;
+        const QStringList paths { QStringLiteral("/static/media/dm-stopped.bin"),
+            QStringLiteral("/static/media/dm-slow.bin"),
+            QStringLiteral("/static/media/dm-quick.bin") };
+        m_service->httpFaults().set(paths[0], trickle);
+        m_service->httpFaults().set(paths[1], trickle);
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        QSignalSpy failed(m_manager, &DownldManager::FileFailed);
+        emit m_manager->download(elem(paths[0], QStringLiteral("stopped"), DownloadTypeCourseware));
+        emit m_manager->download(elem(paths[1], QStringLiteral("slow"), DownloadTypeCourseware));
+        QTRY_COMPARE(requestedPaths().size(), 2);
+        m_manager->stopDownload(QStringLiteral("stopped"));
+        emit m_manager->download(elem(paths[2], QStringLiteral("quick"), DownloadTypeCourseware));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 2, 15000);
+        QCOMPARE(ready.at(0).at(1).toString(), QStringLiteral("quick"));
+        QCOMPARE(ready.at(1).at(1).toString(), QStringLiteral("slow"));
+        QCOMPARE(failed.size(), 0);
+        const QDir folder(m_dir.filePath(QStringLiteral("cache")));
+        QCOMPARE(
+            folder.entryList({ QStringLiteral("dm-*") }, QDir::Files | QDir::Hidden | QDir::System),
+            QStringList({ "dm-quick.bin", "dm-slow.bin" }));
+        QFile slow(folder.filePath(QStringLiteral("dm-slow.bin")));
+        QVERIFY(slow.open(QIODevice::ReadOnly));
+        // The service fills a media file with its own path, 64 KiB in all.
+        QCOMPARE(slow.readAll(),
+            paths[1].toLatin1().repeated(64 * 1024 / paths[1].size() + 1).left(64 * 1024));
+    }
+
+    // A body waiting for the disk holds no place among the transfers: while
+    // the moves into place are held, the file behind still comes in, and
+    // none is reported before it has its name.
+    void aBodyWaitingForTheDiskFreesItsPlace()
+    {
+        struct Gate
+        {
+            QSemaphore entered;
+            QSemaphore release;
+        };
+        const auto gate = std::make_shared<Gate>();
+        FileCommit::SetMove([gate](const QString& temporary, const QString& target) {
+            gate->entered.release();
+            gate->release.tryAcquire(1, 10000); // bounded: a failing test ends
+            return PrivateFiles::MoveIntoPlace(temporary, target);
+        });
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        for (int i = 1; i <= 5; ++i)
+            emit m_manager->download(elem(QStringLiteral("/static/avatar/avatar-230%1.png").arg(i),
+                QString::number(2300 + i)));
+        QTRY_COMPARE(gate->entered.available(), 4);
+        QTRY_COMPARE(requestedPaths().size(), 5);
+        QCOMPARE(ready.size(), 0);
+        QCOMPARE(m_manager->GetDownloadingSize(), 5);
+        gate->release.release(5);
+        QTRY_COMPARE(ready.size(), 5);
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(
+                QFileInfo::exists(m_dir.filePath(QStringLiteral("cache/avatar-230%1.png").arg(i))));
     }
 
     void anUnreadableFileIsFetchedAgainWithinALimit()
