@@ -23,9 +23,11 @@ public:
             std::fprintf(stderr, "cannot write the trace %s\n", qPrintable(m_file.fileName()));
     }
 
+    bool IsOn() const { return m_file.isOpen(); }
+
     void Note(const QString& item)
     {
-        if (m_file.isOpen())
+        if (IsOn())
             m_file.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' '
                 + item.toUtf8() + '\n');
     }

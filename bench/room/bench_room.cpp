@@ -346,8 +346,14 @@ int main(int argc, char** argv)
                 arrived.Note(QStringLiteral("chat ") + content);
             }
         });
-    QObject::connect(data, &DataManager::RemoteNewShape, &counting,
-        [&](const ShapeRecord& shape) { arrived.Note(QStringLiteral("shape ") + shape.shapeId); });
+    // Shapes are counted on the board; a receiver of each one only when
+    // traced, since it would add to the teacher's cost.
+    if (arrived.IsOn()) {
+        QObject::connect(
+            data, &DataManager::RemoteNewShape, &counting, [&](const ShapeRecord& shape) {
+                arrived.Note(QStringLiteral("shape ") + shape.shapeId);
+            });
+    }
     QObject::connect(data, &DataManager::UserStateChanged, &counting, [&](int uid, int status) {
         if (uid >= kFirstStudentId) {
             ++received.statusChanges;
