@@ -8,12 +8,14 @@
 // teacher.
 
 #include "ClientWindow.h"
+#include "ItemTrace.h"
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
 #include "data/ClassroomMessage.h"
 #include "data/DataManager.h"
 #include "whiteboard/Shape.h"
+#include "whiteboard/ShapeRecord.h"
 #include "whiteboard/WhiteboardModel.h"
 
 #include <QApplication>
@@ -334,16 +336,29 @@ int main(int argc, char** argv)
     }
 
     Received received;
+    ItemTrace arrived(".got");
     DataManager* data = Nexus::GetDataManager();
     QObject counting;
     QObject::connect(data, &DataManager::DirectShowChatMsg, &counting,
         [&](const QString&, const QString& content, int) {
-            if (content.startsWith(QLatin1String("load ")))
+            if (content.startsWith(QLatin1String("load "))) {
                 ++received.chat;
+                arrived.Note(QStringLiteral("chat ") + content);
+            }
         });
-    QObject::connect(data, &DataManager::UserStateChanged, &counting, [&](int uid) {
-        if (uid >= kFirstStudentId)
+    // Shapes are counted on the board; a receiver of each one only when
+    // traced, since it would add to the teacher's cost.
+    if (arrived.IsOn()) {
+        QObject::connect(
+            data, &DataManager::RemoteNewShape, &counting, [&](const ShapeRecord& shape) {
+                arrived.Note(QStringLiteral("shape ") + shape.shapeId);
+            });
+    }
+    QObject::connect(data, &DataManager::UserStateChanged, &counting, [&](int uid, int status) {
+        if (uid >= kFirstStudentId) {
             ++received.statusChanges;
+            arrived.Note(QStringLiteral("status %1 %2").arg(uid).arg(status));
+        }
     });
     // The students draw, and the room takes shapes only from those who hold
     // the whiteboard right: the teacher grants it to each at first entry, as
@@ -351,13 +366,19 @@ int main(int argc, char** argv)
     QSet<int> granted;
     QObject::connect(data, &DataManager::NewUserLogin, &counting, [&](const UserInfoPtr& user) {
         ++received.logins;
+        if (user)
+            arrived.Note(QStringLiteral("login %1").arg(user->m_dwUid));
         if (user && user->m_dwUid >= kFirstStudentId && !granted.contains(user->m_dwUid)) {
             granted.insert(user->m_dwUid);
-            emit data->LocalUsrPermChange(MsgRightChange, kRightGrant, PermissionWhiteboard,
-                user->m_dwUid);
+            emit data->LocalUsrPermChange(
+                MsgRightChange, kRightGrant, PermissionWhiteboard, user->m_dwUid);
         }
     });
-    QObject::connect(data, &DataManager::UserLogout, &counting, [&] { ++received.logouts; });
+    QObject::connect(data, &DataManager::UserLogout, &counting, [&](const UserInfoPtr& user) {
+        ++received.logouts;
+        if (user)
+            arrived.Note(QStringLiteral("logout %1").arg(user->m_dwUid));
+    });
 
     Sent sent;
     QObject::connect(&load, &QProcess::readyRead, [&] {
@@ -438,7 +459,10 @@ int main(int argc, char** argv)
         sent.statusChanges, sent.rejoins);
     std::printf("teacher has: chat %d, shapes %d, status changes %d, logins %d, logouts %d\n",
         received.chat, StudentShapes(), received.statusChanges, received.logins, received.logouts);
-    std::printf("%s\n", complete ? "nothing lost" : "MESSAGES LOST");
+    std::printf("%s\n",
+        complete ? "nothing lost"
+                 : "MESSAGES LOST (NVCLASS_ROOM_TRACE=<path prefix> lists what was sent and what "
+                   "arrived)");
     app.PrintSlow();
 
     load.closeWriteChannel();

@@ -12,6 +12,7 @@
 
 #include "ClassroomService.h"
 #include "Courseware.h"
+#include "ItemTrace.h"
 #include "RoomSocket.h"
 #include "ServiceThread.h"
 #include "data/ClassroomMessage.h"
@@ -19,6 +20,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -45,6 +47,7 @@ constexpr int kShapeMs = 1000;
 constexpr int kStatusMs = 20000;
 constexpr int kRejoinMs = 60000;
 constexpr int kAwayMs = 2000;
+constexpr int kLeaveLimitMs = 10000;
 
 struct Totals
 {
@@ -52,6 +55,7 @@ struct Totals
     int shapes = 0;
     int statusChanges = 0;
     int rejoins = 0;
+    ItemTrace trace { ".sent" };
 };
 
 struct Room
@@ -123,21 +127,35 @@ public:
         Stop();
     }
 
+    // The socket goes only once the room has handled the logout, and so
+    // everything this student counted as sent before it. Closed at once, a
+    // connection with messages still unread on the student's side is reset,
+    // and the service, when it still had some to write to it, drops the
+    // connection before it has read the student's last messages.
     void Leave()
     {
         QJsonObject data
             = ClassroomMessage::BaseData(kRoom, m_userId, ClassroomMessage::NowTimestamp());
         data.insert(QStringLiteral("userId"), m_userId);
-        Send(ClassroomMessage::Compose(MsgUserLogout, m_userId, kRoom, data));
-        m_socket->flush();
+        QEventLoop leaving;
+        if (Send(ClassroomMessage::Compose(MsgUserLogout, m_userId, kRoom, data))) {
+            m_pLeaving = &leaving;
+            QTimer::singleShot(kLeaveLimitMs, &leaving, &QEventLoop::quit);
+            leaving.exec();
+            if (m_pLeaving)
+                std::fprintf(stderr, "student %s: the room did not confirm its logout\n",
+                    qPrintable(m_userId));
+            m_pLeaving = nullptr;
+        }
         m_socket->close();
     }
 
 private:
-    // Only what leaves on an open connection counts as sent.
+    // Only what leaves on an open connection counts as sent, and nothing
+    // after the logout: the room no longer takes it from that connection.
     bool Send(const QString& text)
     {
-        return m_socket->state() == QAbstractSocket::ConnectedState
+        return !m_pLeaving && m_socket->state() == QAbstractSocket::ConnectedState
             && m_socket->sendTextMessage(text) > 0;
     }
 
@@ -151,16 +169,25 @@ private:
         data.insert(QStringLiteral("operatorUserName"), m_userId);
         data.insert(QStringLiteral("type"), QStringLiteral("public"));
         data.insert(QStringLiteral("sourceId"), m_userId);
-        if (Send(ClassroomMessage::Compose(MsgChat, m_userId, kRoom, data)))
+        if (Send(ClassroomMessage::Compose(MsgChat, m_userId, kRoom, data))) {
             ++m_totals.chat;
+            m_totals.trace.Note(
+                QStringLiteral("chat ") + data.value(QStringLiteral("content")).toString());
+        }
+    }
+
+    void Read(const QString& text)
+    {
+        if (!m_bMayDraw && text.contains(QLatin1String("\"type\":193")))
+            ReadGrant(text);
+        if (m_pLeaving && text.contains(QLatin1String("\"type\":130")))
+            ReadOwnLogout(text);
     }
 
     // The room takes shapes only from a holder of the whiteboard right,
     // which the teacher grants after the entry.
-    void Read(const QString& text)
+    void ReadGrant(const QString& text)
     {
-        if (m_bMayDraw || !text.contains(QLatin1String("\"type\":193")))
-            return;
         for (const QString& part : text.split(QStringLiteral("\r\n"))) {
             const QJsonObject data
                 = ClassroomMessage::Parse(part).value(QStringLiteral("data")).toObject();
@@ -168,6 +195,20 @@ private:
                 && data.value(QStringLiteral("privilege")).toString()
                     == QLatin1String("whiteboard"))
                 m_bMayDraw = data.value(QStringLiteral("enabled")).toBool();
+        }
+    }
+
+    // The room relays a logout to its sender too, once it has handled it.
+    void ReadOwnLogout(const QString& text)
+    {
+        for (const QString& part : text.split(QStringLiteral("\r\n"))) {
+            const QJsonObject message = ClassroomMessage::Parse(part);
+            if (message.value(QStringLiteral("type")).toInt() == MsgUserLogout
+                && message.value(QStringLiteral("source")).toString() == m_userId) {
+                m_pLeaving->quit();
+                m_pLeaving = nullptr;
+                return;
+            }
         }
     }
 
@@ -196,8 +237,10 @@ private:
         QJsonObject data = shape.ToJson();
         data.insert(QStringLiteral("operatorId"), m_userId);
         data.insert(QStringLiteral("roomId"), kRoom);
-        if (Send(ClassroomMessage::Compose(MsgShape, m_userId, kRoom, data)))
+        if (Send(ClassroomMessage::Compose(MsgShape, m_userId, kRoom, data))) {
             ++m_totals.shapes;
+            m_totals.trace.Note(QStringLiteral("shape ") + shape.shapeId);
+        }
     }
 
     // Steps away and comes back two seconds later.
@@ -212,21 +255,26 @@ private:
         QJsonObject data
             = ClassroomMessage::BaseData(kRoom, m_userId, ClassroomMessage::NowTimestamp());
         data.insert(QStringLiteral("userStatus"), status);
-        if (Send(ClassroomMessage::Compose(MsgUserState, m_userId, m_userId, data)))
+        if (Send(ClassroomMessage::Compose(MsgUserState, m_userId, m_userId, data))) {
             ++m_totals.statusChanges;
+            m_totals.trace.Note(QStringLiteral("status %1 %2").arg(m_userId).arg(status));
+        }
     }
 
-    // The join waits in a loop of its own, where the student's timers would
-    // fire into a connection not yet open: they pause meanwhile, and stay
-    // off when the run ended meanwhile.
+    // The leave and the join wait in loops of their own, where the student's
+    // timers would fire into a connection closing or not yet open: they
+    // pause meanwhile, and stay off when the run ended meanwhile.
     void Rejoin()
     {
         Stop();
         Leave();
-        if (Enter())
+        m_totals.trace.Note(QStringLiteral("logout ") + m_userId);
+        if (Enter()) {
             ++m_totals.rejoins;
-        else
+            m_totals.trace.Note(QStringLiteral("login ") + m_userId);
+        } else {
             std::fprintf(stderr, "student %s could not come back\n", qPrintable(m_userId));
+        }
         if (!m_bEnded)
             Start();
     }
@@ -236,6 +284,7 @@ private:
     Totals& m_totals;
     bool m_bEnded = false;
     bool m_bMayDraw = false;
+    QEventLoop* m_pLeaving = nullptr; // waits for the room's echo of the logout
     std::unique_ptr<QWebSocket> m_socket;
     QTimer m_chat, m_draw, m_status, m_rejoin;
     std::map<QTimer*, int> m_periods;
