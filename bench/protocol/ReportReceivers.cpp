@@ -13,8 +13,14 @@ int ReportReceivers::ConnectReports(DataManager* data)
     int connected = 0;
     for (int index = first; first >= 0 && index <= last; ++index) {
         if (meta->method(index).methodType() == QMetaMethod::Signal
-            && QMetaObject::connect(data, index, this, slot, Qt::QueuedConnection))
+            && QMetaObject::connect(data, index, this, slot))
             ++connected;
     }
     return connected;
+}
+
+void ReportReceivers::Received()
+{
+    ++received;
+    ++bySignal[sender()->metaObject()->method(senderSignalIndex()).name()];
 }

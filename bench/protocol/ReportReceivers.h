@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 
 class DataManager;
 
-// Stands for the panes on the GUI thread: each report of the data layer
-// reaches it queued, as the panes' slots are reached.
+// Stands for the panes on the GUI thread: it is connected to the data
+// layer's reports the way the registry is (the connection's kind left to
+// Qt), so each report reaches it as the panes' slots are reached.
 class ReportReceivers : public QObject
 {
     Q_OBJECT
@@ -16,7 +18,9 @@ public:
     int ConnectReports(DataManager* data);
 
     quint64 received = 0;
+    // Reports received, by the name of the signal that raised them.
+    QMap<QByteArray, quint64> bySignal;
 
 public slots:
-    void Received() { ++received; }
+    void Received();
 };

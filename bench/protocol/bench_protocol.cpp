@@ -181,5 +181,8 @@ int main(int argc, char** argv)
                 "%llu reports received)\n",
         shares[shares.size() / 2], shares.front(), shares.back(), keep,
         static_cast<unsigned long long>(receivers.received));
+    for (auto it = receivers.bySignal.cbegin(); it != receivers.bySignal.cend(); ++it)
+        std::printf("  %-28s %.3f per message\n", it.key().constData(),
+            double(it.value()) / (double(messageCount) * runs));
     return 0;
 }

@@ -143,7 +143,8 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
     m_devInfoWait.setSingleShot(true);
     connect(&m_devInfoWait, &QTimer::timeout, this, &DataManager::ForgetDeviceInfoRequest);
     connect(m_pNetworkTest, &NetworkTest::Finished, this, &DataManager::OnNetworkTestFinished);
-    connect(m_pNetworkTest, &NetworkTest::LoadingMessage, this, &DataManager::LoadingMessage);
+    connect(m_pNetworkTest, &NetworkTest::LoadingMessage, this,
+        [this](const QString& text) { Report<&DataManager::LoadingMessage>(text); });
     if (downloads)
         connect(downloads, &DownldManager::FileFailed, this, &DataManager::OnDownloadFailed);
     ConnectRequests();
@@ -152,6 +153,7 @@ DataManager::DataManager(QThread* thread, ProfileSettings* settings, DownldManag
 DataManager::~DataManager()
 {
     qDebug() << "\n into DataManager::~DataManager";
+    m_reports.Close();
     if (m_pWebSocket) {
         m_pWebSocket->DisConnect();
         delete m_pWebSocket;
@@ -254,13 +256,13 @@ void DataManager::ConnectRequests()
 void DataManager::SetActionStatus(int status)
 {
     m_dwActionStatus = status;
-    emit ActionStatusChanged(status);
+    Report<&DataManager::ActionStatusChanged>(status);
 }
 
 void DataManager::SetPermission(int permission)
 {
     m_dwPermission = permission;
-    emit PermissionChanged(permission);
+    Report<&DataManager::PermissionChanged>(permission);
 }
 
 // ---- Server configuration, version, feedback ---------------------------
@@ -297,7 +299,7 @@ void DataManager::OnDownloadServConfigSuccess()
     }
     copyFileToPath(file, DataFolder() + ServerConfig::BackupFileName(), true);
     ServConfigRead(settings.get());
-    emit ServConfigAccepted();
+    Report<&DataManager::ServConfigAccepted>();
 }
 
 void DataManager::ServConfigRead(QSettings* settings)
@@ -352,7 +354,7 @@ int DataManager::DownloadOwnAvatar()
     // again whatever the address's query or encoding.
     const QString path = folder + FileNameFromUrl(QUrl(url));
     if (QFileInfo::exists(path)) {
-        emit FileReady(DownloadTypeOwnAvatar, path);
+        Report<&DataManager::FileReady>(DownloadTypeOwnAvatar, path);
         return 0;
     }
     DownloadElem elem;
@@ -482,7 +484,7 @@ void DataManager::OnRoomEntry(const QString& sessionId)
         m_dwUserRole = RoleStudent;
         if (const int dropped = m_chatOutbox.KeepOnlyRoom(lesson->roomNo))
             qWarning() << "DataManager: chat lines of the lesson left never reached it:" << dropped;
-        emit LoginProgress(LoginPhaseEnterFromLobby);
+        Report<&DataManager::LoginProgress>(LoginPhaseEnterFromLobby);
         return;
     }
 }
@@ -502,11 +504,11 @@ QUrl DataManager::CurrentSocketUrl() const
 void DataManager::OnEnterRoom()
 {
     qDebug() << "into DataManager::Start";
-    emit HidePopUpWidget();
+    Report<&DataManager::HidePopUpWidget>();
     OnCleanUp();
     emit m_pDownloads->CleanUp();
     if (m_dwNetworkTested == 0) {
-        emit LoadingMessage(QStringLiteral("提示:网络测试中"));
+        Report<&DataManager::LoadingMessage>(QStringLiteral("提示:网络测试中"));
         qDebug() << "DataManager::Start network testing.";
         OnSocketDfCalReq();
         return;
@@ -527,7 +529,7 @@ void DataManager::OnEnterRoom()
     const int joined = UserJoin(CurrentJoinUrl(), reason);
     if (!EntryStillCurrent(entry))
         return;
-    emit LoadingValue(10);
+    Report<&DataManager::LoadingValue>(10);
     if (joined != RoomService::Success) {
         qWarning() << "[ERROR] UserJoin error, and exit.";
         FailEntry(RoomService::JoinFailureReason(joined, reason));
@@ -542,7 +544,7 @@ void DataManager::OnEnterRoom()
         FailEntry(QString::fromUtf8(kReasonMediaKey));
         return;
     }
-    emit LoadingValue(20);
+    Report<&DataManager::LoadingValue>(20);
     OnCreateWebSocket(CurrentSocketUrl().toString());
     m_bReconnect = false;
     qDebug() << "CreateWebSocket success, _wsUrl:" << RedactedUrl(CurrentSocketUrl());
@@ -553,7 +555,7 @@ void DataManager::OnEnterRoom()
 
 void DataManager::FailEntry(const QString& reason)
 {
-    emit LoadingFailed(reason);
+    Report<&DataManager::LoadingFailed>(reason);
 }
 
 QString DataManager::GetUserISPInfo()
@@ -635,7 +637,7 @@ void DataManager::RenewMediaKey()
         return;
     }
     m_strChannelKey = key->channelKey;
-    emit MediaKeyRenewed(key->channelKey);
+    Report<&DataManager::MediaKeyRenewed>(key->channelKey);
 }
 
 int DataManager::OnCreateWebSocket(const QString& url)
@@ -653,7 +655,8 @@ int DataManager::OnCreateWebSocket(const QString& url)
     connect(m_pWebSocket, &WebSockClient::RejoinNeeded, this, &DataManager::OnChannelRejoin,
         Qt::DirectConnection);
     connect(m_pWebSocket, &WebSockClient::OpenFailed, this, &DataManager::OnChannelOpenFailed);
-    connect(m_pWebSocket, &WebSockClient::ShowNotice, this, &DataManager::ShowNotice);
+    connect(m_pWebSocket, &WebSockClient::ShowNotice, this,
+        [this](int code) { Report<&DataManager::ShowNotice>(code); });
     return 0;
 }
 
@@ -661,7 +664,7 @@ int DataManager::OnCreateWebSocket(const QString& url)
 
 void DataManager::OnChannelConnected()
 {
-    emit LoadingMessage(QStringLiteral("提示:socket connected"));
+    Report<&DataManager::LoadingMessage>(QStringLiteral("提示:socket connected"));
     emit SendLoginReq();
     qDebug() << "in WebSockClient::onConnected, has send user join msg";
 }
@@ -705,7 +708,7 @@ void DataManager::OnChannelOpenFailed()
     if (m_dwListsReceived != DataPrepReady)
         FailEntry(QString::fromUtf8(kReasonSocket));
     else
-        emit ShowNotice(NoticeConnectionBroken);
+        Report<&DataManager::ShowNotice>(NoticeConnectionBroken);
 }
 
 void DataManager::OnChannelMessage(int type, const QJsonObject& message)
@@ -752,12 +755,12 @@ void DataManager::OnSendLoginReq()
     const quint64 entry = m_dwEntry;
     WebSocketRequestById(MsgUserLogin, false);
     OnChatConnected();
-    emit LoadingValue(30);
+    Report<&DataManager::LoadingValue>(30);
     emit Request4GetUserList();
     WebSocketRequestById(MsgCourseWareList, true);
     emit Request4GetMediaList();
     emit Request4GetLikeCount();
-    emit LoadingValue(50);
+    Report<&DataManager::LoadingValue>(50);
     GetTeacherInfo(
         RoomService::TeacherInfoUrl(m_pSettings->m_strLessonTeacherInfoUrl, m_strTeacherId));
     if (EntryStillCurrent(entry))
@@ -992,12 +995,12 @@ void DataManager::OnSendUserLogoutMsg(int reason)
 void DataManager::MarkListReceived(int bit)
 {
     m_dwListsReceived |= bit;
-    emit DataPrepPhaseChanged(bit);
+    Report<&DataManager::DataPrepPhaseChanged>(bit);
 }
 
 void DataManager::OnLessonClosing(const QJsonObject&)
 {
-    emit ShowNotice(NoticeLessonEnding);
+    Report<&DataManager::ShowNotice>(NoticeLessonEnding);
     QTimer::singleShot(Timings::Instance().lessonClosingSecondNoticeMs.load(), Qt::CoarseTimer,
-        this, [this] { emit ShowNotice(NoticeLessonClosing); });
+        this, [this] { Report<&DataManager::ShowNotice>(NoticeLessonClosing); });
 }

@@ -8,6 +8,7 @@
 #include "data/LessonReader.h"
 #include "data/LobbyReplies.h"
 #include "data/LobbyRequestQueue.h"
+#include "data/ReportQueue.h"
 #include "data/RoomService.h"
 #include "data/ServiceReply.h"
 #include "whiteboard/BoardAction.h"
@@ -16,12 +17,15 @@
 #include "whiteboard/ShapeRecord.h"
 #include "whiteboard/TextMove.h"
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 
 #include <optional>
+#include <tuple>
+#include <type_traits>
 
 class NetworkTest;
 class WhiteboardModel;
@@ -300,6 +304,27 @@ public slots:
     void GetWhiteBoardHistoryMsg(const QJsonObject& message);
 
 private:
+    // Raises one of the reports to the interface: they reach the GUI thread
+    // a turn at a time, in the order raised (see ReportQueue). A report
+    // nobody listens to is not raised at all, as an emission would reach
+    // no one either.
+    template <auto signal, typename... Args>
+    void Report(Args&&... args)
+    {
+        static const QMetaMethod method = QMetaMethod::fromSignal(signal);
+        if (isSignalConnected(method))
+            PostReport(signal, std::forward<Args>(args)...);
+    }
+    template <typename... Params, typename... Args>
+    void PostReport(void (DataManager::*signal)(Params...), Args&&... args)
+    {
+        m_reports.Post([this, signal,
+                           values = std::make_tuple(
+                               std::decay_t<Params>(std::forward<Args>(args))...)] {
+            std::apply([this, signal](const auto&... value) { (this->*signal)(value...); }, values);
+        });
+    }
+
     void ConnectRequests();
     void OnChannelMessage(int type, const QJsonObject& message);
     void OnChannelConnected();
@@ -355,6 +380,7 @@ private:
     void ApplyOwnUser(const UserInfoPtr& user, const QString& roleText);
 
     QThread* m_pThread;
+    ReportQueue m_reports { this };
     ProfileSettings* m_pSettings;
     DownldManager* m_pDownloads;
     // Written on the "Profile Manager" thread, read by the GUI thread's

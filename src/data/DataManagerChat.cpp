@@ -80,7 +80,7 @@ void DataManager::OnChatMsgRecv(const QJsonObject& message)
             Text(data, "content"), Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
         return;
     }
-    emit DirectShowChatMsg(
+    Report<&DataManager::DirectShowChatMsg>(
         Text(data, "operatorUserName"), Text(data, "content"), Seconds(data, "timestamp"));
 }
 
@@ -135,7 +135,7 @@ void DataManager::OnChatImageSend(const QJsonObject& message)
         qCDebug(lcChannel) << "in OnChatImageSend, data is incomplete";
         return;
     }
-    emit ShowChatImageMsg(ImageVariant(content, time, source.toInt(nullptr, 10), name));
+    Report<&DataManager::ShowChatImageMsg>(ImageVariant(content, time, source.toInt(nullptr, 10), name));
 }
 
 void DataManager::OnChatLikeSend(const QJsonObject& message)
@@ -147,10 +147,10 @@ void DataManager::OnChatLikeSend(const QJsonObject& message)
     const QString name = Text(data, "operatorUserName");
     if (name == m_strUserName.get())
         m_bLiked = true;
-    emit UpdateLikeCnt();
+    Report<&DataManager::UpdateLikeCnt>();
     qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << Text(data, "messageType")
                        << ",content:" << Text(data, "content");
-    emit ShowChatSystemMsg(name, Text(data, "content"), Seconds(data, "timestamp"));
+    Report<&DataManager::ShowChatSystemMsg>(name, Text(data, "content"), Seconds(data, "timestamp"));
 }
 
 void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
@@ -171,7 +171,7 @@ void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
     // Asked for again after a renewed connection: the history is the whole
     // chat, and what is shown would otherwise come twice.
     if (replacing)
-        emit ChatCleared();
+        Report<&DataManager::ChatCleared>();
     if (history.toArray().isEmpty())
         qCDebug(lcChannel) << "GetHistoryMsg, data is empty.";
     for (const QJsonValue& element : history.toArray())
@@ -186,7 +186,7 @@ void DataManager::ReplayChatEntry(const QJsonObject& entry)
 {
     const int type = entry.value(QStringLiteral("messageType")).toInt();
     if (type == MsgChatImage) {
-        emit ShowChatImageMsg(ImageVariant(entry.value(QStringLiteral("content")).toObject(),
+        Report<&DataManager::ShowChatImageMsg>(ImageVariant(entry.value(QStringLiteral("content")).toObject(),
             Seconds(entry, "timestamp"),
             ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))),
             Text(entry, "operatorUserName")));
@@ -195,9 +195,9 @@ void DataManager::ReplayChatEntry(const QJsonObject& entry)
     const QJsonValue timestamp = entry.value(QStringLiteral("timestamp"));
     const int time = timestamp.isDouble() ? Seconds(timestamp) : 0;
     if (type == MsgChatLike)
-        emit ShowChatSystemMsg(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+        Report<&DataManager::ShowChatSystemMsg>(Text(entry, "operatorUserName"), Text(entry, "content"), time);
     else
-        emit ShowChatMsg(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+        Report<&DataManager::ShowChatMsg>(Text(entry, "operatorUserName"), Text(entry, "content"), time);
 }
 
 // ---- The own chat lines ----------------------------------------------------
@@ -252,7 +252,7 @@ void DataManager::SettleWaitingChat(const QJsonArray& history, bool replaced)
     }
     if (replaced || held) {
         for (const ChatOutbox::Line& line : m_chatOutbox.Lines())
-            emit ShowChatMsg(m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)));
+            Report<&DataManager::ShowChatMsg>(m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)));
     }
     if (!held || !m_pWebSocket || !m_pWebSocket->IsConnected())
         return;
@@ -301,7 +301,7 @@ void DataManager::OnUserMakeLike()
 {
     if (m_dwUserRole <= RoleTeacher) {
         qDebug() << "into OnUserMakeLike, only student can make like";
-        emit ShowNotice(NoticeOnlyStudentsLike);
+        Report<&DataManager::ShowNotice>(NoticeOnlyStudentsLike);
         return;
     }
     if (m_bLiked) {
@@ -324,14 +324,14 @@ void DataManager::OnUserMakeMarkRequest()
     const int count = Marks().size();
     if (count >= m_pSettings->m_dwMaxMarks) {
         qDebug() << "mark num has reach to the threshold: m_vMarkInfo.count()" << count;
-        emit ShowNotice(NoticeMarksFull);
+        Report<&DataManager::ShowNotice>(NoticeMarksFull);
         return;
     }
     const qint64 now = m_fnSecondsNow();
     if (count > 0 && now - m_dwLastMarkTime <= m_pSettings->m_dwMarkInterval) {
         qDebug() << "mark time has reach to the threshold: _currentTime" << now
                  << ",m_dwLastMarkTime:" << m_dwLastMarkTime.load();
-        emit ShowNotice(NoticeMarksTooOften);
+        Report<&DataManager::ShowNotice>(NoticeMarksTooOften);
         return;
     }
     if (m_dwUserRole <= RoleTeacher || !GetCourseWareById(m_strCurPresentationId))
@@ -384,14 +384,14 @@ void DataManager::OnUserMarkListResponse(const QJsonObject& message)
     if (list.toArray().isEmpty())
         return;
     qCDebug(lcChannel) << "OnUserMarkListResponse, list count:" << Marks().size();
-    emit RendMarkList();
+    Report<&DataManager::RendMarkList>();
 }
 
 // The list asked for again replaces the marks held, in the mark pane too.
 void DataManager::DropMarks()
 {
     for (const MarkInfoPtr& mark : TakeMarks())
-        emit DeleteMarkItem(mark->m_strUuid);
+        Report<&DataManager::DeleteMarkItem>(mark->m_strUuid);
 }
 
 void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)
@@ -415,8 +415,8 @@ void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)
     }
     qCDebug(lcChannel) << "into OnUserMakeMarkResponse, its create mark";
     if (accepted) {
-        emit AddNewMarkItem(uuid);
-        emit ShowNotice(NoticeMarkSet);
+        Report<&DataManager::AddNewMarkItem>(uuid);
+        Report<&DataManager::ShowNotice>(NoticeMarkSet);
     } else {
         RemoveMarkItemById(uuid);
     }
@@ -432,7 +432,7 @@ void DataManager::SettleMarkEdit(const QString& uuid, bool accepted)
             mark.m_strText = mark.m_strAcceptedText;
     });
     if (!accepted)
-        emit MarkEditRefused(uuid);
+        Report<&DataManager::MarkEditRefused>(uuid);
 }
 
 void DataManager::OnUserDelMarkResponse(const QJsonObject& message)
@@ -442,7 +442,7 @@ void DataManager::OnUserDelMarkResponse(const QJsonObject& message)
     if (!ClassroomMessage::DataOf(message, &data) || !data.value(QStringLiteral("result")).toBool())
         return;
     const QString uuid = Text(data, "uuid");
-    emit DeleteMarkItem(uuid);
+    Report<&DataManager::DeleteMarkItem>(uuid);
     RemoveMarkItemById(uuid);
 }
 

@@ -128,7 +128,7 @@ void DataManager::SubmitLobbyJob(LobbyRequestQueue::Kind kind, const std::functi
         m_bLobbyReplyFailed = false;
         work();
         if (m_bLobbyNetworkFailed || m_bLobbyReplyFailed)
-            emit LobbyRequestFailed(m_bLobbyNetworkFailed);
+            Report<&DataManager::LobbyRequestFailed>(m_bLobbyNetworkFailed);
     });
 }
 
@@ -150,7 +150,7 @@ void DataManager::RunLobbyLoad(const QString& schoolId)
     }
     if (SchoolListMap().isEmpty())
         GetSchoolList();
-    emit LobbyRequestBegin();
+    Report<&DataManager::LobbyRequestBegin>();
     if (LobbyJobCurrent()) {
         m_strSchoolId = schoolId;
         // A new login: the lists of whoever was logged in before go.
@@ -165,7 +165,7 @@ void DataManager::RunLobbyLoad(const QString& schoolId)
     m_dwLobbyListsUser = m_dwUserId;
     // Cleared on every way out: the lobby refuses refreshes while it is set.
     m_pSettings->m_bRefreshStatus = false;
-    emit LobbyRequestFinished();
+    Report<&DataManager::LobbyRequestFinished>();
     qDebug() << "exit DataManager::OnParallelShoolInfoRequest,schoolId:" << schoolId << "\n";
 }
 
@@ -289,7 +289,7 @@ int DataManager::GetSchoolList()
     if (reply.usable())
         PutSchools(ReadSchools(reply.data()));
     if (tellsTheLobby(reply))
-        emit SchoolsUpdated();
+        Report<&DataManager::SchoolsUpdated>();
     qDebug() << "exit DataManager::GetSchoolList";
     return reply.outcome();
 }
@@ -433,7 +433,7 @@ int DataManager::RequestUpcomingLessons(
         SetSchoolInfoList(LobbyLessonReader().ReadAll(lessons, LessonReader::Upcoming));
     }
     if (tellsTheLobby(reply)) {
-        emit SchoolListGet();
+        Report<&DataManager::SchoolListGet>();
         emit DownloadSchoolListAvatar();
     }
     qDebug().noquote() << "exit DataManager::" + latin(request.exitName) + ",current schoolId:"
@@ -555,11 +555,11 @@ void DataManager::SetHistoryPages(int currentPage, int totalPages)
 {
     m_dwHisCurPage = currentPage;
     m_dwHisTotalPage = totalPages;
-    emit HistoryPagesChanged(currentPage, totalPages);
+    Report<&DataManager::HistoryPagesChanged>(currentPage, totalPages);
 }
 
 void DataManager::AnnounceHistory()
 {
-    emit HistorySchoolListGet();
+    Report<&DataManager::HistorySchoolListGet>();
     emit HistoryCourseDownloadById(m_dwHisCurPage);
 }

@@ -66,11 +66,11 @@ void DataManager::GetCourseWare(const QJsonObject& message)
     const QString shared = data.value(QStringLiteral("presentationShare")).toString();
     if (const CourseWareInfoPtr page = GetCourseWareById(shared);
         page && shared != m_strCurPresentationId.get()) {
-        emit RemoteTrunPage(page);
+        Report<&DataManager::RemoteTrunPage>(page);
         m_strCurPresentationId = shared;
     }
     if (newest) {
-        emit AddNewPage(newest);
+        Report<&DataManager::AddNewPage>(newest);
         OnDownloadAllCourseWare();
     }
     MarkListReceived(DataPrepCourseWare);
@@ -90,7 +90,7 @@ void DataManager::DropPagesMissingFrom(const QJsonArray& pages)
         if (presentationId == m_strCurPresentationId.get())
             m_strCurPresentationId = QString();
         if (m_dwListsReceived == DataPrepReady)
-            emit DelCoursePage(presentationId);
+            Report<&DataManager::DelCoursePage>(presentationId);
     }
 }
 
@@ -123,7 +123,7 @@ void DataManager::OnRemoteTrunPage(const QJsonObject& message)
     }
     const QString presentationId = PresentationIdOf(message);
     if (const CourseWareInfoPtr page = GetCourseWareById(presentationId)) {
-        emit RemoteTrunPage(page);
+        Report<&DataManager::RemoteTrunPage>(page);
         m_strCurPresentationId = presentationId;
     }
 }
@@ -136,7 +136,7 @@ void DataManager::OnRemoteDelPage(const QJsonObject& message)
     qCDebug(lcChannel) << "into DataManager::OnRemoteDelPage, message:" << message;
     const QString presentationId = PresentationIdOf(message);
     if (TakeCourseWare(presentationId))
-        emit DelCoursePage(presentationId);
+        Report<&DataManager::DelCoursePage>(presentationId);
 }
 
 QString DataManager::PresentationIdOf(const QJsonObject& message)
@@ -269,7 +269,7 @@ void DataManager::OnMediaClose(const QJsonObject& message)
     // The centre area shows pages again only once no medium is shared.
     if (mediaId == m_strMediaId.get())
         m_strMediaId = QString();
-    emit DestroyAvPlayer();
+    Report<&DataManager::DestroyAvPlayer>();
 }
 
 // The shared media player learns of media from the media list and the close
@@ -354,7 +354,7 @@ void DataManager::GetCourseTransProgress(const QJsonObject& message)
     const QJsonValue progress = data.value(QStringLiteral("progress"));
     if (!progress.isDouble())
         return;
-    emit uploadProgress(
+    Report<&DataManager::uploadProgress>(
         progress.toInt(), 100, data.value(QStringLiteral("presentationId")).toString());
 }
 

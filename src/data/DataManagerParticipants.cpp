@@ -207,7 +207,7 @@ void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QS
             continue;
         const UserInfoPtr gone = TakeUser(held->m_dwUid);
         if (gone && shown)
-            emit UserLogout(gone);
+            Report<&DataManager::UserLogout>(gone);
     }
     if (!shown)
         return;
@@ -215,8 +215,8 @@ void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QS
         const UserInfoPtr user = GetUserInfo(uid);
         if (!user || uid == m_dwUserId)
             continue;
-        emit NewUserLogin(user);
-        emit CameraStatusChanged(user, user->m_bScreenShareStatus);
+        Report<&DataManager::NewUserLogin>(user);
+        Report<&DataManager::CameraStatusChanged>(user, user->m_bScreenShareStatus);
     }
     OnDownloadAllAvatar();
 }
@@ -253,9 +253,9 @@ void DataManager::OnNewUserLogin(const QJsonObject& message)
             ApplyOwnUser(user, data.toObject().value(QStringLiteral("role")).toString());
             m_dwUserRole = user->m_dwRole;
             if (m_dwListsReceived == DataPrepReady)
-                emit SelfLogin(user);
+                Report<&DataManager::SelfLogin>(user);
         } else {
-            emit NewUserLogin(user);
+            Report<&DataManager::NewUserLogin>(user);
         }
     }
     OnDownloadAllAvatar();
@@ -274,7 +274,7 @@ void DataManager::OnNewUserLogOut(const QJsonObject& message)
     if (envelope.value(QStringLiteral("type")).toInt() != MsgUserLogout)
         return;
     if (const UserInfoPtr user = TakeUser(uid))
-        emit UserLogout(user);
+        Report<&DataManager::UserLogout>(user);
     else
         qDebug() << "OnNewUserLogout , has no this user:" << uid;
 }
@@ -325,12 +325,12 @@ void DataManager::UpdateUserState(const QJsonObject& message)
         }
     });
     if (videoChange != 0 || shareChange)
-        emit CameraStatusChanged(user, videoChange >= 0 && screenShare);
+        Report<&DataManager::CameraStatusChanged>(user, videoChange >= 0 && screenShare);
     if (user->m_dwUid == m_dwUserId) {
         SetActionStatus(user->m_dwActionStatus);
         qCDebug(lcChannel) << "UpdateUserState  for self ";
     }
-    emit AuthStateChanged(user);
+    Report<&DataManager::AuthStateChanged>(user);
 }
 
 void DataManager::OnUserStateChangeRes(const QJsonObject& message)
@@ -346,14 +346,14 @@ void DataManager::OnUserStateChangeRes(const QJsonObject& message)
         qDebug() << "OnUserStateChangeRes no need update state and _uuid:" << operatorId;
         return;
     }
-    emit UserStateChanged(operatorId, data.value(QStringLiteral("userStatus")).toInt());
+    Report<&DataManager::UserStateChanged>(operatorId, data.value(QStringLiteral("userStatus")).toInt());
 }
 
 void DataManager::OnUserRelogin(const QJsonObject&)
 {
     qDebug() << "\n into DataManager::OnUserRelogin";
-    emit Exit();
-    QTimer::singleShot(500, this, [this] { emit ShowNotice(NoticeEnteredElsewhere); });
+    Report<&DataManager::Exit>();
+    QTimer::singleShot(500, this, [this] { Report<&DataManager::ShowNotice>(NoticeEnteredElsewhere); });
     qDebug() << "exit DataManager::OnUserRelogin \n";
 }
 
@@ -435,10 +435,10 @@ void DataManager::UpdateUserPermission(const QJsonObject& message)
     const bool self = user->m_dwUid == m_dwUserId;
     if (removal && self) {
         emit SendUserLogoutMsg(kLogoutKicked);
-        emit Exit();
-        emit ShowNotice(NoticeRemoved);
+        Report<&DataManager::Exit>();
+        Report<&DataManager::ShowNotice>(NoticeRemoved);
     }
-    emit AuthStateChanged(user);
+    Report<&DataManager::AuthStateChanged>(user);
     if (self) {
         SetPermission(user->m_dwPermission);
         if (right)
@@ -449,20 +449,20 @@ void DataManager::UpdateUserPermission(const QJsonObject& message)
 
 void DataManager::ApplyOwnRight(int bit, bool enabled, int notice)
 {
-    emit ShowNotice(notice);
+    Report<&DataManager::ShowNotice>(notice);
     const bool listening = m_dwUserRole == RoleAuditor || m_dwUserRole == RoleListener;
     switch (bit) {
     case PermissionMicrophone:
         if (enabled) {
-            emit TalkModeChanged(kTalkModePushToTalk);
+            Report<&DataManager::TalkModeChanged>(kTalkModePushToTalk);
         } else {
-            emit MuteLocalAudio(1);
+            Report<&DataManager::MuteLocalAudio>(1);
         }
         if (listening)
-            emit SetClientRole2Broadcaster(enabled);
+            Report<&DataManager::SetClientRole2Broadcaster>(enabled);
         break;
     case PermissionWhiteboard:
-        emit ShowPalette();
+        Report<&DataManager::ShowPalette>();
         break;
     default:
         break;
@@ -477,7 +477,7 @@ void DataManager::onPushToTalkMsgRecv(const QJsonObject& message)
         return;
     const QString target = data.value(QStringLiteral("controlledUserId")).toString();
     if (target.toInt(nullptr, 10) == m_dwUserId)
-        emit ButtonWithCmdPress();
+        Report<&DataManager::ButtonWithCmdPress>();
 }
 
 void DataManager::OnLocalUsrPermChange(int msgType, int op, int privilege, int userId)
@@ -560,7 +560,7 @@ void DataManager::ApplyDeviceEntry(const QJsonObject& entry)
         return;
     const UserInfoPtr user = ChangeUser(
         known->m_dwUid, [&entry](UserInfo& record) { ReadDeviceEntry(entry, record); });
-    emit DeviceInfoUpdate(user);
+    Report<&DataManager::DeviceInfoUpdate>(user);
 }
 
 void DataManager::OnDeviceInfoGetByUid(const QJsonObject& message)

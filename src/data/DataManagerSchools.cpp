@@ -93,7 +93,7 @@ void DataManager::FetchLessonPicture(const SchoolInfo& lesson, int type, const Q
         return;
     }
     if (pictureOnDisk(path)) {
-        emit FileReady(type, lesson.sessionId);
+        Report<&DataManager::FileReady>(type, lesson.sessionId);
         return;
     }
     DownldManager* downloads = m_pDownloads;
@@ -122,7 +122,7 @@ void DataManager::RunSchoolChange(const QString& schoolId)
     ForgetListsOfOtherSchool(schoolId);
     SetSchoolInfoList({});
     // The lobby rebuilds its upcoming rows from the list, now empty.
-    emit SchoolListGet();
+    Report<&DataManager::SchoolListGet>();
     m_strSchoolId = schoolId;
     if (GetNewUidBySchoolId() == ServiceReply::OutcomeSuccess) {
         OnGetUsrInfo();

@@ -31,23 +31,23 @@ void DataManager::GetWhiteboardMsg(const QJsonObject& message)
     switch (type) {
     case MsgLaserPointer:
         if (const auto point = ParseLaserPoint(message, m_dwUserId))
-            emit RemoteLaserPoint(*point);
+            Report<&DataManager::RemoteLaserPoint>(*point);
         break;
     case MsgShape:
         if (const auto shape = ParseNewShape(message, m_dwUserId))
-            emit RemoteNewShape(*shape);
+            Report<&DataManager::RemoteNewShape>(*shape);
         break;
     case MsgUndo:
         if (const auto action = ParseUndo(message, m_dwUserId))
-            emit RemoteUndo(*action);
+            Report<&DataManager::RemoteUndo>(*action);
         break;
     case MsgRedo:
         if (const auto action = ParseRedo(message, m_dwUserId))
-            emit RemoteRedo(*action);
+            Report<&DataManager::RemoteRedo>(*action);
         break;
     case MsgReset:
         if (const auto action = ParseReset(message, m_dwUserId))
-            emit RemoteReset(*action);
+            Report<&DataManager::RemoteReset>(*action);
         break;
     default:
         break;
@@ -57,13 +57,13 @@ void DataManager::GetWhiteboardMsg(const QJsonObject& message)
 void DataManager::OnRecvWhiteboardEraserMsg(const QJsonObject& message)
 {
     if (const auto action = WhiteboardMessages::ParseEraser(message, m_dwUserId))
-        emit RemoteEraser(*action);
+        Report<&DataManager::RemoteEraser>(*action);
 }
 
 void DataManager::OnRecvWhiteboardMoveMsg(const QJsonObject& message)
 {
     if (const auto move = WhiteboardMessages::ParseTextMove(message, m_dwUserId))
-        emit RemoteShapeMove(*move);
+        Report<&DataManager::RemoteShapeMove>(*move);
 }
 
 void DataManager::GetWhiteBoardHistoryMsg(const QJsonObject& message)
@@ -74,9 +74,9 @@ void DataManager::GetWhiteBoardHistoryMsg(const QJsonObject& message)
     if (!boards)
         return;
     if (replacing)
-        emit WhiteboardHistoryReplaced(*boards);
+        Report<&DataManager::WhiteboardHistoryReplaced>(*boards);
     else
-        emit WhiteboardHistoryArrived(*boards);
+        Report<&DataManager::WhiteboardHistoryArrived>(*boards);
 }
 
 void DataManager::ConnectWhiteboard(WhiteboardModel* model)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QVector>
+
+#include <functional>
+
+class QObject;
+
+// Carries a worker's reports to the GUI thread a turn at a time: the
+// reports raised while the worker's thread handles one event go over in a
+// single queued call, where each is emitted in the order raised, so that
+// the GUI's receivers (connected the usual way) are called directly. One
+// queued call per report would wake the GUI thread and lock its event
+// queue every time, which costs the worker about as much as reading the
+// message that raised it.
+// Raised on the GUI thread itself, on a thread other than the worker's, or
+// with no application, a report is emitted at once.
+// Threads: Post on the worker's thread only; the reports run on the GUI
+// thread, and never after the queue is gone (the worker's reports need the
+// worker alive): what is still on its way then is dropped.
+class ReportQueue
+{
+public:
+    // `owner` lives on the worker's thread; the end of the turn is found
+    // through its event queue.
+    explicit ReportQueue(QObject* owner);
+    ~ReportQueue();
+    ReportQueue(const ReportQueue&) = delete;
+    ReportQueue& operator=(const ReportQueue&) = delete;
+
+    void Post(std::function<void()> report);
+    // No report runs from here on: called as the worker starts to go.
+    void Close();
+
+private:
+    using Batch = QVector<std::function<void()>>;
+    // Shared with the batches on their way: closed when the queue goes.
+    struct Gate
+    {
+        QRecursiveMutex mutex; // a report's receiver may run a nested loop
+        bool open = true;
+    };
+
+    void Flush();
+
+    QObject* m_pOwner;
+    QSharedPointer<Gate> m_gate;
+    Batch m_pending;
+};

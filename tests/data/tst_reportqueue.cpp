@@ -1,0 +1,177 @@
+// The data layer's reports on their way from its thread to the GUI thread:
+// whatever one turn of the data thread raised arrives whole, in the order
+// raised, in one call; and nothing arrives once the data layer is gone.
+
+#include "TestEnv.h"
+
+#include "app/Profile.h"
+#include "core/WebSockClient.h"
+#include "data/DataManager.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSelf = 2102;
+
+QString LineShape(int i)
+{
+    return QStringLiteral(
+        R"({"type":321,"source":"2103","dest":"r10001","data":{"type":"line","shapeId":"s%1","whiteboardId":"w1","color":"#f74945","thickness":3,"startX":1,"startY":2,"endX":%1,"endY":4}})")
+        .arg(i);
+}
+
+QString Chat(int i)
+{
+    return QStringLiteral(
+        R"({"type":385,"source":"2103","dest":"r10001","data":{"content":"c%1","destId":"r10001","operatorUserName":"学生二","type":"public","sourceId":"2103","timestamp":1797150000000}})")
+        .arg(i);
+}
+
+QString Speaking(bool on)
+{
+    return QStringLiteral(
+        R"({"type":195,"source":"2103","dest":"r10001","data":{"alive":"%1","speakerUserId":"2103","roomId":"r10001"}})")
+        .arg(on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// Stands for the panes: connected to the reports the way the registry is,
+// it writes down what reaches it, and counts the queued calls that reach
+// the GUI thread for it or for the report queue.
+class Panes : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Panes(DataManager* data)
+    {
+        connect(data, &DataManager::RemoteNewShape, this,
+            [this](const ShapeRecord& shape) { seen << QStringLiteral("shape ") + shape.shapeId; });
+        connect(data, &DataManager::DirectShowChatMsg, this,
+            [this](const QString&, const QString& content, int) {
+                seen << QStringLiteral("chat ") + content;
+            });
+        connect(data, &DataManager::AuthStateChanged, this, [this](const UserInfoPtr& user) {
+            seen << QStringLiteral("state %1").arg(user->m_dwUid);
+        });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && (target == this || target == QCoreApplication::instance()))
+            ++calls;
+        return false;
+    }
+
+    QStringList seen;
+    int calls = 0;
+};
+
+} // namespace
+
+class TestReportQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_profile = std::make_unique<Profile>(QString(), true);
+        m_profile->StartThreads();
+        DataManager* data = m_profile->GetDataManager();
+        data->m_dwUserId = kSelf;
+        data->m_strRoomId = QStringLiteral("r10001");
+        OnDataThread([data] {
+            // A channel to nowhere: frames are handed to it directly.
+            data->OnCreateWebSocket(QStringLiteral("ws://127.0.0.1:9/ws"));
+            data->Channel()->ProcessFrame(QStringLiteral(
+                R"({"type":129,"source":"2103","dest":"r10001","data":{"roomId":"r10001","userId":"2103","userName":"学生二","role":"STUDENT","privilege":145,"userStatus":1}})"));
+        });
+    }
+
+    void cleanup() { m_profile.reset(); }
+
+    void aTurnArrivesWholeInOrderAndAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QStringList>("expected");
+        QStringList frames;
+        QStringList expected;
+        frames << LineShape(1);
+        expected << QStringLiteral("shape s1");
+        QTest::newRow("one shape") << frames << expected;
+        frames.clear();
+        expected.clear();
+        for (int i = 0; i < 500; ++i) {
+            frames << LineShape(i);
+            expected << QStringLiteral("shape s%1").arg(i);
+        }
+        QTest::newRow("a burst of 500 shapes") << frames << expected;
+        frames.clear();
+        expected.clear();
+        for (int i = 0; i < 100; ++i) {
+            frames << LineShape(i) << Chat(i) << Speaking(i % 2 == 0);
+            expected << QStringLiteral("shape s%1").arg(i) << QStringLiteral("chat c%1").arg(i)
+                     << QStringLiteral("state 2103");
+        }
+        QTest::newRow("shapes, chat and speaking mixed") << frames << expected;
+        // Several messages in one frame, as the service batches them.
+        QTest::newRow("one frame of three messages")
+            << QStringList { LineShape(7) + QStringLiteral("\r\n") + Chat(7) + QStringLiteral("\r\n")
+                   + LineShape(8) }
+            << QStringList { QStringLiteral("shape s7"), QStringLiteral("chat c7"),
+                   QStringLiteral("shape s8") };
+    }
+
+    void aTurnArrivesWholeInOrderAndAtOnce()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(QStringList, expected);
+        DataManager* data = m_profile->GetDataManager();
+        QCoreApplication::processEvents(); // what the set-up raised
+        Panes panes(data);
+        OnDataThread([&] {
+            for (const QString& frame : frames)
+                data->Channel()->ProcessFrame(frame);
+        });
+        QTRY_COMPARE(panes.seen.size(), expected.size());
+        QCOMPARE(panes.seen, expected);
+        // One queued call for the whole turn, not one per report.
+        QCOMPARE(panes.calls, 1);
+    }
+
+    // The reports need the data layer alive: those still on their way when
+    // it goes are dropped as a whole, and nothing touches what is gone.
+    void reportsOnTheirWayWhenTheDataLayerGoesAreDropped()
+    {
+        DataManager* data = m_profile->GetDataManager();
+        QCoreApplication::processEvents();
+        Panes panes(data);
+        OnDataThread([data] {
+            for (int i = 0; i < 200; ++i)
+                data->Channel()->ProcessFrame(LineShape(i));
+        });
+        m_profile.reset();
+        QCoreApplication::processEvents();
+        QVERIFY2(panes.seen.isEmpty() || panes.seen.size() == 200,
+            qPrintable(QString::number(panes.seen.size())));
+    }
+
+private:
+    template <typename Work>
+    void OnDataThread(Work work)
+    {
+        QMetaObject::invokeMethod(m_profile->GetDataManager(), work, Qt::BlockingQueuedConnection);
+    }
+
+    std::unique_ptr<Profile> m_profile;
+};
+
+NVCLASS_TEST_MAIN_CORE(TestReportQueue)
+#include "tst_reportqueue.moc"
