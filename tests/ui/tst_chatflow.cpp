@@ -177,6 +177,7 @@ private slots:
     void picturesArriveInOrder()
     {
         const int before = m_teacher->chat.filter(QStringLiteral("picture ")).size();
+        const int rowsBefore = rows().filter(QStringLiteral("image:")).size();
         // Pasted.
         auto* mime = new QMimeData;
         QImage pasted(300, 150, QImage::Format_RGB32);
@@ -192,8 +193,11 @@ private slots:
         // Captured: the screenshot tool hands its file to the main window.
         const QString captured = picture(QStringLiteral("shot.png"), QSize(640, 480), Qt::darkBlue);
         m_window->OnScreenShotSend(captured);
+        // The own pictures take their turns in the chat's intake, as peers'
+        // messages do.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rows().filter(QStringLiteral("image:")).size(), rowsBefore + 3, kWaitMs);
         const QStringList shown = rows().filter(QStringLiteral("image:"));
-        QVERIFY(shown.size() >= 3);
         QVERIFY(shown.at(shown.size() - 3).startsWith(QStringLiteral("image:Image_")));
         QCOMPARE(
             shown.mid(shown.size() - 2), (QStringList { "image:picked.png", "image:shot.png" }));
