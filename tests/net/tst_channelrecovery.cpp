@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
+#include <algorithm>
+
 using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
 
@@ -308,12 +310,16 @@ private slots:
         m_service->requestLog().clear();
 
         QVERIFY(m_service->closeConnection(QString::number(student->userId())));
-        QTRY_VERIFY(SentTypes(*m_service, student->userId()).contains(352));
+        // Every list is asked for again; they leave in no fixed order.
+        const QList<int> lists { 161, 288, 484, 417, 352, 167 };
+        QTRY_VERIFY(std::all_of(lists.begin(), lists.end(), [&](int listType) {
+            return SentTypes(*m_service, student->userId()).contains(listType);
+        }));
         QCOMPARE(joinRequests(student->userId()), 1);
         const QList<int> types = SentTypes(*m_service, student->userId());
         QCOMPARE(types.count(129), 1);
-        for (int listType : { 161, 288, 484, 417, 352, 167 })
-            QVERIFY2(types.contains(listType), qPrintable(QString::number(listType)));
+        for (int listType : lists)
+            QCOMPARE(types.count(listType), 1);
         QVERIFY(!types.contains(98)); // the like count is kept
         QTRY_COMPARE(lessonView(*student), before);
     }
