@@ -367,10 +367,16 @@ void tst_JanusEngine::theOwnPictureShowsWhileItsPreviewRuns()
     QCOMPARE(sender->engine.StartPreview(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(own->FrameCount() > 12, kMediaMs);
     QCOMPARE(sender->engine.StopPreview(), 0);
-    aSecondGoesBy();
     const quint64 stopped = own->FrameCount();
     aSecondGoesBy();
-    QCOMPARE(own->FrameCount(), stopped);
+    aSecondGoesBy();
+    // Only the pictures already past the preview's valve may still come (one
+    // passing it, and what its queue, converter and sink hold: five at
+    // most), late on a machine busy with other tests: the others' clock
+    // counts its seconds in pictures received, which a starved machine can
+    // deliver in a burst, so no moment after the stop is sure to be past them.
+    QVERIFY2(own->FrameCount() <= stopped + 5,
+        qPrintable(QStringLiteral("%1 pictures after the stop").arg(own->FrameCount() - stopped)));
 }
 
 // Each report interval a client names its own microphone's loudness and

@@ -25,11 +25,11 @@ constexpr int kMarkDelete = 169;
 // Asks the service to delete the mark `marker` and waits for that answer: the
 // service has handled everything the member sent before, and whatever it sent
 // the member before has arrived.
-bool roundTrip(const RoomMember& member, const QString& marker)
+bool roundTrip(const RoomMember& member, const QString& marker, int timeoutMs)
 {
     member.send(kMarkDelete, true, { { QStringLiteral("uuid"), marker } });
     for (;;) {
-        const QJsonObject answer = member.socket->take(kMarkDelete);
+        const QJsonObject answer = member.socket->take(kMarkDelete, timeoutMs);
         if (answer.isEmpty())
             return false;
         if (answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("uuid")) == marker)
@@ -251,13 +251,14 @@ RoomMember enterRoom(
 
 // Answers, not relays: a relayed marker would need a right that not every
 // participant holds, or change what the room keeps.
-bool barrier(const RoomMember& from, const QList<const RoomMember*>& to)
+bool barrier(const RoomMember& from, const QList<const RoomMember*>& to, int timeoutMs)
 {
     const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!roundTrip(from, marker))
+    if (!roundTrip(from, marker, timeoutMs))
         return false;
-    return std::all_of(to.begin(), to.end(),
-        [&marker](const RoomMember* member) { return roundTrip(*member, marker); });
+    return std::all_of(to.begin(), to.end(), [&marker, timeoutMs](const RoomMember* member) {
+        return roundTrip(*member, marker, timeoutMs);
+    });
 }
 
 QJsonObject roomState(const RoomMember& asker)

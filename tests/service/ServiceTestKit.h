@@ -134,8 +134,8 @@ RoomMember enterRoom(nvclass::service::ClassroomService& service, const QString&
 
 // Waits until the service has handled what `from` sent so far and every one
 // of `to` has what the service sent it before: each makes a round trip to
-// the service, `from` first.
-bool barrier(const RoomMember& from, const QList<const RoomMember*>& to);
+// the service, `from` first. Each round trip waits up to `timeoutMs`.
+bool barrier(const RoomMember& from, const QList<const RoomMember*>& to, int timeoutMs = 5000);
 
 // What the room keeps for late joiners, as `asker` gets it: the page list
 // (288), the whiteboards (352) and the chat (417), without the answers' time

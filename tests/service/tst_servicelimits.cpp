@@ -319,7 +319,10 @@ void TestServiceLimits::strokesBeyondThePointCapAreRefused()
     teacher.send(321, false,
         { { "type", "pencil" }, { "whiteboardId", "wb" }, { "shapeId", "s" },
             { "color", "#EC2629" }, { "thickness", 3 }, { "points", zigzag } });
-    QVERIFY(barrier(teacher, { &student }));
+    // The longest stroke, sent, checked, kept and relayed, takes about a
+    // second under the sanitizers, and many times that on a machine busy
+    // with other tests.
+    QVERIFY(barrier(teacher, { &student }, 60000));
     QCOMPARE(student.socket->received(321).size(), relayed ? 1 : 0);
     const QJsonObject state = roomState(student);
     QCOMPARE(QJsonDocument(state).toJson().contains("\"pencil\""), relayed);
