@@ -40,6 +40,11 @@ run() {
     dir=$1
     shift
     status=0
+    # ctest starts the tests it timed before longest first, which runs the
+    # five that take minutes side by side and starves each (a hostile case
+    # then ran past its 300 s): every run starts them in the listed order,
+    # as a fresh clone does.
+    rm -f "$dir/Testing/Temporary/CTestCostData.txt"
     xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" || status=$?
     [ "$status" -eq 0 ] && return 0
