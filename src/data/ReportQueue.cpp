@@ -35,6 +35,10 @@ void ReportQueue::Post(std::function<void()> report)
     // once, a request) is done, or when a wait on this thread lets events in.
     if (m_pending.size() == 1)
         QMetaObject::invokeMethod(m_pOwner, [this] { Flush(); }, Qt::QueuedConnection);
+    // A flood read in one go leaves in pieces, so that the GUI thread turns
+    // its event loop between them.
+    if (m_pending.size() == kMaxBatch)
+        Flush();
 }
 
 void ReportQueue::Flush()

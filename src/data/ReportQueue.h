@@ -11,7 +11,8 @@ class QObject;
 // Carries a worker's reports to the GUI thread a turn at a time: the
 // reports raised while the worker's thread handles one event go over in a
 // single queued call, where each is emitted in the order raised, so that
-// the GUI's receivers (connected the usual way) are called directly. One
+// the GUI's receivers (connected the usual way) are called directly; a
+// turn of more than kMaxBatch reports goes in several calls. One
 // queued call per report would wake the GUI thread and lock its event
 // queue every time, which costs the worker about as much as reading the
 // message that raised it.
@@ -36,6 +37,7 @@ public:
 
 private:
     using Batch = QVector<std::function<void()>>;
+    static constexpr int kMaxBatch = 64;
     // Shared with the batches on their way: closed when the queue goes.
     struct Gate
     {

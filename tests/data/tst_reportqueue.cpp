@@ -142,8 +142,9 @@ private slots:
         });
         QTRY_COMPARE(panes.seen.size(), expected.size());
         QCOMPARE(panes.seen, expected);
-        // One queued call for the whole turn, not one per report.
-        QCOMPARE(panes.calls, 1);
+        // One queued call for the whole turn, not one per report; a long
+        // turn in pieces of 64, so that the GUI thread turns between them.
+        QCOMPARE(panes.calls, (expected.size() + 63) / 64);
     }
 
     // The reports need the data layer alive: those still on their way when

@@ -748,10 +748,13 @@ private slots:
             QDesktopServices::setUrlHandler(scheme, &browser, "open");
         FakeMiddleArea middle;
         Nexus::SetPane(Nexus::Pane::MiddleArea, &middle);
+        // The variable is there from the start (see CMakeLists.txt) and only
+        // its value changes: adding or removing one would move the
+        // environment while the device list's thread reads it.
         qputenv("NVCLASS_SUPPORT_ACCOUNT", account);
         DeviceTest wizard(nullptr, m_devices.get());
         QTest::mouseClick(wizard.Form().btnContactSupp, Qt::LeftButton);
-        qunsetenv("NVCLASS_SUPPORT_ACCOUNT");
+        qputenv("NVCLASS_SUPPORT_ACCOUNT", QByteArray());
         for (const QString& scheme : { QStringLiteral("http"), QStringLiteral("https") })
             QDesktopServices::unsetUrlHandler(scheme);
         Nexus::SetPane(Nexus::Pane::MiddleArea, nullptr);
