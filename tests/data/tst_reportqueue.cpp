@@ -148,7 +148,8 @@ private slots:
     }
 
     // The reports need the data layer alive: those still on their way when
-    // it goes are dropped as a whole, and nothing touches what is gone.
+    // it goes are dropped, in whole pieces and from the first one not yet
+    // run, and nothing touches what is gone.
     void reportsOnTheirWayWhenTheDataLayerGoesAreDropped()
     {
         DataManager* data = m_profile->GetDataManager();
@@ -160,8 +161,10 @@ private slots:
         });
         m_profile.reset();
         QCoreApplication::processEvents();
-        QVERIFY2(panes.seen.isEmpty() || panes.seen.size() == 200,
+        QVERIFY2(panes.seen.size() % 64 == 0 || panes.seen.size() == 200,
             qPrintable(QString::number(panes.seen.size())));
+        for (int i = 0; i < panes.seen.size(); ++i)
+            QCOMPARE(panes.seen.at(i), QStringLiteral("shape s%1").arg(i));
     }
 
 private:
