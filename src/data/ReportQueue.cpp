@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <iterator>
+
 ReportQueue::ReportQueue(QObject* owner)
     : m_pOwner(owner)
     , m_gate(QSharedPointer<Gate>::create())
@@ -19,6 +21,8 @@ void ReportQueue::Close()
     QMutexLocker lock(&m_gate->mutex);
     m_gate->open = false;
     m_pending.clear();
+    QMutexLocker inbox(&m_gate->inboxMutex);
+    m_gate->inbox.clear();
 }
 
 void ReportQueue::Post(std::function<void()> report)
@@ -30,29 +34,50 @@ void ReportQueue::Post(std::function<void()> report)
         return;
     }
     m_pending.append(std::move(report));
-    // Queued behind whatever the thread has still to handle: the batch
-    // leaves when the current event (a frame, a burst of frames read at
+    // Queued behind whatever the thread has still to handle: the reports
+    // leave when the current event (a frame, a burst of frames read at
     // once, a request) is done, or when a wait on this thread lets events in.
     if (m_pending.size() == 1)
         QMetaObject::invokeMethod(m_pOwner, [this] { Flush(); }, Qt::QueuedConnection);
-    // A flood read in one go leaves in pieces, so that the GUI thread turns
-    // its event loop between them.
-    if (m_pending.size() == kMaxBatch)
-        Flush();
 }
 
 void ReportQueue::Flush()
 {
     if (m_pending.isEmpty())
         return;
+    QMutexLocker lock(&m_gate->inboxMutex);
+    m_gate->inbox.insert(m_gate->inbox.end(), std::make_move_iterator(m_pending.begin()),
+        std::make_move_iterator(m_pending.end()));
+    m_pending.clear();
+    if (!m_gate->turnAsked)
+        AskTurn(m_gate);
+}
+
+// The caller holds the inbox's lock. Qt sends the events posted while it
+// sends others only on its next turn, so each piece has a turn of its own.
+void ReportQueue::AskTurn(const QSharedPointer<Gate>& gate)
+{
+    gate->turnAsked = true;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [gate = m_gate, batch = std::exchange(m_pending, Batch())] {
-            QMutexLocker lock(&gate->mutex);
-            if (!gate->open)
-                return;
-            for (const auto& report : batch)
-                report();
-        },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [gate] { RunPiece(gate); }, Qt::QueuedConnection);
+}
+
+void ReportQueue::RunPiece(const QSharedPointer<Gate>& gate)
+{
+    QVector<Report> piece;
+    {
+        QMutexLocker lock(&gate->inboxMutex);
+        const auto end = gate->inbox.begin() + std::min<size_t>(kMaxBatch, gate->inbox.size());
+        piece.reserve(int(end - gate->inbox.begin()));
+        std::move(gate->inbox.begin(), end, std::back_inserter(piece));
+        gate->inbox.erase(gate->inbox.begin(), end);
+        gate->turnAsked = false;
+        if (!gate->inbox.empty())
+            AskTurn(gate);
+    }
+    QMutexLocker lock(&gate->mutex);
+    if (!gate->open)
+        return;
+    for (const Report& report : piece)
+        report();
 }

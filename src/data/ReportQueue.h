@@ -1,21 +1,25 @@
 #pragma once
 
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QVector>
 
+#include <deque>
 #include <functional>
 
 class QObject;
 
-// Carries a worker's reports to the GUI thread a turn at a time: the
-// reports raised while the worker's thread handles one event go over in a
-// single queued call, where each is emitted in the order raised, so that
-// the GUI's receivers (connected the usual way) are called directly; a
-// turn of more than kMaxBatch reports goes in several calls. One
-// queued call per report would wake the GUI thread and lock its event
-// queue every time, which costs the worker about as much as reading the
-// message that raised it.
+// Carries a worker's reports to the GUI thread: the reports raised while
+// the worker's thread handles one event are handed over together, into an
+// inbox that the GUI thread empties kMaxBatch reports per turn of its
+// event loop, emitting each in the order raised, so that the GUI's
+// receivers (connected the usual way) are called directly. One queued call
+// per report would wake the GUI thread and lock its event queue every
+// time, which costs the worker about as much as reading the message that
+// raised it. A GUI thread that falls behind a flood finds the reports of
+// many turns waiting, and still takes only one piece of them a turn: its
+// timers, input and painting come between.
 // Raised on the GUI thread itself, on a thread other than the worker's, or
 // with no application, a report is emitted at once.
 // Threads: Post on the worker's thread only; the reports run on the GUI
@@ -36,18 +40,23 @@ public:
     void Close();
 
 private:
-    using Batch = QVector<std::function<void()>>;
+    using Report = std::function<void()>;
     static constexpr int kMaxBatch = 64;
-    // Shared with the batches on their way: closed when the queue goes.
+    // Shared with the GUI thread's turns to come: closed when the queue goes.
     struct Gate
     {
         QRecursiveMutex mutex; // a report's receiver may run a nested loop
         bool open = true;
+        QMutex inboxMutex;
+        std::deque<Report> inbox;
+        bool turnAsked = false; // a turn to empty the inbox is on its way
     };
 
     void Flush();
+    static void AskTurn(const QSharedPointer<Gate>& gate);
+    static void RunPiece(const QSharedPointer<Gate>& gate);
 
     QObject* m_pOwner;
     QSharedPointer<Gate> m_gate;
-    Batch m_pending;
+    QVector<Report> m_pending;
 };

@@ -1,6 +1,7 @@
 // The data layer's reports on their way from its thread to the GUI thread:
 // whatever one turn of the data thread raised arrives whole, in the order
-// raised, in one call; and nothing arrives once the data layer is gone.
+// raised, in one call; a GUI thread behind takes them a piece a turn; and
+// nothing arrives once the data layer is gone.
 
 #include "TestEnv.h"
 
@@ -145,6 +146,30 @@ private slots:
         // One queued call for the whole turn, not one per report; a long
         // turn in pieces of 64, so that the GUI thread turns between them.
         QCOMPARE(panes.calls, (expected.size() + 63) / 64);
+    }
+
+    // A GUI thread that falls behind finds the reports of many turns
+    // waiting: it still takes one piece of them at a time, and its timers
+    // and input come between the pieces.
+    void aGuiThreadBehindTakesOnePieceATurn()
+    {
+        DataManager* data = m_profile->GetDataManager();
+        QCoreApplication::processEvents();
+        Panes panes(data);
+        for (int turn = 0; turn < 5; ++turn) {
+            OnDataThread([&] {
+                for (int i = 0; i < 100; ++i)
+                    data->Channel()->ProcessFrame(LineShape(turn * 100 + i));
+            });
+        }
+        OnDataThread([] {}); // behind the last turn's reports
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(panes.seen.size(), 64);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(panes.seen.size(), 128);
+        QTRY_COMPARE(panes.seen.size(), 500);
+        for (int i = 0; i < panes.seen.size(); ++i)
+            QCOMPARE(panes.seen.at(i), QStringLiteral("shape s%1").arg(i));
     }
 
     // The reports need the data layer alive: those still on their way when
