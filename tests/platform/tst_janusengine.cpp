@@ -234,7 +234,13 @@ void tst_JanusEngine::VerifyMeshes(const QList<MediaClient*>& clients)
             QCOMPARE(viewer->firstFrames.value(uid), QSize(360, 360));
             const quint64 before = viewer->Frames(uid);
             QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > before + 5, kMediaMs);
-            QTRY_VERIFY_WITH_TIMEOUT(viewer->engine.RemoteAudioLevel(uid) > 0.05f, kMediaMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(viewer->engine.RemoteAudioLevel(uid) > 0.05f,
+                qPrintable(QStringLiteral("%1 hears %2 at %3 after %4 sound buffers")
+                               .arg(viewer->uid)
+                               .arg(uid)
+                               .arg(viewer->engine.RemoteAudioLevel(uid))
+                               .arg(viewer->engine.RemoteAudioBuffers(uid))),
+                kMediaMs);
         }
     }
 }
