@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QImage;
+
+// Writes `image` as an 8-bit RGBA PNG with every row stored unfiltered.
+// Qt's writer lets libpng choose a filter per row, and on the smooth
+// gradients of the drawn pictures it chooses Paeth, which libpng undoes one
+// byte at a time: the login background alone then cost the client's
+// start-up about 37 million instructions to decode, against about 10
+// million this way; and the drawn pictures (smooth, or flat with few
+// colours) come out smaller. The pixels are the same either way.
+bool WritePng(const QString& file, const QImage& image);
