@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
 
 #include <array>
 
@@ -17,36 +18,17 @@ constexpr int kBestCompression = 9;
 // qCompress puts the uncompressed size in front of the zlib stream.
 constexpr int kQtSizePrefixBytes = 4;
 
-quint32 Crc(const QByteArray& data)
+QByteArray BigEndian32(quint32 value)
 {
-    static const auto table = [] {
-        std::array<quint32, 256> entries {};
-        for (quint32 n = 0; n < entries.size(); ++n) {
-            quint32 c = n;
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            entries[n] = c;
-        }
-        return entries;
-    }();
-    quint32 crc = 0xffffffffu;
-    for (const char byte : data)
-        crc = table[(crc ^ uchar(byte)) & 0xff] ^ (crc >> 8);
-    return crc ^ 0xffffffffu;
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
 }
 
-void Put32(QByteArray& out, quint32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char((value >> shift) & 0xff));
-}
-
-void PutChunk(QByteArray& out, const char* type, const QByteArray& data)
+QByteArray Chunk(const char* type, const QByteArray& data)
 {
     const QByteArray body = QByteArray(type, 4) + data;
-    Put32(out, quint32(data.size()));
-    out += body;
-    Put32(out, Crc(body));
+    return BigEndian32(quint32(data.size())) + body + BigEndian32(PngCrc(body));
 }
 
 // Each row: the filter's byte, then the row's bytes as they are.
@@ -64,21 +46,40 @@ QByteArray UnfilteredRows(const QImage& rgba)
 
 } // namespace
 
+quint32 PngCrc(const QByteArray& bytes)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> entries {};
+        for (quint32 n = 0; n < entries.size(); ++n) {
+            quint32 c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ uchar(byte)) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
+QByteArray PngFile(const QByteArray& header, const QByteArray& rows)
+{
+    return QByteArray(kSignature, kSignatureBytes) + Chunk("IHDR", header)
+        + Chunk("IDAT", qCompress(rows, kBestCompression).mid(kQtSizePrefixBytes))
+        + Chunk("IEND", {});
+}
+
 bool WritePng(const QString& file, const QImage& image)
 {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    QByteArray header;
-    Put32(header, quint32(rgba.width()));
-    Put32(header, quint32(rgba.height()));
-    // Deflate, the one filter method, no interlacing.
+    QByteArray header = BigEndian32(quint32(rgba.width())) + BigEndian32(quint32(rgba.height()));
     header.append(kBitDepth);
     header.append(kColourTypeRgba);
+    // Deflate, the one filter method, no interlacing.
     header.append(3, '\0');
-    QByteArray png(kSignature, kSignatureBytes);
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT",
-        qCompress(UnfilteredRows(rgba), kBestCompression).mid(kQtSizePrefixBytes));
-    PutChunk(png, "IEND", {});
+    const QByteArray png = PngFile(header, UnfilteredRows(rgba));
     QFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(png) == png.size() && out.flush();
 }
