@@ -1,35 +1,11 @@
 #include "HostilePictures.h"
 
+#include "PngWriter.h"
+
 #include <QFile>
 #include <QtEndian>
 
 namespace nvclass::test {
-
-namespace {
-
-QByteArray Chunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian(quint32(data.size()), chunk.data());
-    const QByteArray body = QByteArray(type) + data;
-    chunk += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian(PngCrc(body), crc.data());
-    return chunk + crc;
-}
-
-} // namespace
-
-quint32 PngCrc(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 bool WriteBombPng(const QString& path, const QSize& size)
 {
@@ -41,15 +17,10 @@ bool WriteBombPng(const QString& path, const QSize& size)
     // Each row: its filter byte and the packed pixels, all zero.
     const qint64 rowBytes = 1 + (qint64(size.width()) + 7) / 8;
     const QByteArray rows(int(rowBytes * size.height()), '\0');
-    // qCompress writes the length first, then a zlib stream: PNG's format.
-    const QByteArray zlib = qCompress(rows, 9).mid(4);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write("\x89PNG\r\n\x1a\n", 8);
-    file.write(Chunk("IHDR", header));
-    file.write(Chunk("IDAT", zlib));
-    file.write(Chunk("IEND", QByteArray()));
+    file.write(PngFile(header, rows));
     return file.error() == QFileDevice::NoError;
 }
 

@@ -12,9 +12,6 @@ namespace nvclass::test {
 // rows of zeros: 30000 x 30000 makes about 110 KB. Written once to `path`.
 bool WriteBombPng(const QString& path, const QSize& size);
 
-// The CRC-32 of a PNG chunk (over its type and data).
-quint32 PngCrc(const QByteArray& bytes);
-
 // A GIF of one 1 x 1 frame on a logical screen of `screen`, which its
 // decoder allocates whole: 62 bytes.
 QByteArray GifOnScreen(const QSize& screen);

@@ -6,6 +6,7 @@
 #include "HostilePictures.h"
 #include "ImageRenderer.h"
 #include "MessageSchema.h"
+#include "PngWriter.h"
 #include "RequestLog.h"
 #include "ServiceTestKit.h"
 #include "TestEnv.h"

@@ -2,12 +2,16 @@
 
 #include "ClassroomService.h"
 #include "LoopbackProxy.h"
+#include "core/Resources.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -22,6 +26,59 @@ namespace {
 // sanitized client beside three other tests on two cores takes tens of
 // seconds.
 constexpr int kShownMs = 90000;
+
+// PNG's per-row filters that the decoder undoes from the row above and the
+// pixel to the left together, a byte at a time (Average and Paeth).
+constexpr int kFirstCostlyFilter = 3;
+
+struct PngRows
+{
+    QString error; // empty once read
+    QList<int> filters; // one per row, top down
+};
+
+// The filter byte of every row of an 8-bit, non-interlaced PNG.
+PngRows ReadPngRows(const QByteArray& png)
+{
+    PngRows rows;
+    const auto at32 = [&png](int at) { return qFromBigEndian<quint32>(png.constData() + at); };
+    quint32 width = 0;
+    quint32 height = 0;
+    int bytesPerPixel = 0;
+    QByteArray stream;
+    for (int at = 8; at + 12 <= png.size();) {
+        const int length = int(at32(at));
+        const QByteArray type = png.mid(at + 4, 4);
+        if (length < 0 || at + 12 + length > png.size()) {
+            rows.error = QStringLiteral("truncated chunk");
+            return rows;
+        }
+        if (type == "IHDR") {
+            width = at32(at + 8);
+            height = at32(at + 12);
+            const int colourType = png[at + 17];
+            bytesPerPixel = colourType == 6 ? 4 : colourType == 2 ? 3 : colourType == 4 ? 2 : 1;
+            if (png[at + 16] != 8 || png[at + 20] != 0) {
+                rows.error = QStringLiteral("not 8-bit or interlaced");
+                return rows;
+            }
+        } else if (type == "IDAT") {
+            stream += png.mid(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    const quint32 rowBytes = 1 + width * quint32(bytesPerPixel);
+    QByteArray sized(4, 0);
+    qToBigEndian<quint32>(rowBytes * height, sized.data());
+    const QByteArray raw = qUncompress(sized + stream);
+    if (height == 0 || quint32(raw.size()) != rowBytes * height) {
+        rows.error = QStringLiteral("no image data");
+        return rows;
+    }
+    for (quint32 row = 0; row < height; ++row)
+        rows.filters << raw[int(row * rowBytes)];
+    return rows;
+}
 
 } // namespace
 
@@ -189,6 +246,34 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(!maps.isEmpty(), qPrintable(run.output));
         QCOMPARE(maps.contains(QLatin1String("libqxcb-glx-integration")), setUp);
+    }
+
+    // The login window's pictures are decoded before it shows: none of their
+    // rows may need the slow filters undone (the background alone took a
+    // quarter of the client's start-up instructions that way).
+    void theLoginPicturesDecodeWithoutCostlyFilters()
+    {
+        RegisterResources();
+        QDirIterator pictures(QStringLiteral(":/resource/login"), { QStringLiteral("*.png") },
+            QDir::Files, QDirIterator::Subdirectories);
+        int checked = 0;
+        while (pictures.hasNext()) {
+            const QString path = pictures.next();
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            const PngRows rows = ReadPngRows(file.readAll());
+            QVERIFY2(rows.error.isEmpty(), qPrintable(path + QStringLiteral(": ") + rows.error));
+            QCOMPARE(rows.filters.size(), QImage(path).height());
+            for (int row = 0; row < rows.filters.size(); ++row) {
+                QVERIFY2(rows.filters[row] < kFirstCostlyFilter,
+                    qPrintable(QStringLiteral("%1 row %2: filter %3")
+                                   .arg(path)
+                                   .arg(row)
+                                   .arg(rows.filters[row])));
+            }
+            ++checked;
+        }
+        QVERIFY2(checked > 0, "no login pictures found");
     }
 
     // The networked media engine, and GStreamer with it, is opened when a

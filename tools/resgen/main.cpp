@@ -8,6 +8,7 @@
 #include "MaterialIcons.h"
 #include "Painter.h"
 #include "GifWriter.h"
+#include "PngWriter.h"
 #include "WavWriter.h"
 
 #include <QCommandLineParser>
@@ -54,6 +55,9 @@ bool produce(const ManifestEntry& entry, const Painter& painter, const QString& 
     QImage image;
     if (!painter.Draw(entry, &image, error))
         return false;
+    if (formatFor(target) == "png")
+        return WritePng(target, image)
+            || (*error = QStringLiteral("cannot write %1").arg(target), false);
     QImageWriter writer(target, formatFor(target));
     if (formatFor(target) == "jpeg")
         image = image.convertToFormat(QImage::Format_RGB32);
