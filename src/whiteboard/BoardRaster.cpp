@@ -279,8 +279,9 @@ bool BoardRaster::Spent(const QElapsedTimer& slice) const
 // For one slice: the entries below the deeper kept picture with one painter
 // per image, then that picture, then the entries above it one by one, each
 // kept picture taken as the top grows. Taking the deeper picture writes two
-// images' worth of fresh memory the first time: a slice whose time went on
-// the entries below leaves it to the next.
+// images' worth of fresh memory the first time, which costs about a slice:
+// it starts a slice of its own, unless the board's first slice draws it all
+// (a board that fits in one is drawn in one).
 std::optional<QRect> BoardRaster::DrawSlice(
     const ShapeStack& stack, CurveGenerate& curves, const QElapsedTimer& slice)
 {
@@ -292,7 +293,7 @@ std::optional<QRect> BoardRaster::DrawSlice(
         drawn = std::nullopt;
     }
     const bool keepDue = m_bKeep && !m_Deeper.valid && !m_bWaiting && m_dwEntries >= bulkEnd;
-    if (keepDue && m_dwEntries > m_dwSliceStart && TimeSpent(slice)) {
+    if (keepDue && m_dwEntries > m_dwSliceStart && (m_dwSliceStart > 0 || TimeSpent(slice))) {
         m_bDrawing = true;
         return drawn;
     }
