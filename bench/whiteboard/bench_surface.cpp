@@ -20,7 +20,8 @@
 //               first frame: the board shown anew until it is all drawn,
 //               beside the floor (the same shapes drawn once by a bare
 //               painter), and the longest the GUI thread did not answer
-//               meanwhile
+//               meanwhile, on the wall clock and in its own CPU time (the
+//               wall clock counts every other process's turn too)
 //               undo: the own undo, until repainted, the 53rd to the 60th
 //               in a row (below every picture the board keeps), with
 //               smoothing on, and with it off, where a free-hand stroke is
@@ -32,8 +33,10 @@
 //               the shapes that lie there (below it, for an undo)
 //
 //   nvclass-bench-whiteboard-surface [runs] [part ...] [--sizes N,N,N]
+//                                    [--first-frame]
 //     runs   median of `runs`, 5 by default
 //     part   fitting, repaint, latency or board; all of them by default
+//     --first-frame   the board part measures the first frame only
 // Run with QT_QPA_PLATFORM=offscreen, or under an X server.
 
 #include "app/Nexus.h"
@@ -56,6 +59,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -363,6 +367,7 @@ struct FirstFrame
 {
     double totalMs = 0;
     double longestBlockMs = 0;
+    double longestBusyMs = 0; // in the GUI thread's CPU time
 };
 
 // The board shown anew, until it is all drawn: each turn of the event loop
@@ -376,8 +381,10 @@ FirstFrame ShowAnew(Scene& scene)
     do {
         QElapsedTimer block;
         block.start();
+        const double busyFrom = ThreadCpuMs();
         QApplication::processEvents();
         frame.longestBlockMs = std::max(frame.longestBlockMs, block.nsecsElapsed() / 1e6);
+        frame.longestBusyMs = std::max(frame.longestBusyMs, ThreadCpuMs() - busyFrom);
     } while (scene.surface.IsDrawingBoard());
     frame.totalMs = total.nsecsElapsed() / 1e6;
     return frame;
@@ -465,6 +472,7 @@ double ActionMs(Action action)
 }
 
 QVector<int> g_sizes { 1000, 10000, 100000 };
+bool g_firstFrameOnly = false;
 
 // What an undo or an erase costs, and its floor: the same shapes drawn
 // again by a bare painter (and how many they were).
@@ -519,12 +527,18 @@ void RunBoard(int runs)
                 "undo and erase median / worst, then the floor's median and (shapes it "
                 "drew))\n",
         kSurface.width(), kSurface.height(), runs);
-    std::printf("%8s %9s %11s %11s %34s %34s %34s\n", "shapes", "floor", "first frame",
-        "GUI block", "undo 53-60 / floor", "undo 53-60, unsm. / floor", "erase one / floor");
+    std::printf("%8s %9s %11s %11s %9s", "shapes", "floor", "first frame", "GUI block", "CPU");
+    if (!g_firstFrameOnly) {
+        std::printf(" %34s %34s %34s", "undo 53-60 / floor", "undo 53-60, unsm. / floor",
+            "erase one / floor");
+    }
+    std::printf("\n");
     for (const int shapes : g_sizes) {
-        QVector<double> floor, first, block;
+        QVector<double> floor, first, block, busy;
         Redraws undo, plainUndo, erase;
-        BareBoard bare(shapes);
+        std::optional<BareBoard> bare;
+        if (!g_firstFrameOnly)
+            bare.emplace(shapes);
         for (int run = 0; run < runs; ++run) {
             floor << FloorMs(shapes);
             {
@@ -532,17 +546,23 @@ void RunBoard(int runs)
                 const FirstFrame frame = ShowAnew(scene);
                 first << frame.totalMs;
                 block << frame.longestBlockMs;
-                DeepUndoMs(scene, bare, shapes, true, undo);
+                busy << frame.longestBusyMs;
+                if (g_firstFrameOnly)
+                    continue;
+                DeepUndoMs(scene, *bare, shapes, true, undo);
                 ShowAnew(scene);
-                EraseMs(scene, bare, shapes, erase);
+                EraseMs(scene, *bare, shapes, erase);
             }
             Scene plain(shapes, false);
             ShowAnew(plain);
-            DeepUndoMs(plain, bare, shapes, false, plainUndo);
+            DeepUndoMs(plain, *bare, shapes, false, plainUndo);
         }
-        std::printf("%8d %9.1f %11.1f %11.1f", shapes, Median(floor), Median(first), Median(block));
-        for (const Redraws* redraws : { &undo, &plainUndo, &erase })
-            PrintRedraws(*redraws);
+        std::printf("%8d %9.1f %11.1f %11.1f %9.1f", shapes, Median(floor), Median(first),
+            Median(block), Median(busy));
+        if (!g_firstFrameOnly) {
+            for (const Redraws* redraws : { &undo, &plainUndo, &erase })
+                PrintRedraws(*redraws);
+        }
         std::printf("\n");
         std::fflush(stdout);
     }
@@ -566,6 +586,7 @@ int main(int argc, char** argv)
             g_sizes << size.toInt();
         parts = parts.mid(0, sizesAt) + parts.mid(sizesAt + 2);
     }
+    g_firstFrameOnly = parts.removeAll(QStringLiteral("--first-frame")) > 0;
     const std::pair<const char*, void (*)(int)> all[] = { { "fitting", RunFitting },
         { "repaint", RunRepaint }, { "latency", RunLatency }, { "board", RunBoard } };
     for (const auto& [name, run] : all) {

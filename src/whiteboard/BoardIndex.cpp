@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-void BoardIndex::Reset(const QRect& bounds)
+void BoardIndex::Reset(const QRect& bounds, size_t entries)
 {
     m_Bounds = bounds;
     m_dwColumns = (bounds.width() + kCell - 1) / kCell;
     const int rows = (bounds.height() + kCell - 1) / kCell;
     m_Cells.assign(size_t(std::max(0, m_dwColumns * rows)), {});
     m_Items.clear();
+    m_Items.reserve(entries);
     m_dwNextSerial = 0;
 }
 

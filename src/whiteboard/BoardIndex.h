@@ -18,8 +18,12 @@
 class BoardIndex
 {
 public:
-    // Emptied, for a surface of that size.
-    void Reset(const QRect& bounds);
+    // Emptied, for a surface of that size, with room for `entries` entries
+    // made at once: the list of a large board would otherwise move to a
+    // block twice its size as it grows, and the first writes to tens of
+    // megabytes of fresh memory hold the thread for a tenth of a second or
+    // more. Reserved, the memory is written a slice of drawing at a time.
+    void Reset(const QRect& bounds, size_t entries);
     // The next entry of the stack, drawn within `area`; none stands for
     // anywhere on the surface. `inRun` marks an entry of a stroke drawn as
     // one picture other than its first, which holds the picture's area.

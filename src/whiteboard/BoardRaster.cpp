@@ -241,6 +241,10 @@ void BoardRaster::PaintStroke(QPainter& painter, const Shape& shape, const QPain
 void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenerate& curves,
     quint64 edit, const QString& excludedId)
 {
+    // Clearing the images counts into the first slice: the first writes to
+    // a fresh image cost more than drawing a hundred shapes into it.
+    QElapsedTimer slice;
+    slice.start();
     m_View = view;
     m_dwEdit = edit;
     m_bValid = true;
@@ -253,28 +257,34 @@ void BoardRaster::Rebuild(const ShapeStack& stack, const View& view, CurveGenera
         m_Strokes = QImage();
     m_Deeper.valid = false;
     m_Nearer.valid = false;
-    m_Index.Reset(QRect(QPoint(), view.size));
+    m_Index.Reset(QRect(QPoint(), view.size), stack.size());
     m_dwEntries = 0;
     // A board drawn without its text being dragged is drawn anew once the
     // text is put down: nothing of it is worth keeping.
     m_bKeep = excludedId.isEmpty();
     m_dwBulkEnd = !m_bKeep ? SIZE_MAX : stack.size() > kKeptDepth ? stack.size() - kKeptDepth : 0;
-    DrawOn(stack, curves);
+    DrawSlice(stack, curves, slice);
+}
+
+bool BoardRaster::TimeSpent(const QElapsedTimer& slice) const
+{
+    return m_iSliceMs >= 0 && slice.nsecsElapsed() >= qint64(m_iSliceMs) * 1000000;
 }
 
 bool BoardRaster::Spent(const QElapsedTimer& slice) const
 {
-    return m_iSliceMs >= 0 && m_dwEntries >= m_dwSliceStart + m_dwSliceEntries
-        && slice.nsecsElapsed() >= qint64(m_iSliceMs) * 1000000;
+    return m_dwEntries >= m_dwSliceStart + m_dwSliceEntries && TimeSpent(slice);
 }
 
 // For one slice: the entries below the deeper kept picture with one painter
 // per image, then that picture, then the entries above it one by one, each
-// kept picture taken as the top grows.
-std::optional<QRect> BoardRaster::DrawOn(const ShapeStack& stack, CurveGenerate& curves)
+// kept picture taken as the top grows. Taking the deeper picture writes two
+// images' worth of fresh memory the first time, which costs about a slice:
+// it starts a slice of its own, unless the board's first slice draws it all
+// (a board that fits in one is drawn in one).
+std::optional<QRect> BoardRaster::DrawSlice(
+    const ShapeStack& stack, CurveGenerate& curves, const QElapsedTimer& slice)
 {
-    QElapsedTimer slice;
-    slice.start();
     m_dwSliceStart = m_dwEntries;
     std::optional<QRect> drawn = QRect();
     const size_t bulkEnd = std::min(m_dwBulkEnd, stack.size());
@@ -282,7 +292,12 @@ std::optional<QRect> BoardRaster::DrawOn(const ShapeStack& stack, CurveGenerate&
         PaintBelowKept(stack, curves, bulkEnd, slice);
         drawn = std::nullopt;
     }
-    if (m_bKeep && !m_Deeper.valid && !m_bWaiting && m_dwEntries >= bulkEnd)
+    const bool keepDue = m_bKeep && !m_Deeper.valid && !m_bWaiting && m_dwEntries >= bulkEnd;
+    if (keepDue && m_dwEntries > m_dwSliceStart && (m_dwSliceStart > 0 || TimeSpent(slice))) {
+        m_bDrawing = true;
+        return drawn;
+    }
+    if (keepDue)
         Keep(m_Deeper, m_dwEntries == 0 ? nullptr : stack[m_dwEntries - 1].get());
     while (m_Deeper.valid && m_dwEntries < stack.size() && !m_bWaiting) {
         const std::optional<QRect> area = AppendNext(stack, curves);
@@ -406,9 +421,21 @@ std::optional<BoardRaster::HeavyRunOf> BoardRaster::HeavyRun(
     return HeavyRunOf { request, i + 1 - first };
 }
 
+// While the board is being drawn, shapes added on top wait for the slice
+// that reaches them: a burst of peers' shapes does not draw a slice each.
 std::optional<QRect> BoardRaster::Follow(const ShapeStack& stack, CurveGenerate& curves,
     quint64 edit, const std::optional<WhiteboardModel::Erasure>& erasure)
 {
+    if (m_bValid && m_bDrawing && edit == m_dwEdit && stack.size() >= m_dwEntries)
+        return QRect();
+    return DrawOn(stack, curves, edit, erasure);
+}
+
+std::optional<QRect> BoardRaster::DrawOn(const ShapeStack& stack, CurveGenerate& curves,
+    quint64 edit, const std::optional<WhiteboardModel::Erasure>& erasure)
+{
+    QElapsedTimer slice;
+    slice.start();
     if (!m_bValid)
         return std::nullopt;
     if (edit != m_dwEdit)
@@ -416,7 +443,7 @@ std::optional<QRect> BoardRaster::Follow(const ShapeStack& stack, CurveGenerate&
     m_bWaiting = false;
     if (stack.size() < m_dwEntries)
         return TakeOffTop(stack, curves);
-    return DrawOn(stack, curves);
+    return DrawSlice(stack, curves, slice);
 }
 
 // A peer's shape repaints only where it lies, so that the page picture

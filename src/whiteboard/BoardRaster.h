@@ -33,7 +33,7 @@ class QPainterPath;
 // an index finds there.
 //
 // A large board is drawn in slices of time: Rebuild draws the first, and
-// Follow draws on while Drawing says there is more.
+// DrawOn the next while Drawing says there is more.
 class BoardRaster
 {
 public:
@@ -73,13 +73,17 @@ public:
     // Returns the part of the surface it drew on; none stands for the whole
     // surface.
     std::optional<QRect> Append(const Shape& shape, CurveGenerate& curves);
-    // After the board changed, or to draw on: draws what was added on top
-    // since (for one slice), or, when entries were taken off the top or the
-    // board's last change was `erasure`, draws again where they lay;
-    // anything else leaves the board to be drawn anew. Returns the part of
-    // the surface to repaint, as Append does; none for the whole surface
-    // (and for a board to be drawn anew).
+    // After the board changed: draws what was added on top since (for one
+    // slice), or, when entries were taken off the top or the board's last
+    // change was `erasure`, draws again where they lay; anything else
+    // leaves the board to be drawn anew. Returns the part of the surface to
+    // repaint, as Append does; none for the whole surface (and for a board
+    // to be drawn anew). While the board is being drawn, what was added on
+    // top is left to DrawOn.
     std::optional<QRect> Follow(const ShapeStack& stack, CurveGenerate& curves, quint64 edit,
+        const std::optional<WhiteboardModel::Erasure>& erasure = std::nullopt);
+    // As Follow, and the next slice of a board being drawn.
+    std::optional<QRect> DrawOn(const ShapeStack& stack, CurveGenerate& curves, quint64 edit,
         const std::optional<WhiteboardModel::Erasure>& erasure = std::nullopt);
     // Entries whose look changed in place (picked out by the eraser, and
     // back): where they lie is drawn again. False, and the board is left to
@@ -149,9 +153,13 @@ private:
     bool IsExcluded(const Shape& shape) const;
     bool PaintNext(
         const ShapeStack& stack, QPainter& beneath, QPainter& strokes, CurveGenerate& curves);
-    std::optional<QRect> DrawOn(const ShapeStack& stack, CurveGenerate& curves);
+    std::optional<QRect> DrawSlice(
+        const ShapeStack& stack, CurveGenerate& curves, const QElapsedTimer& slice);
     void PaintBelowKept(const ShapeStack& stack, CurveGenerate& curves, size_t end,
         const QElapsedTimer& slice);
+    // Whether the slice's time is up; Spent also wants the least number of
+    // entries drawn in it.
+    bool TimeSpent(const QElapsedTimer& slice) const;
     bool Spent(const QElapsedTimer& slice) const;
     std::optional<QRect> AppendNext(const ShapeStack& stack, CurveGenerate& curves);
     std::optional<QRect> AppendEntry(const Shape& shape, CurveGenerate& curves);

@@ -400,9 +400,11 @@ private slots:
     }
 
     // With slices of no length, a board is drawn an entry a slice: the
-    // first slice draws one, and the board draws on with each Follow,
+    // first slice draws one, and the board draws on with each DrawOn,
     // taking a shape added and an undo in its stride, until its images are
-    // those of the board drawn at once.
+    // those of the board drawn at once. A shape added meanwhile is drawn by
+    // the slice that reaches it, not by a slice of its own, and the picture
+    // kept below the top is taken in a slice that draws nothing below it.
     void largeBoardIsDrawnInSlices_data()
     {
         QTest::addColumn<bool>("smoothing");
@@ -428,14 +430,20 @@ private slots:
                 auto added = Figure(ShapeRectangle);
                 QVERIFY(!raster.Append(*added, curves)); // drawn in its turn
                 stack.push_back(std::move(added));
+                QCOMPARE(raster.Follow(stack, curves, 0), std::optional<QRect>(QRect()));
+                QCOMPARE(raster.DrawnEntries(), drawn);
             }
             if (slices == 40)
                 stack.pop_back();
-            raster.Follow(stack, curves, 0);
+            const bool kept = raster.KeptEntries().has_value();
+            raster.DrawOn(stack, curves, 0);
             QVERIFY(raster.DrawnEntries() > drawn || slices == 40);
             QVERIFY(raster.DrawnEntries() <= drawn + 2);
+            if (!kept && raster.KeptEntries())
+                QCOMPARE(*raster.KeptEntries(), drawn);
             ++slices;
         }
+        QVERIFY(raster.KeptEntries());
         QVERIFY(slices > 100);
         BoardRaster fresh;
         fresh.Rebuild(stack, view, curves, 0);

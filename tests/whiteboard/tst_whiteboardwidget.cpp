@@ -611,6 +611,37 @@ private slots:
         QCOMPARE(m_page->grab().toImage(), whole);
     }
 
+    // However the slices fall due, a pass of the event loop draws one: a
+    // board shown anew while a slice was due draws the one its repaint
+    // draws, and peers' shapes arriving while it is drawn draw none of
+    // their own. Every shape is drawn in the end.
+    void oneSliceOfTheBoardAPass()
+    {
+        model().SetSmoothing(false);
+        const auto peer = [this](int i) {
+            const QPoint at((i * 53) % 700, (i * 31) % 520);
+            model().ApplyShape(peerShape(i % 2 ? Kind::Line : Kind::Rectangle,
+                QStringLiteral("s%1").arg(i), at, at + QPoint(30 + i % 50, 20 + i % 30)));
+        };
+        for (int i = 0; i < 60; ++i)
+            peer(i);
+        Timings::Instance().boardSliceMs = 0;
+        Timings::Instance().boardSliceEntries = 1;
+        model().SetCurrentWhiteboardId(kBoard);
+        m_surface->repaint(); // the first slice; the next is due
+        QCOMPARE(m_surface->DrawnEntries(), size_t(1));
+        model().SetCurrentWhiteboardId(kBoard); // shown anew
+        QCoreApplication::processEvents();
+        QCOMPARE(m_surface->DrawnEntries(), size_t(1));
+        for (int i = 60; i < 70; ++i)
+            peer(i);
+        QCOMPARE(m_surface->DrawnEntries(), size_t(1));
+        QCoreApplication::processEvents();
+        QVERIFY(m_surface->DrawnEntries() <= 2);
+        QTRY_VERIFY(!m_surface->IsDrawingBoard());
+        QCOMPARE(m_surface->DrawnEntries(), model().GetUndoStack(kBoard, false)->size());
+    }
+
     void theBoardOnShowFollowsThePeers_data()
     {
         QTest::addColumn<bool>("smoothing");

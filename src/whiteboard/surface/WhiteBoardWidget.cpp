@@ -60,14 +60,10 @@ WhiteBoardWidget::WhiteBoardWidget(QWidget* parent)
     connect(&m_LaserHideTimer, &QTimer::timeout, this, &WhiteBoardWidget::HideLaserPointPos);
     // A heavy stroke's picture came, or the next slice is due: the board
     // draws on from there.
-    const auto drawOn = [this] {
-        if (m_pModel)
-            OnBoardChanged(CurrentBoard());
-    };
-    connect(&m_Raster.Renderer(), &StrokeRenderer::Rendered, this, drawOn);
+    connect(&m_Raster.Renderer(), &StrokeRenderer::Rendered, this, &WhiteBoardWidget::DrawBoardOn);
     m_DrawOnTimer.setSingleShot(true);
     m_DrawOnTimer.setInterval(0);
-    connect(&m_DrawOnTimer, &QTimer::timeout, this, drawOn);
+    connect(&m_DrawOnTimer, &QTimer::timeout, this, &WhiteBoardWidget::DrawBoardOn);
     SetLesson(Nexus::GetWhiteboardModel(), nullptr);
 }
 
@@ -508,6 +504,7 @@ void WhiteBoardWidget::paintEvent(QPaintEvent*)
     if (!m_Raster.IsValidFor(view)) {
         static const ShapeStack kNoShapes;
         const ShapeStack* stack = UndoStack(false);
+        NoteBoardDrawn();
         m_Raster.Rebuild(stack ? *stack : kNoShapes, view, curves, m_pModel->LastEdit(board),
             m_bTextDragged ? m_strMovingTextId : QString());
     }

@@ -46,8 +46,10 @@ public:
     // The page picture: its size is the board's size in pixels.
     void SetOwnerWidget(QWidget* owner);
     int ShapeType() const { return m_vShapeType; }
-    // Whether the board on show is still being drawn, a slice at a time.
+    // Whether the board on show is still being drawn, a slice at a time,
+    // and how many entries of its undo stack are drawn.
     bool IsDrawingBoard() const { return m_Raster.Drawing(); }
+    size_t DrawnEntries() const { return m_Raster.DrawnEntries(); }
     // The pen of new shapes, and the name its colour travels by
     // ("#EC2629"), both chosen by the colour picker.
     void SetPenColor(const QColor& color, const QString& name);
@@ -102,6 +104,7 @@ protected:
 private slots:
     void OnBoardChanged(const QString& whiteboardId);
     void OnBoardShown(const QString& whiteboardId);
+    void DrawBoardOn();
 
 private:
     // The lesson.
@@ -150,6 +153,9 @@ private:
     void Erase();
 
     bool PrepareBoardAction(const char* name, bool redo) const;
+    // The board on show after a change, or (drawOn) its next slice too.
+    void FollowBoard(bool drawOn);
+    void NoteBoardDrawn();
 
     QPointer<WhiteboardModel> m_pModel;
     QPointer<DataManager> m_pData;
@@ -165,6 +171,8 @@ private:
     // Draws the next slice of a large board, once the events that came in
     // meanwhile are handled.
     QTimer m_DrawOnTimer;
+    bool m_bDrawnInPass = false; // the board was drawn in this pass of the loop
+    quint64 m_dwDrawings = 0; // times it was drawn
     int m_vShapeType = ToolNone;
     QPointer<QWidget> m_pOwnerWidget;
     QPushButton m_LaserMarker;

@@ -87,20 +87,61 @@ void WhiteBoardWidget::OnRemoteUpdate()
 // anything else draws the board anew.
 void WhiteBoardWidget::OnBoardChanged(const QString& whiteboardId)
 {
-    if (whiteboardId != CurrentBoard())
+    if (whiteboardId == CurrentBoard())
+        FollowBoard(false);
+}
+
+// The next slice of a board being drawn. The event loop handles what came
+// in between two slices: a slice drawn in this pass of the loop already
+// (the board drawn anew by a repaint, say) puts this one off to the next.
+void WhiteBoardWidget::DrawBoardOn()
+{
+    if (!m_pModel)
         return;
-    std::optional<QRect> area;
+    if (m_bDrawnInPass) {
+        m_DrawOnTimer.start();
+        return;
+    }
+    FollowBoard(true);
+}
+
+void WhiteBoardWidget::FollowBoard(bool drawOn)
+{
+    const QString board = CurrentBoard();
+    const ShapeStack* stack = UndoStack(false);
+    // Drawn for another view, the board is drawn anew by the next repaint.
+    if (!stack || !m_Raster.IsValidFor(RasterView())) {
+        m_Raster.Invalidate();
+        update();
+        return;
+    }
     m_Raster.SetSlice(
         Timings::Instance().boardSliceMs, Timings::Instance().boardSliceEntries);
-    if (const ShapeStack* stack = UndoStack(false))
-        area = m_Raster.Follow(*stack, m_pModel->GetCurveGenerate(),
-            m_pModel->LastEdit(whiteboardId), m_pModel->LastErasure(whiteboardId));
-    else
-        m_Raster.Invalidate();
+    NoteBoardDrawn();
+    CurveGenerate& curves = m_pModel->GetCurveGenerate();
+    const quint64 edit = m_pModel->LastEdit(board);
+    const std::optional<WhiteboardModel::Erasure> erasure = m_pModel->LastErasure(board);
+    const std::optional<QRect> area = drawOn ? m_Raster.DrawOn(*stack, curves, edit, erasure)
+                                             : m_Raster.Follow(*stack, curves, edit, erasure);
     if (area && m_Raster.IsValidFor(RasterView()))
         update(*area);
     else
         update();
+}
+
+// Cleared by an event posted now, which the loop delivers in its next pass;
+// one posted before, which may come in this pass still, leaves it be.
+void WhiteBoardWidget::NoteBoardDrawn()
+{
+    m_bDrawnInPass = true;
+    const quint64 drawing = ++m_dwDrawings;
+    QMetaObject::invokeMethod(
+        this,
+        [this, drawing] {
+            if (drawing == m_dwDrawings)
+                m_bDrawnInPass = false;
+        },
+        Qt::QueuedConnection);
 }
 
 // What was picked out on the page before belongs to that page.
