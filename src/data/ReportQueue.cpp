@@ -18,18 +18,19 @@ void ReportQueue::Close()
 {
     QMutexLocker lock(&m_gate->mutex);
     m_gate->open = false;
-    m_pending.clear();
+    m_pending.Clear();
 }
 
-void ReportQueue::Post(std::function<void()> report)
+bool ReportQueue::Queues() const
 {
     const QCoreApplication* app = QCoreApplication::instance();
     QThread* current = QThread::currentThread();
-    if (!app || current == app->thread() || current != m_pOwner->thread()) {
-        report();
-        return;
-    }
-    m_pending.append(std::move(report));
+    return app && current != app->thread() && current == m_pOwner->thread();
+}
+
+// A report was added to the pending batch.
+void ReportQueue::Pending()
+{
     // Queued behind whatever the thread has still to handle: the batch
     // leaves when the current event (a frame, a burst of frames read at
     // once, a request) is done, or when a wait on this thread lets events in.
@@ -37,7 +38,7 @@ void ReportQueue::Post(std::function<void()> report)
         QMetaObject::invokeMethod(m_pOwner, [this] { Flush(); }, Qt::QueuedConnection);
     // A flood read in one go leaves in pieces, so that the GUI thread turns
     // its event loop between them.
-    if (m_pending.size() == kMaxBatch)
+    if (m_pending.size() == ReportBatch::kCapacity)
         Flush();
 }
 
@@ -45,14 +46,17 @@ void ReportQueue::Flush()
 {
     if (m_pending.isEmpty())
         return;
+    // The call object may die on either thread (whichever lets go of it
+    // last): the batch is emptied where it runs, so its values never go
+    // back to this thread to be freed.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [gate = m_gate, batch = std::exchange(m_pending, Batch())] {
+        [gate = m_gate, batch = std::move(m_pending)]() mutable {
             QMutexLocker lock(&gate->mutex);
-            if (!gate->open)
-                return;
-            for (const auto& report : batch)
-                report();
+            if (gate->open)
+                batch.RunAll();
+            else
+                batch.Clear();
         },
         Qt::QueuedConnection);
 }

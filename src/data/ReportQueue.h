@@ -1,10 +1,11 @@
 #pragma once
 
+#include "data/ReportBatch.h"
+
 #include <QRecursiveMutex>
 #include <QSharedPointer>
-#include <QVector>
 
-#include <functional>
+#include <utility>
 
 class QObject;
 
@@ -12,12 +13,14 @@ class QObject;
 // reports raised while the worker's thread handles one event go over in a
 // single queued call, where each is emitted in the order raised, so that
 // the GUI's receivers (connected the usual way) are called directly; a
-// turn of more than kMaxBatch reports goes in several calls. One
-// queued call per report would wake the GUI thread and lock its event
+// turn of more than ReportBatch::kCapacity reports goes in several calls.
+// One queued call per report would wake the GUI thread and lock its event
 // queue every time, which costs the worker about as much as reading the
 // message that raised it.
 // Raised on the GUI thread itself, on a thread other than the worker's, or
 // with no application, a report is emitted at once.
+// A report's values are let go of on the GUI thread, after it ran: the
+// worker does not wait for the GUI thread to be done with them.
 // Threads: Post on the worker's thread only; the reports run on the GUI
 // thread, and never after the queue is gone (the worker's reports need the
 // worker alive): what is still on its way then is dropped.
@@ -31,13 +34,21 @@ public:
     ReportQueue(const ReportQueue&) = delete;
     ReportQueue& operator=(const ReportQueue&) = delete;
 
-    void Post(std::function<void()> report);
+    // `report` is a callable with no arguments (see ReportBatch).
+    template <typename Report>
+    void Post(Report&& report)
+    {
+        if (!Queues()) {
+            report();
+            return;
+        }
+        m_pending.Append(std::forward<Report>(report));
+        Pending();
+    }
     // No report runs from here on: called as the worker starts to go.
     void Close();
 
 private:
-    using Batch = QVector<std::function<void()>>;
-    static constexpr int kMaxBatch = 64;
     // Shared with the batches on their way: closed when the queue goes.
     struct Gate
     {
@@ -45,9 +56,11 @@ private:
         bool open = true;
     };
 
+    bool Queues() const;
+    void Pending();
     void Flush();
 
     QObject* m_pOwner;
     QSharedPointer<Gate> m_gate;
-    Batch m_pending;
+    ReportBatch m_pending;
 };
