@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QThread>
 
-#include <cstring>
 
 namespace {
 
@@ -19,19 +18,11 @@ namespace {
 constexpr int kMinimumPartLength = 5;
 
 // Where the part that starts at `from` ends: at the next "\r\n", or at the
-// end of the frame. memchr finds the '\r' candidates many bytes at a time.
-int PartEnd(const QByteArray& text, int from)
+// end of the frame.
+int PartEnd(const QString& frame, int from)
 {
-    const char* const data = text.constData();
-    const char* const stop = data + text.size();
-    for (const char* at = data + from; at < stop; ++at) {
-        at = static_cast<const char*>(std::memchr(at, '\r', size_t(stop - at)));
-        if (!at)
-            break;
-        if (at + 1 < stop && at[1] == '\n')
-            return int(at - data);
-    }
-    return text.size();
+    const int end = frame.indexOf(QLatin1String("\r\n"), from);
+    return end < 0 ? frame.size() : end;
 }
 
 } // namespace
@@ -239,27 +230,20 @@ void WebSockClient::ProcessFrame(const QString& frame)
         return;
     }
     QPointer<WebSockClient> self(this);
-    // The parser reads UTF-8: the frame is converted once and each part is
-    // read where it lies ("\r\n" never occurs inside a character's bytes).
-    const QByteArray text = frame.toUtf8();
-    for (int from = 0; from <= text.size();) {
-        const int end = PartEnd(text, from);
+    // The parser reads UTF-8: each part is converted on its own. A whole
+    // frame of several messages needs a block (three bytes a character
+    // until shrunk) that the allocator serves from its slow path, which
+    // first sweeps up every small block freed since; a message's block is
+    // served from its quick path.
+    for (int from = 0; from <= frame.size();) {
+        const int end = PartEnd(frame, from);
         if (!self || m_bLoggedOut)
             return; // a handler closed this channel or logged out
-        const QByteArray part = QByteArray::fromRawData(text.constData() + from, end - from);
-        if (IsLongEnough(part))
-            HandlePart(part);
+        const QStringView part = QStringView(frame).mid(from, end - from);
+        if (part.size() >= kMinimumPartLength)
+            HandlePart(part.toUtf8());
         from = end + 2;
     }
-}
-
-// At most four bytes a character: only a short part needs its characters
-// counted.
-bool WebSockClient::IsLongEnough(const QByteArray& part)
-{
-    if (part.size() >= 4 * kMinimumPartLength)
-        return true;
-    return QString::fromUtf8(part).size() >= kMinimumPartLength;
 }
 
 void WebSockClient::HandlePart(const QByteArray& part)

@@ -93,7 +93,6 @@ private slots:
 private:
     void onCreated();
     void OnSendError();
-    static bool IsLongEnough(const QByteArray& part);
     void HandlePart(const QByteArray& part);
     void BeginReconnect();
     void Reconnect();

@@ -30,24 +30,24 @@ void DataManager::GetWhiteboardMsg(const QJsonObject& message)
     using namespace WhiteboardMessages;
     switch (type) {
     case MsgLaserPointer:
-        if (const auto point = ParseLaserPoint(message, m_dwUserId))
-            Report<&DataManager::RemoteLaserPoint>(*point);
+        if (auto point = ParseLaserPoint(message, m_dwUserId))
+            Report<&DataManager::RemoteLaserPoint>(std::move(*point));
         break;
     case MsgShape:
-        if (const auto shape = ParseNewShape(message, m_dwUserId))
-            Report<&DataManager::RemoteNewShape>(*shape);
+        if (auto shape = ParseNewShape(message, m_dwUserId))
+            Report<&DataManager::RemoteNewShape>(std::move(*shape));
         break;
     case MsgUndo:
-        if (const auto action = ParseUndo(message, m_dwUserId))
-            Report<&DataManager::RemoteUndo>(*action);
+        if (auto action = ParseUndo(message, m_dwUserId))
+            Report<&DataManager::RemoteUndo>(std::move(*action));
         break;
     case MsgRedo:
-        if (const auto action = ParseRedo(message, m_dwUserId))
-            Report<&DataManager::RemoteRedo>(*action);
+        if (auto action = ParseRedo(message, m_dwUserId))
+            Report<&DataManager::RemoteRedo>(std::move(*action));
         break;
     case MsgReset:
-        if (const auto action = ParseReset(message, m_dwUserId))
-            Report<&DataManager::RemoteReset>(*action);
+        if (auto action = ParseReset(message, m_dwUserId))
+            Report<&DataManager::RemoteReset>(std::move(*action));
         break;
     default:
         break;
@@ -56,27 +56,27 @@ void DataManager::GetWhiteboardMsg(const QJsonObject& message)
 
 void DataManager::OnRecvWhiteboardEraserMsg(const QJsonObject& message)
 {
-    if (const auto action = WhiteboardMessages::ParseEraser(message, m_dwUserId))
-        Report<&DataManager::RemoteEraser>(*action);
+    if (auto action = WhiteboardMessages::ParseEraser(message, m_dwUserId))
+        Report<&DataManager::RemoteEraser>(std::move(*action));
 }
 
 void DataManager::OnRecvWhiteboardMoveMsg(const QJsonObject& message)
 {
-    if (const auto move = WhiteboardMessages::ParseTextMove(message, m_dwUserId))
-        Report<&DataManager::RemoteShapeMove>(*move);
+    if (auto move = WhiteboardMessages::ParseTextMove(message, m_dwUserId))
+        Report<&DataManager::RemoteShapeMove>(std::move(*move));
 }
 
 void DataManager::GetWhiteBoardHistoryMsg(const QJsonObject& message)
 {
     // A history can be tens of megabytes: its size is logged by the reader.
     const bool replacing = TakeCatchUp(CatchUpBoards);
-    const auto boards = WhiteboardMessages::ParseHistory(message);
+    auto boards = WhiteboardMessages::ParseHistory(message);
     if (!boards)
         return;
     if (replacing)
-        Report<&DataManager::WhiteboardHistoryReplaced>(*boards);
+        Report<&DataManager::WhiteboardHistoryReplaced>(std::move(*boards));
     else
-        Report<&DataManager::WhiteboardHistoryArrived>(*boards);
+        Report<&DataManager::WhiteboardHistoryArrived>(std::move(*boards));
 }
 
 void DataManager::ConnectWhiteboard(WhiteboardModel* model)

@@ -8,12 +8,16 @@
 #include "app/Profile.h"
 #include "core/WebSockClient.h"
 #include "data/DataManager.h"
+#include "data/ReportQueue.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 
+#include <array>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -72,6 +76,57 @@ public:
 
     QStringList seen;
     int calls = 0;
+};
+
+// A report's value that knows how many of it are alive and whether the
+// last of each was let go of away from the GUI thread. Big enough to fill
+// most of a batch's slot, so that slots that overlap spoil it.
+struct Tracked
+{
+    static inline std::atomic<int> alive { 0 };
+    static inline std::atomic<int> releasedElsewhere { 0 };
+
+    explicit Tracked(int n)
+        : text(QString::number(n))
+    {
+        words.fill(n);
+        ++alive;
+    }
+    Tracked(const Tracked& other)
+        : text(other.text)
+        , words(other.words)
+    {
+        ++alive;
+    }
+    Tracked(Tracked&& other) noexcept
+        : text(std::move(other.text))
+        , words(other.words)
+    {
+        other.live = false;
+    }
+    Tracked& operator=(const Tracked&) = delete;
+    ~Tracked()
+    {
+        if (!live)
+            return;
+        --alive;
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++releasedElsewhere;
+    }
+    // The number it was made with, or -1 when it was spoilt.
+    int Value() const
+    {
+        const int n = text.toInt();
+        for (int word : words) {
+            if (word != n)
+                return -1;
+        }
+        return n;
+    }
+
+    QString text;
+    std::array<int, 22> words {};
+    bool live = true;
 };
 
 } // namespace
@@ -165,8 +220,8 @@ private slots:
         OnDataThread([] {}); // behind the last turn's reports
         QCoreApplication::sendPostedEvents();
         QCOMPARE(panes.seen.size(), 64);
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(panes.seen.size(), 128);
+        QCoreApplication::sendPostedEvents(); // the rest of the first turn
+        QCOMPARE(panes.seen.size(), 100);
         QTRY_COMPARE(panes.seen.size(), 500);
         for (int i = 0; i < panes.seen.size(); ++i)
             QCOMPARE(panes.seen.at(i), QStringLiteral("shape s%1").arg(i));
@@ -190,6 +245,53 @@ private slots:
             qPrintable(QString::number(panes.seen.size())));
         for (int i = 0; i < panes.seen.size(); ++i)
             QCOMPARE(panes.seen.at(i), QStringLiteral("shape s%1").arg(i));
+    }
+
+    // A report's values are let go of once, after it ran, on the GUI thread;
+    // those of reports dropped as the queue closes, once without running.
+    void eachReportIsLetGoOfOnce_data()
+    {
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<bool>("closeAfter");
+        QTest::newRow("one") << 1 << false;
+        QTest::newRow("a full piece") << 64 << false;
+        QTest::newRow("several pieces") << 200 << false;
+        QTest::newRow("all dropped as the queue closes") << 130 << true;
+    }
+
+    void eachReportIsLetGoOfOnce()
+    {
+        QFETCH(int, reports);
+        QFETCH(bool, closeAfter);
+        Tracked::alive = 0;
+        Tracked::releasedElsewhere = 0;
+        QThread worker;
+        QObject owner;
+        owner.moveToThread(&worker);
+        worker.start();
+        ReportQueue queue(&owner);
+        QVector<int> ran;
+        QMetaObject::invokeMethod(
+            &owner,
+            [&] {
+                for (int i = 0; i < reports; ++i)
+                    queue.Post([&ran, value = Tracked(i)] { ran << value.Value(); });
+                if (closeAfter)
+                    queue.Close();
+            },
+            Qt::BlockingQueuedConnection);
+        if (closeAfter) {
+            QCoreApplication::processEvents();
+            QVERIFY(ran.isEmpty());
+        } else {
+            QTRY_COMPARE(ran.size(), reports);
+            for (int i = 0; i < reports; ++i)
+                QCOMPARE(ran.at(i), i);
+            QCOMPARE(Tracked::releasedElsewhere.load(), 0);
+        }
+        QTRY_COMPARE(Tracked::alive.load(), 0);
+        worker.quit();
+        worker.wait();
     }
 
 private:
