@@ -313,17 +313,16 @@ private:
     {
         static const QMetaMethod method = QMetaMethod::fromSignal(signal);
         if (isSignalConnected(method))
-            PostReport<signal>(signal, std::forward<Args>(args)...);
+            PostReport(signal, std::forward<Args>(args)...);
     }
-    // The signal is part of the report's type, so a report holds only its
-    // values (moved in where the caller gives them up).
-    template <auto signal, typename... Params, typename... Args>
-    void PostReport(void (DataManager::*)(Params...), Args&&... args)
+    template <typename... Params, typename... Args>
+    void PostReport(void (DataManager::*signal)(Params...), Args&&... args)
     {
-        m_reports.Post(
-            [this, values = std::make_tuple(std::decay_t<Params>(std::forward<Args>(args))...)] {
-                std::apply([this](const auto&... value) { (this->*signal)(value...); }, values);
-            });
+        m_reports.Post([this, signal,
+                           values = std::make_tuple(
+                               std::decay_t<Params>(std::forward<Args>(args))...)] {
+            std::apply([this, signal](const auto&... value) { (this->*signal)(value...); }, values);
+        });
     }
 
     void ConnectRequests();

@@ -30,24 +30,24 @@ void DataManager::GetWhiteboardMsg(const QJsonObject& message)
     using namespace WhiteboardMessages;
     switch (type) {
     case MsgLaserPointer:
-        if (auto point = ParseLaserPoint(message, m_dwUserId))
-            Report<&DataManager::RemoteLaserPoint>(std::move(*point));
+        if (const auto point = ParseLaserPoint(message, m_dwUserId))
+            Report<&DataManager::RemoteLaserPoint>(*point);
         break;
     case MsgShape:
-        if (auto shape = ParseNewShape(message, m_dwUserId))
-            Report<&DataManager::RemoteNewShape>(std::move(*shape));
+        if (const auto shape = ParseNewShape(message, m_dwUserId))
+            Report<&DataManager::RemoteNewShape>(*shape);
         break;
     case MsgUndo:
-        if (auto action = ParseUndo(message, m_dwUserId))
-            Report<&DataManager::RemoteUndo>(std::move(*action));
+        if (const auto action = ParseUndo(message, m_dwUserId))
+            Report<&DataManager::RemoteUndo>(*action);
         break;
     case MsgRedo:
-        if (auto action = ParseRedo(message, m_dwUserId))
-            Report<&DataManager::RemoteRedo>(std::move(*action));
+        if (const auto action = ParseRedo(message, m_dwUserId))
+            Report<&DataManager::RemoteRedo>(*action);
         break;
     case MsgReset:
-        if (auto action = ParseReset(message, m_dwUserId))
-            Report<&DataManager::RemoteReset>(std::move(*action));
+        if (const auto action = ParseReset(message, m_dwUserId))
+            Report<&DataManager::RemoteReset>(*action);
         break;
     default:
         break;
@@ -56,27 +56,27 @@ void DataManager::GetWhiteboardMsg(const QJsonObject& message)
 
 void DataManager::OnRecvWhiteboardEraserMsg(const QJsonObject& message)
 {
-    if (auto action = WhiteboardMessages::ParseEraser(message, m_dwUserId))
-        Report<&DataManager::RemoteEraser>(std::move(*action));
+    if (const auto action = WhiteboardMessages::ParseEraser(message, m_dwUserId))
+        Report<&DataManager::RemoteEraser>(*action);
 }
 
 void DataManager::OnRecvWhiteboardMoveMsg(const QJsonObject& message)
 {
-    if (auto move = WhiteboardMessages::ParseTextMove(message, m_dwUserId))
-        Report<&DataManager::RemoteShapeMove>(std::move(*move));
+    if (const auto move = WhiteboardMessages::ParseTextMove(message, m_dwUserId))
+        Report<&DataManager::RemoteShapeMove>(*move);
 }
 
 void DataManager::GetWhiteBoardHistoryMsg(const QJsonObject& message)
 {
     // A history can be tens of megabytes: its size is logged by the reader.
     const bool replacing = TakeCatchUp(CatchUpBoards);
-    auto boards = WhiteboardMessages::ParseHistory(message);
+    const auto boards = WhiteboardMessages::ParseHistory(message);
     if (!boards)
         return;
     if (replacing)
-        Report<&DataManager::WhiteboardHistoryReplaced>(std::move(*boards));
+        Report<&DataManager::WhiteboardHistoryReplaced>(*boards);
     else
-        Report<&DataManager::WhiteboardHistoryArrived>(std::move(*boards));
+        Report<&DataManager::WhiteboardHistoryArrived>(*boards);
 }
 
 void DataManager::ConnectWhiteboard(WhiteboardModel* model)

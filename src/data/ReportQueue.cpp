@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <iterator>
+
 ReportQueue::ReportQueue(QObject* owner)
     : m_pOwner(owner)
     , m_gate(QSharedPointer<Gate>::create())
@@ -18,28 +20,25 @@ void ReportQueue::Close()
 {
     QMutexLocker lock(&m_gate->mutex);
     m_gate->open = false;
-    m_pending.Clear();
+    m_pending.clear();
     QMutexLocker inbox(&m_gate->inboxMutex);
     m_gate->inbox.clear();
 }
 
-bool ReportQueue::Queues() const
+void ReportQueue::Post(std::function<void()> report)
 {
     const QCoreApplication* app = QCoreApplication::instance();
     QThread* current = QThread::currentThread();
-    return app && current != app->thread() && current == m_pOwner->thread();
-}
-
-// A report was added to the pending piece.
-void ReportQueue::Pending()
-{
-    // Queued behind whatever the thread has still to handle: the piece
-    // leaves when the current event (a frame, a burst of frames read at
+    if (!app || current == app->thread() || current != m_pOwner->thread()) {
+        report();
+        return;
+    }
+    m_pending.append(std::move(report));
+    // Queued behind whatever the thread has still to handle: the reports
+    // leave when the current event (a frame, a burst of frames read at
     // once, a request) is done, or when a wait on this thread lets events in.
     if (m_pending.size() == 1)
         QMetaObject::invokeMethod(m_pOwner, [this] { Flush(); }, Qt::QueuedConnection);
-    if (m_pending.size() == ReportBatch::kCapacity)
-        Flush();
 }
 
 void ReportQueue::Flush()
@@ -47,7 +46,9 @@ void ReportQueue::Flush()
     if (m_pending.isEmpty())
         return;
     QMutexLocker lock(&m_gate->inboxMutex);
-    m_gate->inbox.push_back(std::move(m_pending));
+    m_gate->inbox.insert(m_gate->inbox.end(), std::make_move_iterator(m_pending.begin()),
+        std::make_move_iterator(m_pending.end()));
+    m_pending.clear();
     if (!m_gate->turnAsked)
         AskTurn(m_gate);
 }
@@ -61,23 +62,22 @@ void ReportQueue::AskTurn(const QSharedPointer<Gate>& gate)
         QCoreApplication::instance(), [gate] { RunPiece(gate); }, Qt::QueuedConnection);
 }
 
-// The piece is let go of here, on the GUI thread, whether it ran or not.
 void ReportQueue::RunPiece(const QSharedPointer<Gate>& gate)
 {
-    ReportBatch piece;
+    QVector<Report> piece;
     {
         QMutexLocker lock(&gate->inboxMutex);
+        const auto end = gate->inbox.begin() + std::min<size_t>(kMaxBatch, gate->inbox.size());
+        piece.reserve(int(end - gate->inbox.begin()));
+        std::move(gate->inbox.begin(), end, std::back_inserter(piece));
+        gate->inbox.erase(gate->inbox.begin(), end);
         gate->turnAsked = false;
-        if (gate->inbox.empty())
-            return;
-        piece = std::move(gate->inbox.front());
-        gate->inbox.pop_front();
         if (!gate->inbox.empty())
             AskTurn(gate);
     }
     QMutexLocker lock(&gate->mutex);
-    if (gate->open)
-        piece.RunAll();
-    else
-        piece.Clear();
+    if (!gate->open)
+        return;
+    for (const Report& report : piece)
+        report();
 }

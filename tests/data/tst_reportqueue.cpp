@@ -79,8 +79,8 @@ public:
 };
 
 // A report's value that knows how many of it are alive and whether the
-// last of each was let go of away from the GUI thread. Big enough to fill
-// most of a batch's slot, so that slots that overlap spoil it.
+// last of each was let go of away from the GUI thread. Its words are
+// checked on arrival, so that a value spoilt on the way shows.
 struct Tracked
 {
     static inline std::atomic<int> alive { 0 };
@@ -220,8 +220,8 @@ private slots:
         OnDataThread([] {}); // behind the last turn's reports
         QCoreApplication::sendPostedEvents();
         QCOMPARE(panes.seen.size(), 64);
-        QCoreApplication::sendPostedEvents(); // the rest of the first turn
-        QCOMPARE(panes.seen.size(), 100);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(panes.seen.size(), 128);
         QTRY_COMPARE(panes.seen.size(), 500);
         for (int i = 0; i < panes.seen.size(); ++i)
             QCOMPARE(panes.seen.at(i), QStringLiteral("shape s%1").arg(i));
