@@ -8,6 +8,7 @@
 // Run by hand: build/bench/media/nvclass-bench-soak [minutes] (60 by
 // default); under xvfb-run for the shares.
 
+#include "BenchArguments.h"
 #include "BenchLoop.h"
 #include "DriftingMicrophone.h"
 #include "MediaClient.h"
@@ -235,9 +236,8 @@ void Summarise(const Participant& who, double minutes)
           << QString::number(who.cpuSum / std::max(1, who.samples - 1), 'f', 1) << " % of a core\n";
 }
 
-int Conduct(int argc, char** argv)
+int Conduct(int minutes)
 {
-    const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     const int intervalS = minutes > 10 ? 60 : 20;
     MediaLesson lesson;
     if (!JanusRtcEngine::Available() || !lesson.Start()) {
@@ -311,6 +311,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (client)
         return RunClient(app.arguments());
+    BenchArguments arguments(argc, argv, "[minutes]   (60 by default)");
+    const int minutes = arguments.TakeCount(60);
+    arguments.Finish();
     gst_init(nullptr, nullptr);
-    return Conduct(argc, argv);
+    return Conduct(minutes);
 }

@@ -12,6 +12,7 @@
 //   nvclass-bench-participants [runs] [sizes...]
 //   median of `runs` (default 5) at each size (default 200 1000 5000)
 
+#include "BenchArguments.h"
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
@@ -277,10 +278,11 @@ void PrintEntries(const char* what, const std::vector<Cost>& entries)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    BenchArguments arguments(argc, argv, "[runs] [participants...]   (5 runs at 200 1000 5000 by default)");
+    const int runs = arguments.TakeCount(5);
     std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i)
-        sizes.push_back(atoi(argv[i]));
+    for (const int size : arguments.TakeCounts())
+        sizes.push_back(size);
     if (sizes.empty())
         sizes = { 200, 1000, 5000 };
     RegisterResources();

@@ -30,12 +30,14 @@
 //     client   one or more client programs to compare (an earlier build
 //              next to this one); default the client of this build
 
+#include "BenchArguments.h"
 #include "ServiceThread.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -235,9 +237,13 @@ void PrintLate(const Program& program)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 10;
-    QStringList clients = args.mid(2);
+    BenchArguments arguments(argc, argv, "[runs] [client program...]   (10 runs of this build's client by default)");
+    const int runs = arguments.TakeCount(10);
+    QStringList clients = arguments.TakeRest();
+    for (const QString& client : clients) {
+        if (!QFileInfo(client).isExecutable())
+            arguments.Refuse(QStringLiteral("'%1' is not a program").arg(client));
+    }
     if (clients.isEmpty())
         clients << QStringLiteral(NVCLASS_CLIENT_BINARY);
 

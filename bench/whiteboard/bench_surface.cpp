@@ -39,6 +39,7 @@
 //     --first-frame   the board part measures the first frame only
 // Run with QT_QPA_PLATFORM=offscreen, or under an X server.
 
+#include "BenchArguments.h"
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "data/DataManager.h"
@@ -575,20 +576,26 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     qInstallMessageHandler(Quiet);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    Nexus::Instance()->Starting();
-    Nexus::GetDataManager()->SetPermission(PermissionWhiteboard);
-    const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 5;
-    QStringList parts = QCoreApplication::arguments().mid(2);
-    const int sizesAt = parts.indexOf(QStringLiteral("--sizes"));
-    if (sizesAt >= 0 && sizesAt + 1 < parts.size()) {
+    BenchArguments arguments(argc, argv,
+        "[--sizes n,n,...] [--first-frame] [runs] [fitting|repaint|latency|board...]   "
+        "(5 runs of every part by default)");
+    if (const QString sizes = arguments.TakeOption("--sizes"); !sizes.isEmpty()) {
         g_sizes.clear();
-        for (const QString& size : parts.at(sizesAt + 1).split(QLatin1Char(',')))
-            g_sizes << size.toInt();
-        parts = parts.mid(0, sizesAt) + parts.mid(sizesAt + 2);
+        for (const int size : arguments.Counts(sizes))
+            g_sizes << size;
     }
-    g_firstFrameOnly = parts.removeAll(QStringLiteral("--first-frame")) > 0;
+    g_firstFrameOnly = arguments.TakeFlag("--first-frame");
     const std::pair<const char*, void (*)(int)> all[] = { { "fitting", RunFitting },
         { "repaint", RunRepaint }, { "latency", RunLatency }, { "board", RunBoard } };
+    QStringList parts;
+    for (const auto& part : all) {
+        if (arguments.TakeFlag(part.first))
+            parts << QLatin1String(part.first);
+    }
+    const int runs = arguments.TakeCount(5);
+    arguments.Finish();
+    Nexus::Instance()->Starting();
+    Nexus::GetDataManager()->SetPermission(PermissionWhiteboard);
     for (const auto& [name, run] : all) {
         if (parts.isEmpty() || parts.contains(QLatin1String(name)))
             run(runs);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <QTcpServer>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -147,6 +148,31 @@ private slots:
         QVERIFY(renewed);
         QCOMPARE(server.connections, 2);
         QVERIFY(client.Url().toString().endsWith(QStringLiteral("token=fresh")));
+    }
+
+    // The time a lost connection is renewed for ends with the renewal: a
+    // channel back after a blip is not given up on once that time is over.
+    void aRenewedConnectionIsNotGivenUpLater()
+    {
+        Timings::Instance().reconnectLimitMs = 300;
+        FrameServer server;
+        WebSockClient client(server.url());
+        QSignalSpy connected(&client, &WebSockClient::Connected);
+        QVERIFY(connected.wait(5000));
+        QSignalSpy notices(&client, &WebSockClient::ShowNotice);
+        QTRY_VERIFY(server.current);
+        server.drop();
+        QVERIFY(connected.wait(5000));
+        const QList<QTimer*> timers = client.findChildren<QTimer*>();
+        for (const QTimer* timer : timers) {
+            QVERIFY2(!(timer->isActive() && timer->interval() == 300),
+                "the renewal's time limit still runs on the renewed connection");
+        }
+        // However late a starved machine would fire it, it must never fire.
+        QTest::qWait(900);
+        QCOMPARE(notices.count(), 0);
+        QCOMPARE(server.connections, 2);
+        QVERIFY(!(client.ConnectFlags() & WebSockClient::FlagClosedByUs));
     }
 
     void aServerThatClosesAtOnceTripsTheStormGuard()

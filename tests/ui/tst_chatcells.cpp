@@ -248,6 +248,41 @@ private slots:
         QCOMPARE(cell.boundingRect().height() > oneLine.boundingRect().height(), wraps);
     }
 
+    void aNewWidthWrapsTheTextAnew_data()
+    {
+        QTest::addColumn<bool>("onScreen");
+        QTest::newRow("on screen") << true;
+        QTest::newRow("off screen") << false;
+    }
+
+    // A window made wider or narrower gives each cell its new width: the
+    // text wraps anew, as in a cell laid out at that width from the start.
+    void aNewWidthWrapsTheTextAnew()
+    {
+        QFETCH(bool, onScreen);
+        const QString text = QStringLiteral("many words ").repeated(40);
+        ChatText cell(text, Markup(text), QFont(), 8, false);
+        cell.setOnScreen(onScreen);
+        cell.applyWidth(200);
+        const QRectF narrow = cell.boundingRect();
+        cell.applyWidth(400);
+        const QRectF wide = cell.boundingRect();
+        QVERIFY2(wide.height() < narrow.height(), "the text kept its narrow wrapping");
+        QVERIFY(wide.width() > 200 && wide.width() <= 400);
+
+        ChatText fresh(text, Markup(text), QFont(), 8, false);
+        fresh.setOnScreen(onScreen);
+        fresh.applyWidth(400);
+        QCOMPARE(wide, fresh.boundingRect());
+        cell.setOnScreen(true);
+        fresh.setOnScreen(true);
+        QCOMPARE(Render(&cell), Render(&fresh));
+        cell.setOnScreen(onScreen);
+
+        cell.applyWidth(200);
+        QCOMPARE(cell.boundingRect(), narrow);
+    }
+
     void selectionsFollowTheDocument()
     {
         const QString html = QStringLiteral("<p>first para</p><p>ab<img src=\"key:smile\">cd</p>");
