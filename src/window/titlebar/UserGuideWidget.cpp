@@ -5,9 +5,11 @@
 #include "widgets/FormPlacement.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -175,6 +177,7 @@ QRect UserGuideWidget::TargetRect() const
 
 void UserGuideWidget::PlaceFrameAndCard()
 {
+    Watch();
     const QRect target = TargetRect();
     m_frame = target.isEmpty()
         ? QRect()
@@ -187,6 +190,73 @@ void UserGuideWidget::PlaceFrameAndCard()
     m_pExitGuide->move(panel.center().x() - kExitButton.width() / 2 + 1,
         row + (kArrow - kExitButton.height()) / 2);
     update();
+}
+
+void UserGuideWidget::Watch()
+{
+    StopWatching();
+    QWidget* window = parentWidget();
+    if (!window || !m_findTargets)
+        return;
+    const auto watch = [this](QWidget* widget) {
+        if (m_watched.contains(widget))
+            return;
+        widget->installEventFilter(this);
+        m_watched << widget;
+    };
+    watch(window);
+    for (QWidget* target : m_findTargets(PageArea())) {
+        // A part not in the window yet is watched too: it comes in shown.
+        for (QWidget* widget = target; widget && widget != window; widget = widget->parentWidget())
+            watch(widget);
+    }
+}
+
+void UserGuideWidget::StopWatching()
+{
+    for (const QPointer<QWidget>& widget : qAsConst(m_watched)) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+}
+
+// Put away, or gone with the lesson: nothing to follow until shown again.
+void UserGuideWidget::hideEvent(QHideEvent* event)
+{
+    if (isHidden())
+        StopWatching();
+    QWidget::hideEvent(event);
+}
+
+bool UserGuideWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        ReframeSoon();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A layout moves many widgets in a row: the frame follows once they are
+// all in place.
+void UserGuideWidget::ReframeSoon()
+{
+    if (m_bReframePending || isHidden())
+        return;
+    m_bReframePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bReframePending = false;
+        if (!isHidden())
+            FollowWindow();
+    });
 }
 
 void UserGuideWidget::paintEvent(QPaintEvent*)
