@@ -527,6 +527,7 @@ void MainWindow::HideClassroom()
         return;
     // The guide and what waits for it belong to the lesson left.
     m_afterGuide.clear();
+    m_bGuideAside = false;
     m_pLesson->guide.hide();
     m_pLesson->bottom.hide();
     m_pLesson->middle.hide();
@@ -688,6 +689,12 @@ void MainWindow::OnRenderUserGuide()
     else
         return;
     guide.ShowGuide();
+    // The own join can come while the feedback dialog of a way out waits:
+    // the guide waits aside with it, for a return to the lesson.
+    if (m_bLeaving) {
+        guide.hide();
+        m_bGuideAside = true;
+    }
 }
 
 void MainWindow::OnLogFileCleanup(const QString& path)

@@ -512,10 +512,17 @@ class TestOnScreen : public QObject
         for (QWidget* target : guideTargets(guide.PageArea())) {
             if (!target || !target->isVisibleTo(m_window.get()))
                 continue;
-            const QRect shown(target->mapTo(m_window.get(), QPoint()), target->size());
+            // What of it shows: the video pane may reach past its column.
+            QRect shown(target->mapTo(m_window.get(), QPoint()), target->size());
+            for (QWidget* parent = target->parentWidget(); parent && parent != m_window.get();
+                 parent = parent->parentWidget())
+                shown &= QRect(parent->mapTo(m_window.get(), QPoint()), parent->size());
             if (!frame.contains(shown))
                 found << QStringLiteral("%1: frame %2 leaves out %3 %4")
                              .arg(page, Rect(frame), target->objectName(), Rect(shown));
+            QWidget* top = m_window->childAt(shown.center());
+            if (top != &guide && !guide.isAncestorOf(top))
+                found << QStringLiteral("%1: %2 over the guide").arg(page, target->objectName());
         }
         for (QWidget* control : { guide.Card(), static_cast<QWidget*>(guide.LastPageButton()),
                  static_cast<QWidget*>(guide.NextPageButton()),
@@ -593,6 +600,8 @@ class TestOnScreen : public QObject
                 QTest::mouseClick(guide.LastPageButton(), Qt::LeftButton);
             QCOMPARE(guide.PageArea(), QLatin1String(step.page));
             verifyNone([&] { return guidePageFindings(guide); }, QStringLiteral("guide"));
+            if (QTest::currentTestFailed())
+                return;
             if (step.camera)
                 emit step.camera->data().OpenVideo(true);
             else
@@ -600,6 +609,8 @@ class TestOnScreen : public QObject
             QTRY_COMPARE_WITH_TIMEOUT(shownTiles(), step.tiles, WaitMs());
             verifyNone([&] { return guidePageFindings(guide); },
                 QStringLiteral("guide with %1 tiles").arg(step.tiles));
+            if (QTest::currentTestFailed())
+                return;
             const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
             if (!shots.isEmpty())
                 m_window->grab().save(QStringLiteral("%1/guide-tiles-%2x%3-%4-%5.png")

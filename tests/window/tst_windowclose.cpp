@@ -4,6 +4,7 @@
 
 #include "ClassroomService.h"
 #include "app/Nexus.h"
+#include "core/AppNativeProperty.h"
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
@@ -122,6 +123,23 @@ private slots:
         QCOMPARE(guide.CurrentPage(), 1);
         QCOMPARE(rating.result(), int(ExitFeedbackDialog::BackToLesson));
         QVERIFY(nvclass::test::LeavingRequests(*m_service, QStringLiteral("2102")).isEmpty());
+
+        // The own join that brings the guide may come while the dialog waits
+        // (its wait delivers what arrives): the guide waits aside with it.
+        QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
+        AppNativeProperty::SetUserGuideCode(Nexus::GetDataManager()->m_dwUserRole, 0);
+        guideAside = false;
+        nvclass::test::WhenReady(
+            &steps, [&rating] { return rating.isVisible(); },
+            [&] {
+                m_window->OnRenderUserGuide();
+                guideAside = guide.isHidden();
+                QTest::mouseClick(rating.BackButton(), Qt::LeftButton);
+            });
+        QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
+        QTRY_VERIFY_WITH_TIMEOUT(rating.isHidden() && guideAside, 20000);
+        QVERIFY(guide.isVisible());
+        QCOMPARE(guide.CurrentPage(), 0);
         // The way out is open again: the next close asks again.
         nvclass::test::SubmitRatingWhenShown(&steps, rating, 4, QString(), false);
         QVERIFY(closeQuits());

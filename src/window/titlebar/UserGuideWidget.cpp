@@ -147,12 +147,15 @@ void UserGuideWidget::ShowGuide()
     raise();
 }
 
+// Over whatever the layout has put into the window since (a widget taken
+// into it comes on top of its children, the strip of tiles among them).
 void UserGuideWidget::FollowWindow()
 {
     if (!parentWidget())
         return;
     setGeometry(parentWidget()->rect());
     PlaceFrameAndCard();
+    raise();
 }
 
 QWidget* UserGuideWidget::Card() const
@@ -161,7 +164,9 @@ QWidget* UserGuideWidget::Card() const
 }
 
 // The visible widgets of the page's part, joined, in the guide's
-// coordinates (the guide covers the main window from its corner).
+// coordinates (the guide covers the main window from its corner). Of each,
+// the part its parents show: the video pane keeps its size when the right
+// column narrows for three tiles and more.
 QRect UserGuideWidget::TargetRect() const
 {
     QRect area;
@@ -169,8 +174,13 @@ QRect UserGuideWidget::TargetRect() const
     if (!m_findTargets || !window)
         return area;
     for (QWidget* target : m_findTargets(PageArea())) {
-        if (target && window->isAncestorOf(target) && target->isVisibleTo(window))
-            area |= QRect(target->mapTo(window, QPoint()), target->size());
+        if (!target || !window->isAncestorOf(target) || !target->isVisibleTo(window))
+            continue;
+        QRect shown(target->mapTo(window, QPoint()), target->size());
+        for (QWidget* parent = target->parentWidget(); parent != window;
+             parent = parent->parentWidget())
+            shown &= QRect(parent->mapTo(window, QPoint()), parent->size());
+        area |= shown;
     }
     return area;
 }

@@ -44,8 +44,8 @@ public:
     void SetCurrentRole(int role);
     // Lays the guide over the main window at its size now, on the first page.
     void ShowGuide();
-    // Takes the main window's size again and places the frame and the card
-    // for the window's parts as they are laid out now.
+    // Takes the main window's size again, places the frame and the card for
+    // the window's parts as they are laid out now, and lies over them all.
     void FollowWindow();
     int CurrentPage() const { return m_dwCurrentPage; }
     QStringList PagePaths() const { return m_vPagePath; }
