@@ -617,7 +617,9 @@ void Nexus::PermissionChanged(int permission)
     if (!dataManager)
         return;
     callPane<RelayOf(Pane::MenuBar, "UpdateUIByPermission(int)")>(permission);
-    if (m_pMainWindow)
+    // The own rights come with the participant list, while the loading page
+    // is still up: the bar is laid out with the classroom then.
+    if (m_pMainWindow && m_dwDataPrepPhase == DataPrepReady)
         callPane<RelayOf(Pane::MenuBar, "SetupLayout(QWidget*)")>(m_pMainWindow);
     if (!(permission & PermissionWhiteboard) && !PaneHidden(Pane::PaletteWidget))
         callPane<RelayOf(Pane::WhiteBoardWidget, "StopLasterPointTimer()")>();

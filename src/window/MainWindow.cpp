@@ -216,7 +216,7 @@ UserGuideWidget& MainWindow::Guide()
 
 void MainWindow::AfterUserGuide(std::function<void()> step)
 {
-    if (m_pLesson && !m_pLesson->guide.isHidden())
+    if (m_pLesson && (!m_pLesson->guide.isHidden() || m_bGuideAside))
         m_afterGuide.push_back(std::move(step));
     else
         step();
@@ -324,7 +324,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (ProfileSettings* settings = Nexus::GetSettings())
         removeDirPath(settings->m_strCachePath);
     if (!m_bQuitFromTray) {
-        OfferFeedback();
+        if (!OfferFeedback()) {
+            event->ignore();
+            m_bLeaving = false;
+            qDebug() << "MainWindow::closeEvent, back to the lesson";
+            return;
+        }
         if (m_pTrayIcon)
             m_pTrayIcon->hide();
         if (m_pLesson)
@@ -352,36 +357,53 @@ bool MainWindow::BeginLeaving(const char* what)
 // rating of the student side, posted unless the user left it with
 // "直接退出"; the teacher's dialog only while the data layer's
 // teacher-feedback flag asks for it (being the teacher is no reason).
-void MainWindow::OfferFeedback()
+// False when the user went back to the lesson from the dialog. A first
+// lesson's guide steps aside for the dialog, and comes back with the lesson.
+bool MainWindow::OfferFeedback()
 {
     DataManager* dataManager = Nexus::GetDataManager();
     if (!dataManager || Nexus::GetDataPrepPhase() != DataPrepReady
         || !dataManager->CheckIfNeedUserFeedback())
-        return;
+        return true;
     const int role = dataManager->m_dwUserRole;
     UserFeedBack& rating = RatingDialog();
     TeacherFeedBack& teacherRating = TeacherDialog();
-    if (role >= RoleStudent) {
+    const bool rated = role >= RoleStudent;
+    if (!rated && !(role == RoleTeacher && dataManager->m_bTeacherFeedback))
+        return true;
+    UserGuideWidget& guide = Guide();
+    m_bGuideAside = guide.isVisible();
+    if (m_bGuideAside)
+        guide.hide();
+    ExitFeedbackDialog& dialog = rated ? static_cast<ExitFeedbackDialog&>(rating) : teacherRating;
+    if (rated)
         rating.OnShowDialog();
-        if (rating.exec() != QDialog::Accepted)
-            rating.OnFeedbackAndDirectExt();
-    } else if (role == RoleTeacher && dataManager->m_bTeacherFeedback) {
+    else
         teacherRating.OnShowDialog();
-        teacherRating.exec();
-    }
+    const int outcome = dialog.exec();
+    if (rated && outcome != QDialog::Accepted && outcome != ExitFeedbackDialog::BackToLesson)
+        rating.OnFeedbackAndDirectExt();
     if (!rating.isHidden())
         rating.OnHideDialog();
     if (!teacherRating.isHidden())
         teacherRating.OnHideDialog();
+    const bool back = outcome == ExitFeedbackDialog::BackToLesson;
+    if (std::exchange(m_bGuideAside, false) && back) {
+        guide.show();
+        guide.raise();
+        guide.FollowWindow();
+    }
+    return !back;
 }
 
 void MainWindow::LeaveWithFeedback()
 {
     if (!BeginLeaving("LeaveWithFeedback"))
         return;
-    OfferFeedback();
+    const bool leave = OfferFeedback();
     m_bLeaving = false;
-    emit Exit();
+    if (leave)
+        emit Exit();
 }
 
 void MainWindow::CleanUpAreas()
@@ -505,6 +527,7 @@ void MainWindow::HideClassroom()
         return;
     // The guide and what waits for it belong to the lesson left.
     m_afterGuide.clear();
+    m_bGuideAside = false;
     m_pLesson->guide.hide();
     m_pLesson->bottom.hide();
     m_pLesson->middle.hide();
@@ -666,6 +689,12 @@ void MainWindow::OnRenderUserGuide()
     else
         return;
     guide.ShowGuide();
+    // The own join can come while the feedback dialog of a way out waits:
+    // the guide waits aside with it, for a return to the lesson.
+    if (m_bLeaving) {
+        guide.hide();
+        m_bGuideAside = true;
+    }
 }
 
 void MainWindow::OnLogFileCleanup(const QString& path)

@@ -14,9 +14,12 @@
 #include "lobby/LessonRow.h"
 #include "window/MainWindow.h"
 #include "window/notices/MsgNotifyWindow.h"
+#include "window/notices/TeacherFeedBack.h"
+#include "window/notices/UserFeedBack.h"
 #include "window/notices/NoticeTable.h"
 #include "window/titlebar/TechSupportWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDesktopServices>
@@ -359,12 +362,68 @@ private slots:
         rating().OnShowDialog();
         focus(rating().Star(4), QEvent::FocusIn);
         QCOMPARE(rating().Score(), 4);
-        QTest::keyClick(&rating(), Qt::Key_Escape);
+        QTest::mouseClick(rating().SubmitButton(), Qt::LeftButton);
         QVERIFY(rating().isHidden());
         QCOMPARE(rating().result(), int(QDialog::Rejected));
         rating().OnShowDialog();
         QTest::mouseClick(rating().ExitButton(), Qt::LeftButton);
         QCOMPARE(rating().result(), int(QDialog::Accepted));
+    }
+
+    // Either exit dialog, shown on the way out: its × and Escape (which
+    // reaches it wherever the keyboard is in the window, the comment box
+    // included) end it with the way back to the lesson, a star chosen or
+    // not. The × lies in the dialog's top right corner, clear of the rest.
+    void bothExitDialogsLeadBackToTheLesson_data()
+    {
+        QTest::addColumn<bool>("teacher");
+        QTest::addColumn<QString>("how");
+        for (const bool teacher : { false, true }) {
+            const char* side = teacher ? "teacher's dialog" : "rating";
+            for (const char* how : { "×", "Escape", "Escape in the comment" }) {
+                if (!(teacher && QLatin1String(how) == QLatin1String("Escape in the comment")))
+                    QTest::addRow("%s, %s", side, how) << teacher << QString::fromUtf8(how);
+            }
+        }
+    }
+
+    void bothExitDialogsLeadBackToTheLesson()
+    {
+        QFETCH(bool, teacher);
+        QFETCH(QString, how);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        ExitFeedbackDialog* dialog = &rating();
+        if (teacher) {
+            dialog = &m_window->TeacherDialog();
+            m_window->TeacherDialog().OnShowDialog();
+        } else {
+            rating().OnShowDialog();
+            QTest::mouseClick(rating().Star(3), Qt::LeftButton);
+        }
+        QVERIFY(dialog->isVisible());
+        QPushButton* back = dialog->BackButton();
+        QVERIFY(back->isVisible());
+        QCOMPARE(back->geometry().topRight().x(), dialog->width() - 1 - back->y());
+        for (const QWidget* other : dialog->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<const QLabel*>(other)
+                || qobject_cast<const QAbstractButton*>(other)
+                || qobject_cast<const QTextEdit*>(other);
+            if (control && other != back && other->isVisible())
+                QVERIFY2(!QRect(other->mapTo(dialog, QPoint()), other->size())
+                              .intersects(back->geometry()),
+                    qPrintable(other->objectName()));
+        }
+        if (how == QStringLiteral("×")) {
+            QTest::mouseClick(back, Qt::LeftButton);
+        } else {
+            if (how.contains(QStringLiteral("comment")))
+                rating().CommentBox()->setFocus();
+            QWidget* keys = QApplication::focusWidget();
+            QTest::keyClick(keys ? keys : m_window.get(), Qt::Key_Escape);
+        }
+        QVERIFY(dialog->isHidden());
+        QCOMPARE(dialog->result(), int(ExitFeedbackDialog::BackToLesson));
     }
 
     void theCommentBoxSwapsItsHint()

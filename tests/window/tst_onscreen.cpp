@@ -383,7 +383,7 @@ class TestOnScreen : public QObject
         QVERIFY(!picker->isVisible());
     }
 
-    // The accompaniment bar's controls that lie over the board's tools.
+    // The accompaniment bar over the page or the board's tools.
     QStringList audioBarOverTools()
     {
         QStringList found;
@@ -391,6 +391,12 @@ class TestOnScreen : public QObject
         const QRect at(audio->mapTo(m_window.get(), QPoint()), audio->size());
         if (!audio->parentWidget()->rect().contains(audio->geometry()))
             found << QStringLiteral("the bar reaches off the board");
+        QWidget* page = middle().PagePicture();
+        if (at.intersects(QRect(page->mapTo(m_window.get(), QPoint()), page->size())))
+            found << QStringLiteral("mode %1 covers the page %2 with %3 tiles")
+                         .arg(audio->LayoutMode())
+                         .arg(Rect(page->geometry()))
+                         .arg(shownTiles());
         for (const QPushButton* tool : middle().Palette().findChildren<QPushButton*>()) {
             if (tool->isVisible()
                 && at.intersects(QRect(tool->mapTo(m_window.get(), QPoint()), tool->size())))
@@ -412,7 +418,15 @@ class TestOnScreen : public QObject
         QTest::mouseClick(audio->ShrinkButton(), Qt::LeftButton);
         QCOMPARE(audio->LayoutMode(), 2);
         verifyNone([this] { return audioBarOverTools(); }, QStringLiteral("accompaniment bar"));
+        const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
+        if (!shots.isEmpty())
+            m_window->grab().save(QStringLiteral("%1/accompaniment-%2x%3-%4.png")
+                                      .arg(shots)
+                                      .arg(m_window->width())
+                                      .arg(m_window->height())
+                                      .arg(shownTiles()));
         middle().OnDestroyAudioMixPlayer();
+        verifyBoardShowsThePage();
     }
 
     // Every notice, banner or card, with its text whole.
@@ -498,10 +512,17 @@ class TestOnScreen : public QObject
         for (QWidget* target : guideTargets(guide.PageArea())) {
             if (!target || !target->isVisibleTo(m_window.get()))
                 continue;
-            const QRect shown(target->mapTo(m_window.get(), QPoint()), target->size());
+            // What of it shows: the video pane may reach past its column.
+            QRect shown(target->mapTo(m_window.get(), QPoint()), target->size());
+            for (QWidget* parent = target->parentWidget(); parent && parent != m_window.get();
+                 parent = parent->parentWidget())
+                shown &= QRect(parent->mapTo(m_window.get(), QPoint()), parent->size());
             if (!frame.contains(shown))
                 found << QStringLiteral("%1: frame %2 leaves out %3 %4")
                              .arg(page, Rect(frame), target->objectName(), Rect(shown));
+            QWidget* top = m_window->childAt(shown.center());
+            if (top != &guide && !guide.isAncestorOf(top))
+                found << QStringLiteral("%1: %2 over the guide").arg(page, target->objectName());
         }
         for (QWidget* control : { guide.Card(), static_cast<QWidget*>(guide.LastPageButton()),
                  static_cast<QWidget*>(guide.NextPageButton()),
@@ -542,6 +563,64 @@ class TestOnScreen : public QObject
         }
         QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
         QVERIFY(guide.isHidden());
+    }
+
+    int shownTiles() { return m_window->Right().PlayerPane().CountShownTiles(); }
+
+    // The teacher lets a participant use the camera.
+    void grantCamera(ClientHarness& other)
+    {
+        emit data().LocalUsrPermChange(193, 10002, PermissionCamera, other.userId());
+        QTRY_VERIFY_WITH_TIMEOUT(other.data().Permission() & PermissionCamera, WaitMs());
+    }
+
+    // While the guide shows a page, cameras go on and off: the tiles come
+    // and go, the areas move (the right column's video pane grows, the
+    // strip across the top comes and goes, the board and the tool bar
+    // narrow), and the page's frame and card follow.
+    void verifyGuideFollowsTheTiles(ClientHarness& first, ClientHarness& second)
+    {
+        UserGuideWidget& guide = m_window->Guide();
+        guide.SetCurrentRole(UserGuideWidget::RoleTeacherSide);
+        guide.ShowGuide();
+        const int start = shownTiles();
+        struct Step
+        {
+            const char* page;
+            ClientHarness* camera; // its camera switched; null: the own one
+            int tiles;
+        };
+        const Step steps[] = { { "chat", &first, start + 1 }, { "board", &second, start + 2 },
+            { "video", &second, start + 1 }, { "toolbar", &first, start },
+            { "left", nullptr, start - 1 }, { "list", nullptr, start } };
+        for (const Step& step : steps) {
+            while (guide.PageArea() != QLatin1String(step.page) && guide.NextPageButton()->isVisible())
+                QTest::mouseClick(guide.NextPageButton(), Qt::LeftButton);
+            while (guide.PageArea() != QLatin1String(step.page) && guide.LastPageButton()->isVisible())
+                QTest::mouseClick(guide.LastPageButton(), Qt::LeftButton);
+            QCOMPARE(guide.PageArea(), QLatin1String(step.page));
+            verifyNone([&] { return guidePageFindings(guide); }, QStringLiteral("guide"));
+            if (QTest::currentTestFailed())
+                return;
+            if (step.camera)
+                emit step.camera->data().OpenVideo(true);
+            else
+                QTest::mouseClick(bar().Button(QStringLiteral("buttonVideo")), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(shownTiles(), step.tiles, WaitMs());
+            verifyNone([&] { return guidePageFindings(guide); },
+                QStringLiteral("guide with %1 tiles").arg(step.tiles));
+            if (QTest::currentTestFailed())
+                return;
+            const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
+            if (!shots.isEmpty())
+                m_window->grab().save(QStringLiteral("%1/guide-tiles-%2x%3-%4-%5.png")
+                                          .arg(shots)
+                                          .arg(m_window->width())
+                                          .arg(m_window->height())
+                                          .arg(QLatin1String(step.page))
+                                          .arg(step.tiles));
+        }
+        QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
     }
 
     void verifyRecordingDialog()
@@ -654,6 +733,31 @@ private slots:
         }
 
         verifyFullScreenTile(m_other->userId());
+
+        auto second = ClientHarness::Joined(*m_service, "student2");
+        QVERIFY(second);
+        grantCamera(*m_other);
+        grantCamera(*second);
+        for (const QSize size : kSizes) {
+            showAt(size);
+            verifyGuideFollowsTheTiles(*m_other, *second);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // With three tiles the strip across the top leaves the board little
+        // height.
+        for (ClientHarness* other : { m_other.get(), second.get() })
+            emit other->data().OpenVideo(true);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTiles(), 3, WaitMs());
+        for (const QSize size : kSizes) {
+            showAt(size);
+            verifyAccompanimentBar();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (ClientHarness* other : { m_other.get(), second.get() })
+            emit other->data().OpenVideo(true);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTiles(), 1, WaitMs());
 
         const QList<CourseWareInfoPtr> lessonPages = data().CourseWare();
         const QPoint middleOfSecond = pages().visualItemRect(pages().item(1)).center();

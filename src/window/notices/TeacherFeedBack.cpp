@@ -48,7 +48,7 @@ const char kTitleStyle[] = "border:0px;\ncolor:#333333;\nfont:18px Microsoft YaH
 } // namespace
 
 TeacherFeedBack::TeacherFeedBack(QWidget* parent)
-    : QDialog(parent)
+    : ExitFeedbackDialog(parent)
 {
     setWindowFlags(Qt::FramelessWindowHint);
     setFixedSize(693, 451);
@@ -74,6 +74,7 @@ TeacherFeedBack::TeacherFeedBack(QWidget* parent)
     m_pContinue->setMinimumSize(136, 48);
     m_pContinue->setCursor(Qt::PointingHandCursor);
     m_pContinue->setStyleSheet(QString::fromUtf8(kContinueStyle));
+    PlaceBackButton(17);
     connect(m_pContinue, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pLinks[0], &QPushButton::clicked, this, &TeacherFeedBack::OnLinkeJump4Stu);
     connect(m_pLinks[1], &QPushButton::clicked, this, &TeacherFeedBack::OnLinkeJump4Software);
@@ -118,6 +119,7 @@ void TeacherFeedBack::OnShowDialog()
         return;
     raise();
     show();
+    TakeKeys();
 }
 
 void TeacherFeedBack::OnHideDialog()

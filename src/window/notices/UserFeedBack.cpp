@@ -134,7 +134,7 @@ struct UserFeedBack::Form
 };
 
 UserFeedBack::UserFeedBack(QWidget* parent)
-    : QDialog(parent)
+    : ExitFeedbackDialog(parent)
     , ui(nullptr)
 {
     setWindowFlags(Qt::FramelessWindowHint);
@@ -143,6 +143,7 @@ UserFeedBack::UserFeedBack(QWidget* parent)
     setStyleSheet(QStringLiteral(
         "#UserFeedBack\n{\nborder:1px solid #e5e5e5;\nbackground-color:#ffffff;\n}"));
     ui = new Form(this);
+    PlaceBackButton(12);
     StyleSubmit(false);
     OnScoreBtnPressed(0);
     for (QPushButton* star : ui->stars)
@@ -234,7 +235,7 @@ bool UserFeedBack::eventFilter(QObject* watched, QEvent* event)
         else if (type == QEvent::FocusIn && m_dwFeedBackInfoInitFlag == CommentHint)
             SetFeedBackInfoInitFlag(CommentInput);
     }
-    return QDialog::eventFilter(watched, event);
+    return ExitFeedbackDialog::eventFilter(watched, event);
 }
 
 void UserFeedBack::OnShowDialog()
@@ -250,6 +251,7 @@ void UserFeedBack::OnShowDialog()
     // comes after, so the dialog always opens with no star and the hint.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
+    TakeKeys();
     ResetChoice();
 }
 
