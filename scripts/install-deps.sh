@@ -12,7 +12,7 @@ xvfb xauth fonts-noto-cjk pulseaudio pulseaudio-utils libpulse-dev
 libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-composite0-dev
 openbox imagemagick x11-utils xdotool
 fonts-material-design-icons-iconfont fonts-noto-color-emoji
-curl qt5keychain-dev procps
+curl qt5keychain-dev procps qttranslations5-l10n
 libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
 gstreamer1.0-plugins-bad gstreamer1.0-nice janus
 "

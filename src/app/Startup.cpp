@@ -7,6 +7,7 @@
 #include "app/Profile.h"
 #include "core/DebugLog.h"
 #include "core/DownldManager.h"
+#include "core/InterfaceLanguage.h"
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
@@ -115,6 +116,9 @@ int RunClient(int argc, char** argv)
     profile->StartThreads();
     if (profile->GetLogDebugFlag() == 1)
         StartFileLogging([&window](const QString& path) { window.OnLogFileCleanup(path); });
+    // Before any of Qt's own dialogs or menus is made, and once the log file
+    // is open, so that a missing catalogue is told there.
+    InterfaceLanguage::InstallQtCatalogue();
     // Once the log file is open (so that both say so there) and before the
     // first request: the configuration, the IP look-up and the version check
     // go through the trusted CAs and the stored proxy too.

@@ -7,6 +7,7 @@
 #include "core/ServiceHosts.h"
 #include "core/WebLink.h"
 #include "media/DeviceTestLooks.h"
+#include "media/NoDeviceTexts.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
@@ -200,8 +201,13 @@ void DeviceTest::ShowDialog()
         { m_form.btnCameraResultIcon, "result_camera.png" } };
     for (const auto& [button, file] : icons)
         button->setStyleSheet(DeviceTestLooks::Image(folder, file));
-    if (mainWindow)
+    if (mainWindow) {
         CentreOver(this, mainWindow);
+        ResizeFollower::Attach(this, [this] {
+            if (QWidget* parent = parentWidget())
+                CentreOver(this, parent);
+        });
+    }
     show();
     raise();
 }
@@ -249,15 +255,15 @@ DeviceTest::StepParts DeviceTest::Parts(int step) const
     switch (step) {
     case StepAudioOut:
         return { f.combox4AOut, f.notify4AOut, f.btn14AudioOut, f.btn24AudioOut, f.btnAOutResult,
-            "听得到", "听不到", "暂无可用扬声器", "speaker.png", AvDeviceSource::Speaker,
+            "听得到", "听不到", NoDeviceTexts::kSpeaker, "speaker.png", AvDeviceSource::Speaker,
             AudioOutWorking };
     case StepAudioIn:
         return { f.combox4AIn, f.notify4AIn, f.btn14AudioIn, f.btn24AudioIn, f.btnAInResult,
-            "听得到", "听不到", "暂无可用麦克风", "microphone.png", AvDeviceSource::Microphone,
+            "听得到", "听不到", NoDeviceTexts::kMicrophone, "microphone.png", AvDeviceSource::Microphone,
             AudioInWorking };
     default:
         return { f.combox4Camera, f.notify4Camera, f.btn14Camera, f.btn24Camera, f.btnCameraResult,
-            "看得到", "看不到", "暂无可用摄像头", "camera.png", AvDeviceSource::Camera,
+            "看得到", "看不到", NoDeviceTexts::kCamera, "camera.png", AvDeviceSource::Camera,
             CameraWorking };
     }
 }

@@ -7,7 +7,7 @@
 #include "core/DownldManager.h"
 #include "core/FileRemoval.h"
 #include "core/ProfileSettings.h"
-#include "core/WebLink.h"
+#include "core/DesktopOpen.h"
 #include "data/DataManager.h"
 #include "platform/AvDeviceList.h"
 #include "window/notices/NoticeTable.h"
@@ -65,13 +65,14 @@ MainWindow::MainWindow(QWidget* parent)
     connect(this, &MainWindow::UpdateLoginProgress, this, &MainWindow::OnLoginProgress);
     connect(this, &MainWindow::Exit, this, &MainWindow::OnExit);
     connect(this, &MainWindow::CleanUp, this, &MainWindow::OnCleanUp);
-    WebLink::SetOpenFailedHandler([this](const QUrl&) { ShowLinkNotOpened(); });
+    DesktopOpen::SetFailureHandler(
+        [this](DesktopOpen::Failure failure) { ShowOpenFailure(failure); });
 }
 
 MainWindow::~MainWindow()
 {
     qDebug() << "into MainWindow::~MainWindow";
-    WebLink::SetOpenFailedHandler({});
+    DesktopOpen::SetFailureHandler({});
     Nexus::ReleaseInstance();
     delete m_pTrayIcon;
     delete m_pTrayMenu;
@@ -660,13 +661,27 @@ void MainWindow::OnExit()
 // Without a browser a link would do nothing visible: the user is told
 // where they look now, on the login window while it is up, else in the
 // main window's notice strip.
-void MainWindow::ShowLinkNotOpened()
+void MainWindow::ShowOpenFailure(DesktopOpen::Failure failure)
 {
+    int code = NoticeNoBrowser;
+    switch (failure) {
+    case DesktopOpen::Failure::PageNotOpened:
+        break;
+    case DesktopOpen::Failure::PictureNotReady:
+        code = NoticePictureNotReady;
+        break;
+    case DesktopOpen::Failure::PictureNotOpened:
+        code = NoticePictureNotOpened;
+        break;
+    case DesktopOpen::Failure::FolderNotOpened:
+        code = NoticeFolderNotOpened;
+        break;
+    }
     if (m_loginWidget.isVisible()) {
-        m_loginWidget.OnLoginFailMsg(QString::fromUtf8(FindNotice(NoticeNoBrowser)->text));
+        m_loginWidget.OnLoginFailMsg(QString::fromUtf8(FindNotice(code)->text));
         return;
     }
-    emit Middle().ShowMsgNotifyWidget(NoticeNoBrowser);
+    emit Middle().ShowMsgNotifyWidget(code);
 }
 
 void MainWindow::OnRenderUserGuide()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DesktopOpen.h"
 #include "lobby/LoadingFailUI.h"
 #include "lobby/LoadingUI.h"
 #include "lobby/NewLoginWidget.h"
@@ -128,7 +129,8 @@ private:
     bool OfferFeedback();
     void ResetLoadingPage();
     void ShowLobby();
-    void ShowLinkNotOpened();
+    // Where the user is looking: the login window, else the classroom.
+    void ShowOpenFailure(DesktopOpen::Failure failure);
     void OnUserGuideClosed();
     QList<QWidget*> GuideTargets(const QString& area);
     void EnterLesson(ProfileSettings* settings, DataManager* dataManager);

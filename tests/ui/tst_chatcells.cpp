@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "UrlRecorder.h"
 
+#include "core/DesktopOpen.h"
 #include "core/Resources.h"
 #include "ui/chatArea/ChatMessage.h"
 #include "ui/chatArea/ChatRichText.h"
@@ -596,22 +597,41 @@ private slots:
         QTest::addColumn<bool>("self");
         QTest::addColumn<QString>("content");
         QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("viewer"); // the desktop has a handler for files
         QTest::addColumn<bool>("opens");
-        QTest::newRow("own picture") << true << "picture" << int(Qt::LeftButton) << true;
-        QTest::newRow("received, full size") << false << "picture" << int(Qt::LeftButton) << true;
-        QTest::newRow("right button") << false << "picture" << int(Qt::RightButton) << true;
-        QTest::newRow("no picture inside") << false << "text" << int(Qt::LeftButton) << false;
-        QTest::newRow("missing file") << false << "none" << int(Qt::LeftButton) << false;
+        QTest::addColumn<int>("told"); // a DesktopOpen::Failure, -1 for nothing
+        const int nothing = -1;
+        const int notReady = int(DesktopOpen::Failure::PictureNotReady);
+        QTest::newRow("own picture") << true << "picture" << int(Qt::LeftButton) << true << true
+                                     << nothing;
+        QTest::newRow("received, full size")
+            << false << "picture" << int(Qt::LeftButton) << true << true << nothing;
+        QTest::newRow("right button")
+            << false << "picture" << int(Qt::RightButton) << true << true << nothing;
+        QTest::newRow("no picture inside")
+            << false << "text" << int(Qt::LeftButton) << true << false << notReady;
+        QTest::newRow("missing file")
+            << false << "none" << int(Qt::LeftButton) << true << false << notReady;
+        QTest::newRow("no viewer") << true << "picture" << int(Qt::LeftButton) << false << false
+                                   << int(DesktopOpen::Failure::PictureNotOpened);
     }
 
     // A received picture's name comes from a peer: only a real picture file
-    // goes to the desktop's viewer.
+    // goes to the desktop's viewer. A picture that is not (yet) there, or
+    // that no viewer takes, is told to the user.
     void pressingAPictureOpensItsFile()
     {
         QFETCH(bool, self);
         QFETCH(QString, content);
         QFETCH(int, button);
+        QFETCH(bool, viewer);
         QFETCH(bool, opens);
+        QFETCH(int, told);
+        QList<int> failures;
+        DesktopOpen::SetFailureHandler(
+            [&failures](DesktopOpen::Failure failure) { failures << int(failure); });
+        if (!viewer)
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         const QString sent = nvclass::test::TestHome() + QStringLiteral("/sent.png");
         const QString full = nvclass::test::TestHome() + QStringLiteral("/full.png");
         QFile::remove(sent);
@@ -638,9 +658,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTest::mouseClick(
             view.viewport(), Qt::MouseButton(button), {}, view.mapFromScene(QPointF(35, 26)));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
+        DesktopOpen::SetFailureHandler({});
         const QList<QUrl> expected
             = opens ? QList<QUrl> { QUrl::fromLocalFile(self ? sent : full) } : QList<QUrl> {};
         QCOMPARE(m_opened.opened, expected);
+        QCOMPARE(failures, told < 0 ? QList<int> {} : QList<int> { told });
     }
 
     void theIndicatorFollowsItsTransfer()

@@ -11,6 +11,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/Timings.h"
 #include "core/NoticeCodes.h"
+#include "core/InterfaceLanguage.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "media/AudioMixPlayer.h"
@@ -21,6 +22,7 @@
 #include "media/ScreenShare.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
+#include "ui/chatArea/ChatTextEdit.h"
 #include "ui/chatArea/ChatWidget.h"
 #include "ui/chatArea/EmojiTable.h"
 #include "ui/chatArea/EmojiWidget.h"
@@ -41,8 +43,14 @@
 #include "window/participants/UserList.h"
 #include "window/participants/UsrPermissionWidget.h"
 
+#include <QCameraInfo>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -328,20 +336,149 @@ class TestOnScreen : public QObject
         QVERIFY(bar().Voice().isHidden());
     }
 
+    // A popup: its button toggles it, Escape or a press elsewhere puts it
+    // away, and the settings button opens the settings in its place.
     void verifySupportPopup()
     {
         TitleBar& title = m_window->Top().Bar();
-        title.ShowTechSupWidget();
-        verifyPopup(*title.SupportPopup(), "support");
-        title.ShowTechSupWidget();
+        QPushButton* support = title.findChild<QPushButton*>(QStringLiteral("supportButton"));
+        QTest::mouseClick(support, Qt::LeftButton);
+        TechSupportWidget* popup = title.SupportPopup();
+        verifyPopup(*popup, "support");
+        verifyFollowsTheWindow(popup, [this] {
+            return QPoint((m_window->width() - TechSupportWidget::kSize.width()) / 2,
+                (m_window->height() - TechSupportWidget::kSize.height() - TitleBar::kHeight) / 2);
+        });
+        QTest::mouseClick(support, Qt::LeftButton);
+        QVERIFY(popup->isHidden());
+        QTest::mouseClick(support, Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY2(popup->isHidden(), "Escape left the support popup up");
+        QTest::mouseClick(support, Qt::LeftButton);
+        QTest::mouseClick(&m_window->Left(), Qt::LeftButton);
+        QVERIFY2(popup->isHidden(), "a press outside left the support popup up");
+        QTest::mouseClick(support, Qt::LeftButton);
+        QTest::mouseClick(
+            title.findChild<QPushButton*>(QStringLiteral("settingsButton")), Qt::LeftButton);
+        QVERIFY2(popup->isHidden(), "the settings opened over the support popup");
+        AppSettingManager& settings = title.SettingsDialog();
+        QVERIFY(settings.isVisible());
+        settings.HideDialog();
     }
 
+    // Maximised and back, a popup placed over the window keeps its place
+    // in it.
+    void verifyFollowsTheWindow(QWidget* popup, const std::function<QPoint()>& place)
+    {
+        const QSize size = m_window->size();
+        QCOMPARE(popup->pos(), place());
+        m_window->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->width() > size.width(), WaitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), place(), WaitMs());
+        m_window->showNormal();
+        showAt(size);
+        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), place(), WaitMs());
+    }
+
+    // The devices listed, "暂无可用摄像头" without a camera (as the device
+    // check says), and centred as the window changes.
     void verifyDeviceDialog()
     {
         QPushButton* devices = bar().Button(QStringLiteral("buttonDeviceSetting"));
         QTest::mouseClick(devices, Qt::LeftButton);
+        DeviceManager& dialog = bar().Devices();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), WaitMs());
         verifyTextsWhole(*m_window, "device dialog");
+        if (QCameraInfo::availableCameras().isEmpty())
+            QCOMPARE(dialog.CameraBox()->currentText(), QStringLiteral("暂无可用摄像头"));
+        for (const QComboBox* box :
+            { dialog.MicrophoneBox(), dialog.SpeakerBox(), dialog.CameraBox() })
+            QVERIFY2(!box->currentText().isEmpty(), qPrintable(box->objectName()));
+        verifyFollowsTheWindow(&dialog, [this, &dialog] {
+            return QPoint(
+                (m_window->width() - dialog.width()) / 2, (m_window->height() - dialog.height()) / 2);
+        });
         QTest::mouseClick(devices, Qt::LeftButton);
+        QVERIFY(dialog.isHidden());
+    }
+
+    // The texts of what `open` opens (a menu or a dialog that holds the
+    // call in its own loop), read while it is up; it is then closed.
+    QStringList textsOfWhatOpens(const std::function<void()>& open)
+    {
+        QStringList texts;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, [&texts, &poll] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions())
+                    texts << action->text();
+                poll.stop();
+                menu->close();
+                return;
+            }
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(top);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                texts << dialog->windowTitle();
+                for (const QLabel* label : dialog->findChildren<QLabel*>())
+                    texts << label->text();
+                for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                    texts << button->text() << button->toolTip();
+                for (const QComboBox* box : dialog->findChildren<QComboBox*>()) {
+                    for (int i = 0; i < box->count(); ++i)
+                        texts << box->itemText(i);
+                }
+                poll.stop();
+                dialog->reject();
+                return;
+            }
+        });
+        poll.start();
+        open();
+        return texts;
+    }
+
+    // Qt's own dialogs and menus speak the interface's language: the chat
+    // input's menu, the chat picture's dialog, the teacher's accompaniment
+    // dialog.
+    void verifyQtsOwnTexts(bool teaching)
+    {
+        const QStringList english = { "Look in", "Open", "Cancel", "All Files", "File name",
+            "Files of type", "Back", "Forward", "Parent Directory", "Create New Folder",
+            "List View", "Detail View", "Undo", "Redo", "Cut", "Copy", "Paste", "Delete",
+            "Select All" };
+        const auto findings = [&english](const QStringList& texts, const char* what) {
+            QStringList found;
+            for (QString text : texts) {
+                text.remove(QLatin1Char('&'));
+                for (const QString& word : english) {
+                    if (text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word))))
+                        found << QStringLiteral("%1: \"%2\"").arg(QLatin1String(what), text);
+                }
+            }
+            return found;
+        };
+        ChatWidget& chat = m_window->Right().Chat();
+        QStringList found;
+        if (data().Permission() & PermissionChat) {
+            QWidget* input = chat.findChild<ChatTextEdit*>()->viewport();
+            const QStringList menu = textsOfWhatOpens(
+                [input] { QTest::mouseClick(input, Qt::RightButton, {}, QPoint(10, 10)); });
+            QVERIFY2(menu.join(QString()).contains(QStringLiteral("粘贴")),
+                qPrintable(menu.join('|')));
+            found << findings(menu, "chat input's menu");
+            const QStringList dialog = textsOfWhatOpens([&chat] { chat.onAttachClicked(); });
+            QVERIFY2(dialog.contains(QStringLiteral("取消")), qPrintable(dialog.join('|')));
+            found << findings(dialog, "chat picture dialog");
+        }
+        if (teaching) {
+            const QStringList dialog = textsOfWhatOpens([this] { bar().ShowAudioMixDialog(); });
+            QVERIFY2(dialog.contains(QStringLiteral("取消")), qPrintable(dialog.join('|')));
+            found << findings(dialog, "accompaniment dialog");
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(Lines(found)));
     }
 
     void verifyDeviceCheck()
@@ -437,6 +574,7 @@ class TestOnScreen : public QObject
             NoticeWhiteboardRevoked, NoticeRemoved, NoticeConnectionBroken, NoticeEnteredElsewhere,
             NoticeSendFailed, NoticeReportFailed, NoticeReportSent, NoticeAlreadySharing,
             NoticeMediaKeyRefused, NoticeRecordingFailed, NoticeNoSupportAccount, NoticeNoBrowser,
+            NoticePictureNotReady, NoticePictureNotOpened, NoticeFolderNotOpened,
             NoticeDevicesWorking, NoticeDeviceCheckInvitation, NoticeUploadStarted,
             NoticeUploadFailed, NoticeUploadDone,
             NoticeOneLikePerLesson, NoticeOnlyStudentsLike, NoticeMarksFull, NoticeMarksTooOften,
@@ -669,6 +807,7 @@ class TestOnScreen : public QObject
         verifyTextsWhole(*m_window, "classroom");
         verifyEmojiPopup();
         verifyTalkModePanel();
+        verifyQtsOwnTexts(teaching);
         verifySupportPopup();
         verifyDeviceDialog();
         verifyDeviceCheck();
@@ -809,6 +948,7 @@ int main(int argc, char** argv)
         return 1;
     QApplication app(argc, argv);
     ApplyClientFont();
+    InterfaceLanguage::InstallQtCatalogue();
     if (!display.StartWindowManager(WaitMs()))
         return 1;
     TestOnScreen test;

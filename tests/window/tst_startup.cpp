@@ -353,6 +353,8 @@ private slots:
         QVERIFY(text.section(QLatin1Char('\n'), 0, 0)
                     .contains(QStringLiteral("NarviClass Startup, and set log file:")));
         QVERIFY(text.contains(QStringLiteral("  no need update .\n")));
+        // Qt's own dialogs and menus speak the interface's language.
+        QVERIFY2(text.contains(QStringLiteral("\"qt_zh_CN\" loaded from")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("thread stopped: \"Daemon Manager\"")));
     }
 

@@ -1,14 +1,13 @@
 #include "ui/chatArea/Image.h"
 
+#include "core/DesktopOpen.h"
 #include "ui/chatArea/PictureFile.h"
 
 #include <QCursor>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QUrl>
 
 namespace {
 
@@ -81,7 +80,9 @@ void Image::mousePressEvent(QGraphicsSceneMouseEvent* event)
     const QString path = m_bSelfSend ? m_strSlidePath : m_strNormalSizePath;
     if (!PictureFile::IsPicture(path)) {
         qDebug() << "Image::mousePressEvent, not a picture file to open:" << path;
+        DesktopOpen::Tell(DesktopOpen::Failure::PictureNotReady);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!DesktopOpen::LocalPath(path))
+        DesktopOpen::Tell(DesktopOpen::Failure::PictureNotOpened);
 }

@@ -8,6 +8,8 @@
 #include "data/DataManager.h"
 #include "media/DeviceTest.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/PopupDismissal.h"
+#include "widgets/ResizeFollower.h"
 #include "window/MainWindow.h"
 #include "window/titlebar/TechSupportWidget.h"
 
@@ -215,6 +217,10 @@ void TitleBar::ShowTechSupWidget()
     if (!m_pSupportPopup) {
         m_pSupportPopup = new TechSupportWidget(m_pHost);
         m_pSupportPopup->hide();
+        // A popup, not a dialog: Escape or a press elsewhere (the settings
+        // button among them) puts it away; its own button toggles it.
+        new PopupDismissal(m_pSupportPopup, { m_pSupportButton });
+        ResizeFollower::Attach(m_pSupportPopup, [this] { PlaceSupportPopup(); });
     }
     if (!m_pSupportPopup->isHidden()) {
         m_pSupportPopup->lower();
@@ -222,10 +228,15 @@ void TitleBar::ShowTechSupWidget()
         return;
     }
     m_pSupportPopup->SetLayout();
-    m_pSupportPopup->move((m_pHost->width() - TechSupportWidget::kSize.width()) / 2,
-        (m_pHost->height() - TechSupportWidget::kSize.height() - kHeight) / 2);
+    PlaceSupportPopup();
     m_pSupportPopup->show();
     m_pSupportPopup->raise();
+}
+
+void TitleBar::PlaceSupportPopup()
+{
+    m_pSupportPopup->move((m_pHost->width() - TechSupportWidget::kSize.width()) / 2,
+        (m_pHost->height() - TechSupportWidget::kSize.height() - kHeight) / 2);
 }
 
 void TitleBar::OnShowAVTestDialog()
