@@ -114,12 +114,16 @@ class TestClassroomDialogs : public QObject
         chat.ShowImageMessage(path, QString(), QSize(70, 52), false, true);
         ChatLog* log = chat.findChild<ChatLog*>();
         QVERIFY(log);
+        // New rows are placed on the log's next turn.
         Image* picture = nullptr;
-        for (QGraphicsItem* item : log->scene()->items()) {
-            if ((picture = dynamic_cast<Image*>(item)))
-                break;
-        }
-        QVERIFY(picture);
+        const auto placed = [log, &picture] {
+            for (QGraphicsItem* item : log->scene()->items()) {
+                if ((picture = dynamic_cast<Image*>(item)))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(placed());
         log->ensureVisible(picture);
         const QPoint at = log->mapFromScene(picture->sceneBoundingRect().center());
         QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, at);

@@ -437,6 +437,8 @@ class TestOnScreen : public QObject
         });
         poll.start();
         open();
+        // A menu pops up without waiting, a dialog only comes back closed.
+        QTest::qWaitFor([&poll] { return !poll.isActive(); }, 5000);
         return texts;
     }
 
@@ -463,9 +465,16 @@ class TestOnScreen : public QObject
         ChatWidget& chat = m_window->Right().Chat();
         QStringList found;
         if (data().Permission() & PermissionChat) {
-            QWidget* input = chat.findChild<ChatTextEdit*>()->viewport();
+            // The chat's content sits in the right column's tabs, not under the pane.
+            ChatTextEdit* edit = m_window->findChild<ChatTextEdit*>();
+            QVERIFY(edit);
+            QWidget* input = edit->viewport();
             const QStringList menu = textsOfWhatOpens(
-                [input] { QTest::mouseClick(input, Qt::RightButton, {}, QPoint(10, 10)); });
+                [input] {
+                    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                        input->mapToGlobal(QPoint(10, 10)));
+                    QCoreApplication::sendEvent(input, &event);
+                });
             QVERIFY2(menu.join(QString()).contains(QStringLiteral("粘贴")),
                 qPrintable(menu.join('|')));
             found << findings(menu, "chat input's menu");
@@ -495,6 +504,8 @@ class TestOnScreen : public QObject
     {
         UserItem* row = m_window->Left().Participants().Row(uid);
         QVERIFY(row);
+        // The popup opens where the pointer is, as over a row a user clicks.
+        QCursor::setPos(row->mapToGlobal(row->rect().center()));
         QTest::mouseClick(row, Qt::RightButton);
         UsrPermissionWidget& popup = m_window->Left().PermissionPopup();
         QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), WaitMs());
