@@ -1,9 +1,11 @@
-// A connection to the media server, in a pipeline of the test's own: one
-// added to a stream that runs gets the stream's start, format and segment
-// before its first piece, however busy the stream is. No server is needed:
-// the order is settled before anything is negotiated.
+// Connections to the media server, in pipelines of the test's own, without
+// a server: one added to a stream that runs gets the stream's start, format
+// and segment before its first piece, however busy the stream is; a voice
+// that crosses a bad network is still heard at the speaker of a sound
+// server of the test's own.
 
 #include "GStreamerComplaints.h"
+#include "SoundServer.h"
 #include "TestEnv.h"
 #include "platform/janus/JanusRtcEngine.h"
 #include "platform/janus/WebRtcLink.h"
@@ -12,7 +14,11 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,6 +54,7 @@ private slots:
     }
 
     void aConnectionJoinsABusyStreamAtItsStart();
+    void theToneIsHeardAfterAStallWithLostAndLatePackets();
 };
 
 void tst_WebRtcLink::aConnectionJoinsABusyStreamAtItsStart()
@@ -69,6 +76,279 @@ void tst_WebRtcLink::aConnectionJoinsABusyStreamAtItsStart()
                 QStringLiteral("no offer in round %1; %2").arg(round).arg(complaints.Summary())));
     }
     QVERIFY2(complaints.Count() == 0, qPrintable(complaints.Summary()));
+}
+
+namespace {
+
+// How long a tone may take to be heard at the speaker: a first connection
+// makes its certificate, and the machine is shared.
+constexpr int kHearMs = 30000;
+// Two seconds of the tone heard without a break.
+constexpr int kHeardWindows = 40;
+
+// Packets on their way from the network into a receiving connection,
+// before its jitter buffer. Nothing passes while the network is down. Once
+// it is up, every other packet is lost for a second; then one is held back,
+// the `lost` after it never arrive, and it arrives together with the one
+// after them, as from a bad network that stalls as a call starts.
+// Retransmissions are lost too.
+// The packets pass on streaming threads.
+class StallingNetwork
+{
+public:
+    explicit StallingNetwork(int lost)
+        : m_dwLost(lost)
+    {
+    }
+    ~StallingNetwork()
+    {
+        if (m_pHeld)
+            gst_buffer_unref(m_pHeld);
+    }
+    // Stands in front of every connection in `pipeline`, as they receive.
+    void Watch(GstElement* pipeline)
+    {
+        GstIterator* all = gst_bin_iterate_recurse(GST_BIN(pipeline));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+            GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(element);
+            if (factory && qstrcmp(GST_OBJECT_NAME(factory), "rtpbin") == 0)
+                g_signal_connect(element, "pad-added", G_CALLBACK(&StallingNetwork::OnPad), this);
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(all);
+    }
+    void Up() { m_bUp.store(true); }
+    int Passed() const { return m_dwPassed.load(); }
+
+private:
+    static void OnPad(GstElement*, GstPad* pad, gpointer self)
+    {
+        if (QByteArray(GST_PAD_NAME(pad)).startsWith("recv_rtp_sink_"))
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &StallingNetwork::OnPacket, self,
+                nullptr);
+    }
+
+    static GstPadProbeReturn OnPacket(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+    {
+        auto* net = static_cast<StallingNetwork*>(self);
+        if (net->m_bReleasing)
+            return GST_PAD_PROBE_OK;
+        GstBuffer* packet = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (!net->m_bUp.load() || !IsOpus(packet))
+            return GST_PAD_PROBE_DROP;
+        const int nth = net->m_dwSeen++;
+        if (nth < kPatchy)
+            return nth % 2 == 0 ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+        if (nth == kPatchy) {
+            net->m_pHeld = gst_buffer_ref(packet);
+            return GST_PAD_PROBE_DROP;
+        }
+        if (nth <= kPatchy + net->m_dwLost)
+            return GST_PAD_PROBE_DROP;
+        if (GstBuffer* held = std::exchange(net->m_pHeld, nullptr)) {
+            // It arrives now, a moment before the packet that follows it.
+            held = gst_buffer_make_writable(held);
+            const GstClockTime now = GST_BUFFER_DTS_OR_PTS(packet);
+            GST_BUFFER_DTS(held) = GST_BUFFER_PTS(held)
+                = GST_CLOCK_TIME_IS_VALID(now) && now > kMoment ? now - kMoment : now;
+            net->m_bReleasing = true;
+            gst_pad_chain(pad, held);
+            net->m_bReleasing = false;
+            ++net->m_dwPassed;
+        }
+        ++net->m_dwPassed;
+        return GST_PAD_PROBE_OK;
+    }
+
+    // The tone's packets; retransmissions come with a payload type of
+    // their own, in the low seven bits of an RTP packet's second byte.
+    static bool IsOpus(GstBuffer* packet)
+    {
+        guint8 header[2] = {};
+        return gst_buffer_extract(packet, 0, header, 2) == 2 && (header[1] & 0x7f) == kOpusType;
+    }
+
+    static constexpr int kOpusType = 97;
+    // Packets at the start of which every other one is lost: the sound is
+    // played from then on, and the receiver never sees two in a row, so it
+    // knows no spacing between them yet.
+    static constexpr int kPatchy = 50;
+    static constexpr GstClockTime kMoment = GST_MSECOND;
+    const int m_dwLost;
+    std::atomic<bool> m_bUp { false };
+    std::atomic<int> m_dwPassed { 0 };
+    // On the receiving connection's streaming thread:
+    int m_dwSeen = 0;
+    bool m_bReleasing = false;
+    GstBuffer* m_pHeld = nullptr;
+};
+
+// What a sound server's sink plays, from its monitor: pieces of 50 ms that
+// hold the tone, and the longest run of them.
+class Speaker
+{
+public:
+    explicit Speaker(const QString& sink)
+        : m_pPipeline(gst_parse_launch(
+            QStringLiteral("pulsesrc device=%1.monitor ! audioconvert ! audioresample ! "
+                           "audio/x-raw,format=S16LE,rate=48000,channels=1 ! "
+                           "appsink name=heard emit-signals=true sync=false")
+                .arg(sink)
+                .toUtf8()
+                .constData(),
+            nullptr))
+    {
+        GstElement* heard = gst_bin_get_by_name(GST_BIN(m_pPipeline.get()), "heard");
+        g_signal_connect(heard, "new-sample", G_CALLBACK(&Speaker::OnSample), this);
+        gst_object_unref(heard);
+        gst_element_set_state(m_pPipeline.get(), GST_STATE_PLAYING);
+    }
+    int LongestRun() const { return m_dwLongest.load(); }
+
+private:
+    static GstFlowReturn OnSample(GstElement* sink, gpointer self)
+    {
+        GstSample* sample = nullptr;
+        g_signal_emit_by_name(sink, "pull-sample", &sample);
+        if (!sample)
+            return GST_FLOW_OK;
+        GstMapInfo map;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            static_cast<Speaker*>(self)->Take(
+                reinterpret_cast<const qint16*>(map.data), int(map.size / 2));
+            gst_buffer_unmap(buffer, &map);
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
+    void Take(const qint16* samples, int count)
+    {
+        constexpr int kWindow = 2400; // 50 ms
+        constexpr int kLoud = 32768 / 10;
+        for (int i = 0; i < count; ++i) {
+            m_nPeak = std::max(m_nPeak, std::abs(int(samples[i])));
+            if (++m_nSamples < kWindow)
+                continue;
+            m_nRun = m_nPeak >= kLoud ? m_nRun + 1 : 0;
+            m_dwLongest.store(std::max(m_dwLongest.load(), m_nRun));
+            m_nSamples = 0;
+            m_nPeak = 0;
+        }
+    }
+
+    std::unique_ptr<GstElement, Stopped> m_pPipeline;
+    int m_nSamples = 0;
+    int m_nPeak = 0;
+    int m_nRun = 0;
+    std::atomic<int> m_dwLongest { 0 };
+};
+
+// A tone sent over one connection and played by another, in one pipeline,
+// as a participant's voice reaches another: through a network of the
+// test's own between the payloader and the sending connection.
+struct Call
+{
+    Call()
+        : pipeline(gst_parse_launch(
+            "audiotestsrc is-live=true wave=sine freq=440 volume=0.5 ! audioconvert ! "
+            "audioresample ! audio/x-raw,rate=48000,channels=1 ! opusenc bitrate=32000 "
+            "inband-fec=true packet-loss-percentage=5 ! rtpopuspay pt=97 ! "
+            "tee name=sent allow-not-linked=true",
+            nullptr))
+    {
+    }
+
+    GstElement* Element(const char* name) const
+    {
+        GstElement* element = gst_bin_get_by_name(GST_BIN(pipeline.get()), name);
+        gst_object_unref(element); // the pipeline keeps it
+        return element;
+    }
+
+    // The connections join the running pipeline, the receiver's sound
+    // plays into `speaker` (a sink of the sound server).
+    bool Start(const QString& speaker)
+    {
+        if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+            return false;
+        sender = std::make_unique<WebRtcLink>(pipeline.get(), QStringLiteral("127.0.0.1"));
+        receiver = std::make_unique<WebRtcLink>(pipeline.get(), QStringLiteral("127.0.0.1"));
+        WebRtcLink* to = receiver.get();
+        WebRtcLink* from = sender.get();
+        QObject::connect(from, &WebRtcLink::LocalDescription, to,
+            [to](const QString&, const QString& sdp) { to->AcceptOffer(sdp); });
+        QObject::connect(to, &WebRtcLink::LocalDescription, from,
+            [from](const QString&, const QString& sdp) { from->AcceptAnswer(sdp); });
+        QObject::connect(from, &WebRtcLink::LocalCandidate, to, &WebRtcLink::AcceptCandidate);
+        QObject::connect(to, &WebRtcLink::LocalCandidate, from, &WebRtcLink::AcceptCandidate);
+        receiver->Receive([](const QImage&) {}, [](const char*, int) {},
+            QStringLiteral("pulsesink device=") + speaker);
+        sender->Send({ Element("sent") });
+        return true;
+    }
+
+    // Both connections are through.
+    bool Connected() const
+    {
+        int connected = 0;
+        GstIterator* all = gst_bin_iterate_recurse(GST_BIN(pipeline.get()));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+            GObject* element = G_OBJECT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(element));
+            GParamSpec* state = g_object_class_find_property(
+                G_OBJECT_GET_CLASS(element), "connection-state");
+            if (factory && qstrcmp(GST_OBJECT_NAME(factory), "webrtcbin") == 0 && state
+                && G_IS_PARAM_SPEC_ENUM(state)) {
+                gint value = 0;
+                g_object_get(element, "connection-state", &value, nullptr);
+                const GEnumValue* named
+                    = g_enum_get_value(G_PARAM_SPEC_ENUM(state)->enum_class, value);
+                connected += named && qstrcmp(named->value_nick, "connected") == 0;
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(all);
+        return connected == 2;
+    }
+
+    const std::unique_ptr<GstElement, Stopped> pipeline;
+    // Taken out of the pipeline before it stops.
+    std::unique_ptr<WebRtcLink> sender;
+    std::unique_ptr<WebRtcLink> receiver;
+};
+
+} // namespace
+
+// A network that stalls as a call starts leaves the receiver many packets
+// to report lost at once, each with a sliver of the time between the two
+// it got, too short to conceal. Each such gap used to leave the decoder a
+// piece behind for good, so that everything it made after came later than
+// its time, until the speaker played none of it; the tone is heard.
+void tst_WebRtcLink::theToneIsHeardAfterAStallWithLostAndLatePackets()
+{
+    nvclass::test::SoundServer sound;
+    QVERIFY(sound.Start());
+    Call call;
+    QVERIFY(call.pipeline);
+    StallingNetwork network(60);
+    Speaker speaker(QStringLiteral("test_sink"));
+    QVERIFY(call.Start(QStringLiteral("test_sink")));
+    network.Watch(call.pipeline.get());
+    QTRY_VERIFY_WITH_TIMEOUT(call.Connected(), kHearMs);
+    network.Up();
+    QTRY_VERIFY_WITH_TIMEOUT(call.receiver->AudioBuffers() > 0, kHearMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(speaker.LongestRun() >= kHeardWindows,
+        qPrintable(QStringLiteral("longest run of the tone heard: %1 x 50 ms, %2 packets passed")
+                       .arg(speaker.LongestRun())
+                       .arg(network.Passed())),
+        kHearMs);
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_WebRtcLink)

@@ -263,6 +263,12 @@ void WebRtcLink::AcceptAnswer(const QString& sdp)
     SetRemote(WebRtcSdpAnswer, sdp, false);
 }
 
+void WebRtcLink::AcceptCandidate(int mlineIndex, const QString& candidate)
+{
+    g_signal_emit_by_name(
+        m_pWebRtc, "add-ice-candidate", guint(mlineIndex), candidate.toUtf8().constData());
+}
+
 GstElement* WebRtcLink::AddChain(const QString& description, GstPad* pad)
 {
     GError* error = nullptr;

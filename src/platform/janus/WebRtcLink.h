@@ -47,6 +47,9 @@ public:
         std::function<void(const char*, int)> sound, const QString& audioSink);
     void AcceptOffer(const QString& sdp);
     void AcceptAnswer(const QString& sdp);
+    // A candidate the far side trickles (the media server puts its own in
+    // its description).
+    void AcceptCandidate(int mlineIndex, const QString& candidate);
 
     // Loudness of the sound received.
     LevelMeter& Audio() { return m_audio; }
