@@ -5,17 +5,21 @@
 // server of the test's own.
 
 #include "GStreamerComplaints.h"
+#include "LogCapture.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
+#include "core/Timings.h"
 #include "platform/janus/JanusRtcEngine.h"
 #include "platform/janus/WebRtcLink.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <gst/gst.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -55,6 +59,7 @@ private slots:
 
     void aConnectionJoinsABusyStreamAtItsStart();
     void theToneIsHeardAfterAStallWithLostAndLatePackets();
+    void aSoundNoLongerHeardIsDecodedAnew();
 };
 
 void tst_WebRtcLink::aConnectionJoinsABusyStreamAtItsStart()
@@ -207,6 +212,10 @@ public:
         gst_element_set_state(m_pPipeline.get(), GST_STATE_PLAYING);
     }
     int LongestRun() const { return m_dwLongest.load(); }
+    // Pieces without the tone since the last restart.
+    int Silent() const { return m_dwSilent.load(); }
+    // Counts afresh from the next piece on.
+    void Restart() { m_bRestart.store(true); }
 
 private:
     static GstFlowReturn OnSample(GstElement* sink, gpointer self)
@@ -230,11 +239,17 @@ private:
     {
         constexpr int kWindow = 2400; // 50 ms
         constexpr int kLoud = 32768 / 10;
+        if (m_bRestart.exchange(false)) {
+            m_nRun = 0;
+            m_dwLongest.store(0);
+            m_dwSilent.store(0);
+        }
         for (int i = 0; i < count; ++i) {
             m_nPeak = std::max(m_nPeak, std::abs(int(samples[i])));
             if (++m_nSamples < kWindow)
                 continue;
             m_nRun = m_nPeak >= kLoud ? m_nRun + 1 : 0;
+            m_dwSilent += m_nRun == 0;
             m_dwLongest.store(std::max(m_dwLongest.load(), m_nRun));
             m_nSamples = 0;
             m_nPeak = 0;
@@ -246,6 +261,8 @@ private:
     int m_nPeak = 0;
     int m_nRun = 0;
     std::atomic<int> m_dwLongest { 0 };
+    std::atomic<int> m_dwSilent { 0 };
+    std::atomic<bool> m_bRestart { false };
 };
 
 // A tone sent over one connection and played by another, in one pipeline,
@@ -270,9 +287,9 @@ struct Call
         return element;
     }
 
-    // The connections join the running pipeline, the receiver's sound
-    // plays into `speaker` (a sink of the sound server).
-    bool Start(const QString& speaker)
+    // The connections join the running pipeline; the receiver's sound
+    // plays into `player` (a launch description).
+    bool Start(const QString& player)
     {
         if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
             return false;
@@ -286,8 +303,7 @@ struct Call
             [from](const QString&, const QString& sdp) { from->AcceptAnswer(sdp); });
         QObject::connect(from, &WebRtcLink::LocalCandidate, to, &WebRtcLink::AcceptCandidate);
         QObject::connect(to, &WebRtcLink::LocalCandidate, from, &WebRtcLink::AcceptCandidate);
-        receiver->Receive([](const QImage&) {}, [](const char*, int) {},
-            QStringLiteral("pulsesink device=") + speaker);
+        receiver->Receive([](const QImage&) {}, [](const char*, int) {}, player);
         sender->Send({ Element("sent") });
         return true;
     }
@@ -333,13 +349,16 @@ struct Call
 // its time, until the speaker played none of it; the tone is heard.
 void tst_WebRtcLink::theToneIsHeardAfterAStallWithLostAndLatePackets()
 {
+    // Heard as it comes, not after its decoding is started again.
+    Timings::Instance().soundStallMs = std::numeric_limits<int>::max();
+    const auto restore = qScopeGuard([] { Timings::Instance().Reset(); });
     nvclass::test::SoundServer sound;
     QVERIFY(sound.Start());
     Call call;
     QVERIFY(call.pipeline);
     StallingNetwork network(60);
     Speaker speaker(QStringLiteral("test_sink"));
-    QVERIFY(call.Start(QStringLiteral("test_sink")));
+    QVERIFY(call.Start(QStringLiteral("pulsesink device=test_sink")));
     network.Watch(call.pipeline.get());
     QTRY_VERIFY_WITH_TIMEOUT(call.Connected(), kHearMs);
     network.Up();
@@ -349,6 +368,50 @@ void tst_WebRtcLink::theToneIsHeardAfterAStallWithLostAndLatePackets()
                        .arg(speaker.LongestRun())
                        .arg(network.Passed())),
         kHearMs);
+}
+
+namespace {
+
+// Makes every piece that crosses `pad` seconds late, as from a decoder that
+// fell behind.
+GstPadProbeReturn MakeLate(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    constexpr GstClockTime kBehind = 3 * GST_SECOND;
+    GstBuffer* piece = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = piece;
+    const GstClockTime time = GST_BUFFER_PTS(piece);
+    if (GST_CLOCK_TIME_IS_VALID(time))
+        GST_BUFFER_PTS(piece) = time > kBehind ? time - kBehind : 0;
+    return GST_PAD_PROBE_OK;
+}
+
+} // namespace
+
+// Sound the speaker stops playing while its packets still arrive (here its
+// pieces reach the player long after their time) is noticed, logged, and
+// decoded anew: the tone comes back without anyone joining again.
+void tst_WebRtcLink::aSoundNoLongerHeardIsDecodedAnew()
+{
+    nvclass::test::SoundServer sound;
+    QVERIFY(sound.Start());
+    Call call;
+    QVERIFY(call.pipeline);
+    Speaker speaker(QStringLiteral("test_sink"));
+    QVERIFY(call.Start(QStringLiteral("identity name=late ! pulsesink device=test_sink")));
+    QTRY_VERIFY_WITH_TIMEOUT(speaker.LongestRun() >= kHeardWindows, kHearMs);
+
+    nvclass::test::LogCapture log;
+    GstPad* late = gst_element_get_static_pad(call.Element("late"), "src");
+    gst_pad_add_probe(late, GST_PAD_PROBE_TYPE_BUFFER, &MakeLate, nullptr, nullptr);
+    gst_object_unref(late);
+    speaker.Restart();
+    QTRY_VERIFY_WITH_TIMEOUT(speaker.Silent() >= kHeardWindows / 2, kHearMs);
+    speaker.Restart();
+    QTRY_VERIFY2_WITH_TIMEOUT(speaker.LongestRun() >= kHeardWindows,
+        qPrintable(QStringLiteral("longest run of the tone heard: %1 x 50 ms")
+                       .arg(speaker.LongestRun())),
+        kHearMs);
+    QVERIFY(nvclass::test::LogCapture::count(QStringLiteral("decoding it anew")) >= 1);
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_WebRtcLink)
