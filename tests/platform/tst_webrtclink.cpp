@@ -6,6 +6,7 @@
 
 #include "GStreamerComplaints.h"
 #include "LogCapture.h"
+#include "SoundMonitor.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "core/Timings.h"
@@ -17,8 +18,6 @@
 
 #include <gst/gst.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <atomic>
 #include <memory>
@@ -89,7 +88,7 @@ namespace {
 // makes its certificate, and the machine is shared.
 constexpr int kHearMs = 30000;
 // Two seconds of the tone heard without a break.
-constexpr int kHeardWindows = 40;
+constexpr int kHeardWindows = 2000 / SoundMonitor::kPieceMs;
 
 // Packets on their way from the network into a receiving connection,
 // before its jitter buffer. Nothing passes while the network is down. Once
@@ -191,80 +190,6 @@ private:
     GstBuffer* m_pHeld = nullptr;
 };
 
-// What a sound server's sink plays, from its monitor: pieces of 50 ms that
-// hold the tone, and the longest run of them.
-class Speaker
-{
-public:
-    explicit Speaker(const QString& sink)
-        : m_pPipeline(gst_parse_launch(
-            QStringLiteral("pulsesrc device=%1.monitor ! audioconvert ! audioresample ! "
-                           "audio/x-raw,format=S16LE,rate=48000,channels=1 ! "
-                           "appsink name=heard emit-signals=true sync=false")
-                .arg(sink)
-                .toUtf8()
-                .constData(),
-            nullptr))
-    {
-        GstElement* heard = gst_bin_get_by_name(GST_BIN(m_pPipeline.get()), "heard");
-        g_signal_connect(heard, "new-sample", G_CALLBACK(&Speaker::OnSample), this);
-        gst_object_unref(heard);
-        gst_element_set_state(m_pPipeline.get(), GST_STATE_PLAYING);
-    }
-    int LongestRun() const { return m_dwLongest.load(); }
-    // Pieces without the tone since the last restart.
-    int Silent() const { return m_dwSilent.load(); }
-    // Counts afresh from the next piece on.
-    void Restart() { m_bRestart.store(true); }
-
-private:
-    static GstFlowReturn OnSample(GstElement* sink, gpointer self)
-    {
-        GstSample* sample = nullptr;
-        g_signal_emit_by_name(sink, "pull-sample", &sample);
-        if (!sample)
-            return GST_FLOW_OK;
-        GstMapInfo map;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            static_cast<Speaker*>(self)->Take(
-                reinterpret_cast<const qint16*>(map.data), int(map.size / 2));
-            gst_buffer_unmap(buffer, &map);
-        }
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-
-    void Take(const qint16* samples, int count)
-    {
-        constexpr int kWindow = 2400; // 50 ms
-        constexpr int kLoud = 32768 / 10;
-        if (m_bRestart.exchange(false)) {
-            m_nRun = 0;
-            m_dwLongest.store(0);
-            m_dwSilent.store(0);
-        }
-        for (int i = 0; i < count; ++i) {
-            m_nPeak = std::max(m_nPeak, std::abs(int(samples[i])));
-            if (++m_nSamples < kWindow)
-                continue;
-            m_nRun = m_nPeak >= kLoud ? m_nRun + 1 : 0;
-            m_dwSilent += m_nRun == 0;
-            m_dwLongest.store(std::max(m_dwLongest.load(), m_nRun));
-            m_nSamples = 0;
-            m_nPeak = 0;
-        }
-    }
-
-    std::unique_ptr<GstElement, Stopped> m_pPipeline;
-    int m_nSamples = 0;
-    int m_nPeak = 0;
-    int m_nRun = 0;
-    std::atomic<int> m_dwLongest { 0 };
-    std::atomic<int> m_dwSilent { 0 };
-    std::atomic<bool> m_bRestart { false };
-};
-
 // A tone sent over one connection and played by another, in one pipeline,
 // as a participant's voice reaches another: through a network of the
 // test's own between the payloader and the sending connection.
@@ -357,7 +282,7 @@ void tst_WebRtcLink::theToneIsHeardAfterAStallWithLostAndLatePackets()
     Call call;
     QVERIFY(call.pipeline);
     StallingNetwork network(60);
-    Speaker speaker(QStringLiteral("test_sink"));
+    SoundMonitor speaker(QStringLiteral("test_sink"));
     QVERIFY(call.Start(QStringLiteral("pulsesink device=test_sink")));
     network.Watch(call.pipeline.get());
     QTRY_VERIFY_WITH_TIMEOUT(call.Connected(), kHearMs);
@@ -372,38 +297,32 @@ void tst_WebRtcLink::theToneIsHeardAfterAStallWithLostAndLatePackets()
 
 namespace {
 
-// Makes every piece that crosses `pad` seconds late, as from a decoder that
-// fell behind.
-GstPadProbeReturn MakeLate(GstPad*, GstPadProbeInfo* info, gpointer)
+// Keeps every piece that crosses `pad` from the player, as a decoder whose
+// output stopped while its input goes on.
+GstPadProbeReturn Withhold(GstPad*, GstPadProbeInfo*, gpointer)
 {
-    constexpr GstClockTime kBehind = 3 * GST_SECOND;
-    GstBuffer* piece = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
-    GST_PAD_PROBE_INFO_DATA(info) = piece;
-    const GstClockTime time = GST_BUFFER_PTS(piece);
-    if (GST_CLOCK_TIME_IS_VALID(time))
-        GST_BUFFER_PTS(piece) = time > kBehind ? time - kBehind : 0;
-    return GST_PAD_PROBE_OK;
+    return GST_PAD_PROBE_DROP;
 }
 
 } // namespace
 
 // Sound the speaker stops playing while its packets still arrive (here its
-// pieces reach the player long after their time) is noticed, logged, and
-// decoded anew: the tone comes back without anyone joining again.
+// pieces stop reaching the player) is noticed, logged, and decoded anew:
+// the tone comes back without anyone joining again.
 void tst_WebRtcLink::aSoundNoLongerHeardIsDecodedAnew()
 {
     nvclass::test::SoundServer sound;
     QVERIFY(sound.Start());
     Call call;
     QVERIFY(call.pipeline);
-    Speaker speaker(QStringLiteral("test_sink"));
-    QVERIFY(call.Start(QStringLiteral("identity name=late ! pulsesink device=test_sink")));
+    SoundMonitor speaker(QStringLiteral("test_sink"));
+    QVERIFY(call.Start(QStringLiteral("identity name=stuck ! pulsesink device=test_sink")));
     QTRY_VERIFY_WITH_TIMEOUT(speaker.LongestRun() >= kHeardWindows, kHearMs);
 
     nvclass::test::LogCapture log;
-    GstPad* late = gst_element_get_static_pad(call.Element("late"), "src");
-    gst_pad_add_probe(late, GST_PAD_PROBE_TYPE_BUFFER, &MakeLate, nullptr, nullptr);
-    gst_object_unref(late);
+    GstPad* stuck = gst_element_get_static_pad(call.Element("stuck"), "src");
+    gst_pad_add_probe(stuck, GST_PAD_PROBE_TYPE_BUFFER, &Withhold, nullptr, nullptr);
+    gst_object_unref(stuck);
     speaker.Restart();
     QTRY_VERIFY_WITH_TIMEOUT(speaker.Silent() >= kHeardWindows / 2, kHearMs);
     speaker.Restart();
