@@ -35,6 +35,8 @@ void Timings::Reset()
     mediaRejoinMs = defaults.mediaRejoinMs.load();
     mediaRejoinMaxMs = defaults.mediaRejoinMaxMs.load();
     mediaRoomMissingRetryMs = defaults.mediaRoomMissingRetryMs.load();
+    soundStallMs = defaults.soundStallMs.load();
+    soundCheckMs = defaults.soundCheckMs.load();
     deviceInfoReplyMs = defaults.deviceInfoReplyMs.load();
     fullScreenDelayMs = defaults.fullScreenDelayMs.load();
     audioBarStartMs = defaults.audioBarStartMs.load();

@@ -57,6 +57,11 @@ struct Timings
     // it again soon after the server's return) is asked again after this
     // pause, whatever the pause for a server that is away has grown to.
     std::atomic<int> mediaRoomMissingRetryMs { 1000 };
+    // A participant's sound whose packets arrive but none of it is heard
+    // (reaches the speaker in time) for this long is decoded anew; it is
+    // looked at this often.
+    std::atomic<int> soundStallMs { 1500 };
+    std::atomic<int> soundCheckMs { 250 };
     // The room's device information is asked for again after this long.
     std::atomic<int> deviceInfoReplyMs { 10000 };
     std::atomic<int> fullScreenDelayMs { 500 }; // a shared screen's tile to its full screen
