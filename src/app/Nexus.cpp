@@ -227,13 +227,13 @@ void Nexus::ConnectPaneRelays(DataManager* data)
         this, data, &DataManager::ButtonWithCmdPress);
     Relay<RelayOf(Pane::MenuBar, "SetTalkMode(int)")>(this, data, &DataManager::TalkModeChanged);
     Relay<RelayOf(Pane::PaletteWidget, "ShowPalette()")>(this, data, &DataManager::ShowPalette);
-    Relay<RelayOf(Pane::ChatWidget, "DirectShowChatMsg(QString,QString,int)")>(
+    Relay<RelayOf(Pane::ChatWidget, "DirectShowChatMsg(QString,QString,int,int)")>(
         this, data, &DataManager::DirectShowChatMsg);
-    Relay<RelayOf(Pane::ChatWidget, "ShowChatMsg(QString,QString,int)")>(
+    Relay<RelayOf(Pane::ChatWidget, "ShowChatMsg(QString,QString,int,int)")>(
         this, data, &DataManager::ShowChatMsg);
     Relay<RelayOf(Pane::ChatWidget, "ShowChatImageMsg(QVariant)")>(
         this, data, &DataManager::ShowChatImageMsg);
-    Relay<RelayOf(Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)")>(
+    Relay<RelayOf(Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int,int)")>(
         this, data, &DataManager::ShowChatSystemMsg);
     connect(data, &DataManager::ChatCleared, this,
         [] { callPane<RelayOf(Pane::ChatWidget, "clearChatArea(bool)")>(false); });

@@ -8,6 +8,7 @@
 #include "core/JsonNumber.h"
 #include "core/LogCategories.h"
 #include "core/NoticeCodes.h"
+#include "core/PeerText.h"
 #include "core/ProfileSettings.h"
 #include "core/Utilities.h"
 #include "data/ClassroomMessage.h"
@@ -19,11 +20,19 @@
 #include <QJsonObject>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 
 QString Text(const QJsonObject& object, const char* key)
 {
     return object.value(QLatin1String(key)).toString();
+}
+
+// The writer's name as shown: one line of visible characters.
+QString Name(const QJsonObject& object)
+{
+    return PeerText::Name(Text(object, "operatorUserName"));
 }
 
 // A millisecond time stamp: a JSON number (its fraction dropped) or a
@@ -80,8 +89,9 @@ void DataManager::OnChatMsgRecv(const QJsonObject& message)
             Text(data, "content"), Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
         return;
     }
-    Report<&DataManager::DirectShowChatMsg>(
-        Text(data, "operatorUserName"), Text(data, "content"), Seconds(data, "timestamp"));
+    Report<&DataManager::DirectShowChatMsg>(Name(data), Text(data, "content"),
+        Seconds(data, "timestamp"),
+        ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))));
 }
 
 void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
@@ -128,7 +138,7 @@ void DataManager::OnChatImageSend(const QJsonObject& message)
     if (!ClassroomMessage::DataOf(message, &data))
         return;
     const QJsonObject content = data.value(QStringLiteral("content")).toObject();
-    const QString name = Text(data, "operatorUserName");
+    const QString name = Name(data);
     const int time = Seconds(content, "timestamp");
     if (name.isEmpty() || Text(content, "slideUrl").isEmpty()
         || Text(content, "normalUrl").isEmpty() || time == 0) {
@@ -144,13 +154,22 @@ void DataManager::OnChatLikeSend(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QString name = Text(data, "operatorUserName");
-    if (name == m_strUserName.get())
-        m_bLiked = true;
+    // The notice names its liker, by id where it carries one. Where only the
+    // name comes, it is the own like when the service has just accepted one
+    // from this client (its answer comes right before) and the name is the
+    // own one; another's name, however alike, is not.
+    const QString name = Name(data);
+    const bool accepted = std::exchange(m_bOwnLikeAccepted, false);
+    int sender = 0;
+    if (data.contains(QStringLiteral("sourceId")))
+        sender = ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId")));
+    else if (accepted && name == m_strUserName.get())
+        sender = m_dwUserId;
     Report<&DataManager::UpdateLikeCnt>();
     qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << Text(data, "messageType")
                        << ",content:" << Text(data, "content");
-    Report<&DataManager::ShowChatSystemMsg>(name, Text(data, "content"), Seconds(data, "timestamp"));
+    Report<&DataManager::ShowChatSystemMsg>(
+        name, Text(data, "content"), Seconds(data, "timestamp"), sender);
 }
 
 void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
@@ -185,19 +204,19 @@ void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
 void DataManager::ReplayChatEntry(const QJsonObject& entry)
 {
     const int type = entry.value(QStringLiteral("messageType")).toInt();
+    const int sender = ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId")));
     if (type == MsgChatImage) {
-        Report<&DataManager::ShowChatImageMsg>(ImageVariant(entry.value(QStringLiteral("content")).toObject(),
-            Seconds(entry, "timestamp"),
-            ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))),
-            Text(entry, "operatorUserName")));
+        Report<&DataManager::ShowChatImageMsg>(
+            ImageVariant(entry.value(QStringLiteral("content")).toObject(),
+                Seconds(entry, "timestamp"), sender, Name(entry)));
         return;
     }
     const QJsonValue timestamp = entry.value(QStringLiteral("timestamp"));
     const int time = timestamp.isDouble() ? Seconds(timestamp) : 0;
     if (type == MsgChatLike)
-        Report<&DataManager::ShowChatSystemMsg>(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+        Report<&DataManager::ShowChatSystemMsg>(Name(entry), Text(entry, "content"), time, sender);
     else
-        Report<&DataManager::ShowChatMsg>(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+        Report<&DataManager::ShowChatMsg>(Name(entry), Text(entry, "content"), time, sender);
 }
 
 // ---- The own chat lines ----------------------------------------------------
@@ -252,7 +271,8 @@ void DataManager::SettleWaitingChat(const QJsonArray& history, bool replaced)
     }
     if (replaced || held) {
         for (const ChatOutbox::Line& line : m_chatOutbox.Lines())
-            Report<&DataManager::ShowChatMsg>(m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)));
+            Report<&DataManager::ShowChatMsg>(
+                m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)), int(m_dwUserId));
     }
     if (!held || !m_pWebSocket || !m_pWebSocket->IsConnected())
         return;
@@ -293,6 +313,8 @@ void DataManager::OnMakeLikeSuccess(const QJsonObject& message)
     if (!ClassroomMessage::DataOf(message, &data))
         return;
     ++m_dwLikeCount;
+    m_bLiked = true;
+    m_bOwnLikeAccepted = true;
     qCDebug(lcChannel) << "into OnMakeLikeSuccess, likedCount:" << m_dwLikeCount.load()
                        << ",likedUid:" << Text(data, "likedUserId");
 }

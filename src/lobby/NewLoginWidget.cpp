@@ -174,6 +174,7 @@ void NewLoginWidget::Form::setupUi(QFrame* root)
     btnErrorIcon->hide();
     labelErrorMsg = place<QLabel>(topFrame, "labelErrorMsg", { 66, 64, 321, 16 });
     labelErrorMsg->setStyleSheet(QStringLiteral("color:#f74945;font:16px Microsoft YaHei;"));
+    labelErrorMsg->setTextFormat(Qt::PlainText); // may be the service's message
     btnPwdForget_2 = place<QPushButton>(topFrame, "btnPwdForget_2", { 140, 325, 178, 13 },
         QStringLiteral("— 你还可以选择以下方式登录 —"));
     btnPwdForget_2->setCursor(Qt::ArrowCursor);

@@ -149,6 +149,7 @@ void SchoolEntryWidget::Form::setupLeft(QFrame* root)
     avatar->setFixedSize(68, 68);
     usrName = PlaceFormChild<QLabel>(groupBox4UsrInfo, "usrName", { 0, 112, 121, 20 });
     usrName->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    usrName->setTextFormat(Qt::PlainText);
     schoolChoose
         = PlaceFormChild<QComboBox>(groupBox4UsrInfo, "schoolChoose", { 12, 145, 100, 31 });
     schoolChoose->setCursor(Qt::PointingHandCursor);

@@ -15,9 +15,10 @@
 #include "ui/chatArea/ChatLine.h"
 #include "ui/chatArea/ChatLineContent.h"
 #include "ui/chatArea/ChatLog.h"
+#include "ui/chatArea/ChatText.h"
 #include "ui/chatArea/ChatWidget.h"
-#include "whiteboard/surface/WhiteBoardWidget.h"
 #include "whiteboard/WhiteboardModel.h"
+#include "whiteboard/surface/WhiteBoardWidget.h"
 #include "window/LeftArea.h"
 #include "window/MainWindow.h"
 #include "window/MiddleArea.h"
@@ -33,6 +34,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 
@@ -80,7 +84,19 @@ enum class Case
     LongTexts,
     Strokes,
     HugeName,
+    MarkupName,
+    LookAlikeNames,
+    NewlineName,
+    BidiChat,
+    TeacherNamed,
 };
+
+// Participants that only the hostile peer announces, one a case.
+constexpr int kMarkupNamed = 2191;
+constexpr int kZeroWidthNamed = 2192;
+constexpr int kOverrideNamed = 2193;
+constexpr int kNewlineNamed = 2194;
+constexpr int kTeacherNamed = 2195;
 
 // A black-and-white PNG of 30000 x 30000 pixels in about 110 KB: read
 // whole, it is 3.6 GB of colour.
@@ -120,11 +136,17 @@ QJsonObject Stamped(int source)
         { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } };
 }
 
-QString ChatText(const QString& text)
+QString ChatFrom(int source, const QString& name, const QString& text)
 {
-    QJsonObject data = Stamped(kHostile);
+    QJsonObject data = Stamped(source);
+    data.insert(QStringLiteral("operatorUserName"), name);
     data.insert(QStringLiteral("content"), text);
-    return Frame(385, kHostile, data);
+    return Frame(385, source, data);
+}
+
+QString ChatTextFrame(const QString& text)
+{
+    return ChatFrom(kHostile, QStringLiteral("小明"), text);
 }
 
 QString ChatPicture(const QString& id, const QString& address)
@@ -319,6 +341,76 @@ class TestHostileCases : public QObject
         return false;
     }
 
+    // The participant's row shows `expected` (or as much of it as the row
+    // holds) as plain text: drawn as wide as the text, not as markup.
+    void nameIsShownAsWritten(int uid, const QString& expected)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(uid), kCaseMs);
+        QLabel* label = m_window->Left().Participants().Row(uid)->NameLabel();
+        const QString shown = label->text();
+        QVERIFY2(shown == expected
+                || (shown.endsWith(QChar(0x2026)) && expected.startsWith(shown.chopped(1))),
+            qPrintable(shown));
+        QImage ink(label->size(), QImage::Format_RGB32);
+        ink.fill(Qt::white);
+        label->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+        int left = ink.width();
+        int right = -1;
+        for (int y = 0; y < ink.height(); ++y) {
+            for (int x = 0; x < ink.width(); ++x) {
+                if (qGray(ink.pixel(x, y)) < 160) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        const int width = label->fontMetrics().horizontalAdvance(shown);
+        QVERIFY2(right - left + 1 >= width - 4,
+            qPrintable(QStringLiteral("%1 drawn %2 wide of %3")
+                           .arg(shown)
+                           .arg(right - left + 1)
+                           .arg(width)));
+    }
+
+    // The chat line that reads `text` stands under a sender line of `name`,
+    // one line high and on the side of the others' lines.
+    void senderLineReads(const QString& text, const QString& name)
+    {
+        const auto find = [this](const QString& what) {
+            const std::vector<ChatLinePtr> lines = chatLog().linesCopy();
+            for (int i = int(lines.size()) - 1; i > 0; --i) {
+                if (LineReads(lines[std::size_t(i)], what))
+                    return std::make_pair(lines[std::size_t(i - 1)], lines[std::size_t(i)]);
+            }
+            return std::make_pair(ChatLinePtr(), ChatLinePtr());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(find(text).first, kCaseMs);
+        const ChatLinePtr sender = find(text).first;
+        const ChatLinePtr honest = find(QStringLiteral("honest line")).first;
+        QVERIFY(honest);
+        QCOMPARE(sender->cellAt(0)->plainText(), name);
+        QCOMPARE(
+            sender->cellAt(0)->boundingRect().height(), honest->cellAt(0)->boundingRect().height());
+        QCOMPARE(sender->cellAt(0)->pos().x(), honest->cellAt(0)->pos().x());
+    }
+
+    // The chat text whose last line is `word` shows that line left to
+    // right, whatever the lines before it opened.
+    void secondLineReadsLeftToRight(const QString& word)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), word), kCaseMs);
+        auto* body = qobject_cast<ChatText*>(chatLog().lastLine()->cellAt(0));
+        QVERIFY(body);
+        QTRY_VERIFY_WITH_TIMEOUT(body->hasDocument(), kCaseMs);
+        const QTextBlock block = body->document()->firstBlock();
+        const int at = block.text().indexOf(word);
+        QVERIFY(at > 0);
+        const QTextLine line = block.layout()->lineForTextPosition(at);
+        for (int i = 0; i + 1 < word.size(); ++i)
+            QVERIFY2(line.cursorToX(at + i) < line.cursorToX(at + i + 1),
+                qPrintable(QStringLiteral("%1 drawn right to left").arg(word)));
+    }
+
     QString board() { return Nexus::GetWhiteboardModel()->CurrentWhiteboardId(); }
 
     QStringList framesOf(Case which, int* perTick);
@@ -372,6 +464,12 @@ private slots:
         QTest::newRow("2,000 texts of 10 KiB without spaces") << Case::LongTexts;
         QTest::newRow("20 strokes of 50,000 points") << Case::Strokes;
         QTest::newRow("a name of 100,000 characters") << Case::HugeName;
+        QTest::newRow("a name in markup") << Case::MarkupName;
+        QTest::newRow("names made alike with zero-width and direction characters")
+            << Case::LookAlikeNames;
+        QTest::newRow("a line break in a name") << Case::NewlineName;
+        QTest::newRow("a direction override in a chat text") << Case::BidiChat;
+        QTest::newRow("a student named like the teacher") << Case::TeacherNamed;
     }
 
     void oneHostilePeer()
@@ -432,12 +530,12 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
         // Two seconds of a flood at 10,000 a second: a window that lays out
         // each row as it comes stands still for seconds already.
         for (int i = 0; i < 20000; ++i)
-            frames << ChatText(QStringLiteral("flood %1").arg(i));
+            frames << ChatTextFrame(QStringLiteral("flood %1").arg(i));
         *perTick = 100;
         break;
     case Case::LongTexts:
         for (int i = 0; i < 2000; ++i)
-            frames << ChatText(QString(10 * 1024, QChar('a' + i % 26)));
+            frames << ChatTextFrame(QString(10 * 1024, QChar('a' + i % 26)));
         break;
     case Case::Strokes:
         for (int i = 0; i < 20; ++i)
@@ -446,6 +544,27 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
     case Case::HugeName:
         frames << Login(kNamed, QString(100000, QChar(0x6B27)));
         break;
+    case Case::MarkupName:
+        frames << Login(kMarkupNamed, QStringLiteral("<b>粗</b>"))
+               << ChatFrom(kMarkupNamed, QStringLiteral("<b>粗</b>"), QStringLiteral("markup"));
+        break;
+    case Case::LookAlikeNames:
+        frames << Login(kZeroWidthNamed, QStringLiteral("王\u200B老\u2060师"))
+               << Login(kOverrideNamed, QStringLiteral("\u202E师老王"));
+        break;
+    case Case::NewlineName:
+        frames << Login(kNewlineNamed, QStringLiteral("小\n明"))
+               << ChatFrom(kNewlineNamed, QStringLiteral("小\n明"), QStringLiteral("one line"));
+        break;
+    case Case::BidiChat:
+        frames << ChatTextFrame(QStringLiteral("\u202Eturned\nafter"));
+        break;
+    case Case::TeacherNamed: {
+        const QString name = Nexus::GetDataManager()->m_strUserName;
+        frames << Login(kTeacherNamed, name)
+               << ChatFrom(kTeacherNamed, name, QStringLiteral("from the look-alike"));
+        break;
+    }
     }
     return frames;
 }
@@ -479,6 +598,27 @@ void TestHostileCases::settle(Case which)
         QVERIFY(row->NameLabel()->geometry().right() < row->width());
         break;
     }
+    case Case::MarkupName:
+        nameIsShownAsWritten(kMarkupNamed, QStringLiteral("<b>粗</b>"));
+        senderLineReads(QStringLiteral("markup"), QStringLiteral("<b>粗</b>"));
+        break;
+    case Case::LookAlikeNames:
+        nameIsShownAsWritten(kZeroWidthNamed, QStringLiteral("王老师"));
+        nameIsShownAsWritten(kOverrideNamed, QStringLiteral("师老王"));
+        break;
+    case Case::NewlineName:
+        nameIsShownAsWritten(kNewlineNamed, QStringLiteral("小 明"));
+        senderLineReads(QStringLiteral("one line"), QStringLiteral("小 明"));
+        break;
+    case Case::BidiChat:
+        secondLineReadsLeftToRight(QStringLiteral("after"));
+        break;
+    case Case::TeacherNamed:
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(kTeacherNamed), kCaseMs);
+        // On the others' side, as every line of a student's.
+        senderLineReads(
+            QStringLiteral("from the look-alike"), Nexus::GetDataManager()->m_strUserName.get());
+        break;
     case Case::Schemes:
     case Case::Flood:
     case Case::LongTexts:

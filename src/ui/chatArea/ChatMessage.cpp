@@ -103,7 +103,7 @@ ChatMessage::Ptr ChatMessage::CreateUploadImageMessage(
 
 ChatMessage::Ptr ChatMessage::CreateImageMessage(const chatImageStruct& image)
 {
-    const bool own = ChatWidget::IsOwnSender(image.m_strOperatorUserName);
+    const bool own = ChatWidget::IsOwnSender(image.m_dwUid);
     auto message = std::make_shared<ChatMessage>();
     if (own)
         appendSpinner(message.get(), image.m_strImageId);

@@ -1,6 +1,10 @@
 #include "ui/chatArea/ChatShownText.h"
 
+#include "core/PeerText.h"
+
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,7 +71,10 @@ QString WithBreaks(const QString& text)
 
 QString AsTyped(QString shown)
 {
-    return shown.remove(kBreak).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    shown.remove(kBreak).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    const auto isolation = std::remove_if(shown.begin(), shown.end(), PeerText::IsIsolationMark);
+    shown.truncate(int(isolation - shown.begin()));
+    return shown;
 }
 
 QString Markup(const QString& text)

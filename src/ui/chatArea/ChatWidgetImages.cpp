@@ -125,8 +125,8 @@ void ChatWidget::OnShowChatImageMsg(const QVariant& variant)
     // ones without): the clock's time would put a picture from the history
     // above the older messages that follow it.
     AddTimeLineOfRoomMessage(image.m_dwTimestamp, true);
-    insertChatMessage(ChatMessage::CreateSenderLine(
-        image.m_strOperatorUserName, 1, IsOwnSender(image.m_strOperatorUserName)));
+    insertChatMessage(
+        ChatMessage::CreateSenderLine(image.m_strOperatorUserName, 1, IsOwnSender(image.m_dwUid)));
     insertChatMessage(ChatMessage::CreateImageMessage(image));
     FetchImage(image.m_strSlideUrl, image.m_strImageId, DownloadTypeChatThumbnail);
     FetchImage(image.m_strNormalUrl, image.m_strImageId, DownloadTypeChatImage);

@@ -88,6 +88,7 @@ void TitleBar::BuildButtons()
              m_pSettingsButton, m_pLogo, m_pSeparator, m_pProductName })
         button->setFocusPolicy(Qt::NoFocus);
     m_pLessonLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pLessonLabel->setTextFormat(Qt::PlainText);
     m_pLessonLabel->setStyleSheet(
         QStringLiteral("color: rgba(81,85,102,0.7);font: 14px Microsoft YaHei;;"
                        "background:rgba(0,0,0,0);border:0px;"));

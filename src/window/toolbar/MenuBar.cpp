@@ -313,6 +313,8 @@ void MenuBar::InitUI()
         QStringLiteral("course_report_hover.png"));
     SetButtonImage(m_pButtonDeviceSetting, QStringLiteral("footer_icon_set_normal.png"),
         QStringLiteral("footer_icon_set_hover.png"));
+    // The microphone starts closed (below): what it heard before ends here.
+    StartAudioMeasureCmd(MeasurePause);
     InitializeAudioMeasure();
     // Also on a reconnect's own login: the microphone closes with the mode.
     m_voicePanel.SetVoiceMode(VoicePanel::ModeHoldAlt);
@@ -859,10 +861,12 @@ void MenuBar::StartAudioMeasureCmd(int mode)
         if (m_pAudioInput->state() == QAudio::ActiveState
             || m_pAudioInput->state() == QAudio::IdleState)
             m_pAudioInput->suspend();
+        EndSpeech();
         m_measureTimer.stop();
         m_pMeter->setValue(0);
         break;
     case MeasureRelease:
+        EndSpeech();
         m_pAudioInfo->disconnect();
         m_pAudioInfo->Stop();
         m_pAudioInput->stop();
@@ -883,7 +887,8 @@ void MenuBar::GetMicrophonePeakVolum()
 {
     if (!m_pAudioInfo)
         return;
-    const int percent = m_detector.AddLevel(m_pAudioInfo->GetLevel());
+    const int percent
+        = m_detector.AddLevel(m_pAudioInfo->GetLevel(), m_pAudioInfo->LastDurationUs());
     m_pMeter->setValue(3 * percent);
 }
 
@@ -892,6 +897,16 @@ void MenuBar::CalcuMicroVolum()
     const SpeakingDetector::Report report = m_detector.EndPeriod(OwnActionStatus());
     if (report != SpeakingDetector::ReportNone)
         ReportMicrophone(report);
+}
+
+// A measurement that stops hears nothing more: the speech it heard ends,
+// told once (also to a room that shows speech for another reason).
+void MenuBar::EndSpeech()
+{
+    if (!m_measureTimer.isActive())
+        return;
+    if (m_detector.Stop(OwnActionStatus()) == SpeakingDetector::ReportSilent)
+        ReportMicrophone(SpeakingDetector::ReportSilent);
 }
 
 void MenuBar::AltPressedHandle()
@@ -914,10 +929,8 @@ void MenuBar::AltReleaseHandle()
     OnUpdateMacphone(kMicNormal);
     m_pButtonTalkMode->resize(kTalkHoldAlt, kBar - 1);
     SetButtonImage(m_pButtonTalkMode, QStringLiteral("footer_icon_alt_normal.png"), QString());
-    StartAudioMeasureCmd(MeasurePause);
+    StartAudioMeasureCmd(MeasurePause); // tells the end of the speech
     ApplyMicrophone();
-    if (OwnActionStatus() & ActionMicOn)
-        ReportMicrophone(SpeakingDetector::ReportSilent);
 }
 
 // Leaving the window while ALT is held: the release never reaches us, so
@@ -930,10 +943,8 @@ void MenuBar::DeavtiveLocalSetting()
         m_pButtonTalkMode->resize(kTalkHoldAlt, kBar - 1);
         SetButtonImage(m_pButtonTalkMode, QStringLiteral("footer_icon_alt_normal.png"), QString());
         OnUpdateMacphone(kMicNormal);
-        StartAudioMeasureCmd(MeasurePause);
+        StartAudioMeasureCmd(MeasurePause); // tells the end of the speech
         ApplyMicrophone();
-        if (OwnActionStatus() & ActionMicOn)
-            ReportMicrophone(SpeakingDetector::ReportSilent);
     }
     qDebug() << "exit MenuBar::DeavtiveLocalSetting";
 }

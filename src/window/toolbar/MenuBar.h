@@ -125,6 +125,7 @@ private:
         const QString& hoverExtra = QString());
     bool MicrophoneOpen() const;
     void ReportMicrophone(int status);
+    void EndSpeech();
     void ShowNotice(int code);
     void StopRecordingOnCleanUp();
     bool HoverFilter(QObject* watched, QEvent* event);
