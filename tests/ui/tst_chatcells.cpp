@@ -608,6 +608,52 @@ private slots:
         QCOMPARE(m_opened.opened, expected);
     }
 
+    // A received picture's full-size file is fetched when it is first
+    // opened, and opened once it arrives; a fetch that fails opens nothing,
+    // and a later arrival that nobody asked for opens nothing either.
+    void aReceivedPictureIsFetchedWhenFirstOpened_data()
+    {
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("the full size arrives") << true;
+        QTest::newRow("the full size cannot be fetched") << false;
+    }
+
+    void aReceivedPictureIsFetchedWhenFirstOpened()
+    {
+        QFETCH(bool, arrives);
+        const QString full = nvclass::test::TestHome() + QStringLiteral("/fetched-full.png");
+        QFile::remove(full);
+        auto* cell = new Image(QSize(70, 52), QStringLiteral(":/resource/chat/x1/broken.png"));
+        cell->setSelfSend(false);
+        cell->setNormalSizePath(full);
+        int fetches = 0;
+        cell->setNormalSizeFetch([&fetches] { ++fetches; });
+        QGraphicsScene scene;
+        scene.addItem(cell);
+        QGraphicsView view(&scene);
+        view.resize(200, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(QPointF(35, 26)));
+        QCOMPARE(fetches, 1);
+        QVERIFY(m_opened.opened.isEmpty());
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(full, "PNG"));
+        if (arrives)
+            cell->normalSizeArrived();
+        else
+            cell->normalSizeFailed();
+        cell->normalSizeArrived(); // a second report opens nothing more
+        const QList<QUrl> expected
+            = arrives ? QList<QUrl> { QUrl::fromLocalFile(full) } : QList<QUrl> {};
+        QCOMPARE(m_opened.opened, expected);
+        // Once it is in the cache, a press opens it without asking again.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(QPointF(35, 26)));
+        QCOMPARE(fetches, 1);
+        QCOMPARE(m_opened.opened.last(), QUrl::fromLocalFile(full));
+    }
+
     void theIndicatorFollowsItsTransfer()
     {
         auto* spinner
