@@ -190,9 +190,11 @@ void DownldManager::StartJob(HttpClient* job)
 {
     job->m_dwJobState = HttpClient::JobRunning;
     m_hashStartedMs.insert(job, m_clock.elapsed());
-    // Once it has become slow, its place may go to the next file.
-    QTimer::singleShot(
-        Timings::Instance().downloadSlowMs.load(), this, &DownldManager::ActiveDownloadQueue);
+    // Once it has become slow, its place may go to the next file. A coarse
+    // timer may fire before the job counts as slow, and nothing would look
+    // again.
+    QTimer::singleShot(Timings::Instance().downloadSlowMs + 1, Qt::PreciseTimer, this,
+        &DownldManager::ActiveDownloadQueue);
     job->downloadFile(job->m_url.toString(), job->relatePath, true);
 }
 

@@ -27,7 +27,7 @@ class TestPictureCache : public QObject
 private slots:
     void theOldestGoFirst_data()
     {
-        // Files, newest first in the names' order: a (0.1 days), b (1), c (2), d (3).
+        // Files, newest first in the names' order: a (0.1 days), b (1), c (2.5), d (3).
         QTest::addColumn<QList<int>>("sizesKiB");
         QTest::addColumn<int>("maxKiB");
         QTest::addColumn<int>("maxAgeDays");
@@ -53,7 +53,7 @@ private slots:
         QFETCH(QStringList, kept);
         QTemporaryDir folder;
         const QStringList names { "a", "b", "c", "d" };
-        const QList<double> ages { 0.1, 1, 2, 3 };
+        const QList<double> ages { 0.1, 1, 2.5, 3 };
         for (int i = 0; i < names.size(); ++i)
             QVERIFY(Put(folder.path(), names.at(i), sizesKiB.at(i), ages.at(i)));
         const PictureCache cache(qint64(maxKiB) * 1024, qint64(maxAgeDays) * 86400);

@@ -64,6 +64,25 @@ template <typename Cell> Cell* Shown(Cell* cell, qreal width = 300)
     return cell;
 }
 
+// One cell in a view of its own on screen, to be pressed with the mouse.
+struct CellOnScreen
+{
+    CellOnScreen(QGraphicsItem* cell, int side)
+    {
+        scene.addItem(cell);
+        view.resize(side, side);
+        view.show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&view); }
+    void press(QPointF at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(view.viewport(), button, {}, view.mapFromScene(at));
+    }
+
+    QGraphicsScene scene;
+    QGraphicsView view { &scene };
+};
+
 } // namespace
 
 // The cells of the chat log and the pool of their documents.
@@ -595,14 +614,9 @@ private slots:
         auto* cell = new Image(QSize(70, 52), sent);
         cell->setSelfSend(self);
         cell->setNormalSizePath(full);
-        QGraphicsScene scene;
-        scene.addItem(cell);
-        QGraphicsView view(&scene);
-        view.resize(200, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(
-            view.viewport(), Qt::MouseButton(button), {}, view.mapFromScene(QPointF(35, 26)));
+        CellOnScreen shown(cell, 200);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(35, 26), Qt::MouseButton(button));
         const QList<QUrl> expected
             = opens ? QList<QUrl> { QUrl::fromLocalFile(self ? sent : full) } : QList<QUrl> {};
         QCOMPARE(m_opened.opened, expected);
@@ -628,13 +642,10 @@ private slots:
         cell->setNormalSizePath(full);
         int fetches = 0;
         cell->setNormalSizeFetch([&fetches] { ++fetches; });
-        QGraphicsScene scene;
-        scene.addItem(cell);
-        QGraphicsView view(&scene);
-        view.resize(200, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(QPointF(35, 26)));
+        CellOnScreen shown(cell, 200);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(35, 26));
+        shown.press(QPointF(35, 26)); // pressed again while it comes
         QCOMPARE(fetches, 1);
         QVERIFY(m_opened.opened.isEmpty());
         QImage picture(8, 8, QImage::Format_RGB32);
@@ -649,7 +660,7 @@ private slots:
             = arrives ? QList<QUrl> { QUrl::fromLocalFile(full) } : QList<QUrl> {};
         QCOMPARE(m_opened.opened, expected);
         // Once it is in the cache, a press opens it without asking again.
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(QPointF(35, 26)));
+        shown.press(QPointF(35, 26));
         QCOMPARE(fetches, 1);
         QCOMPARE(m_opened.opened.last(), QUrl::fromLocalFile(full));
     }
@@ -681,13 +692,9 @@ private slots:
     {
         auto* spinner
             = new Spinner(QStringLiteral(":/resource/chat/x1/loading.png"), { 24, 24 }, 112.5);
-        QGraphicsScene scene;
-        scene.addItem(spinner);
-        QGraphicsView view(&scene);
-        view.resize(100, 100);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(QPointF(0, 0)));
+        CellOnScreen shown(spinner, 100);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(0, 0));
         QVERIFY(spinner->isFinished());
     }
 };
