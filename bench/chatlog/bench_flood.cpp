@@ -9,6 +9,7 @@
 //   nvclass-bench-chatlog-flood [flood|burst|history] [pane|floor]
 // (no arguments: every load with both, each in a process of its own)
 
+#include "../common/OwnProcesses.h"
 #include "../common/ResidentMemory.h"
 #include "BenchArguments.h"
 #include "app/Nexus.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
@@ -168,14 +168,8 @@ int main(int argc, char** argv)
         }
     }
     QCoreApplication app(argc, argv);
-    for (const Load& load : kLoads) {
-        for (const char* side : { "pane", "floor" }) {
-            QProcess run;
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(QCoreApplication::applicationFilePath(),
-                { QString::fromLatin1(load.name), QString::fromLatin1(side) });
-            run.waitForFinished(-1);
-        }
-    }
-    return 0;
+    QStringList loads;
+    for (const Load& load : kLoads)
+        loads << QString::fromLatin1(load.name);
+    return RunEachInOwnProcess(loads, { "pane", "floor" });
 }

@@ -17,6 +17,8 @@ void Timings::Reset()
     feedbackCheckTimeoutMs = defaults.feedbackCheckTimeoutMs.load();
     noticeBannerMs = defaults.noticeBannerMs.load();
     downloadConcurrency = defaults.downloadConcurrency.load();
+    downloadSlowMs = defaults.downloadSlowMs.load();
+    downloadSlowPlaces = defaults.downloadSlowPlaces.load();
     keyringWaitMs = defaults.keyringWaitMs.load();
     chatRelayoutMs = defaults.chatRelayoutMs.load();
     boardSliceMs = defaults.boardSliceMs.load();

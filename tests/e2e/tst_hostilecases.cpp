@@ -17,6 +17,7 @@
 #include "ui/chatArea/ChatLog.h"
 #include "ui/chatArea/ChatText.h"
 #include "ui/chatArea/ChatWidget.h"
+#include "ui/chatArea/Image.h"
 #include "whiteboard/WhiteboardModel.h"
 #include "whiteboard/surface/WhiteBoardWidget.h"
 #include "window/LeftArea.h"
@@ -26,6 +27,7 @@
 #include "window/participants/UserItem.h"
 #include "window/participants/UserList.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
@@ -73,6 +75,17 @@ constexpr qint64 kPictureSide = 30000;
 constexpr qint64 kStreamBytes = 1024LL * 1024 * 1024;
 // What the client may take of a picture stream before it hangs up.
 constexpr qint64 kStreamTakenBound = 64LL * 1024 * 1024;
+// ... of a stream without a length: a thumbnail's cap (5 MiB) and the
+// buffers on the way (the client's read buffer, both kernels' socket
+// buffers, the server's own).
+constexpr qint64 kEndlessTakenBound = 20LL * 1024 * 1024;
+// Trickling pictures: as many as the download places, each a megabyte at a
+// kilobyte every 100 ms, which would hold them for minutes.
+constexpr int kTrickles = 4;
+const QByteArray kTrickleBody(1024 * 1024, 'x');
+// Pictures of 40 megapixels (8000 x 5000, the most the client decodes), as
+// many as the service relays at once.
+constexpr int kLargePictures = 50;
 
 enum class Case
 {
@@ -89,6 +102,10 @@ enum class Case
     NewlineName,
     BidiChat,
     TeacherNamed,
+    Endless,
+    TrickleBesideHonest,
+    LyingLength,
+    LargePictures,
 };
 
 // Participants that only the hostile peer announces, one a case.
@@ -106,6 +123,34 @@ QByteArray BombPng()
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("bomb.png"));
         if (!nvclass::test::WriteBombPng(path, QSize(kPictureSide, kPictureSide)))
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return png;
+}
+
+// A small, honest picture.
+QByteArray SmallPng()
+{
+    static const QByteArray png = [] {
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return buffer.data();
+    }();
+    return png;
+}
+
+// A PNG of 8000 x 5000 pixels (40 MP), black: a few kilobytes.
+QByteArray LargePng()
+{
+    static const QByteArray png = [] {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("large.png"));
+        if (!nvclass::test::WriteBombPng(path, QSize(8000, 5000)))
             return QByteArray();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -149,13 +194,14 @@ QString ChatTextFrame(const QString& text)
     return ChatFrom(kHostile, QStringLiteral("小明"), text);
 }
 
-QString ChatPicture(const QString& id, const QString& address)
+// The full-size address is the thumbnail's unless given.
+QString ChatPicture(const QString& id, const QString& address, const QString& normal = QString())
 {
     QJsonObject data = Stamped(kHostile);
     data.insert(QStringLiteral("content"),
         QJsonObject { { QStringLiteral("imageId"), id }, { QStringLiteral("slideUrl"), address },
             { QStringLiteral("slideSize"), QStringLiteral("120x90") },
-            { QStringLiteral("normalUrl"), address },
+            { QStringLiteral("normalUrl"), normal.isEmpty() ? address : normal },
             { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } });
     return Frame(386, kHostile, data);
 }
@@ -256,8 +302,10 @@ Q_DECLARE_METATYPE(Case)
 
 // One hostile student against a real teacher's window in a lesson on the
 // local service, one case a row: pictures that decode to gigabytes,
-// addresses of other kinds than the web's, an endless download, a chat
-// flood, a burst of long texts, huge strokes and a huge name. While each
+// addresses of other kinds than the web's, an endless download (declared,
+// and without a length), a chat flood, a burst of long texts, huge strokes,
+// a huge name, trickling pictures before an honest one, a picture cut
+// short by its length, and fifty pictures of 40 megapixels. While each
 // plays, the window's thread keeps turning and its memory stays bounded,
 // and what an honest student sends afterwards reaches the teacher and is
 // shown. The cases run one after another in one lesson.
@@ -413,6 +461,32 @@ class TestHostileCases : public QObject
 
     QString board() { return Nexus::GetWhiteboardModel()->CurrentWhiteboardId(); }
 
+    // The picture cell of the row of picture `id`, if shown.
+    const Image* pictureCell(const QString& id)
+    {
+        ChatLog& log = chatLog();
+        for (int row = 0; row < log.lineCount(); ++row) {
+            const ChatLinePtr line = log.lineAt(row);
+            for (int column = 0; line && column < line->columnCount(); ++column) {
+                const auto* image = dynamic_cast<const Image*>(line->cellAt(column));
+                if (image && image->imageId() == id)
+                    return image;
+            }
+        }
+        return nullptr;
+    }
+
+    // The picture's thumbnail is shown, read no larger than its row.
+    bool pictureShown(const QString& id)
+    {
+        const Image* image = pictureCell(id);
+        const QSize row = QSize(120, 90) * qApp->devicePixelRatio();
+        return image && !image->isBroken() && !image->pictureSize().isEmpty()
+            && image->pictureSize().width() <= row.width()
+            && image->pictureSize().height() <= row.height()
+            && image->slidePath() == image->thumbnailPath();
+    }
+
     QStringList framesOf(Case which, int* perTick);
     void settle(Case which);
 
@@ -425,6 +499,14 @@ private slots:
         m_web.serve(QStringLiteral("/bomb.png"), BombPng());
         m_web.serve(QStringLiteral("/bomb.gif"), BombGif(), "image/gif");
         m_web.serveZeros(QStringLiteral("/stream.png"), kStreamBytes);
+        m_web.serveEndless(QStringLiteral("/endless.png"));
+        for (int i = 0; i < kTrickles; ++i)
+            m_web.serveTrickle(QStringLiteral("/trickle%1.png").arg(i), kTrickleBody, 1024, 100);
+        m_web.serve(QStringLiteral("/honest.png"), SmallPng());
+        m_web.serveCutShort(QStringLiteral("/lying.png"), SmallPng(), SmallPng().size() / 2);
+        m_web.serve(QStringLiteral("/lying-normal.png"), SmallPng());
+        for (int i = 0; i < kLargePictures; ++i)
+            m_web.serve(QStringLiteral("/large%1.png").arg(i), LargePng());
         QVERIFY(m_web.start());
         m_secretPath = m_private.filePath(QStringLiteral("secret.png"));
         QFile secret(m_secretPath);
@@ -470,6 +552,10 @@ private slots:
         QTest::newRow("a line break in a name") << Case::NewlineName;
         QTest::newRow("a direction override in a chat text") << Case::BidiChat;
         QTest::newRow("a student named like the teacher") << Case::TeacherNamed;
+        QTest::newRow("a picture address without a length or an end") << Case::Endless;
+        QTest::newRow("four trickling pictures before an honest one") << Case::TrickleBesideHonest;
+        QTest::newRow("a picture cut short by its length") << Case::LyingLength;
+        QTest::newRow("50 pictures of 40 megapixels at once") << Case::LargePictures;
     }
 
     void oneHostilePeer()
@@ -490,7 +576,8 @@ private slots:
         if (which == Case::Schemes)
             QVERIFY2(!secretCopied(), "a file named by a peer was copied into the client's folders");
         qInfo() << "the window worked" << probe.longestBusyMs() << "ms and stood still"
-                << probe.longestStallMs() << "ms at the longest";
+                << probe.longestStallMs() << "ms at the longest; memory rose by"
+                << probe.memoryGrowthBytes() / (1024 * 1024) << "MiB at the most";
         QVERIFY2(probe.longestBusyMs() < kBusyBoundMs,
             qPrintable(QStringLiteral("the window worked %1 ms without turning (it stood still "
                                       "for %2 ms)")
@@ -565,6 +652,24 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
                << ChatFrom(kTeacherNamed, name, QStringLiteral("from the look-alike"));
         break;
     }
+    case Case::Endless:
+        frames << ChatPicture(QStringLiteral("endless"), m_web.url(QStringLiteral("/endless.png")));
+        break;
+    case Case::TrickleBesideHonest:
+        for (int i = 0; i < kTrickles; ++i)
+            frames << ChatPicture(QStringLiteral("trickle%1").arg(i),
+                m_web.url(QStringLiteral("/trickle%1.png").arg(i)));
+        frames << ChatPicture(QStringLiteral("honest"), m_web.url(QStringLiteral("/honest.png")));
+        break;
+    case Case::LyingLength:
+        frames << ChatPicture(QStringLiteral("lying"), m_web.url(QStringLiteral("/lying.png")),
+            m_web.url(QStringLiteral("/lying-normal.png")));
+        break;
+    case Case::LargePictures:
+        for (int i = 0; i < kLargePictures; ++i)
+            frames << ChatPicture(
+                QStringLiteral("large%1").arg(i), m_web.url(QStringLiteral("/large%1.png").arg(i)));
+        break;
     }
     return frames;
 }
@@ -618,6 +723,42 @@ void TestHostileCases::settle(Case which)
         // On the others' side, as every line of a student's.
         senderLineReads(
             QStringLiteral("from the look-alike"), Nexus::GetDataManager()->m_strUserName.get());
+        break;
+    case Case::Endless: {
+        const QString path = QStringLiteral("/endless.png");
+        waitForPicture(QStringLiteral("endless"), path);
+        QVERIFY2(m_web.bytesSent(path) < kEndlessTakenBound,
+            qPrintable(QStringLiteral("the client took %1 MiB")
+                           .arg(m_web.bytesSent(path) / (1024 * 1024))));
+        QTRY_VERIFY_WITH_TIMEOUT(pictureCell(QStringLiteral("endless"))
+                && pictureCell(QStringLiteral("endless"))->isBroken(),
+            kCaseMs);
+        break;
+    }
+    case Case::TrickleBesideHonest:
+        // The honest picture arrives and shows while the trickles still go.
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(QStringLiteral("honest")), kCaseMs);
+        for (int i = 0; i < kTrickles; ++i) {
+            const QString path = QStringLiteral("/trickle%1.png").arg(i);
+            QCOMPARE(m_web.requests(path), 1);
+            QVERIFY(m_web.bytesSent(path) < kTrickleBody.size());
+            QVERIFY(!m_transfersEnded.contains(QStringLiteral("trickle%1").arg(i)));
+        }
+        break;
+    case Case::LyingLength: {
+        waitForPicture(QStringLiteral("lying"), QStringLiteral("/lying.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(pictureCell(QStringLiteral("lying"))
+                && pictureCell(QStringLiteral("lying"))->isBroken(),
+            kCaseMs);
+        // Nothing stays under its name, and the full size, unopened, is
+        // never fetched.
+        QVERIFY(!QFile::exists(pictureCell(QStringLiteral("lying"))->thumbnailPath()));
+        QCOMPARE(m_web.requests(QStringLiteral("/lying-normal.png")), 0);
+        break;
+    }
+    case Case::LargePictures:
+        for (int i = 0; i < kLargePictures; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(pictureShown(QStringLiteral("large%1").arg(i)), kCaseMs);
         break;
     case Case::Schemes:
     case Case::Flood:

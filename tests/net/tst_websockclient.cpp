@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "HandshakeRefusal.h"
@@ -128,6 +129,32 @@ private slots:
         for (int i = 0; i < messages.size() - 1; ++i)
             seen << messages[i].first().toInt();
         QCOMPARE(seen, types);
+    }
+
+    // A message over the cap is refused as its size shows, never handed on,
+    // and its connection is renewed like any lost one; the client says why.
+    void aMessageOverTheCapIsRefused()
+    {
+        FrameServer server;
+        WebSockClient client(server.url());
+        QSignalSpy connected(&client, &WebSockClient::Connected);
+        QVERIFY(connected.wait(5000));
+        QTRY_VERIFY(server.current);
+        QSignalSpy messages(&client, &WebSockClient::MessageReceived);
+        QSignalSpy lost(&client, &WebSockClient::ConnectionLost);
+        nvclass::test::LogCapture log;
+        // One frame whose header alone tells its size.
+        const qint64 size = qint64(WebSockClient::kMaxIncomingMessageBytes) + 1;
+        server.current->setOutgoingFrameSize(quint64(size));
+        QString huge(int(size) - 12, QLatin1Char('x'));
+        huge.prepend(QStringLiteral("{\"type\":96,\"x\":\""));
+        huge.append(QStringLiteral("\"}"));
+        server.send(huge);
+        huge.clear();
+        QVERIFY(lost.wait(10000));
+        QVERIFY(log.contains(QStringLiteral("a message over the cap of 50331648 bytes was refused")));
+        QVERIFY(messages.isEmpty());
+        QVERIFY(connected.wait(5000)); // renewed
     }
 
     void aLostConnectionIsRenewedThenReopened()

@@ -65,6 +65,25 @@ template <typename Cell> Cell* Shown(Cell* cell, qreal width = 300)
     return cell;
 }
 
+// One cell in a view of its own on screen, to be pressed with the mouse.
+struct CellOnScreen
+{
+    CellOnScreen(QGraphicsItem* cell, int side)
+    {
+        scene.addItem(cell);
+        view.resize(side, side);
+        view.show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&view); }
+    void press(QPointF at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(view.viewport(), button, {}, view.mapFromScene(at));
+    }
+
+    QGraphicsScene scene;
+    QGraphicsView view { &scene };
+};
+
 } // namespace
 
 // The cells of the chat log and the pool of their documents.
@@ -650,20 +669,58 @@ private slots:
         auto* cell = new Image(QSize(70, 52), sent);
         cell->setSelfSend(self);
         cell->setNormalSizePath(full);
-        QGraphicsScene scene;
-        scene.addItem(cell);
-        QGraphicsView view(&scene);
-        view.resize(200, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(
-            view.viewport(), Qt::MouseButton(button), {}, view.mapFromScene(QPointF(35, 26)));
+        CellOnScreen shown(cell, 200);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(35, 26), Qt::MouseButton(button));
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
         DesktopOpen::SetFailureHandler({});
         const QList<QUrl> expected
             = opens ? QList<QUrl> { QUrl::fromLocalFile(self ? sent : full) } : QList<QUrl> {};
         QCOMPARE(m_opened.opened, expected);
         QCOMPARE(failures, told < 0 ? QList<int> {} : QList<int> { told });
+    }
+
+    // A received picture's full-size file is fetched when it is first
+    // opened, and opened once it arrives; a fetch that fails opens nothing,
+    // and a later arrival that nobody asked for opens nothing either.
+    void aReceivedPictureIsFetchedWhenFirstOpened_data()
+    {
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("the full size arrives") << true;
+        QTest::newRow("the full size cannot be fetched") << false;
+    }
+
+    void aReceivedPictureIsFetchedWhenFirstOpened()
+    {
+        QFETCH(bool, arrives);
+        const QString full = nvclass::test::TestHome() + QStringLiteral("/fetched-full.png");
+        QFile::remove(full);
+        auto* cell = new Image(QSize(70, 52), QStringLiteral(":/resource/chat/x1/broken.png"));
+        cell->setSelfSend(false);
+        cell->setNormalSizePath(full);
+        int fetches = 0;
+        cell->setNormalSizeFetch([&fetches] { ++fetches; });
+        CellOnScreen shown(cell, 200);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(35, 26));
+        shown.press(QPointF(35, 26)); // pressed again while it comes
+        QCOMPARE(fetches, 1);
+        QVERIFY(m_opened.opened.isEmpty());
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(full, "PNG"));
+        if (arrives)
+            cell->normalSizeArrived();
+        else
+            cell->normalSizeFailed();
+        cell->normalSizeArrived(); // a second report opens nothing more
+        const QList<QUrl> expected
+            = arrives ? QList<QUrl> { QUrl::fromLocalFile(full) } : QList<QUrl> {};
+        QCOMPARE(m_opened.opened, expected);
+        // Once it is in the cache, a press opens it without asking again.
+        shown.press(QPointF(35, 26));
+        QCOMPARE(fetches, 1);
+        QCOMPARE(m_opened.opened.last(), QUrl::fromLocalFile(full));
     }
 
     void theIndicatorFollowsItsTransfer()
@@ -693,13 +750,9 @@ private slots:
     {
         auto* spinner
             = new Spinner(QStringLiteral(":/resource/chat/x1/loading.png"), { 24, 24 }, 112.5);
-        QGraphicsScene scene;
-        scene.addItem(spinner);
-        QGraphicsView view(&scene);
-        view.resize(100, 100);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(QPointF(0, 0)));
+        CellOnScreen shown(spinner, 100);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(0, 0));
         QVERIFY(spinner->isFinished());
     }
 };

@@ -577,7 +577,10 @@ private slots:
         picture.m_strNormalUrl = QString(address).replace(QLatin1String("slide"), QLatin1String("normal"));
         emit chat().ShowChatImageMsg(QVariant::fromValue(picture));
         QCoreApplication::processEvents();
-        QCOMPARE(requests.size(), fetched ? 2 : 0);
+        // The thumbnail only: the full size waits until the picture is opened.
+        QCOMPARE(requests.size(), fetched ? 1 : 0);
+        if (fetched)
+            QCOMPARE(requests.first().first().value<DownloadElem>().type, int(DownloadTypeChatThumbnail));
         const Image* image = nullptr;
         ChatLog* log = chat().m_chatLog;
         for (int i = 0; i < log->lineCount(); ++i) {

@@ -46,6 +46,11 @@ public:
     // id, as a name may be anyone's.
     static bool IsOwnSender(int senderId);
 
+    // Asks for a received picture's file (thumbnail or full size) unless
+    // the cache holds it; either way its arrival (or failure) is reported
+    // through the Nexus under the picture's id.
+    static void FetchImage(const QString& url, const QString& imageId, int type);
+
     // The display size of a chat picture: at most 100 wide, in proportion,
     // and at most kMaxShownHeight high; (0, 0) for a picture that cannot be
     // read, has no area or a side longer than kMaxPictureSide.
@@ -130,7 +135,6 @@ private:
     void FilterLogEvent(QEvent* event);
     void AddMarkRow(const QString& uuid);
     void SendPicture(const QString& path);
-    void FetchImage(const QString& url, const QString& imageId, int type);
     QStringList PickImages() const;
 
     ChatIntake* m_intake;

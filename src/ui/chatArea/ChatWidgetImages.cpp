@@ -128,8 +128,10 @@ void ChatWidget::OnShowChatImageMsg(const QVariant& variant)
     insertChatMessage(
         ChatMessage::CreateSenderLine(image.m_strOperatorUserName, 1, IsOwnSender(image.m_dwUid)));
     insertChatMessage(ChatMessage::CreateImageMessage(image));
+    // The row shows the thumbnail; the full-size file is fetched when the
+    // picture is opened (a peer's uploads would otherwise fill every
+    // client's disk and link, wanted or not).
     FetchImage(image.m_strSlideUrl, image.m_strImageId, DownloadTypeChatThumbnail);
-    FetchImage(image.m_strNormalUrl, image.m_strImageId, DownloadTypeChatImage);
 }
 
 // A picture already in the cache is not fetched again. The address is the
