@@ -21,7 +21,7 @@
 
 namespace {
 
-QString Text(const QJsonObject& object, const char* key)
+QString ChatText(const QJsonObject& object, const char* key)
 {
     return object.value(QLatin1String(key)).toString();
 }
@@ -54,10 +54,10 @@ QVariant ImageVariant(const QJsonObject& content, int time, int sender, const QS
     image.m_dwTimestamp = time;
     image.m_dwUid = sender;
     image.m_strOperatorUserName = name;
-    image.m_strImageId = Text(content, "imageId");
-    image.m_strSlideUrl = Text(content, "slideUrl");
-    image.m_strSlideSize = Text(content, "slideSize");
-    image.m_strNormalUrl = Text(content, "normalUrl");
+    image.m_strImageId = ChatText(content, "imageId");
+    image.m_strSlideUrl = ChatText(content, "slideUrl");
+    image.m_strSlideSize = ChatText(content, "slideSize");
+    image.m_strNormalUrl = ChatText(content, "normalUrl");
     return QVariant::fromValue(image);
 }
 
@@ -75,13 +75,14 @@ void DataManager::OnChatMsgRecv(const QJsonObject& message)
     if (!data.contains(QStringLiteral("sourceId")))
         return;
     if (ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))) == m_dwUserId) {
-        qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. fromUid:" << Text(data, "sourceId");
-        m_chatOutbox.Confirm(
-            Text(data, "content"), Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
+        qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. fromUid:"
+                           << ChatText(data, "sourceId");
+        m_chatOutbox.Confirm(ChatText(data, "content"),
+            Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
         return;
     }
     Report<&DataManager::DirectShowChatMsg>(
-        Text(data, "operatorUserName"), Text(data, "content"), Seconds(data, "timestamp"));
+        ChatText(data, "operatorUserName"), ChatText(data, "content"), Seconds(data, "timestamp"));
 }
 
 void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
@@ -92,7 +93,7 @@ void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
     QJsonObject content;
     for (const char* key : { "imageId", "slideUrl", "slideSize", "mediumUrl", "mediumSize",
              "normalUrl", "normalSize" })
-        content.insert(QLatin1String(key), Text(data, key));
+        content.insert(QLatin1String(key), ChatText(data, key));
     for (const char* key : { "imageId", "slideUrl", "mediumUrl", "normalUrl" }) {
         if (content.value(QLatin1String(key)).toString().isEmpty()) {
             qCDebug(lcChannel) << "in OnChatImageTransResultRecv, data is incomplete";
@@ -119,7 +120,7 @@ void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
 void DataManager::OnChatImageSend(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnChatImageSend, Message received:" << message;
-    const QString source = Text(message, "source");
+    const QString source = ChatText(message, "source");
     if (source.toInt(nullptr, 10) == m_dwUserId) {
         qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. source:" << source;
         return;
@@ -128,14 +129,15 @@ void DataManager::OnChatImageSend(const QJsonObject& message)
     if (!ClassroomMessage::DataOf(message, &data))
         return;
     const QJsonObject content = data.value(QStringLiteral("content")).toObject();
-    const QString name = Text(data, "operatorUserName");
+    const QString name = ChatText(data, "operatorUserName");
     const int time = Seconds(content, "timestamp");
-    if (name.isEmpty() || Text(content, "slideUrl").isEmpty()
-        || Text(content, "normalUrl").isEmpty() || time == 0) {
+    if (name.isEmpty() || ChatText(content, "slideUrl").isEmpty()
+        || ChatText(content, "normalUrl").isEmpty() || time == 0) {
         qCDebug(lcChannel) << "in OnChatImageSend, data is incomplete";
         return;
     }
-    Report<&DataManager::ShowChatImageMsg>(ImageVariant(content, time, source.toInt(nullptr, 10), name));
+    Report<&DataManager::ShowChatImageMsg>(
+        ImageVariant(content, time, source.toInt(nullptr, 10), name));
 }
 
 void DataManager::OnChatLikeSend(const QJsonObject& message)
@@ -144,13 +146,14 @@ void DataManager::OnChatLikeSend(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QString name = Text(data, "operatorUserName");
+    const QString name = ChatText(data, "operatorUserName");
     if (name == m_strUserName.get())
         m_bLiked = true;
     Report<&DataManager::UpdateLikeCnt>();
-    qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << Text(data, "messageType")
-                       << ",content:" << Text(data, "content");
-    Report<&DataManager::ShowChatSystemMsg>(name, Text(data, "content"), Seconds(data, "timestamp"));
+    qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << ChatText(data, "messageType")
+                       << ",content:" << ChatText(data, "content");
+    Report<&DataManager::ShowChatSystemMsg>(
+        name, ChatText(data, "content"), Seconds(data, "timestamp"));
 }
 
 void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
@@ -186,18 +189,20 @@ void DataManager::ReplayChatEntry(const QJsonObject& entry)
 {
     const int type = entry.value(QStringLiteral("messageType")).toInt();
     if (type == MsgChatImage) {
-        Report<&DataManager::ShowChatImageMsg>(ImageVariant(entry.value(QStringLiteral("content")).toObject(),
-            Seconds(entry, "timestamp"),
+        Report<&DataManager::ShowChatImageMsg>(ImageVariant(
+            entry.value(QStringLiteral("content")).toObject(), Seconds(entry, "timestamp"),
             ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))),
-            Text(entry, "operatorUserName")));
+            ChatText(entry, "operatorUserName")));
         return;
     }
     const QJsonValue timestamp = entry.value(QStringLiteral("timestamp"));
     const int time = timestamp.isDouble() ? Seconds(timestamp) : 0;
     if (type == MsgChatLike)
-        Report<&DataManager::ShowChatSystemMsg>(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+        Report<&DataManager::ShowChatSystemMsg>(
+            ChatText(entry, "operatorUserName"), ChatText(entry, "content"), time);
     else
-        Report<&DataManager::ShowChatMsg>(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+        Report<&DataManager::ShowChatMsg>(
+            ChatText(entry, "operatorUserName"), ChatText(entry, "content"), time);
 }
 
 // ---- The own chat lines ----------------------------------------------------
@@ -247,12 +252,13 @@ void DataManager::SettleWaitingChat(const QJsonArray& history, bool replaced)
         const QJsonObject entry = element.toObject();
         if (ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))) == m_dwUserId
             && entry.value(QStringLiteral("messageType")).toInt() == MsgChat)
-            m_chatOutbox.Confirm(Text(entry, "content"),
+            m_chatOutbox.Confirm(ChatText(entry, "content"),
                 Milliseconds(entry.value(QStringLiteral("timestamp"))).value_or(0));
     }
     if (replaced || held) {
         for (const ChatOutbox::Line& line : m_chatOutbox.Lines())
-            Report<&DataManager::ShowChatMsg>(m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)));
+            Report<&DataManager::ShowChatMsg>(
+                m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)));
     }
     if (!held || !m_pWebSocket || !m_pWebSocket->IsConnected())
         return;
@@ -294,7 +300,7 @@ void DataManager::OnMakeLikeSuccess(const QJsonObject& message)
         return;
     ++m_dwLikeCount;
     qCDebug(lcChannel) << "into OnMakeLikeSuccess, likedCount:" << m_dwLikeCount.load()
-                       << ",likedUid:" << Text(data, "likedUserId");
+                       << ",likedUid:" << ChatText(data, "likedUserId");
 }
 
 void DataManager::OnUserMakeLike()
@@ -375,10 +381,10 @@ void DataManager::OnUserMarkListResponse(const QJsonObject& message)
         if (entry.contains(QStringLiteral("markTimestamp")))
             mark->m_dwTimeOffset
                 = int(qMax<qint64>(0, Seconds(entry, "markTimestamp") - m_startTm));
-        mark->m_strText = Text(entry, "markMessage");
+        mark->m_strText = ChatText(entry, "markMessage");
         mark->m_strAcceptedText = mark->m_strText;
-        mark->m_strPresentationUrl = Text(entry, "presentationUrl");
-        mark->m_strUuid = Text(entry, "uuid");
+        mark->m_strPresentationUrl = ChatText(entry, "presentationUrl");
+        mark->m_strUuid = ChatText(entry, "uuid");
         AppendMark(mark);
     }
     if (list.toArray().isEmpty())
@@ -400,7 +406,7 @@ void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QString uuid = Text(data, "uuid");
+    const QString uuid = ChatText(data, "uuid");
     const bool accepted = data.value(QStringLiteral("result")).toBool();
     const MarkInfoPtr mark = GetMarkItemById(uuid);
     if (!mark) {
@@ -441,7 +447,7 @@ void DataManager::OnUserDelMarkResponse(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data) || !data.value(QStringLiteral("result")).toBool())
         return;
-    const QString uuid = Text(data, "uuid");
+    const QString uuid = ChatText(data, "uuid");
     Report<&DataManager::DeleteMarkItem>(uuid);
     RemoveMarkItemById(uuid);
 }
