@@ -47,7 +47,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNVCLASS_SANITIZE=address,undefined -DNVCLASS_FUZZ=ON -DNVCLASS_BUILD_BENCH=OFF \
-    -DNVCLASS_PCH=OFF
+    -DNVCLASS_PCH=OFF -DNVCLASS_UNITY=OFF
 for target in $targets; do
     cmake --build build-fuzz --target "fuzz_$target"
 done

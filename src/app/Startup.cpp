@@ -4,6 +4,7 @@
 
 #include "app/Nexus.h"
 #include "app/OpenGlChoice.h"
+#include "app/PaintedWindowLog.h"
 #include "app/Profile.h"
 #include "core/DebugLog.h"
 #include "core/DownldManager.h"
@@ -126,6 +127,7 @@ int RunClient(int argc, char** argv)
     ProxySettings::ApplyStored();
     DataManager* dataManager = Nexus::GetDataManager();
     dataManager->DownloadServConfig();
+    new PaintedWindowLog(&window.LoginWidget(), QStringLiteral("login window"));
     window.RegisterNexusObjects();
     window.InitUI();
     openGl.HandBack();
@@ -134,6 +136,7 @@ int RunClient(int argc, char** argv)
 
     downLoadExeFile updater;
     updater.hide();
+    new PaintedWindowLog(&updater, QStringLiteral("updater window"));
     ConnectUpdater(updater, window);
     showUpdateOrLogin(dataManager, updater, window);
     // A quit asked for while start-up waited on the network ended only the

@@ -24,7 +24,7 @@
 
 namespace {
 
-QString Text(const QJsonObject& object, const char* key)
+QString ChatText(const QJsonObject& object, const char* key)
 {
     return object.value(QLatin1String(key)).toString();
 }
@@ -32,7 +32,7 @@ QString Text(const QJsonObject& object, const char* key)
 // The writer's name as shown: one line of visible characters.
 QString Name(const QJsonObject& object)
 {
-    return PeerText::Name(Text(object, "operatorUserName"));
+    return PeerText::Name(ChatText(object, "operatorUserName"));
 }
 
 // A millisecond time stamp: a JSON number (its fraction dropped) or a
@@ -63,10 +63,10 @@ QVariant ImageVariant(const QJsonObject& content, int time, int sender, const QS
     image.m_dwTimestamp = time;
     image.m_dwUid = sender;
     image.m_strOperatorUserName = name;
-    image.m_strImageId = Text(content, "imageId");
-    image.m_strSlideUrl = Text(content, "slideUrl");
-    image.m_strSlideSize = Text(content, "slideSize");
-    image.m_strNormalUrl = Text(content, "normalUrl");
+    image.m_strImageId = ChatText(content, "imageId");
+    image.m_strSlideUrl = ChatText(content, "slideUrl");
+    image.m_strSlideSize = ChatText(content, "slideSize");
+    image.m_strNormalUrl = ChatText(content, "normalUrl");
     return QVariant::fromValue(image);
 }
 
@@ -84,12 +84,12 @@ void DataManager::OnChatMsgRecv(const QJsonObject& message)
     if (!data.contains(QStringLiteral("sourceId")))
         return;
     if (ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))) == m_dwUserId) {
-        qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. fromUid:" << Text(data, "sourceId");
+        qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. fromUid:" << ChatText(data, "sourceId");
         m_chatOutbox.Confirm(
-            Text(data, "content"), Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
+            ChatText(data, "content"), Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
         return;
     }
-    Report<&DataManager::DirectShowChatMsg>(Name(data), Text(data, "content"),
+    Report<&DataManager::DirectShowChatMsg>(Name(data), ChatText(data, "content"),
         Seconds(data, "timestamp"),
         ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))));
 }
@@ -102,7 +102,7 @@ void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
     QJsonObject content;
     for (const char* key : { "imageId", "slideUrl", "slideSize", "mediumUrl", "mediumSize",
              "normalUrl", "normalSize" })
-        content.insert(QLatin1String(key), Text(data, key));
+        content.insert(QLatin1String(key), ChatText(data, key));
     for (const char* key : { "imageId", "slideUrl", "mediumUrl", "normalUrl" }) {
         if (content.value(QLatin1String(key)).toString().isEmpty()) {
             qCDebug(lcChannel) << "in OnChatImageTransResultRecv, data is incomplete";
@@ -129,7 +129,7 @@ void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
 void DataManager::OnChatImageSend(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnChatImageSend, Message received:" << message;
-    const QString source = Text(message, "source");
+    const QString source = ChatText(message, "source");
     if (source.toInt(nullptr, 10) == m_dwUserId) {
         qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. source:" << source;
         return;
@@ -140,8 +140,8 @@ void DataManager::OnChatImageSend(const QJsonObject& message)
     const QJsonObject content = data.value(QStringLiteral("content")).toObject();
     const QString name = Name(data);
     const int time = Seconds(content, "timestamp");
-    if (name.isEmpty() || Text(content, "slideUrl").isEmpty()
-        || Text(content, "normalUrl").isEmpty() || time == 0) {
+    if (name.isEmpty() || ChatText(content, "slideUrl").isEmpty()
+        || ChatText(content, "normalUrl").isEmpty() || time == 0) {
         qCDebug(lcChannel) << "in OnChatImageSend, data is incomplete";
         return;
     }
@@ -166,10 +166,10 @@ void DataManager::OnChatLikeSend(const QJsonObject& message)
     else if (accepted && name == m_strUserName.get())
         sender = m_dwUserId;
     Report<&DataManager::UpdateLikeCnt>();
-    qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << Text(data, "messageType")
-                       << ",content:" << Text(data, "content");
+    qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << ChatText(data, "messageType")
+                       << ",content:" << ChatText(data, "content");
     Report<&DataManager::ShowChatSystemMsg>(
-        name, Text(data, "content"), Seconds(data, "timestamp"), sender);
+        name, ChatText(data, "content"), Seconds(data, "timestamp"), sender);
 }
 
 void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
@@ -214,9 +214,9 @@ void DataManager::ReplayChatEntry(const QJsonObject& entry)
     const QJsonValue timestamp = entry.value(QStringLiteral("timestamp"));
     const int time = timestamp.isDouble() ? Seconds(timestamp) : 0;
     if (type == MsgChatLike)
-        Report<&DataManager::ShowChatSystemMsg>(Name(entry), Text(entry, "content"), time, sender);
+        Report<&DataManager::ShowChatSystemMsg>(Name(entry), ChatText(entry, "content"), time, sender);
     else
-        Report<&DataManager::ShowChatMsg>(Name(entry), Text(entry, "content"), time, sender);
+        Report<&DataManager::ShowChatMsg>(Name(entry), ChatText(entry, "content"), time, sender);
 }
 
 // ---- The own chat lines ----------------------------------------------------
@@ -266,7 +266,7 @@ void DataManager::SettleWaitingChat(const QJsonArray& history, bool replaced)
         const QJsonObject entry = element.toObject();
         if (ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))) == m_dwUserId
             && entry.value(QStringLiteral("messageType")).toInt() == MsgChat)
-            m_chatOutbox.Confirm(Text(entry, "content"),
+            m_chatOutbox.Confirm(ChatText(entry, "content"),
                 Milliseconds(entry.value(QStringLiteral("timestamp"))).value_or(0));
     }
     if (replaced || held) {
@@ -316,7 +316,7 @@ void DataManager::OnMakeLikeSuccess(const QJsonObject& message)
     m_bLiked = true;
     m_bOwnLikeAccepted = true;
     qCDebug(lcChannel) << "into OnMakeLikeSuccess, likedCount:" << m_dwLikeCount.load()
-                       << ",likedUid:" << Text(data, "likedUserId");
+                       << ",likedUid:" << ChatText(data, "likedUserId");
 }
 
 void DataManager::OnUserMakeLike()
@@ -397,10 +397,10 @@ void DataManager::OnUserMarkListResponse(const QJsonObject& message)
         if (entry.contains(QStringLiteral("markTimestamp")))
             mark->m_dwTimeOffset
                 = int(qMax<qint64>(0, Seconds(entry, "markTimestamp") - m_startTm));
-        mark->m_strText = Text(entry, "markMessage");
+        mark->m_strText = ChatText(entry, "markMessage");
         mark->m_strAcceptedText = mark->m_strText;
-        mark->m_strPresentationUrl = Text(entry, "presentationUrl");
-        mark->m_strUuid = Text(entry, "uuid");
+        mark->m_strPresentationUrl = ChatText(entry, "presentationUrl");
+        mark->m_strUuid = ChatText(entry, "uuid");
         AppendMark(mark);
     }
     if (list.toArray().isEmpty())
@@ -422,7 +422,7 @@ void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QString uuid = Text(data, "uuid");
+    const QString uuid = ChatText(data, "uuid");
     const bool accepted = data.value(QStringLiteral("result")).toBool();
     const MarkInfoPtr mark = GetMarkItemById(uuid);
     if (!mark) {
@@ -463,7 +463,7 @@ void DataManager::OnUserDelMarkResponse(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data) || !data.value(QStringLiteral("result")).toBool())
         return;
-    const QString uuid = Text(data, "uuid");
+    const QString uuid = ChatText(data, "uuid");
     Report<&DataManager::DeleteMarkItem>(uuid);
     RemoveMarkItemById(uuid);
 }

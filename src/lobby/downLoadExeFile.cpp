@@ -22,7 +22,7 @@
 
 namespace {
 
-const char kWindowButtonStyle[]
+const char kUpdaterButtonStyle[]
     = "QPushButton{image: url(:resource/update/%1);border:0px;}"
       "QPushButton::hover{image: url(:resource/update/%1);background-color:#efefef;"
       "border:0px solid red;}";
@@ -125,12 +125,12 @@ void downLoadExeFile::SetupForm()
     m_pBtnMin->setObjectName(QStringLiteral("btnMin"));
     m_pBtnMin->setGeometry(510, 10, 31, 23);
     m_pBtnMin->setMinimumSize(13, 13);
-    m_pBtnMin->setStyleSheet(QString::fromLatin1(kWindowButtonStyle).arg("min.png"));
+    m_pBtnMin->setStyleSheet(QString::fromLatin1(kUpdaterButtonStyle).arg("min.png"));
     m_pBtnClose = new QPushButton(m_pDownloadFrame);
     m_pBtnClose->setObjectName(QStringLiteral("btnClose"));
     m_pBtnClose->setGeometry(550, 10, 31, 23);
     m_pBtnClose->setMinimumSize(13, 13);
-    m_pBtnClose->setStyleSheet(QString::fromLatin1(kWindowButtonStyle).arg("close.png"));
+    m_pBtnClose->setStyleSheet(QString::fromLatin1(kUpdaterButtonStyle).arg("close.png"));
 
     m_pProgressBar = new QProgressBar(m_pDownloadFrame);
     m_pProgressBar->setObjectName(QStringLiteral("progressBar"));

@@ -67,14 +67,14 @@ QString Folder()
     return ScaleLabelOf(Nexus::GetSettings());
 }
 
-QString Tr(const char* text)
+QString TrCheck(const char* text)
 {
     return QCoreApplication::translate("DeviceTest", text);
 }
 
 void PlaceAnswer(QPushButton* button, const char* text, int y)
 {
-    button->setText(Tr(text));
+    button->setText(TrCheck(text));
     button->move(button->x(), y);
     button->show();
 }
@@ -328,7 +328,7 @@ void DeviceTest::EnterDeviceStep(int step)
 {
     const StepParts parts = Parts(step);
     if (step == StepAudioIn) {
-        m_form.btn4AInCheck->setText(Tr("检测麦克风"));
+        m_form.btn4AInCheck->setText(TrCheck("检测麦克风"));
         m_form.btn4AInCheck->setStyleSheet(QString::fromLatin1(DeviceTestLooks::kCheck));
     }
     // A verdict other than "working" is forgotten on coming back.
@@ -337,7 +337,7 @@ void DeviceTest::EnterDeviceStep(int step)
     if (Devices(parts.kind).isEmpty()) {
         m_dwResultFlags |= None(parts);
         if (parts.list->count() == 0)
-            parts.list->addItem(Tr(parts.placeholder));
+            parts.list->addItem(TrCheck(parts.placeholder));
         parts.list->setCurrentIndex(0);
         SetAnswers(step, Answers::NoDevice);
         return;
@@ -364,7 +364,7 @@ void DeviceTest::ShowVerdicts()
             text = "异常";
         else if (m_dwResultFlags & None(parts))
             text = "暂无可用设备";
-        parts.verdict->setText(Tr(text));
+        parts.verdict->setText(TrCheck(text));
         parts.verdict->setStyleSheet((m_dwResultFlags & parts.working) ? green : red);
     }
     const bool allWorking = (m_dwResultFlags & AllWorking) == AllWorking;

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr QChar kBreak(0x200B); // zero width space
-constexpr QChar kEllipsis(0x2026);
+constexpr QChar kTextEllipsis(0x2026);
 // Characters (graphemes) between two added break points: a line of the chat
 // holds several such pieces, so a broken run still fills its lines.
 constexpr int kPiece = 8;
@@ -43,7 +43,7 @@ QString Cut(const QString& text)
     int end = kShownLimit;
     if (text.at(end).isLowSurrogate())
         --end;
-    return text.left(end) + kEllipsis;
+    return text.left(end) + kTextEllipsis;
 }
 
 QString WithBreaks(const QString& text)

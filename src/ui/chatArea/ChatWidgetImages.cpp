@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kChatRight = 16;
+constexpr int kImagesChatRight = 16;
 const QSize kDefaultImageSize(70, 52);
 
 } // namespace
@@ -100,7 +100,7 @@ QStringList ChatWidget::PickImages() const
 void ChatWidget::onAttachClicked()
 {
     const DataManager* dataManager = Nexus::GetDataManager();
-    if (!dataManager || !(dataManager->Permission() & kChatRight)) {
+    if (!dataManager || !(dataManager->Permission() & kImagesChatRight)) {
         ShowNotice(NoticeNoChatRight);
         return;
     }
@@ -111,7 +111,7 @@ void ChatWidget::onAttachClicked()
 void ChatWidget::onScreenshotClicked()
 {
     const DataManager* dataManager = Nexus::GetDataManager();
-    if (!dataManager || !(dataManager->Permission() & kChatRight)) {
+    if (!dataManager || !(dataManager->Permission() & kImagesChatRight)) {
         ShowNotice(NoticeNoChatRight);
         return;
     }

@@ -24,7 +24,8 @@ namespace {
 
 constexpr int kStars = 5;
 
-const char kHint[] = "请对老师授课与软件进行评价和建议~(您的反馈有助于我们为您提供更好的服务)";
+const char kFeedbackHint[]
+    = "请对老师授课与软件进行评价和建议~(您的反馈有助于我们为您提供更好的服务)";
 const char kHintStyle[] = "border:0px;color:#aaaaaa;font:16px Microsoft YaHei;";
 const char kInputStyle[] = "border:0px;color:#333333;font: 16px Microsoft YaHei;";
 const char kStarStyle[]
@@ -194,7 +195,7 @@ void UserFeedBack::OnFeedBackInfoInitFlagChanged(int flag)
 {
     if (flag == CommentHint) {
         ui->feedbackEdit->setStyleSheet(QString::fromLatin1(kHintStyle));
-        ui->feedbackEdit->setPlainText(QString::fromUtf8(kHint));
+        ui->feedbackEdit->setPlainText(QString::fromUtf8(kFeedbackHint));
     } else if (flag == CommentInput) {
         ui->feedbackEdit->setStyleSheet(QString::fromLatin1(kInputStyle));
         ui->feedbackEdit->setPlainText(QString());

@@ -27,7 +27,7 @@ constexpr int kRingLine = 2;
 constexpr int kNarrowColumn = 79; // the narrow column's width less its border
 constexpr int kNarrowNameWidth = 60;
 constexpr int kIconSize = 18;
-constexpr int kIconY = 24;
+constexpr int kRowIconY = 24;
 constexpr int kFirstIconFromRight = 32;
 constexpr int kIconStep = 23;
 // Between the end of the name and the first icon: the icons' pictures have
@@ -337,7 +337,7 @@ void UserItem::PlaceIcon(QPushButton* icon, const QString& image, int* slot, boo
 {
     icon->setIcon(SharedIcon(kIconFolder + image));
     icon->resize(kIconSize, kIconSize);
-    icon->move(*slot, kIconY);
+    icon->move(*slot, kRowIconY);
     *slot -= kIconStep;
     icon->setVisible(show);
 }

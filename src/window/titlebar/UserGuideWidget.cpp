@@ -23,13 +23,13 @@ constexpr int kArrow = 48;
 constexpr QSize kExitButton(88, 36);
 constexpr QSize kCard(200, 130); // the pages' pictures
 constexpr int kGap = 12; // between the frame and the card, and below the card
-constexpr int kMargin = 8; // from the window's edges
+constexpr int kEdgeMargin = 8; // from the window's edges
 constexpr int kFrameOut = 4; // the frame lies outside what it shows
 constexpr qreal kFrameLine = 3;
 const QColor kVeil(0, 0, 0, 150);
 const QColor kFrameColour(0xf7, 0x49, 0x45);
 
-const char kExitStyle[]
+const char kGuideExitStyle[]
     = "QPushButton{border:1px solid #ffffff;font: 16px Microsoft YaHei;background:rgba(0,0,0,0);"
       "color:#ffffff;border-radius: 4px;}"
       "QPushButton::hover{border:1px solid #ffffff;font: 16px Microsoft YaHei;"
@@ -58,7 +58,7 @@ QSize PanelSize()
 // with room for them (right, left, below, above), held inside the window.
 QRect PanelPlace(const QRect& frame, const QRect& window)
 {
-    const QRect room = window.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRect room = window.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin);
     QRect panel(QPoint(), PanelSize());
     panel.moveCenter(room.center());
     if (frame.isEmpty())
@@ -71,9 +71,9 @@ QRect PanelPlace(const QRect& frame, const QRect& window)
         const int x = frame.center().x() - panel.width() / 2;
         return QPoint(qBound(room.left(), x, room.right() + 1 - panel.width()), y);
     };
-    const QPoint corners[] = { alongY(frame.right() + 1 + kGap),
-        alongY(frame.left() - kGap - panel.width()), alongX(frame.bottom() + 1 + kGap),
-        alongX(frame.top() - kGap - panel.height()) };
+    const QPoint corners[]
+        = { alongY(frame.right() + 1 + kGap), alongY(frame.left() - kGap - panel.width()),
+              alongX(frame.bottom() + 1 + kGap), alongX(frame.top() - kGap - panel.height()) };
     for (const QPoint& corner : corners) {
         const QRect place(corner, panel.size());
         if (room.contains(place) && !place.intersects(frame))
@@ -120,8 +120,8 @@ void UserGuideWidget::SetCurrentRole(int role)
     const bool teacher = role == RoleTeacherSide;
     const QString folder = teacher ? QStringLiteral("teacher/") : QStringLiteral("student/");
     const QString pages = QString::fromLatin1(teacher ? kTeacherPages : kStudentPages);
-    m_vPageArea = QString::fromLatin1(teacher ? kTeacherAreas : kStudentAreas)
-                      .split(QLatin1Char('|'));
+    m_vPageArea
+        = QString::fromLatin1(teacher ? kTeacherAreas : kStudentAreas).split(QLatin1Char('|'));
     for (const QString& name : pages.split(QLatin1Char('|'))) {
         m_vPagePath << QLatin1String(kRootPath) + folder + name + QStringLiteral(".jpg");
         if (teacher)
@@ -299,7 +299,8 @@ void UserGuideWidget::ShowPage(int page)
 
 void UserGuideWidget::StyleExitButton(bool lastPage)
 {
-    m_pExitGuide->setStyleSheet(QString::fromLatin1(lastPage ? kExitLastPageStyle : kExitStyle));
+    m_pExitGuide->setStyleSheet(
+        QString::fromLatin1(lastPage ? kExitLastPageStyle : kGuideExitStyle));
 }
 
 void UserGuideWidget::OnClickedLastPage()
