@@ -477,14 +477,33 @@ class TestHostileCases : public QObject
     }
 
     // The picture's thumbnail is shown, read no larger than its row.
-    bool pictureShown(const QString& id)
+    static bool thumbnailShown(const Image* image)
     {
-        const Image* image = pictureCell(id);
         const QSize row = QSize(120, 90) * qApp->devicePixelRatio();
         return image && !image->isBroken() && !image->pictureSize().isEmpty()
             && image->pictureSize().width() <= row.width()
             && image->pictureSize().height() <= row.height()
             && image->slidePath() == image->thumbnailPath();
+    }
+
+    bool pictureShown(const QString& id) { return thumbnailShown(pictureCell(id)); }
+
+    // How many of the pictures whose ids start with `prefix` are shown, in
+    // one look at the log: the probe counts the test's own looks as the
+    // window's work, and a look per picture over a log that a flood has
+    // filled would be most of it.
+    int picturesShown(const QString& prefix)
+    {
+        ChatLog& log = chatLog();
+        int shown = 0;
+        for (int row = 0; row < log.lineCount(); ++row) {
+            const ChatLinePtr line = log.lineAt(row);
+            for (int column = 0; line && column < line->columnCount(); ++column) {
+                const auto* image = dynamic_cast<const Image*>(line->cellAt(column));
+                shown += image && image->imageId().startsWith(prefix) && thumbnailShown(image);
+            }
+        }
+        return shown;
     }
 
     QStringList framesOf(Case which, int* perTick);
@@ -757,8 +776,7 @@ void TestHostileCases::settle(Case which)
         break;
     }
     case Case::LargePictures:
-        for (int i = 0; i < kLargePictures; ++i)
-            QTRY_VERIFY_WITH_TIMEOUT(pictureShown(QStringLiteral("large%1").arg(i)), kCaseMs);
+        QTRY_COMPARE_WITH_TIMEOUT(picturesShown(QStringLiteral("large")), kLargePictures, kCaseMs);
         break;
     case Case::Schemes:
     case Case::Flood:

@@ -432,7 +432,9 @@ void WebRtcLink::CheckSound()
     }
     if (!m_soundWatch.Stalled(g_get_monotonic_time() / 1000, Timings::Instance().soundStallMs))
         return;
-    qWarning() << "Media engine: the sound received has not been heard for"
+    // Logged as news, not as a fault: the connection mends it itself, and on
+    // a machine that holds the client back it may come now and then.
+    qInfo() << "Media engine: the sound received has not been heard for"
                << m_soundWatch.SilentMs() << "ms while its packets arrive - decoding it anew";
     RestartSound();
 }
