@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 // A shared window is sent at most this large.
@@ -136,7 +138,8 @@ MediaPipeline::~MediaPipeline()
     if (m_pShareEncoder)
         gst_object_unref(m_pShareEncoder);
     gst_element_set_state(m_pPipeline, GST_STATE_NULL);
-    for (GstPad* pad : { m_pMicrophoneInput, m_pAccompanimentInput, m_pHearingPad }) {
+    for (GstPad* pad :
+        { m_pMicrophoneInput, m_pAccompanimentInput, m_pHearingPad, m_pShareSoundInput }) {
         if (pad)
             gst_object_unref(pad);
     }
@@ -361,8 +364,7 @@ void MediaPipeline::Remove(GstElement* element)
     gst_bin_remove(GST_BIN(m_pPipeline), element);
 }
 
-bool MediaPipeline::StartShare(
-    const QString& windowSource, const QString& soundSource, const Format& format)
+bool MediaPipeline::StartShare(const QString& windowSource, const Format& format)
 {
     StopShare();
     const QString size = format.size.isEmpty()
@@ -375,14 +377,8 @@ bool MediaPipeline::StartShare(
                          "capsfilter caps=video/x-raw,format=I420,framerate=%1/1,%2")
               .arg(format.frameRate)
               .arg(size));
-    GstElement* sound = Build(RawAudio(soundSource));
-    if (!video || !sound) {
-        for (GstElement* element : { video, sound }) {
-            if (element)
-                Remove(element);
-        }
+    if (!video)
         return false;
-    }
     // The sharer sees in its own view what the others see: the window.
     GstElement* raw = Add("tee");
     GstElement* encoder = Build(VideoEncoder(format, QStringLiteral("share-encoder")));
@@ -392,11 +388,12 @@ bool MediaPipeline::StartShare(
     m_pSharePreviewValve = preview.first();
     m_pShareEncoder = gst_bin_get_by_name(GST_BIN(encoder), "share-encoder");
     PreferShareMotion(format.preferMotion);
+    const QList<GstElement*> sound = AddShareSound();
     const QList<GstElement*> audio = AddAudioEncoder(format);
-    gst_element_link(sound, audio.first());
+    gst_element_link(sound.last(), audio.first());
     m_pShareSoundValve = audio.at(1);
     m_pShareAudioTee = audio.last();
-    m_lstShare = QList<GstElement*> { video, sound, raw, encoder, m_pShareVideoTee } + preview
+    m_lstShare = QList<GstElement*> { video, raw, encoder, m_pShareVideoTee } + preview + sound
         + audio;
     SendShareSound(false);
     ApplyPreview();
@@ -406,14 +403,54 @@ bool MediaPipeline::StartShare(
         started = gst_element_sync_state_with_parent(*it) && started;
     if (started)
         return true;
-    qWarning() << "Media engine: cannot capture" << windowSource << "with" << soundSource;
+    qWarning() << "Media engine: cannot capture" << windowSource;
     StopShare();
+    return false;
+}
+
+// An output that plays nothing is suspended and its monitor says nothing,
+// not even silence: mixed with silence of its own, the sound runs from the
+// start, so that the share's connection learns its format and is made.
+QList<GstElement*> MediaPipeline::AddShareSound()
+{
+    GstElement* silence = Build(QStringLiteral("audiotestsrc is-live=true wave=silence"));
+    m_pShareSoundMixer = Add("audiomixer");
+    GstElement* raw = Build(RawAudio(QStringLiteral("identity")));
+    gst_object_unref(MixerInput(silence, m_pShareSoundMixer));
+    gst_element_link(m_pShareSoundMixer, raw);
+    return { silence, m_pShareSoundMixer, raw };
+}
+
+bool MediaPipeline::SetShareSound(const QString& source)
+{
+    if (!Sharing())
+        return false;
+    if (m_pShareSoundSource) {
+        Remove(std::exchange(m_pShareSoundSource, nullptr));
+        gst_element_release_request_pad(m_pShareSoundMixer, m_pShareSoundInput);
+        gst_object_unref(std::exchange(m_pShareSoundInput, nullptr));
+    }
+    if (source.isEmpty())
+        return true;
+    // The queue takes the mixer's wait, so that the device's sound is read
+    // as it comes.
+    GstElement* taken = Build(source + QStringLiteral(" ! audioconvert ! audioresample ! queue"));
+    if (!taken)
+        return false;
+    m_pShareSoundSource = taken;
+    m_pShareSoundInput = MixerInput(taken, m_pShareSoundMixer);
+    if (gst_element_sync_state_with_parent(taken))
+        return true;
+    qWarning() << "Media engine: cannot take the shared sound from" << source;
+    SetShareSound(QString());
     return false;
 }
 
 // The sources stop first, so nothing streams into what is taken out.
 void MediaPipeline::StopShare()
 {
+    if (Sharing())
+        SetShareSound(QString());
     for (GstElement* element : qAsConst(m_lstShare))
         Remove(element);
     m_lstShare.clear();
@@ -422,6 +459,7 @@ void MediaPipeline::StopShare()
     m_pShareEncoder = nullptr;
     m_pShareVideoTee = nullptr;
     m_pSharePreviewValve = nullptr;
+    m_pShareSoundMixer = nullptr;
     m_pShareSoundValve = nullptr;
     m_pShareAudioTee = nullptr;
     ApplyPreview();

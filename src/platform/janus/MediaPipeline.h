@@ -74,10 +74,13 @@ public:
 
     // Window sharing's own streams beside the camera's: the picture of
     // `windowSource` (a launch description) in `format.size`, or, when that
-    // is empty, within 1280 x 720 in the window's own shape; and the sound
-    // of `soundSource`, not sent until SendShareSound(). False when either
-    // cannot be captured.
-    bool StartShare(const QString& windowSource, const QString& soundSource, const Format& format);
+    // is empty, within 1280 x 720 in the window's own shape; and a sound,
+    // silent until SetShareSound(), not sent until SendShareSound(). False
+    // when the window cannot be captured.
+    bool StartShare(const QString& windowSource, const Format& format);
+    // What the shared sound is taken from (a launch description), in place
+    // of the one before; empty for silence. False when it cannot be taken.
+    bool SetShareSound(const QString& source);
     // What the window's encoder keeps when the bandwidth is short: the
     // motion (every frame, coarser) or the detail (sharp, frames dropped).
     void PreferShareMotion(bool motion);
@@ -108,6 +111,9 @@ private:
     QList<GstElement*> AddPreview(GstElement* from);
     void ApplyPreview();
     QList<GstElement*> AddAudioEncoder(const Format& format);
+    // The shared sound: silence mixed with what SetShareSound() takes; the
+    // elements in stream order, the mixer first.
+    QList<GstElement*> AddShareSound();
     void BuildSound(const Format& format, const Accompaniment& accompaniment);
     GstElement* AddAccompaniment(const Accompaniment& accompaniment);
     // Links `from` into a new input of `mixer`; the input, owned.
@@ -139,6 +145,9 @@ private:
     GstElement* m_pShareVideoTee = nullptr;
     GstElement* m_pShareEncoder = nullptr;
     GstElement* m_pSharePreviewValve = nullptr;
+    GstElement* m_pShareSoundMixer = nullptr;
+    GstElement* m_pShareSoundSource = nullptr; // what is taken, if anything
+    GstPad* m_pShareSoundInput = nullptr; // of the mixer, owned
     GstElement* m_pShareSoundValve = nullptr;
     GstElement* m_pShareAudioTee = nullptr;
 };
