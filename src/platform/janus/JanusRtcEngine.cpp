@@ -464,7 +464,7 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
             }
         },
         [this, handle](const char* samples, int bytes) { Record(handle, samples, bytes); },
-        m_options.audioSink);
+        m_options.audioSink, m_pPipeline->Voice());
     const QJsonObject join { { QStringLiteral("request"), QStringLiteral("join") },
         { QStringLiteral("ptype"), QStringLiteral("subscriber") },
         { QStringLiteral("room"), m_strChannel },

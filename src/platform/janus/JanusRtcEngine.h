@@ -32,8 +32,10 @@ class WebRtcLink;
 // A shared window (X11 capture) takes the camera's place: it is published
 // as a second feed of the participant, with the computer's sound when that
 // is asked for (what the other programs play, ShareSoundRoute), and shown
-// in the participant's view at the others. Volume reports measure the
-// microphone before it is muted and the sound of each
+// in the participant's view at the others. The microphone's echo of what
+// is played here is cancelled, its noise suppressed and its level evened
+// out before it is sent (VoiceProcessing). Volume reports measure the
+// microphone, so processed, before it is muted and the sound of each
 // participant received. A recording is the local engine's, of the
 // microphone, with the sound received from the others mixed in. An
 // accompaniment is mixed into the sound sent (unless it is for this

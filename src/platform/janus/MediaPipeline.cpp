@@ -75,7 +75,8 @@ QString RawAudio(const QString& source)
 {
     return source
         + QStringLiteral(" ! audioconvert ! audioresample ! capsfilter "
-                         "caps=audio/x-raw,rate=48000,channels=1");
+                         "caps=audio/x-raw,format=S16LE,layout=interleaved,rate=%1,channels=1")
+              .arg(VoiceProcessing::kRate);
 }
 
 } // namespace
@@ -89,6 +90,7 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
                          .arg(format.size.width())
                          .arg(format.size.height())
                          .arg(format.frameRate))
+    , m_pVoice(std::make_unique<VoiceProcessing>(m_pPipeline))
 {
     m_pRawTee = Add("tee");
     m_pPreviewValve = AddPreview(m_pRawTee).first();
@@ -146,16 +148,20 @@ MediaPipeline::~MediaPipeline()
     gst_object_unref(m_pPipeline);
 }
 
-// The microphone and the accompaniment meet in a mixer in front of the
-// encoder. Mixing live streams, it goes on with what has come when one is
-// late, so a microphone that stalls does not hold up the accompaniment.
+// The microphone, its echo cancelled, and the accompaniment meet in a mixer
+// in front of the encoder. Mixing live streams, it goes on with what has
+// come when one is late, so a microphone that stalls does not hold up the
+// accompaniment. The accompaniment is not processed as a voice: the
+// others hear it as it is.
 void MediaPipeline::BuildSound(const Format& format, const Accompaniment& accompaniment)
 {
-    m_pMicrophoneLevel = Add("level");
-    m_microphone.Attach(m_pMicrophoneLevel);
-    GstPad* microphone = gst_element_get_static_pad(m_pMicrophoneLevel, "sink");
+    GstPad* microphone = gst_element_get_static_pad(m_pVoice->Microphone(), "sink");
     m_microphoneClock.Attach(microphone);
     gst_object_unref(microphone);
+    m_pVoice->FollowMicrophone();
+    m_pMicrophoneLevel = Add("level");
+    m_microphone.Attach(m_pMicrophoneLevel);
+    gst_element_link(m_pVoice->Microphone(), m_pMicrophoneLevel);
     GstElement* mixer = Add("audiomixer");
     GstElement* mixed = Build(QStringLiteral(
         "capsfilter caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1"));
@@ -224,6 +230,13 @@ GstPadProbeReturn MediaPipeline::OnAccompanimentBuffer(GstPad*, GstPadProbeInfo*
     return GST_PAD_PROBE_OK;
 }
 
+GstPadProbeReturn MediaPipeline::OnHeard(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    auto* pipeline = static_cast<MediaPipeline*>(self);
+    pipeline->m_pVoice->Played(pipeline, pad, GST_PAD_PROBE_INFO_BUFFER(info));
+    return GST_PAD_PROBE_OK;
+}
+
 void MediaPipeline::MixMicrophone(bool on)
 {
     g_object_set(m_pMicrophoneInput, "mute", !on, nullptr);
@@ -251,12 +264,24 @@ void MediaPipeline::HearAccompaniment(const QString& sink)
         m_pHearingPad = nullptr;
         Remove(m_pHearing);
         m_pHearing = nullptr;
+        m_pVoice->Forget(this);
         return;
     }
-    m_pHearing = Build(
-        QStringLiteral("queue leaky=downstream ! audioconvert ! audioresample ! ") + sink);
+    // What is heard is told to the echo canceller too, as the sink is fed.
+    m_pHearing = Build(QStringLiteral("queue leaky=downstream ! audioconvert ! audioresample ! "
+                                      "tee name=heard ! queue ! %1  heard. ! queue leaky=downstream ! "
+                                      "audioconvert ! audioresample ! capsfilter caps=audio/x-raw,"
+                                      "format=S16LE,layout=interleaved,rate=%2,channels=1 ! "
+                                      "fakesink name=told sync=false async=false")
+                           .arg(sink)
+                           .arg(VoiceProcessing::kRate));
     if (!m_pHearing)
         return;
+    GstElement* told = gst_bin_get_by_name(GST_BIN(m_pHearing), "told");
+    GstPad* telling = gst_element_get_static_pad(told, "sink");
+    gst_pad_add_probe(telling, GST_PAD_PROBE_TYPE_BUFFER, &MediaPipeline::OnHeard, this, nullptr);
+    gst_object_unref(telling);
+    gst_object_unref(told);
     // Running before it is linked: a stopped branch would answer the tee
     // that it is flushing, and the tee would stop the accompaniment's source.
     gst_element_sync_state_with_parent(m_pHearing);
@@ -326,7 +351,7 @@ bool MediaPipeline::SetVideoSource(const QString& description)
 
 bool MediaPipeline::SetAudioSource(const QString& description)
 {
-    return ReplaceSource(&m_pAudioSource, RawAudio(description), m_pMicrophoneLevel,
+    return ReplaceSource(&m_pAudioSource, RawAudio(description), m_pVoice->Microphone(),
         &ClockFollower::LeaveTimingToFollower);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/janus/ClockFollower.h"
 #include "platform/janus/LevelMeter.h"
+#include "platform/janus/VoiceProcessing.h"
 
 #include <QImage>
 #include <QList>
@@ -11,16 +12,18 @@
 #include <gst/gst.h>
 
 #include <functional>
+#include <memory>
 
 // The client's one GStreamer pipeline and its own media: the camera (or a
-// test pattern) encoded to VP8 and the microphone (or silence), mixed with
-// an accompaniment, encoded to Opus, each ending in a tee from which every
-// sending connection takes its copy, and the raw camera picture (or the
-// shared window's) for the own preview. Valves stop a stream (the picture
-// before its encoder, the sound behind it); the microphone's loudness is
-// measured before it is mixed. Sources can be swapped while it runs. Built
-// and driven from one thread; `preview` and the accompaniment's `pull` are
-// called on streaming threads.
+// test pattern) encoded to VP8 and the microphone (or silence), its echo
+// cancelled (VoiceProcessing), mixed with an accompaniment, encoded to
+// Opus, each ending in a tee from which every sending connection takes its
+// copy, and the raw camera picture (or the shared window's) for the own
+// preview. Valves stop a stream (the picture before its encoder, the sound
+// behind it); the microphone's loudness is measured as it is sent, before
+// it is mixed. Sources can be swapped while it runs. Built and driven from
+// one thread; `preview` and the accompaniment's `pull` are called on
+// streaming threads.
 class MediaPipeline
 {
 public:
@@ -71,6 +74,9 @@ public:
 
     // The microphone's loudness, whether it is sent or not.
     LevelMeter& Microphone() { return m_microphone; }
+    // Where what this client plays is told to the echo canceller: each
+    // sound received tells it.
+    VoiceProcessing* Voice() { return m_pVoice.get(); }
 
     // Window sharing's own streams beside the camera's: the picture of
     // `windowSource` (a launch description) in `format.size`, or, when that
@@ -98,6 +104,8 @@ private:
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer self);
     static GstPadProbeReturn OnAccompanimentBuffer(
         GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    // The accompaniment heard here, told to the echo canceller.
+    static GstPadProbeReturn OnHeard(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     static void LogProblem(GstMessage* message);
     void UseSystemClock();
@@ -138,6 +146,7 @@ private:
     GstElement* m_pVideoTee = nullptr; // VP8 in RTP
     GstElement* m_pAudioTee = nullptr; // Opus in RTP
     QString m_strVideoCaps;
+    std::unique_ptr<VoiceProcessing> m_pVoice;
     LevelMeter m_microphone;
     ClockFollower m_microphoneClock;
     // While a window is shared:
