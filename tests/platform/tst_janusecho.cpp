@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using nvclass::test::SoundServer;
 
@@ -35,6 +36,8 @@ constexpr int kReportMs = 1200;
 constexpr int kHeldReports = 5;
 // How far below the direct voice the room's voices may come back, at most.
 constexpr double kEchoBelowDecibels = 25;
+// Pieces of sound (20 ms each) that make a measurement: half of its span.
+constexpr quint64 kFlowingPieces = kReportMs / 20 / 2;
 
 // Syllables of 200 ms every 400 ms, of a tone with its rise and fall.
 QString Voice(int pitch, double volume)
@@ -171,20 +174,26 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
     QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(teacher->uid) > 0.02f, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(listener->remote.contains(student->uid), kMediaMs);
 
+    // A measurement counts only while the student's sound flows: a sound
+    // that a starved machine holds up measures as silence.
     int held = 0;
+    quint64 pieces = listener->engine.RemoteAudioBuffers(student->uid);
     const bool learnt = QTest::qWaitFor(
         [&] {
             if (!NextReport(*listener))
                 return true;
+            const quint64 now = listener->engine.RemoteAudioBuffers(student->uid);
+            const bool flowing = now - std::exchange(pieces, now) >= kFlowingPieces;
             const double direct = Decibels(listener->engine.RemoteAudioLevel(teacher->uid));
             const double back = Decibels(listener->engine.RemoteAudioLevel(student->uid));
-            held = direct > -40 && back <= direct - kEchoBelowDecibels ? held + 1 : 0;
+            held = flowing && direct > -40 && back <= direct - kEchoBelowDecibels ? held + 1 : 0;
             return held >= kHeldReports;
         },
         kLearnMs);
     QVERIFY2(learnt && held >= kHeldReports,
         qPrintable(QStringLiteral("the room's voices come back: %1")
                        .arg(Levels(*listener, *teacher, *student))));
+    qInfo().noquote() << "Learnt:" << Levels(*listener, *teacher, *student);
 
     Playing speaking(Voice(300, 0.5), QStringLiteral("room_speaker"));
     const bool heard = QTest::qWaitFor(
@@ -197,6 +206,7 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
     QVERIFY2(heard,
         qPrintable(
             QStringLiteral("the student is not heard: %1").arg(Levels(*listener, *teacher, *student))));
+    qInfo().noquote() << "Both speaking:" << Levels(*listener, *teacher, *student);
     QVERIFY(teacher->errors.isEmpty() && student->errors.isEmpty() && listener->errors.isEmpty());
 }
 

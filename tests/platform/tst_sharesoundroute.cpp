@@ -85,6 +85,14 @@ public:
                                  "interval=100000000 post-messages=true ! fakesink")
                       .arg(source))
     { }
+    // Drops the measurements made so far.
+    void Forget()
+    {
+        GstBus* bus = gst_element_get_bus(Pipeline());
+        gst_bus_set_flushing(bus, TRUE);
+        gst_bus_set_flushing(bus, FALSE);
+        gst_object_unref(bus);
+    }
     // Waits for `count` measurements; the loudest of them, in dB.
     double Loudest(int count)
     {
@@ -183,15 +191,20 @@ void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
     QCOMPARE(SinkOfProgram(QCoreApplication::applicationPid()), QStringLiteral("test_sink"));
 
     Listening taken(route->Source());
-    QVERIFY2(taken.Loudest(5) > -20, "the other programs' sound is not taken");
+    const double programs = taken.Loudest(20);
+    QVERIFY2(programs > -20,
+        qPrintable(QStringLiteral("the other programs' sound is not taken: %1 dB").arg(programs)));
     // ... and still heard: the output's own monitor carries it besides the
     // client's sound.
     during.kill();
     during.waitForFinished();
     before.kill();
     before.waitForFinished();
-    taken.Loudest(5); // what was on its way
-    QVERIFY2(taken.Loudest(10) < -60, "the client's own sound is taken");
+    // What was measured while they were ending, then what was on its way.
+    taken.Forget();
+    taken.Loudest(5);
+    const double left = taken.Loudest(10);
+    QVERIFY2(left < -60, qPrintable(QStringLiteral("the client's own sound is taken: %1 dB").arg(left)));
 
     BoundProcess after;
     const qint64 last = PlayTone(after);
