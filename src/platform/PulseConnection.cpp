@@ -6,8 +6,8 @@
 #include <pulse/error.h>
 #include <pulse/rtclock.h>
 #include <pulse/sample.h>
-#include <pulse/timeval.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <utility>
 
@@ -30,7 +30,8 @@ public:
     Deadline(pa_threaded_mainloop* loop, pa_context* context)
         : m_pApi(pa_threaded_mainloop_get_api(loop))
         , m_pLoop(loop)
-        , m_pEvent(pa_context_rttime_new(context, pa_rtclock_now() + kAnswerUs, &Deadline::OnTime, this))
+        , m_pEvent(
+              pa_context_rttime_new(context, pa_rtclock_now() + kAnswerUs, &Deadline::OnTime, this))
     { }
     ~Deadline() { m_pApi->time_free(m_pEvent); }
     Deadline(const Deadline&) = delete;

@@ -60,11 +60,11 @@ class Playing
 {
 public:
     Playing(const QString& source, const QString& sink)
-        : m_pPipeline(gst_parse_launch(
-            (source + QStringLiteral(" ! audioconvert ! pulsesink device=") + sink)
-                .toUtf8()
-                .constData(),
-            nullptr))
+        : m_pPipeline(
+            gst_parse_launch((source + QStringLiteral(" ! audioconvert ! pulsesink device=") + sink)
+                                 .toUtf8()
+                                 .constData(),
+                nullptr))
     {
         gst_element_set_state(m_pPipeline, GST_STATE_PLAYING);
     }
@@ -204,8 +204,8 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
         },
         kMediaMs);
     QVERIFY2(heard,
-        qPrintable(
-            QStringLiteral("the student is not heard: %1").arg(Levels(*listener, *teacher, *student))));
+        qPrintable(QStringLiteral("the student is not heard: %1")
+                       .arg(Levels(*listener, *teacher, *student))));
     qInfo().noquote() << "Both speaking:" << Levels(*listener, *teacher, *student);
     QVERIFY(teacher->errors.isEmpty() && student->errors.isEmpty() && listener->errors.isEmpty());
 }

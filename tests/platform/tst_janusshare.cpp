@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <memory>
 
+using nvclass::test::SoundServer;
+
 namespace {
 
 // Generous: the machine is shared.
@@ -37,6 +39,8 @@ const QPoint kWindowPlace(40, 80);
 const QSize kCameraSize(360, 360);
 const QSize kWindowSize(400, 300);
 constexpr int kReportMs = 100;
+// Reports of the share's sound that must be silent in a row.
+constexpr int kSilentReports = 30;
 
 bool Near(const QColor& a, const QColor& b)
 {
@@ -68,29 +72,7 @@ private:
     nvclass::test::BoundProcess m_player;
 };
 
-// The sink a program's sound plays on, by the program's process id (empty
-// while it plays nothing), and the sound server's modules, as it lists them.
-QString SinkOfProgram(qint64 pid)
-{
-    using nvclass::test::SoundServer;
-    const QString inputs = SoundServer::Pactl({ QStringLiteral("list"), QStringLiteral("sink-inputs") });
-    const QString sinks = SoundServer::Pactl(
-        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks") });
-    const QString owner = QStringLiteral("application.process.id = \"%1\"").arg(pid);
-    for (const QString& input : inputs.split(QStringLiteral("Sink Input #"))) {
-        if (!input.contains(owner))
-            continue;
-        const QRegularExpressionMatch sink
-            = QRegularExpression(QStringLiteral("Sink: (\\d+)")).match(input);
-        for (const QString& line : sinks.split(QLatin1Char('\n'))) {
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            if (sink.hasMatch() && fields.size() > 1 && fields.first() == sink.captured(1))
-                return fields.at(1);
-        }
-    }
-    return QString();
-}
-
+// The sound server's modules, as it lists them.
 QString Modules()
 {
     return nvclass::test::SoundServer::Pactl(
@@ -383,7 +365,7 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     QTRY_VERIFY_WITH_TIMEOUT(m_sharer->engine.RemoteAudioLevel(speaker->uid) > 0.05f, kMediaMs);
     const QString modules = Modules();
     auto tone = std::make_unique<Tone>(m_strTone);
-    QTRY_COMPARE_WITH_TIMEOUT(SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
+    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
 
     QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
@@ -394,19 +376,23 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     // are silent, while the sharer plays the speaker's voice all along.
     tone.reset();
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
-    const float loudest = LoudestShareOver(30);
+    const quint64 played = m_sharer->engine.RemoteAudioBuffers(speaker->uid);
+    const float loudest = LoudestShareOver(kSilentReports);
     QVERIFY2(loudest < 0.01f,
         qPrintable(
             QStringLiteral("the share's sound is at %1 while the sharer plays the speaker's voice")
                 .arg(loudest)));
-    QVERIFY(m_sharer->engine.RemoteAudioLevel(speaker->uid) > 0.05f);
+    // The voice was played meanwhile: at least a quarter of its pieces
+    // (20 ms each) came, which a starved machine may hold up.
+    QVERIFY(m_sharer->engine.RemoteAudioBuffers(speaker->uid) - played
+        >= quint64(kSilentReports * kReportMs / 20 / 4));
 
     tone = std::make_unique<Tone>(m_strTone);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
-    QVERIFY(SinkOfProgram(tone->Pid()) != QStringLiteral("test_sink"));
+    QVERIFY(SoundServer::SinkOfProgram(tone->Pid()) != QStringLiteral("test_sink"));
     m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone"));
     m_sharer->engine.StopScreenCapture();
-    QTRY_COMPARE_WITH_TIMEOUT(SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
+    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
     QCOMPARE(Modules(), modules);
     QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty() && speaker->errors.isEmpty());
 }

@@ -10,7 +10,6 @@
 #include "ToneFile.h"
 #include "platform/janus/ShareSoundRoute.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,27 +29,6 @@ QStringList Pactl(const QString& what)
 {
     return SoundServer::Pactl({ QStringLiteral("list"), QStringLiteral("short"), what })
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The sink a program's sound plays on, by the program's process id; empty
-// while it plays nothing.
-QString SinkOfProgram(qint64 pid)
-{
-    const QString owner = QStringLiteral("application.process.id = \"%1\"").arg(pid);
-    const QString inputs
-        = SoundServer::Pactl({ QStringLiteral("list"), QStringLiteral("sink-inputs") });
-    for (const QString& input : inputs.split(QStringLiteral("Sink Input #"))) {
-        const QRegularExpressionMatch sink
-            = QRegularExpression(QStringLiteral("Sink: (\\d+)")).match(input);
-        if (!input.contains(owner) || !sink.hasMatch())
-            continue;
-        for (const QString& line : Pactl(QStringLiteral("sinks"))) {
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            if (fields.size() > 1 && fields.first() == sink.captured(1))
-                return fields.at(1);
-        }
-    }
-    return QString();
 }
 
 // A GStreamer pipeline of the test's own, for as long as it lives.
@@ -109,8 +87,9 @@ public:
                 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
                 const auto* values = static_cast<const GValueArray*>(g_value_get_boxed(rms));
                 for (guint i = 0; i < values->n_values; ++i)
-                    loudest = std::max(loudest, g_value_get_double(g_value_array_get_nth(
-                                                    const_cast<GValueArray*>(values), i)));
+                    loudest = std::max(loudest,
+                        g_value_get_double(
+                            g_value_array_get_nth(const_cast<GValueArray*>(values), i)));
                 G_GNUC_END_IGNORE_DEPRECATIONS
                 ++seen;
             }
@@ -178,17 +157,19 @@ void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
                                "pulsesink device=test_sink"));
     BoundProcess before;
     const qint64 earlier = PlayTone(before);
-    QTRY_COMPARE_WITH_TIMEOUT(SinkOfProgram(earlier), QStringLiteral("test_sink"), kSoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        SoundServer::SinkOfProgram(earlier), QStringLiteral("test_sink"), kSoundMs);
 
     auto route = std::make_unique<ShareSoundRoute>();
     QVERIFY(route->Start());
     QVERIFY(route->Source().endsWith(QStringLiteral(".monitor")));
     const QString sink = route->Source().chopped(int(qstrlen(".monitor")));
-    QCOMPARE(SinkOfProgram(earlier), sink);
+    QCOMPARE(SoundServer::SinkOfProgram(earlier), sink);
     BoundProcess during;
     const qint64 later = PlayTone(during);
-    QTRY_COMPARE_WITH_TIMEOUT(SinkOfProgram(later), sink, kSoundMs);
-    QCOMPARE(SinkOfProgram(QCoreApplication::applicationPid()), QStringLiteral("test_sink"));
+    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(later), sink, kSoundMs);
+    QCOMPARE(SoundServer::SinkOfProgram(QCoreApplication::applicationPid()),
+        QStringLiteral("test_sink"));
 
     Listening taken(route->Source());
     const double programs = taken.Loudest(20);
@@ -204,14 +185,16 @@ void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
     taken.Forget();
     taken.Loudest(5);
     const double left = taken.Loudest(10);
-    QVERIFY2(left < -60, qPrintable(QStringLiteral("the client's own sound is taken: %1 dB").arg(left)));
+    QVERIFY2(
+        left < -60, qPrintable(QStringLiteral("the client's own sound is taken: %1 dB").arg(left)));
 
     BoundProcess after;
     const qint64 last = PlayTone(after);
-    QTRY_COMPARE_WITH_TIMEOUT(SinkOfProgram(last), sink, kSoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(last), sink, kSoundMs);
     route.reset();
-    QCOMPARE(SinkOfProgram(last), QStringLiteral("test_sink"));
-    QCOMPARE(SinkOfProgram(QCoreApplication::applicationPid()), QStringLiteral("test_sink"));
+    QCOMPARE(SoundServer::SinkOfProgram(last), QStringLiteral("test_sink"));
+    QCOMPARE(SoundServer::SinkOfProgram(QCoreApplication::applicationPid()),
+        QStringLiteral("test_sink"));
 }
 
 void tst_ShareSoundRoute::aCrashedClientsRouteIsTakenAway_data()
@@ -229,7 +212,8 @@ void tst_ShareSoundRoute::aCrashedClientsRouteIsTakenAway()
     QFETCH(bool, guarded);
     BoundProcess player;
     const qint64 program = PlayTone(player);
-    QTRY_COMPARE_WITH_TIMEOUT(SinkOfProgram(program), QStringLiteral("test_sink"), kSoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        SoundServer::SinkOfProgram(program), QStringLiteral("test_sink"), kSoundMs);
     BoundProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!guarded)
@@ -238,7 +222,7 @@ void tst_ShareSoundRoute::aCrashedClientsRouteIsTakenAway()
     client.start(QStringLiteral(NVCLASS_SOUND_ROUTE_HELPER), QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(client.canReadLine(), kSoundMs);
     const QString sink = QString::fromUtf8(client.readLine().trimmed()).chopped(8);
-    QCOMPARE(SinkOfProgram(program), sink);
+    QCOMPARE(SoundServer::SinkOfProgram(program), sink);
 
     client.kill();
     client.waitForFinished();
@@ -248,7 +232,8 @@ void tst_ShareSoundRoute::aCrashedClientsRouteIsTakenAway()
         QVERIFY(next.Start());
         QVERIFY(!Pactl(QStringLiteral("sinks")).join(QLatin1Char('\n')).contains(sink));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(SinkOfProgram(program), QStringLiteral("test_sink"), kSoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        SoundServer::SinkOfProgram(program), QStringLiteral("test_sink"), kSoundMs);
     QTRY_COMPARE_WITH_TIMEOUT(Pactl(QStringLiteral("modules")), m_lstModules, kSoundMs);
 }
 

@@ -105,7 +105,8 @@ bool ShareSoundRoute::Start()
     pa_context_set_subscribe_callback(m_connection.Context(), &ShareSoundRoute::OnEvent, this);
     pa_threaded_mainloop_unlock(m_connection.Loop());
     m_connection.Run([this] {
-        return pa_context_subscribe(m_connection.Context(), PA_SUBSCRIPTION_MASK_SINK_INPUT,
+        return pa_context_subscribe(
+            m_connection.Context(), PA_SUBSCRIPTION_MASK_SINK_INPUT,
             [](pa_context*, int, void* connection) {
                 static_cast<PulseConnection*>(connection)->Wake();
             },
@@ -286,9 +287,9 @@ void ShareSoundRoute::MoveStreams(uint32_t from, const QByteArray& to, bool othe
             [](pa_context*, const pa_sink_input_info* info, int eol, void* data) {
                 auto* moving = static_cast<Moving*>(data);
                 if (eol == 0 && info
-                    && (moving->others ? moving->route->IsOtherProgramOn(info, moving->from)
-                                       : info->sink == moving->from
-                                && info->client != PA_INVALID_INDEX))
+                    && (moving->others
+                            ? moving->route->IsOtherProgramOn(info, moving->from)
+                            : info->sink == moving->from && info->client != PA_INVALID_INDEX))
                     moving->streams.append(info->index);
                 if (eol != 0)
                     moving->route->m_connection.Wake();
@@ -300,9 +301,7 @@ void ShareSoundRoute::MoveStreams(uint32_t from, const QByteArray& to, bool othe
         m_connection.Run([&] {
             return pa_context_move_sink_input_by_name(
                 m_connection.Context(), stream, to.constData(),
-                [](pa_context*, int, void* data) {
-                    static_cast<Found*>(data)->connection->Wake();
-                },
+                [](pa_context*, int, void* data) { static_cast<Found*>(data)->connection->Wake(); },
                 &found);
         });
     }

@@ -56,7 +56,8 @@ qint64 RunningTime(GstPad* pad, GstBuffer* buffer)
     }
     const GstSegment* segment = nullptr;
     gst_event_parse_segment(event, &segment);
-    const guint64 time = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    const guint64 time
+        = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
     gst_event_unref(event);
     return time == GST_CLOCK_TIME_NONE ? -1 : qint64(time);
 }
@@ -100,7 +101,8 @@ void VoiceProcessing::FollowMicrophone()
     if (!m_pProbe)
         return;
     GstPad* input = gst_element_get_static_pad(m_pProcessor, "sink");
-    gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_BUFFER, &VoiceProcessing::OnMicrophone, this, nullptr);
+    gst_pad_add_probe(
+        input, GST_PAD_PROBE_TYPE_BUFFER, &VoiceProcessing::OnMicrophone, this, nullptr);
     gst_object_unref(input);
 }
 
