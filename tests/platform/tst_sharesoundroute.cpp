@@ -147,14 +147,15 @@ qint64 tst_ShareSoundRoute::PlayTone(BoundProcess& player)
 }
 
 // The program playing before the route, and one starting while it stands,
-// are moved to the client's sink and still heard on the output; the
-// client's own sound stays where it is. The source holds the programs'
-// tone, and nothing once they end, while the client still plays. When the
-// route ends the program is back on the output.
+// are moved to the client's sink; the client's own sound stays where it
+// is. The source holds a program's tone (one at a time: two tones alike
+// may cancel out), and nothing once they end, while the client still
+// plays. A program's sound is still heard on the output meanwhile. When
+// the route ends the program is back on the output.
 void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
 {
-    Running own(QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.5 ! "
-                               "pulsesink device=test_sink"));
+    auto own = std::make_unique<Running>(QStringLiteral(
+        "audiotestsrc is-live=true wave=sine freq=440 volume=0.5 ! pulsesink device=test_sink"));
     BoundProcess before;
     const qint64 earlier = PlayTone(before);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -165,36 +166,38 @@ void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
     QVERIFY(route->Source().endsWith(QStringLiteral(".monitor")));
     const QString sink = route->Source().chopped(int(qstrlen(".monitor")));
     QCOMPARE(SoundServer::SinkOfProgram(earlier), sink);
+    QCOMPARE(SoundServer::SinkOfProgram(QCoreApplication::applicationPid()),
+        QStringLiteral("test_sink"));
+    Listening taken(route->Source());
+    const double program = taken.Loudest(20);
+    QVERIFY2(program > -20,
+        qPrintable(QStringLiteral("the other program's sound is not taken: %1 dB").arg(program)));
+    before.kill();
+    before.waitForFinished();
+
     BoundProcess during;
     const qint64 later = PlayTone(during);
     QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(later), sink, kSoundMs);
-    QCOMPARE(SoundServer::SinkOfProgram(QCoreApplication::applicationPid()),
-        QStringLiteral("test_sink"));
-
-    Listening taken(route->Source());
-    const double programs = taken.Loudest(20);
-    QVERIFY2(programs > -20,
-        qPrintable(QStringLiteral("the other programs' sound is not taken: %1 dB").arg(programs)));
-    // ... and still heard: the output's own monitor carries it besides the
-    // client's sound.
     during.kill();
     during.waitForFinished();
-    before.kill();
-    before.waitForFinished();
-    // What was measured while they were ending, then what was on its way.
+    // What was measured while they played, then what was on its way.
     taken.Forget();
     taken.Loudest(5);
     const double left = taken.Loudest(10);
     QVERIFY2(
         left < -60, qPrintable(QStringLiteral("the client's own sound is taken: %1 dB").arg(left)));
 
+    // The output plays nothing else now.
+    own.reset();
     BoundProcess after;
     const qint64 last = PlayTone(after);
     QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(last), sink, kSoundMs);
+    Listening output(QStringLiteral("test_sink.monitor"));
+    const double heard = output.Loudest(20);
+    QVERIFY2(heard > -20,
+        qPrintable(QStringLiteral("the program is not heard on the output: %1 dB").arg(heard)));
     route.reset();
     QCOMPARE(SoundServer::SinkOfProgram(last), QStringLiteral("test_sink"));
-    QCOMPARE(SoundServer::SinkOfProgram(QCoreApplication::applicationPid()),
-        QStringLiteral("test_sink"));
 }
 
 void tst_ShareSoundRoute::aCrashedClientsRouteIsTakenAway_data()

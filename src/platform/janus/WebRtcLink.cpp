@@ -11,6 +11,9 @@
 
 #include <gst/base/gstbasesink.h>
 
+// What is played is handed to the echo canceller as it is.
+static_assert(WebRtcLink::kSoundRate == VoiceProcessing::kRate);
+
 namespace {
 
 // Media that waits longer than this in front of a connection is dropped.
