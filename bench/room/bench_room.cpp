@@ -425,7 +425,7 @@ int main(int argc, char** argv)
         if (sent.chat >= 0)
             lesson.quit();
     });
-    QTimer::singleShot(seconds.toInt() * 1000 + 30000, &lesson, &QEventLoop::quit);
+    QTimer::singleShot(seconds * 1000 + 30000, &lesson, &QEventLoop::quit);
     lesson.exec();
     if (sent.chat < 0)
         std::fprintf(stderr, "the load driver did not report what it sent\n");
@@ -438,16 +438,15 @@ int main(int argc, char** argv)
     app.StopWatching();
     memorySamples.stop();
 
-    const int studentCount = students.toInt();
     const auto caughtUp = [&] {
         return received.chat == sent.chat && StudentShapes() == sent.shapes
             && received.statusChanges == sent.statusChanges
-            && received.logins == studentCount + sent.rejoins && received.logouts == sent.rejoins;
+            && received.logins == students + sent.rejoins && received.logouts == sent.rejoins;
     };
     const bool complete = sent.chat >= 0 && QTest::qWaitFor(caughtUp, kCatchUpLimitMs);
 
-    std::printf("%s students for %s s; teacher client: %.1f %% of a core\n", qPrintable(students),
-        qPrintable(seconds), 100 * cpuShare);
+    std::printf("%d students for %d s; teacher client: %.1f %% of a core\n", students, seconds,
+        100 * cpuShare);
     stalls.PrintSummary("client");
     floor.PrintSummary("floor (a thread of its own with only its timer)");
     stalls.PrintLong("client");
