@@ -163,6 +163,20 @@ private slots:
         QVERIFY(m_rates.take("2102", cost) != Verdict::Pass);
     }
 
+    // Asked before a message is parsed: the byte budget alone, taking
+    // nothing, and told once per flood like the rest.
+    void admissionLooksAtTheBytesAlone()
+    {
+        QCOMPARE(m_rates.admit("2102", 10000), Verdict::Pass);
+        QCOMPARE(m_rates.admit("2102", 10000), Verdict::Pass);
+        QCOMPARE(send("2102", { kChat, 6000 }, 1), verdicts(1, 0, 0));
+        QCOMPARE(m_rates.admit("2102", 6000), Verdict::DropAndTell);
+        QCOMPARE(m_rates.admit("2102", 6000), Verdict::Drop);
+        QCOMPARE(send("2102", { kChat, 6000 }, 1), verdicts(0, 0, 1)); // the same flood
+        m_nowMs += 2000;
+        QCOMPARE(m_rates.admit("2102", 6000), Verdict::Pass);
+    }
+
     // Strokes dropped for their points take no edit from the count: the
     // edits left still pass.
     void droppedMessageTakesNothing()

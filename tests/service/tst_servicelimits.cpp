@@ -354,16 +354,19 @@ void TestServiceLimits::sendsBeyondTheBudgetsAreDropped_data()
     QTest::addColumn<int>("size"); // points of a stroke, characters of a text
     QTest::addColumn<int>("relayed");
     QTest::addColumn<QString>("told"); // the budget the log names, if any
+    QTest::addColumn<int>("unparsed"); // dropped before they were parsed
     // A stroke of 18,000 points is about 324 KB: three fit the bytes of a
     // burst, not its points. The longest strokes come two at once.
-    QTest::newRow("three strokes of 18,000 points") << 321 << 3 << 18000 << 2 << "stroke points";
-    QTest::newRow("two strokes of 20,000 points") << 321 << 2 << 20000 << 2 << "";
-    QTest::newRow("four texts of 500,000 characters") << 385 << 4 << 500000 << 2 << "bytes";
-    QTest::newRow("texts of 1,000 characters") << 385 << 50 << 1000 << 50 << "";
+    QTest::newRow("three strokes of 18,000 points")
+        << 321 << 3 << 18000 << 2 << "stroke points" << 0;
+    QTest::newRow("two strokes of 20,000 points") << 321 << 2 << 20000 << 2 << "" << 0;
+    QTest::newRow("four texts of 500,000 characters") << 385 << 4 << 500000 << 2 << "bytes" << 2;
+    QTest::newRow("texts of 1,000 characters") << 385 << 50 << 1000 << 50 << "" << 0;
 }
 
 // With the service's own budgets, sent at once: the excess is dropped with
-// one log line naming the budget, and the others' messages still pass.
+// one log line naming the budget (unparsed when the bytes run out), and the
+// others' messages still pass.
 void TestServiceLimits::sendsBeyondTheBudgetsAreDropped()
 {
     QFETCH(int, type);
@@ -371,6 +374,7 @@ void TestServiceLimits::sendsBeyondTheBudgetsAreDropped()
     QFETCH(int, size);
     QFETCH(int, relayed);
     QFETCH(QString, told);
+    QFETCH(int, unparsed);
     ClassroomService service(testSettings());
     QVERIFY(service.start());
     const RoomMember teacher = enterRoom(service, "2101");
@@ -393,6 +397,13 @@ void TestServiceLimits::sendsBeyondTheBudgetsAreDropped()
     QCOMPARE(log.count({ "user 2101", "sends more" }), told.isEmpty() ? 0 : 1);
     if (!told.isEmpty())
         QCOMPARE(log.count({ "user 2101", "sends more", told }), 1);
+    const QList<LoggedRequest> received = service.requestLog().entries();
+    QCOMPARE(int(std::count_if(received.begin(), received.end(),
+                 [&](const LoggedRequest& entry) {
+                     return entry.userId == QLatin1String("2101") && entry.body.size() > size
+                         && entry.messageType == 0;
+                 })),
+        unparsed);
     student.send(385, false, { { "content", "still heard" } });
     QVERIFY(barrier(student, { &teacher }, 60000));
     QCOMPARE(teacher.socket->received(385).last().value("data").toObject().value("content"),

@@ -62,6 +62,10 @@ void ClassroomHub::accept(QWebSocket* socket)
         });
     connect(connection, &ClientConnection::disconnected, this,
         [this, connection] { onDisconnected(connection); });
+    connection->setAdmission([this, connection](qint64 bytes) {
+        Room* target = m_rooms.value(connection->roomId());
+        return !target || target->admits(connection, bytes);
+    });
     qCInfo(lcHub).noquote() << "user" << userId << "connected to room" << roomId;
     target->attach(connection, *member);
 }

@@ -52,6 +52,11 @@ void ClientConnection::setIdentity(
     m_userName = userName;
 }
 
+void ClientConnection::setAdmission(std::function<bool(qint64 bytes)> admission)
+{
+    m_admission = std::move(admission);
+}
+
 QString ClientConnection::describe() const
 {
     if (m_userId.isEmpty())
@@ -140,14 +145,18 @@ void ClientConnection::onTextMessage(const QString& frame)
 
 void ClientConnection::readPart(const QString& part)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(part.toUtf8(), &error);
     LoggedRequest entry;
     entry.channel = m_channel;
     entry.userId = m_userId;
     entry.roomId = m_roomId;
     entry.body = part.toUtf8();
     const qint64 bytes = entry.body.size();
+    if (m_admission && !m_admission(bytes)) {
+        m_log.append(entry);
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(entry.body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         m_log.append(entry);
         qCWarning(lcSocket).noquote()

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWebSocket>
 
+#include <functional>
+
 namespace nvclass::service {
 
 class ReplyRules;
@@ -32,6 +34,9 @@ public:
     ~ClientConnection() override;
 
     void setIdentity(const QString& userId, const QString& roomId, const QString& userName);
+    // Asked before each message is parsed, with its size in UTF-8: false
+    // drops it unread (it is still logged).
+    void setAdmission(std::function<bool(qint64 bytes)> admission);
     QString userId() const { return m_userId; }
     QString roomId() const { return m_roomId; }
     QString userName() const { return m_userName; }
@@ -66,6 +71,7 @@ private:
     const qint64 m_maxQueuedBytes;
     const qint64 m_maxQueuedBytesPerSender;
     Outbox m_outbox;
+    std::function<bool(qint64)> m_admission;
     bool m_dropping = false;
     const ReplyRules& m_rules;
     RequestLog& m_log;

@@ -210,9 +210,19 @@ bool Room::isWithinRate(ClientConnection* sender, const QJsonObject& message, qi
         type == Shape && points.isArray() ? points.toArray().size() : 0 };
     SendRates::Budget exhausted = SendRates::Budget::Count;
     const SendRates::Verdict verdict = m_rates.take(sender->userId(), cost, &exhausted);
+    return passes(sender, verdict, exhausted);
+}
+
+bool Room::admits(ClientConnection* sender, qint64 bytes)
+{
+    return passes(sender, m_rates.admit(sender->userId(), bytes), SendRates::Budget::Bytes);
+}
+
+bool Room::passes(ClientConnection* sender, SendRates::Verdict verdict, SendRates::Budget budget)
+{
     if (verdict == SendRates::Verdict::DropAndTell) {
         qCWarning(lcRoom).noquote() << sender->describe() << "sends more"
-                                    << m_rates.describe(exhausted)
+                                    << m_rates.describe(budget)
                                     << "; dropping the excess (logged once per flood)";
     }
     return verdict == SendRates::Verdict::Pass;

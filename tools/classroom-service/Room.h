@@ -45,6 +45,9 @@ public:
     void detach(ClientConnection* connection);
     // `bytes`: the message's size as it came, which the sender's budget pays.
     void handle(ClientConnection* sender, const QJsonObject& message, qint64 bytes);
+    // Whether the sender's byte budget holds a message of `bytes` (before
+    // it is parsed; `handle` takes what it costs).
+    bool admits(ClientConnection* sender, qint64 bytes);
 
     // Test controls.
     void injectToRoom(const QString& text);
@@ -67,6 +70,7 @@ private:
     void reply(ClientConnection* sender, int type, const QJsonObject& data);
     QString senderName(ClientConnection* sender) const;
     bool isWithinRate(ClientConnection* sender, const QJsonObject& message, qint64 bytes);
+    bool passes(ClientConnection* sender, SendRates::Verdict verdict, SendRates::Budget budget);
     bool isAllowed(ClientConnection* sender, int type);
     bool isWellFormed(ClientConnection* sender, int type, const QJsonObject& data);
     QJsonObject stamped(ClientConnection* sender, const QJsonObject& message);

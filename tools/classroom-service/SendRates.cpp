@@ -98,9 +98,22 @@ SendRates::Verdict SendRates::take(const QString& userId, const Cost& cost, Budg
             buckets.at(b).tokens -= double(wanted.at(b));
         return Verdict::Pass;
     }
-    if (shortBucket->flooding)
+    return shortOf(*shortBucket);
+}
+
+SendRates::Verdict SendRates::admit(const QString& userId, qint64 bytes)
+{
+    const int b = int(Budget::Bytes);
+    Bucket& bucket = m_buckets[userId].at(b);
+    refill(bucket, m_limits.at(b), m_clock());
+    return bucket.tokens >= double(bytes) ? Verdict::Pass : shortOf(bucket);
+}
+
+SendRates::Verdict SendRates::shortOf(Bucket& bucket)
+{
+    if (bucket.flooding)
         return Verdict::Drop;
-    shortBucket->flooding = true;
+    bucket.flooding = true;
     return Verdict::DropAndTell;
 }
 

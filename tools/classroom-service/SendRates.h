@@ -57,6 +57,10 @@ public:
 
     // `exhausted`, when given, is set to the budget that fell short.
     Verdict take(const QString& userId, const Cost& cost, Budget* exhausted = nullptr);
+    // Whether the sender's byte budget holds `bytes` now, taking nothing: a
+    // message it cannot pay for is dropped before it is even parsed, so that
+    // a flood costs the service no more than its reading.
+    Verdict admit(const QString& userId, qint64 bytes);
     // The budget's name and its limit, for the log line that tells a flood.
     QString describe(Budget budget) const;
 
@@ -81,6 +85,8 @@ private:
     // What the cost takes from each budget.
     static std::array<qint64, kBudgets> amounts(const Cost& cost);
     void refill(Bucket& bucket, const Limit& limit, qint64 now) const;
+    // The verdict on a message the bucket cannot pay for.
+    static Verdict shortOf(Bucket& bucket);
 
     std::array<Limit, kBudgets> m_limits;
     Clock m_clock;
