@@ -18,10 +18,13 @@
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
+#include <functional>
 
 using namespace nvclass::service;
 using namespace nvclass::test;
@@ -127,6 +130,7 @@ private slots:
     void sendsBeyondTheBudgetsAreDropped_data();
     void sendsBeyondTheBudgetsAreDropped();
     void honestLineOvertakesAFloodersBacklog();
+    void burstReachesEveryReaderWhole();
     void strokesBeyondThePointCapAreRefused_data();
     void strokesBeyondThePointCapAreRefused();
     void droppedShapesLeaveTheBoardsConsistent();
@@ -468,6 +472,45 @@ void TestServiceLimits::honestLineOvertakesAFloodersBacklog()
     // The flood loses nothing and keeps its order.
     for (int i = 0; i < kFlood; ++i)
         QCOMPARE(flood.at(i), i);
+}
+
+// What is queued for a client goes out as the client reads, with nothing
+// said after it: the queue does not wait for a next message (or the next
+// keep-alive, put off here past the test) to move on.
+void TestServiceLimits::burstReachesEveryReaderWhole()
+{
+    ServiceSettings settings = testSettings();
+    settings.chatBurst = 1000;
+    settings.bytesBurst = 1LL << 30;
+    settings.keepAliveIntervalMs = 24 * 3600 * 1000;
+    // On a thread of its own, as the service runs beside its clients, so
+    // that its sockets write out while the readers read.
+    QThread thread;
+    QObject home;
+    home.moveToThread(&thread);
+    thread.start();
+    std::unique_ptr<ClassroomService> service;
+    const auto onServiceThread = [&home](const std::function<void()>& work) {
+        QMetaObject::invokeMethod(&home, work, Qt::BlockingQueuedConnection);
+    };
+    onServiceThread([&] {
+        service = std::make_unique<ClassroomService>(settings);
+        service->start();
+    });
+    const auto stop = qScopeGuard([&] {
+        onServiceThread([&] { service.reset(); });
+        thread.quit();
+        thread.wait();
+    });
+    const RoomMember sender = enterRoom(*service, "2102");
+    const RoomMember reader = enterRoom(*service, "2103");
+    // Within what the service queues for one reader of one sender.
+    constexpr int kBurst = 100;
+    const QString padding(64 * 1024, QLatin1Char('b'));
+    for (int i = 0; i < kBurst; ++i)
+        sender.send(385, false, { { "content", QStringLiteral("burst %1 ").arg(i) + padding } });
+    QTRY_COMPARE_WITH_TIMEOUT(reader.socket->received(385).size(), kBurst, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(sender.socket->received(385).size(), kBurst, 60000);
 }
 
 void TestServiceLimits::strokesBeyondThePointCapAreRefused_data()
