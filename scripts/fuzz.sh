@@ -13,9 +13,32 @@
 set -eu
 cd "$(dirname "$0")/.."
 
+all_targets="frames chat replies config whiteboard"
+usage() {
+    echo "usage: $0 [seconds per target] [target...]"
+    echo "targets: $all_targets (all by default); 300 seconds each by default"
+}
+for argument in "$@"; do
+    case "$argument" in
+    -h|--help) usage; exit 0 ;;
+    esac
+done
+
 seconds=${1:-300}
 [ $# -gt 0 ] && shift
-targets=${*:-frames chat replies config whiteboard}
+# libFuzzer reads a -max_total_time it cannot parse as no limit at all: a
+# word in its place would fuzz for ever.
+case "$seconds" in
+''|*[!0-9]*|0) echo "$0: seconds must be a whole number above 0, not '$seconds'" >&2
+    usage >&2; exit 2 ;;
+esac
+targets=${*:-$all_targets}
+for target in $targets; do
+    case " $all_targets " in
+    *" $target "*) ;;
+    *) echo "$0: no fuzz target '$target'" >&2; usage >&2; exit 2 ;;
+    esac
+done
 
 ./scripts/install-deps.sh
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -24,7 +47,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNVCLASS_SANITIZE=address,undefined -DNVCLASS_FUZZ=ON -DNVCLASS_BUILD_BENCH=OFF \
-    -DNVCLASS_PCH=OFF
+    -DNVCLASS_PCH=OFF -DNVCLASS_UNITY=OFF
 for target in $targets; do
     cmake --build build-fuzz --target "fuzz_$target"
 done

@@ -7,12 +7,12 @@ PACKAGES="
 build-essential cmake ninja-build pkgconf
 qtbase5-dev qtbase5-dev-tools libqt5websockets5-dev qtmultimedia5-dev libqt5svg5-dev
 libqt5multimedia5-plugins gstreamer1.0-plugins-good
-libcpp-httplib-dev libssl-dev
+libcpp-httplib-dev libssl-dev libpng-dev
 xvfb xauth fonts-noto-cjk pulseaudio pulseaudio-utils libpulse-dev
 libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-composite0-dev
 openbox imagemagick x11-utils xdotool
 fonts-material-design-icons-iconfont fonts-noto-color-emoji
-curl qt5keychain-dev procps
+curl qt5keychain-dev procps qttranslations5-l10n
 libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
 gstreamer1.0-plugins-bad gstreamer1.0-nice janus
 "

@@ -9,6 +9,7 @@
 //
 //   nvclass-bench-blur [runs]      median of `runs` blurs per cell (default 7)
 
+#include "BenchArguments.h"
 #include "widgets/GaussianBlur.h"
 
 #include <QElapsedTimer>
@@ -144,7 +145,9 @@ template <typename Blur> double MedianMs(int runs, Blur blur)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    BenchArguments arguments(argc, argv, "[runs]   (runs of each blur, 7 by default)");
+    const int runs = arguments.TakeCount(7);
+    arguments.Finish();
     const QImage image = TestImage();
     std::printf("1024 x 1024 ARGB32, median of %d runs (ms)\n", runs);
     std::printf("%6s %7s %10s %10s %10s %10s %10s\n", "radius", "sigma", "gaussian", "Qt blur",

@@ -10,6 +10,7 @@
 // (rows: default 100000)
 
 #include "../common/ResidentMemory.h"
+#include "BenchArguments.h"
 #include "core/Timings.h"
 #include "ui/chatArea/ChatLine.h"
 #include "ui/chatArea/ChatLog.h"
@@ -208,8 +209,10 @@ void BenchTextView(int rows)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
-    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    BenchArguments arguments(argc, argv, "[rows] [chatlog|floor]   (100000 rows and both by default)");
+    const int rows = arguments.TakeCount(100000, 100);
+    const QString mode = arguments.TakeWord({ QStringLiteral("chatlog"), QStringLiteral("floor") }, QString());
+    arguments.Finish();
     if (mode == QLatin1String("chatlog")) {
         BenchChatLog(rows);
     } else if (mode == QLatin1String("floor")) {

@@ -9,7 +9,9 @@
 //   nvclass-bench-chatlog-flood [flood|burst|history] [pane|floor]
 // (no arguments: every load with both, each in a process of its own)
 
+#include "../common/OwnProcesses.h"
 #include "../common/ResidentMemory.h"
+#include "BenchArguments.h"
 #include "app/Nexus.h"
 #include "core/Resources.h"
 #include "ui/chatArea/ChatLog.h"
@@ -18,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
@@ -152,23 +153,23 @@ int Run(const Load& load, bool pane)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3) {
+    BenchArguments arguments(argc, argv, "[flood|burst|history pane|floor]   (every load with both by default)");
+    const QString name = arguments.TakeWord({ QStringLiteral("flood"), QStringLiteral("burst"),
+                                               QStringLiteral("history") }, QString());
+    const QString side = arguments.TakeWord({ QStringLiteral("pane"), QStringLiteral("floor") }, QString());
+    arguments.Finish();
+    if (name.isEmpty() != side.isEmpty())
+        arguments.Refuse(QStringLiteral("a load needs its side, and a side its load"));
+    if (!name.isEmpty()) {
         QApplication app(argc, argv);
         for (const Load& load : kLoads) {
-            if (qstrcmp(argv[1], load.name) == 0)
-                return Run(load, qstrcmp(argv[2], "pane") == 0);
+            if (name == QLatin1String(load.name))
+                return Run(load, side == QLatin1String("pane"));
         }
-        return 2;
     }
     QCoreApplication app(argc, argv);
-    for (const Load& load : kLoads) {
-        for (const char* side : { "pane", "floor" }) {
-            QProcess run;
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(QCoreApplication::applicationFilePath(),
-                { QString::fromLatin1(load.name), QString::fromLatin1(side) });
-            run.waitForFinished(-1);
-        }
-    }
-    return 0;
+    QStringList loads;
+    for (const Load& load : kLoads)
+        loads << QString::fromLatin1(load.name);
+    return RunEachInOwnProcess(loads, { "pane", "floor" });
 }

@@ -8,6 +8,7 @@
 //
 //   nvclass-bench-chatlog-longtext [runs]   (default 5; the median is shown)
 
+#include "BenchArguments.h"
 #include "ui/chatArea/ChatLog.h"
 #include "ui/chatArea/ChatShownText.h"
 #include "ui/chatArea/ChatWidget.h"
@@ -156,7 +157,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     RegisterResources();
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    BenchArguments arguments(argc, argv, "[runs]   (5 by default)");
+    const int runs = arguments.TakeCount(5);
+    arguments.Finish();
     BenchMessages(runs);
     BenchLayout(runs);
     return 0;

@@ -11,6 +11,7 @@
 //
 //   nvclass-bench-pagelist [turns]      (200 turns by default)
 
+#include "BenchArguments.h"
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "data/DataManager.h"
@@ -89,7 +90,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int turns = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
+    BenchArguments arguments(argc, argv, "[turns]   (200 by default)");
+    const int turns = arguments.TakeCount(200);
+    arguments.Finish();
     QTemporaryDir home;
     SetUserDefaultsFile(home.filePath(QStringLiteral("bench.ini")));
     const QList<CourseWareInfoPtr> pages = WritePages(home.path());

@@ -4,6 +4,7 @@
 //
 //   nvclass-bench-download [files] [bytes]
 
+#include "BenchArguments.h"
 #include "ClassroomService.h"
 #include "app/Nexus.h"
 #include "app/Profile.h"
@@ -87,8 +88,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
-    const int bytes = argc > 2 ? std::max(1, atoi(argv[2])) : 50 * 1024;
+    BenchArguments arguments(argc, argv, "[files] [bytes per file]   (200 files of 51200 bytes by default)");
+    const int files = arguments.TakeCount(200);
+    const int bytes = arguments.TakeCount(50 * 1024);
+    arguments.Finish();
     nvclass::service::ClassroomService service;
     if (!service.start())
         return 1;

@@ -7,6 +7,7 @@
 //
 //   nvclass-bench-cameraon [rounds]   (default 20)
 
+#include "BenchArguments.h"
 #include "ClientHarness.h"
 #include "ClientWindow.h"
 #include "MediaClient.h"
@@ -113,5 +114,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(&QuietLog);
     QApplication app(argc, argv);
-    return Run(argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20);
+    BenchArguments arguments(argc, argv, "[runs]   (20 by default)");
+    const int runs = arguments.TakeCount(20);
+    arguments.Finish();
+    return Run(runs);
 }

@@ -8,6 +8,7 @@
 //
 //   nvclass-bench-framepath [seconds]   seconds per cell (default 4)
 
+#include "BenchArguments.h"
 #include "media/VideoView.h"
 #include "platform/RecordingRtcEngine.h"
 #include "platform/RtcEngineProxy.h"
@@ -190,7 +191,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 4;
+    BenchArguments arguments(argc, argv, "[seconds per cell]   (4 by default)");
+    const int seconds = arguments.TakeCount(4);
+    arguments.Finish();
     const std::vector<QImage> frames = Frames();
     std::printf("%d x %d at %d fps into %d x %d tiles, %d s per cell, platform %s\n", kSide, kSide,
         kFps, kTile.width(), kTile.height(), seconds, qPrintable(QGuiApplication::platformName()));

@@ -7,6 +7,7 @@
 // and decodes the same picture without a network (the floor).
 // Run by hand: build/bench/media/nvclass-bench-media [each-way]
 
+#include "BenchArguments.h"
 #include "BenchLoop.h"
 #include "ClassroomService.h"
 #include "MediaClient.h"
@@ -335,9 +336,11 @@ int main(int argc, char** argv)
     nvclass::test::PrepareEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    gst_init(nullptr, nullptr);
     // "each-way" runs only the comparison of one client with the floor.
-    const bool eachWayOnly = argc > 1 && qstrcmp(argv[1], "each-way") == 0;
+    BenchArguments arguments(argc, argv, "[each-way]   (every case by default)");
+    const bool eachWayOnly = arguments.TakeFlag("each-way");
+    arguments.Finish();
+    gst_init(nullptr, nullptr);
     Bench bench;
     bench.Floor();
     if (!bench.Start()) {

@@ -7,6 +7,7 @@
 // picture was on show and the time the picture stood still.
 // Run by hand: build/bench/media/nvclass-bench-packetloss [seconds] [loss %]
 
+#include "BenchArguments.h"
 #include "BenchLoop.h"
 #include "MediaClient.h"
 #include "MediaLesson.h"
@@ -331,8 +332,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     gst_init(nullptr, nullptr);
-    const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
-    const double loss = (argc > 2 ? atof(argv[2]) : 5.0) / 100;
+    BenchArguments arguments(argc, argv, "[seconds per case] [percent lost]   (60 s and 5 % by default)");
+    const int seconds = arguments.TakeCount(60, 5);
+    const double loss = arguments.TakeNumber(5.0, 0) / 100;
+    arguments.Finish();
     Bench bench;
     if (!bench.Start()) {
         Out() << "No media server or no GStreamer WebRTC here\n";

@@ -9,15 +9,22 @@
 // dot), filled and entered the same way. Wall time and the GUI thread's CPU
 // time (on a shared machine the wall time is partly other processes').
 //
+// Beside the GUI thread's CPU time, the minor page faults it took (first
+// touches of fresh memory): on a shared virtual machine their cost grows
+// with other processes' load, and with them the CPU time of the same work.
+//
 //   nvclass-bench-participants [runs] [sizes...]
 //   median of `runs` (default 5) at each size (default 200 1000 5000)
 
+#include "BenchArguments.h"
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "window/MainWindow.h"
 #include "window/participants/UserList.h"
+
+#include "../common/ThreadFaults.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -42,6 +49,7 @@ struct Cost
 {
     double wallMs = 0;
     double cpuMs = 0;
+    double faults = 0; // the GUI thread's minor page faults
 };
 
 double ThreadCpuMs()
@@ -60,7 +68,8 @@ double Middle(std::vector<Cost> costs, double Cost::*member)
 
 Cost Median(const std::vector<Cost>& costs)
 {
-    return { Middle(costs, &Cost::wallMs), Middle(costs, &Cost::cpuMs) };
+    return { Middle(costs, &Cost::wallMs), Middle(costs, &Cost::cpuMs),
+        Middle(costs, &Cost::faults) };
 }
 
 double WorstWall(const std::vector<Cost>& costs)
@@ -97,10 +106,12 @@ template <typename Work> Cost UntilPainted(QWidget* painted, Work work)
     QElapsedTimer timer;
     timer.start();
     const double cpu = ThreadCpuMs();
+    const long faults = ThreadMinorFaults();
     work();
     while (watch.paints == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return { timer.nsecsElapsed() / 1e6, ThreadCpuMs() - cpu };
+    return { timer.nsecsElapsed() / 1e6, ThreadCpuMs() - cpu,
+        double(ThreadMinorFaults() - faults) };
 }
 
 void WaitExposed(QWidget* window)
@@ -259,7 +270,7 @@ Costs ListRun(int participants)
 
 void Print(const char* what, const Cost& cost, int rows = 0)
 {
-    std::printf("%-40s %10.2f %10.2f", what, cost.wallMs, cost.cpuMs);
+    std::printf("%-40s %10.2f %10.2f %8.0f", what, cost.wallMs, cost.cpuMs, cost.faults);
     if (rows > 0)
         std::printf("   (%.3f ms CPU a row)", cost.cpuMs / rows);
     std::printf("\n");
@@ -268,8 +279,8 @@ void Print(const char* what, const Cost& cost, int rows = 0)
 void PrintEntries(const char* what, const std::vector<Cost>& entries)
 {
     const Cost median = Median(entries);
-    std::printf("%-40s %10.2f %10.2f   (worst %.2f ms wall)\n", what, median.wallMs,
-        median.cpuMs, WorstWall(entries));
+    std::printf("%-40s %10.2f %10.2f %8.0f   (worst %.2f ms wall)\n", what, median.wallMs,
+        median.cpuMs, median.faults, WorstWall(entries));
 }
 
 } // namespace
@@ -277,10 +288,11 @@ void PrintEntries(const char* what, const std::vector<Cost>& entries)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    BenchArguments arguments(argc, argv, "[runs] [participants...]   (5 runs at 200 1000 5000 by default)");
+    const int runs = arguments.TakeCount(5);
     std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i)
-        sizes.push_back(atoi(argv[i]));
+    for (const int size : arguments.TakeCounts())
+        sizes.push_back(size);
     if (sizes.empty())
         sizes = { 200, 1000, 5000 };
     RegisterResources();
@@ -296,7 +308,8 @@ int main(int argc, char** argv)
             floorFill.push_back(floor.fill);
             floorEntry.insert(floorEntry.end(), floor.entries.begin(), floor.entries.end());
         }
-        std::printf("participants: %d, median of %d runs, until painted (ms: wall, thread CPU)\n",
+        std::printf("participants: %d, median of %d runs, until painted (ms: wall, thread CPU; "
+                    "the GUI thread's minor page faults)\n",
             participants, runs);
         const Cost floorCost = Median(floorFill);
         const Cost fillCost = Median(fill);

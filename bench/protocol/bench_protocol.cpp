@@ -12,6 +12,7 @@
 //   nvclass-bench-protocol [frames] [runs] [bare]   (200000 frames, 5 runs;
 //                                                    bare: no receivers)
 
+#include "BenchArguments.h"
 #include "ReportReceivers.h"
 #include "app/Profile.h"
 #include "core/WebSockClient.h"
@@ -108,9 +109,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    const int frameCount = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    const bool bare = argc > 3 && qstrcmp(argv[3], "bare") == 0;
+    BenchArguments arguments(argc, argv, "[frames] [runs] [bare]   (200000 frames, 5 runs, with receivers by default)");
+    const int frameCount = arguments.TakeCount(200000);
+    const int runs = arguments.TakeCount(5);
+    const bool bare = arguments.TakeFlag("bare");
+    arguments.Finish();
     Profile profile(QString(), true);
     profile.StartThreads();
     DataManager* data = profile.GetDataManager();

@@ -7,6 +7,7 @@
 // that held it up, and whether everything the students sent reached the
 // teacher.
 
+#include "BenchArguments.h"
 #include "ClientWindow.h"
 #include "ItemTrace.h"
 #include "app/Nexus.h"
@@ -308,13 +309,15 @@ int main(int argc, char** argv)
 {
     TimedApplication app(argc, argv);
     RegisterResources();
-    const QStringList args = app.arguments();
-    const QString students = args.value(1, QStringLiteral("40"));
-    const QString seconds = args.value(2, QStringLiteral("300"));
-    QStringList loadArgs { QStringLiteral("--students"), students, QStringLiteral("--seconds"),
-        seconds };
+    BenchArguments arguments(argc, argv, "[students] [seconds] [presence-only]   (40 students for 300 s by default)");
+    const int students = arguments.TakeCount(40);
+    const int seconds = arguments.TakeCount(300);
     // The students neither chat nor draw: nothing kept may grow.
-    if (args.value(3) == QLatin1String("presence-only"))
+    const bool presenceOnly = arguments.TakeFlag("presence-only");
+    arguments.Finish();
+    QStringList loadArgs { QStringLiteral("--students"), QString::number(students),
+        QStringLiteral("--seconds"), QString::number(seconds) };
+    if (presenceOnly)
         loadArgs << QStringLiteral("--presence-only");
 
     QProcess load;

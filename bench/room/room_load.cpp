@@ -316,8 +316,15 @@ int main(int argc, char** argv)
         QStringLiteral("Students only step away and leave and come back."));
     parser.addOptions({ students, seconds, presenceOnly });
     parser.process(app);
-    const int studentCount = qBound(1, parser.value(students).toInt(), 90);
-    const int runMs = qMax(1, parser.value(seconds).toInt()) * 1000;
+    bool studentsRead = false;
+    bool secondsRead = false;
+    const int studentCount = parser.value(students).toInt(&studentsRead);
+    const int runMs = parser.value(seconds).toInt(&secondsRead) * 1000;
+    if (!studentsRead || !secondsRead || studentCount < 1 || studentCount > 90 || runMs < 1000
+        || !parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "room-load: 1 to 90 students and a whole number of seconds\n");
+        parser.showHelp(2);
+    }
 
     nvclass::bench::ServiceThread service;
     ServiceSettings settings;

@@ -9,6 +9,7 @@
 // Two runs: "paced" (every client sends one message every 25 ms, as people
 // draw) measures latency; "burst" (all messages at once) measures throughput.
 
+#include "BenchArguments.h"
 #include "ClassroomService.h"
 #include "RoomSocket.h"
 #include "ServiceThread.h"
@@ -191,6 +192,7 @@ bool report(Run& run)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    BenchArguments(argc, argv, "   (no arguments)").Finish();
     benchClock.start();
 
     nvclass::bench::ServiceThread service;

@@ -1,7 +1,11 @@
-// Start-up benchmark: from process start until the login window is shown,
-// for the client and for a minimal Qt widgets program (the floor). Each run
-// starts every program once, in turn, so that a machine whose load changes
-// during the bench weighs on each of them alike. Per program, the median of:
+// Start-up benchmark: from process start until the login window has been
+// painted (what the user sees first: the start-up shows the window once
+// while it prepares it and hides it again before anything is painted, and
+// that showing is not the one measured), for the client and for a minimal
+// Qt widgets program (the floor), which also ends at its window's first
+// paint. Each run starts every program once, in turn, so that a machine
+// whose load changes during the bench weighs on each of them alike. Per
+// program, the median of:
 //
 //   wall      ms from process start to the window
 //   cpu       ms of CPU time the process (all its threads) used by then
@@ -25,17 +29,23 @@
 // by the local classroom service, started here, as a responsive service
 // would.
 //
-//   nvclass-bench-startup [runs] [client ...]
+//   nvclass-bench-startup [--callgrind] [runs] [client ...]
 //     runs     default 10 (uses $QT_QPA_PLATFORM)
 //     client   one or more client programs to compare (an earlier build
 //              next to this one); default the client of this build
+//     --callgrind  counts instead the instructions each program executes
+//              (all its threads) until its window has been painted, under
+//              valgrind's callgrind: a count that does not move with the
+//              machine's load (default 3 runs, the median; slow)
 
+#include "BenchArguments.h"
 #include "ServiceThread.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -73,11 +83,17 @@ struct Program
     QString name;
     QString path;
     QStringList arguments;
-    QByteArray marker;
-    int count = 1; // how often the marker is written once the window is shown
+    QByteArray marker; // written once the window has been painted
     QVector<Sample> samples;
     QStringList environment; // NAME=value set for this program alone
+    QVector<double> instructions; // with --callgrind, in millions
 };
+
+// Both the client and the floor write their marker from a function of this
+// name, queued behind the window's first paint: callgrind dumps its counts
+// as that function is entered.
+const char kPaintedFunction[] = "*LogPainted*";
+constexpr int kCallgrindWaitMs = 600000;
 
 // CPU time of a thread in ms, from the scheduler's own count (ns).
 double ThreadCpuMs(const QString& taskFolder)
@@ -136,28 +152,48 @@ QSet<QByteArray> LateLibraries(const QSet<QByteArray>& libraries)
     return late;
 }
 
-// Starts the program, waits until its output holds its marker as often as
-// it writes it by the time the window is shown, then samples it.
+QProcessEnvironment ProgramEnvironment(
+    const Program& program, const QProcessEnvironment& base, const QString& home)
+{
+    QProcessEnvironment env = base;
+    for (const QString& setting : program.environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    return env;
+}
+
+bool AwaitMarker(QProcess& process, const QByteArray& marker, int waitMs)
+{
+    QByteArray output;
+    while (!output.contains(marker)) {
+        if (!process.waitForReadyRead(waitMs))
+            return false;
+        output += process.readAll();
+    }
+    return true;
+}
+
+void Stop(QProcess& process)
+{
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(10000))
+        process.kill();
+}
+
+// Starts the program, waits until its output says its window has been
+// painted, then samples it.
 bool Measure(const Program& program, const QProcessEnvironment& base, Sample* sample)
 {
     QTemporaryDir home;
     QProcess process;
-    QProcessEnvironment env = base;
-    for (const QString& setting : program.environment)
-        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(ProgramEnvironment(program, base, home.path()));
     process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
     process.start(program.path, program.arguments);
-    QByteArray output;
-    while (output.count(program.marker) < program.count) {
-        if (!process.waitForReadyRead(30000))
-            return false;
-        output += process.readAll();
-    }
+    if (!AwaitMarker(process, program.marker, 30000))
+        return false;
     const qint64 pid = process.processId();
     sample->wallMs = clock.nsecsElapsed() / 1e6;
     sample->cpuMs = ProcessCpuMs(pid);
@@ -170,10 +206,77 @@ bool Measure(const Program& program, const QProcessEnvironment& base, Sample* sa
     sample->lateInFirstSecond = LateLibraries(MappedLibraries(pid));
     QThread::msleep(std::max<qint64>(0, sample->wallMs + kSettleMs - clock.elapsed()));
     sample->peakMiB = StatusMiB(pid, "VmHWM:");
-    ::kill(pid_t(pid), SIGTERM);
-    if (!process.waitForFinished(10000))
-        process.kill();
+    Stop(process);
     return true;
+}
+
+// The instructions (millions) of the first dump of a callgrind output: its
+// "summary:" line, all events counted until the painted window.
+double DumpedInstructions(const QString& path)
+{
+    QFile dump(path);
+    if (!dump.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : dump.readAll().split('\n')) {
+        if (line.startsWith("summary:"))
+            return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1e6;
+    }
+    return -1;
+}
+
+// Runs the program under callgrind until its window has been painted.
+double MeasureInstructions(const Program& program, const QProcessEnvironment& base)
+{
+    QTemporaryDir home;
+    QProcess process;
+    process.setProcessEnvironment(ProgramEnvironment(program, base, home.path()));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString out = home.filePath(QStringLiteral("callgrind.out"));
+    process.start(QStringLiteral("valgrind"),
+        QStringList { QStringLiteral("--tool=callgrind"),
+            QStringLiteral("--callgrind-out-file=") + out,
+            QStringLiteral("--dump-before=") + QLatin1String(kPaintedFunction), program.path }
+            + program.arguments);
+    const bool painted = AwaitMarker(process, program.marker, kCallgrindWaitMs);
+    Stop(process);
+    return painted ? DumpedInstructions(out + QStringLiteral(".1")) : -1;
+}
+
+double MedianOf(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int RunCallgrind(QVector<Program>& programs, const QProcessEnvironment& env, int runs)
+{
+    for (int run = 0; run < runs; ++run) {
+        for (Program& program : programs) {
+            const double instructions = MeasureInstructions(program, env);
+            if (instructions < 0) {
+                std::fprintf(
+                    stderr, "%s: no painted window under callgrind\n", qPrintable(program.name));
+                return 1;
+            }
+            program.instructions << instructions;
+        }
+    }
+    std::printf("platform: %s, instructions until the window is painted (callgrind, all "
+                "threads), median of %d runs, in turn\n",
+        qgetenv("QT_QPA_PLATFORM").isEmpty() ? "default" : qgetenv("QT_QPA_PLATFORM").constData(),
+        runs);
+    const int closest = 3; // the floor with text, without OpenGL
+    for (const Program& program : programs) {
+        const double median = MedianOf(program.instructions);
+        std::printf("%-28s %8.1f M (%.1f to %.1f M)", qPrintable(program.name), median,
+            *std::min_element(program.instructions.begin(), program.instructions.end()),
+            *std::max_element(program.instructions.begin(), program.instructions.end()));
+        if (&program - programs.data() > closest)
+            std::printf("   x%.2f of \"%s\"", median / MedianOf(programs[closest].instructions),
+                qPrintable(programs[closest].name));
+        std::printf("\n");
+    }
+    return 0;
 }
 
 double Median(const QVector<Sample>& samples, double Sample::*member)
@@ -235,9 +338,16 @@ void PrintLate(const Program& program)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 10;
-    QStringList clients = args.mid(2);
+    BenchArguments arguments(argc, argv,
+        "[--callgrind] [runs] [client program...]   (10 runs of this build's client by default, "
+        "3 under --callgrind)");
+    const bool callgrind = arguments.TakeFlag("--callgrind");
+    const int runs = arguments.TakeCount(callgrind ? 3 : 10);
+    QStringList clients = arguments.TakeRest();
+    for (const QString& client : clients) {
+        if (!QFileInfo(client).isExecutable())
+            arguments.Refuse(QStringLiteral("'%1' is not a program").arg(client));
+    }
     if (clients.isEmpty())
         clients << QStringLiteral(NVCLASS_CLIENT_BINARY);
 
@@ -254,19 +364,19 @@ int main(int argc, char** argv)
     const QString floorProgram = QStringLiteral(NVCLASS_FLOOR_BINARY);
     const QStringList withoutGl { QStringLiteral("QT_XCB_GL_INTEGRATION=none") };
     const QStringList text { QStringLiteral("--text") };
+    const QByteArray floorPainted = "floor window painted";
     QVector<Program> programs {
-        { QStringLiteral("floor"), floorProgram, {}, "floor window shown", 1, {}, {} },
-        { QStringLiteral("floor with text"), floorProgram, text, "floor window shown", 1, {}, {} },
-        { QStringLiteral("floor without OpenGL"), floorProgram, {}, "floor window shown", 1, {},
-            withoutGl },
-        { QStringLiteral("floor, text, no OpenGL"), floorProgram, text, "floor window shown", 1,
-            {}, withoutGl },
+        { QStringLiteral("floor"), floorProgram, {}, floorPainted, {}, {}, {} },
+        { QStringLiteral("floor with text"), floorProgram, text, floorPainted, {}, {}, {} },
+        { QStringLiteral("floor without OpenGL"), floorProgram, {}, floorPainted, {}, withoutGl,
+            {} },
+        { QStringLiteral("floor, text, no OpenGL"), floorProgram, text, floorPainted, {}, withoutGl,
+            {} },
     };
-    // The client announces the login window twice: once while the main
-    // window prepares it (then hidden again) and once when it is shown.
     for (const QString& client : clients)
-        programs.push_back(
-            { client, client, {}, "into NewLoginWidget::ShowLoginWindow", 2, {}, {} });
+        programs.push_back({ client, client, {}, "login window painted", {}, {}, {} });
+    if (callgrind)
+        return RunCallgrind(programs, env, runs);
     for (int run = 0; run < runs; ++run) {
         for (Program& program : programs) {
             Sample sample;

@@ -21,7 +21,9 @@
 //               beside the floor (the same shapes drawn once by a bare
 //               painter), and the longest the GUI thread did not answer
 //               meanwhile, on the wall clock and in its own CPU time (the
-//               wall clock counts every other process's turn too)
+//               wall clock counts every other process's turn too), with
+//               the minor page faults of that longest turn (first touches
+//               of fresh memory, whose cost grows with the machine's load)
 //               undo: the own undo, until repainted, the 53rd to the 60th
 //               in a row (below every picture the board keeps), with
 //               smoothing on, and with it off, where a free-hand stroke is
@@ -39,12 +41,15 @@
 //     --first-frame   the board part measures the first frame only
 // Run with QT_QPA_PLATFORM=offscreen, or under an X server.
 
+#include "BenchArguments.h"
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "data/DataManager.h"
 #include "whiteboard/BoardAction.h"
 #include "whiteboard/CurveGenerate.h"
 #include "whiteboard/surface/WhiteBoardWidget.h"
+
+#include "../common/ThreadFaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -368,6 +373,7 @@ struct FirstFrame
     double totalMs = 0;
     double longestBlockMs = 0;
     double longestBusyMs = 0; // in the GUI thread's CPU time
+    double longestBusyFaults = 0; // the minor page faults of that turn
 };
 
 // The board shown anew, until it is all drawn: each turn of the event loop
@@ -382,9 +388,14 @@ FirstFrame ShowAnew(Scene& scene)
         QElapsedTimer block;
         block.start();
         const double busyFrom = ThreadCpuMs();
+        const long faultsFrom = ThreadMinorFaults();
         QApplication::processEvents();
         frame.longestBlockMs = std::max(frame.longestBlockMs, block.nsecsElapsed() / 1e6);
-        frame.longestBusyMs = std::max(frame.longestBusyMs, ThreadCpuMs() - busyFrom);
+        const double busy = ThreadCpuMs() - busyFrom;
+        if (busy > frame.longestBusyMs) {
+            frame.longestBusyMs = busy;
+            frame.longestBusyFaults = double(ThreadMinorFaults() - faultsFrom);
+        }
     } while (scene.surface.IsDrawingBoard());
     frame.totalMs = total.nsecsElapsed() / 1e6;
     return frame;
@@ -527,14 +538,15 @@ void RunBoard(int runs)
                 "undo and erase median / worst, then the floor's median and (shapes it "
                 "drew))\n",
         kSurface.width(), kSurface.height(), runs);
-    std::printf("%8s %9s %11s %11s %9s", "shapes", "floor", "first frame", "GUI block", "CPU");
+    std::printf("%8s %9s %11s %11s %9s %7s", "shapes", "floor", "first frame", "GUI block", "CPU",
+        "faults");
     if (!g_firstFrameOnly) {
         std::printf(" %34s %34s %34s", "undo 53-60 / floor", "undo 53-60, unsm. / floor",
             "erase one / floor");
     }
     std::printf("\n");
     for (const int shapes : g_sizes) {
-        QVector<double> floor, first, block, busy;
+        QVector<double> floor, first, block, busy, faults;
         Redraws undo, plainUndo, erase;
         std::optional<BareBoard> bare;
         if (!g_firstFrameOnly)
@@ -547,6 +559,7 @@ void RunBoard(int runs)
                 first << frame.totalMs;
                 block << frame.longestBlockMs;
                 busy << frame.longestBusyMs;
+                faults << frame.longestBusyFaults;
                 if (g_firstFrameOnly)
                     continue;
                 DeepUndoMs(scene, *bare, shapes, true, undo);
@@ -557,8 +570,8 @@ void RunBoard(int runs)
             ShowAnew(plain);
             DeepUndoMs(plain, *bare, shapes, false, plainUndo);
         }
-        std::printf("%8d %9.1f %11.1f %11.1f %9.1f", shapes, Median(floor), Median(first),
-            Median(block), Median(busy));
+        std::printf("%8d %9.1f %11.1f %11.1f %9.1f %7.0f", shapes, Median(floor), Median(first),
+            Median(block), Median(busy), Median(faults));
         if (!g_firstFrameOnly) {
             for (const Redraws* redraws : { &undo, &plainUndo, &erase })
                 PrintRedraws(*redraws);
@@ -575,20 +588,26 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     qInstallMessageHandler(Quiet);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    Nexus::Instance()->Starting();
-    Nexus::GetDataManager()->SetPermission(PermissionWhiteboard);
-    const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 5;
-    QStringList parts = QCoreApplication::arguments().mid(2);
-    const int sizesAt = parts.indexOf(QStringLiteral("--sizes"));
-    if (sizesAt >= 0 && sizesAt + 1 < parts.size()) {
+    BenchArguments arguments(argc, argv,
+        "[--sizes n,n,...] [--first-frame] [runs] [fitting|repaint|latency|board...]   "
+        "(5 runs of every part by default)");
+    if (const QString sizes = arguments.TakeOption("--sizes"); !sizes.isEmpty()) {
         g_sizes.clear();
-        for (const QString& size : parts.at(sizesAt + 1).split(QLatin1Char(',')))
-            g_sizes << size.toInt();
-        parts = parts.mid(0, sizesAt) + parts.mid(sizesAt + 2);
+        for (const int size : arguments.Counts(sizes))
+            g_sizes << size;
     }
-    g_firstFrameOnly = parts.removeAll(QStringLiteral("--first-frame")) > 0;
+    g_firstFrameOnly = arguments.TakeFlag("--first-frame");
     const std::pair<const char*, void (*)(int)> all[] = { { "fitting", RunFitting },
         { "repaint", RunRepaint }, { "latency", RunLatency }, { "board", RunBoard } };
+    QStringList parts;
+    for (const auto& part : all) {
+        if (arguments.TakeFlag(part.first))
+            parts << QLatin1String(part.first);
+    }
+    const int runs = arguments.TakeCount(5);
+    arguments.Finish();
+    Nexus::Instance()->Starting();
+    Nexus::GetDataManager()->SetPermission(PermissionWhiteboard);
     for (const auto& [name, run] : all) {
         if (parts.isEmpty() || parts.contains(QLatin1String(name)))
             run(runs);

@@ -12,6 +12,7 @@
 //   nvclass-bench-whiteboard [runs]        the table (median of `runs`, 3)
 //   nvclass-bench-whiteboard --case history|shapes SCALE on|off
 
+#include "BenchArguments.h"
 #include "data/ClassroomMessage.h"
 #include "data/WhiteboardMessages.h"
 #include "whiteboard/WhiteboardModel.h"
@@ -280,8 +281,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(Quiet);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    BenchArguments arguments(argc, argv, "[runs]   (3 by default)");
     const QStringList args = app.arguments();
+    // How the table runs each of its cases in a process of its own.
     if (args.size() == 5 && args[1] == QLatin1String("--case"))
         return RunCase(args[2], args[3].toInt(), args[4] == QLatin1String("on"));
-    return RunTable(args.size() > 1 ? std::max(1, args[1].toInt()) : 3);
+    const int runs = arguments.TakeCount(3);
+    arguments.Finish();
+    return RunTable(runs);
 }

@@ -227,13 +227,13 @@ void Nexus::ConnectPaneRelays(DataManager* data)
         this, data, &DataManager::ButtonWithCmdPress);
     Relay<RelayOf(Pane::MenuBar, "SetTalkMode(int)")>(this, data, &DataManager::TalkModeChanged);
     Relay<RelayOf(Pane::PaletteWidget, "ShowPalette()")>(this, data, &DataManager::ShowPalette);
-    Relay<RelayOf(Pane::ChatWidget, "DirectShowChatMsg(QString,QString,int)")>(
+    Relay<RelayOf(Pane::ChatWidget, "DirectShowChatMsg(QString,QString,int,int)")>(
         this, data, &DataManager::DirectShowChatMsg);
-    Relay<RelayOf(Pane::ChatWidget, "ShowChatMsg(QString,QString,int)")>(
+    Relay<RelayOf(Pane::ChatWidget, "ShowChatMsg(QString,QString,int,int)")>(
         this, data, &DataManager::ShowChatMsg);
     Relay<RelayOf(Pane::ChatWidget, "ShowChatImageMsg(QVariant)")>(
         this, data, &DataManager::ShowChatImageMsg);
-    Relay<RelayOf(Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)")>(
+    Relay<RelayOf(Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int,int)")>(
         this, data, &DataManager::ShowChatSystemMsg);
     connect(data, &DataManager::ChatCleared, this,
         [] { callPane<RelayOf(Pane::ChatWidget, "clearChatArea(bool)")>(false); });
@@ -617,7 +617,9 @@ void Nexus::PermissionChanged(int permission)
     if (!dataManager)
         return;
     callPane<RelayOf(Pane::MenuBar, "UpdateUIByPermission(int)")>(permission);
-    if (m_pMainWindow)
+    // The own rights come with the participant list, while the loading page
+    // is still up: the bar is laid out with the classroom then.
+    if (m_pMainWindow && m_dwDataPrepPhase == DataPrepReady)
         callPane<RelayOf(Pane::MenuBar, "SetupLayout(QWidget*)")>(m_pMainWindow);
     if (!(permission & PermissionWhiteboard) && !PaneHidden(Pane::PaletteWidget))
         callPane<RelayOf(Pane::WhiteBoardWidget, "StopLasterPointTimer()")>();

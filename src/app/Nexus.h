@@ -234,10 +234,10 @@ inline constexpr PaneRelay kPaneRelays[] = {
     // Chat and marks
     { Nexus::Pane::ChatWidget, "OnUserLogin()" },
     { Nexus::Pane::ChatWidget, "UpdateUIByPermission(int)" },
-    { Nexus::Pane::ChatWidget, "DirectShowChatMsg(QString,QString,int)" },
-    { Nexus::Pane::ChatWidget, "ShowChatMsg(QString,QString,int)" },
+    { Nexus::Pane::ChatWidget, "DirectShowChatMsg(QString,QString,int,int)" },
+    { Nexus::Pane::ChatWidget, "ShowChatMsg(QString,QString,int,int)" },
     { Nexus::Pane::ChatWidget, "ShowChatImageMsg(QVariant)" },
-    { Nexus::Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int)" },
+    { Nexus::Pane::ChatWidget, "ShowChatSystemMsg(QString,QString,int,int)" },
     { Nexus::Pane::ChatWidget, "clearChatArea(bool)" },
     { Nexus::Pane::ChatWidget, "OnDownloadImageSuccess(int,QString)" },
     { Nexus::Pane::ChatWidget, "OnDownloadImageFailed(int,QString)" },

@@ -4,9 +4,11 @@
 
 #include "app/Nexus.h"
 #include "app/OpenGlChoice.h"
+#include "app/PaintedWindowLog.h"
 #include "app/Profile.h"
 #include "core/DebugLog.h"
 #include "core/DownldManager.h"
+#include "core/InterfaceLanguage.h"
 #include "core/Resources.h"
 #include "core/ScaleTable.h"
 #include "data/DataManager.h"
@@ -115,6 +117,9 @@ int RunClient(int argc, char** argv)
     profile->StartThreads();
     if (profile->GetLogDebugFlag() == 1)
         StartFileLogging([&window](const QString& path) { window.OnLogFileCleanup(path); });
+    // Before any of Qt's own dialogs or menus is made, and once the log file
+    // is open, so that a missing catalogue is told there.
+    InterfaceLanguage::InstallQtCatalogue();
     // Once the log file is open (so that both say so there) and before the
     // first request: the configuration, the IP look-up and the version check
     // go through the trusted CAs and the stored proxy too.
@@ -122,6 +127,7 @@ int RunClient(int argc, char** argv)
     ProxySettings::ApplyStored();
     DataManager* dataManager = Nexus::GetDataManager();
     dataManager->DownloadServConfig();
+    new PaintedWindowLog(&window.LoginWidget(), QStringLiteral("login window"));
     window.RegisterNexusObjects();
     window.InitUI();
     openGl.HandBack();
@@ -130,6 +136,7 @@ int RunClient(int argc, char** argv)
 
     downLoadExeFile updater;
     updater.hide();
+    new PaintedWindowLog(&updater, QStringLiteral("updater window"));
     ConnectUpdater(updater, window);
     showUpdateOrLogin(dataManager, updater, window);
     // A quit asked for while start-up waited on the network ended only the

@@ -1,6 +1,8 @@
 #include "core/AutoTimeOutEventLoop.h"
 
 #include "core/BlockingWaits.h"
+#include "core/LogRedaction.h"
+#include "core/ReplyBody.h"
 #include "core/Timings.h"
 
 #include <QDebug>
@@ -14,6 +16,8 @@ AutoTimeOutEventLoop::AutoTimeOutEventLoop(QNetworkReply* reply, QObject* parent
     connect(&m_timer, &QTimer::timeout, this, &AutoTimeOutEventLoop::on_timeOut);
     if (!m_pReply)
         return;
+    ReplyBody::Bound(*m_pReply, ReplyBody::kDefaultCap);
+    connect(m_pReply, &QNetworkReply::readyRead, this, &AutoTimeOutEventLoop::on_readyRead);
     connect(m_pReply, &QNetworkReply::finished, this, &AutoTimeOutEventLoop::on_replyFinished);
     connect(m_pReply, &QNetworkReply::errorOccurred, this, &AutoTimeOutEventLoop::on_replyError);
     connect(m_pReply, &QNetworkReply::downloadProgress, this,
@@ -127,4 +131,18 @@ void AutoTimeOutEventLoop::on_downloadProgress(qint64 received, qint64 total)
 void AutoTimeOutEventLoop::on_uploadProgress(qint64 sent, qint64)
 {
     m_dwBytesSent = sent;
+}
+
+// The answer is read whole when it ends; until then it may hold no more
+// than its cap.
+void AutoTimeOutEventLoop::on_readyRead()
+{
+    if (m_dwErrCode != 0 || !ReplyBody::PastCap(*m_pReply, ReplyBody::kDefaultCap, RedactedUrl(m_url)))
+        return;
+    m_timer.stop();
+    setError(QNetworkReply::UnknownContentError);
+    m_strErrString = QStringLiteral("The answer passes its cap of %1 bytes").arg(ReplyBody::kDefaultCap);
+    m_pReply->disconnect(this);
+    m_pReply->abort();
+    quit();
 }

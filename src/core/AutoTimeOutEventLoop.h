@@ -12,6 +12,8 @@
 // period, so a stall is noticed within two periods at most.
 //
 // The loop owns the reply from construction on and closes it when destroyed.
+// The answer is held in memory up to ReplyBody::kDefaultCap; a longer one
+// fails the wait.
 class AutoTimeOutEventLoop : public QEventLoop
 {
     Q_OBJECT
@@ -44,6 +46,7 @@ private slots:
     void on_timeOut();
     void on_downloadProgress(qint64 received, qint64 total);
     void on_uploadProgress(qint64 sent, qint64 total);
+    void on_readyRead();
 
 private:
     void CutOff();

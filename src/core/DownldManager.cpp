@@ -6,6 +6,7 @@
 #include "core/HttpClient.h"
 #include "core/IspLookup.h"
 #include "core/LogRedaction.h"
+#include "core/PictureBody.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/Timings.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -30,6 +32,7 @@ DownldManager::DownldManager(QThread* thread, ProfileSettings* settings)
     : m_pThread(thread)
     , m_pSettings(settings)
 {
+    m_clock.start();
     qRegisterMetaType<DownloadElem>("DownloadElem");
     connect(this, &DownldManager::download, this, &DownldManager::OnDownLoad);
     connect(this, &DownldManager::AddToFinishQueue, this, &DownldManager::OnAddToFinishQueue);
@@ -55,14 +58,23 @@ int DownldManager::GetDownloadingSize() const
         [](const HttpClient* job) { return job->m_dwJobState == HttpClient::JobRunning; }));
 }
 
-// Running jobs whose body is still coming: one whose body waits for the
-// disk no longer holds a place, so the disk's pace does not hold up the
-// transfers behind it.
+// Running jobs whose body is still coming and that hold a place: one whose
+// body waits for the disk no longer holds one, so the disk's pace does not
+// hold up the transfers behind it; nor does a slow one, up to the slow
+// places, so a few slow addresses (a peer's, or a poor link) do not keep
+// every other file waiting while their bytes trickle in.
 int DownldManager::GetTransferringSize() const
 {
-    return int(std::count_if(m_queue.begin(), m_queue.end(), [](const HttpClient* job) {
-        return job->m_dwJobState == HttpClient::JobRunning && !job->Committing();
-    }));
+    const Timings& timings = Timings::Instance();
+    int transferring = 0;
+    int slow = 0;
+    for (const HttpClient* job : m_queue) {
+        if (job->m_dwJobState != HttpClient::JobRunning || job->Committing())
+            continue;
+        ++transferring;
+        slow += m_clock.elapsed() - m_hashStartedMs.value(job) >= timings.downloadSlowMs;
+    }
+    return transferring - qMin(slow, int(timings.downloadSlowPlaces));
 }
 
 bool DownldManager::CanStartAnother() const
@@ -89,6 +101,7 @@ void DownldManager::DropFailedJob(const DownloadElem& elem)
     if (!job || job->m_dwJobState != HttpClient::JobFailed)
         return;
     m_queue.removeOne(job);
+    m_hashStartedMs.remove(job);
     job->disconnect(this);
     job->deleteLater(); // a caller may still be inside its failure report
 }
@@ -152,6 +165,8 @@ HttpClient* DownldManager::MakeJob(const DownloadElem& elem)
     job->relatePath = elem.relatePath;
     job->m_downloadType = elem.type;
     job->m_dwMaxBytes = ByteCap(elem.type);
+    if (isChatImage(elem.type))
+        job->m_fnBodyCheck = PictureBody::LooksWhole;
     job->ShareNetworkManager(NetworkManager());
     connect(job, &HttpClient::downloadFinished, this, &DownldManager::OnDownloadFinished);
     connect(job, &HttpClient::downloadFailed, this, &DownldManager::OnDownloadFailed);
@@ -174,6 +189,12 @@ QNetworkAccessManager* DownldManager::NetworkManager()
 void DownldManager::StartJob(HttpClient* job)
 {
     job->m_dwJobState = HttpClient::JobRunning;
+    m_hashStartedMs.insert(job, m_clock.elapsed());
+    // Once it has become slow, its place may go to the next file. A coarse
+    // timer may fire before the job counts as slow, and nothing would look
+    // again.
+    QTimer::singleShot(Timings::Instance().downloadSlowMs + 1, Qt::PreciseTimer, this,
+        &DownldManager::ActiveDownloadQueue);
     job->downloadFile(job->m_url.toString(), job->relatePath, true);
 }
 
@@ -193,16 +214,18 @@ void DownldManager::OnDownLoad(const DownloadElem& elem)
 
 void DownldManager::ActiveDownloadQueue()
 {
-    if (!CanStartAnother())
-        return;
-    for (HttpClient* job : m_queue) {
-        if (job->m_dwJobState == HttpClient::JobWaiting) {
+    // A copy: a job that fails at once reports (and may start another)
+    // before StartJob returns.
+    const QList<HttpClient*> jobs = m_queue;
+    for (HttpClient* job : jobs) {
+        if (!CanStartAnother())
+            return;
+        if (m_queue.contains(job) && job->m_dwJobState == HttpClient::JobWaiting) {
             qDebug() << "into  OnDownloadFinished, add waiting elemt to queue and key:"
                      << job->m_strKey << ",and queue size:" << m_queue.size()
                      << "_currDownloadingSize:" << GetDownloadingSize()
                      << ",path:" << job->relatePath;
             StartJob(job);
-            return;
         }
     }
 }
@@ -211,9 +234,11 @@ void DownldManager::OnDownloadFinished(int type, const QString& key)
 {
     qDebug() << "info DownldManager::OnDownloadFinished, queue list:" << m_queue.size()
              << ",key:" << key;
-    if (HttpClient* job = ReportingJob(type, key);
-        job && job->m_dwJobState == HttpClient::JobRunning)
+    HttpClient* job = ReportingJob(type, key);
+    if (job && job->m_dwJobState == HttpClient::JobRunning)
         job->m_dwJobState = HttpClient::JobFinished;
+    if (job && isChatImage(type))
+        m_chatPictures.Trim(job->relatePath);
     ActiveDownloadQueue();
     emit FileReady(type, key);
 }
@@ -289,6 +314,7 @@ void DownldManager::ClearQueue()
 {
     const QList<HttpClient*> jobs = m_queue;
     m_queue.clear();
+    m_hashStartedMs.clear();
     for (HttpClient* job : jobs) {
         job->disconnect(this);
         if (job->m_dwJobState == HttpClient::JobRunning)

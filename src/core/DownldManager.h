@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/DownloadElem.h"
+#include "core/PictureCache.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,8 +17,10 @@ class QThread;
 // The one download manager, on the "Download Manager" thread. Callers reach
 // it only through its signals, so every change of the queue happens on that
 // thread. It keeps one web client per transfer, all sending through one
-// network access manager, runs a bounded number of transfers at a time and
-// reports every finished or failed file with FileReady/FileFailed, which the
+// network access manager, runs a bounded number of transfers at a time (a
+// transfer that has run long gives its place to the next file, up to a
+// number of such slow ones) and reports every finished or failed file with
+// FileReady/FileFailed, which the
 // Nexus passes on to the panes on the GUI thread. It also carries out the
 // chat image upload, the device report and the network operator look-up, so
 // neither the interface nor the classroom thread waits for them.
@@ -83,4 +88,7 @@ private:
     ProfileSettings* m_pSettings;
     QList<HttpClient*> m_queue; // owned; finished jobs stay until clean-up
     QNetworkAccessManager* m_pNetwork = nullptr; // a child, made on the download thread
+    PictureCache m_chatPictures; // trimmed whenever a chat picture lands
+    QElapsedTimer m_clock;
+    QHash<const HttpClient*, qint64> m_hashStartedMs; // running jobs, by m_clock
 };

@@ -7,6 +7,7 @@
 #include "core/LogRedaction.h"
 #include "core/PrivateFiles.h"
 #include "core/ProfileSettings.h"
+#include "core/ReplyBody.h"
 #include "core/SafePaths.h"
 #include "core/Timings.h"
 #include "core/TrustedCertificates.h"
@@ -119,11 +120,19 @@ void HttpClient::MakeNewRequest()
     }
     m_pReply = reply;
     m_dwWritten = 0;
+    // A download's body goes to its file as it comes; an answer stays in
+    // the reply for the caller, up to its cap. Either way the network
+    // thread stops reading while the bytes wait for us.
+    if (IsDownload())
+        reply->setReadBufferSize(ReplyBody::kStreamBuffer);
+    else
+        ReplyBody::Bound(*reply, AnswerCap());
     connect(reply, &QNetworkReply::finished, this, &HttpClient::httpFinished);
-    if (IsDownload()) {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::OnMetaData);
-        connect(reply, &QNetworkReply::readyRead, this, &HttpClient::httpReadyRead);
-    }
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::OnMetaData);
+    connect(reply, &QNetworkReply::readyRead, this,
+        IsDownload() ? &HttpClient::httpReadyRead : &HttpClient::OnAnswerBytes);
+    connect(reply, &QNetworkReply::downloadProgress, this, &HttpClient::OnBytesMoved);
+    connect(reply, &QNetworkReply::uploadProgress, this, &HttpClient::OnBytesMoved);
     if (m_dwTimeOutMs > 0)
         m_timeOutTimer.start(m_dwTimeOutMs);
 }
@@ -198,13 +207,40 @@ bool HttpClient::OverCap(qint64 bytes) const
     return true;
 }
 
-// A declared length over the cap fails the download before its body comes.
+qint64 HttpClient::AnswerCap() const
+{
+    return m_dwMaxBytes > 0 ? m_dwMaxBytes : ReplyBody::kDefaultCap;
+}
+
+// A declared length over the cap fails the transfer before its body comes.
 void HttpClient::OnMetaData()
 {
-    if (!m_pReply || !OverCap(m_pReply->header(QNetworkRequest::ContentLengthHeader).toLongLong()))
+    if (!m_pReply)
+        return;
+    if (!IsDownload()) {
+        OnAnswerBytes();
+        return;
+    }
+    if (!OverCap(m_pReply->header(QNetworkRequest::ContentLengthHeader).toLongLong()))
         return;
     DiscardReply();
     Fail();
+}
+
+void HttpClient::OnAnswerBytes()
+{
+    if (!m_pReply || !ReplyBody::PastCap(*m_pReply, AnswerCap(), LoggedUrl(m_url)))
+        return;
+    DiscardReply();
+    Fail();
+}
+
+// The time-out counts silence, not length: a slow link that keeps bytes
+// coming is never cut off, a peer that stops sending is.
+void HttpClient::OnBytesMoved()
+{
+    if (m_timeOutTimer.isActive())
+        m_timeOutTimer.start();
 }
 
 // The cap is checked before writing, so no more than the cap reaches the
@@ -308,7 +344,7 @@ void HttpClient::FollowRedirect(const QUrl& target)
 
 void HttpClient::handleTimeOut()
 {
-    qDebug() << "HttpClient handleTimeOut" << LoggedUrl(m_url);
+    qDebug() << "HttpClient handleTimeOut, no byte for" << m_dwTimeOutMs << "ms:" << LoggedUrl(m_url);
     DiscardReply();
     const bool managed = syncFlag && !m_strKey.isEmpty();
     if (managed && httpCurRetryTimes < httpRetryTimesThreshold) {
@@ -335,6 +371,13 @@ void HttpClient::Complete()
     }
     const QString temporary = CloseTargetFile();
     if (temporary.isEmpty()) {
+        Fail();
+        return;
+    }
+    if (m_fnBodyCheck && !m_fnBodyCheck(temporary)) {
+        qWarning() << "HttpClient: the body of" << LoggedUrl(m_url)
+                   << "is not whole by its own format; it is not kept";
+        QFile::remove(temporary);
         Fail();
         return;
     }

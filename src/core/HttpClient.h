@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 class FileCommit;
 class QEventLoop;
 class ProfileSettings;
@@ -24,7 +26,8 @@ class QNetworkAccessManager;
 //
 // Only http and https addresses are fetched, and followed on a redirect; a
 // download stops and fails once its body passes its byte cap, leaving no
-// file behind.
+// file behind. An attempt times out when no byte has moved for the
+// time-out, however long its transfer runs.
 //
 // Retry rule: connection-level errors (codes 1 to 99) are final; every other
 // error (HTTP 4xx/5xx and the like) is tried again up to the limit; a JSON
@@ -109,8 +112,14 @@ public:
     int httpRetryTimesThreshold;
     int m_dwTimeOutMs;
     int m_dwRefetchCount = 0; // times a consumer asked for the delivered file again
-    // A download whose body grows past this many bytes fails (0: no cap).
+    // A download whose body grows past this many bytes fails (0: no cap on
+    // the file); an answer kept in the reply fails past it, or past
+    // ReplyBody::kDefaultCap when it is 0. No more than that, or a
+    // download's stream buffer, is ever held in memory.
     qint64 m_dwMaxBytes = 0;
+    // A whole body (by HTTP's account) that this finds wanting is not kept:
+    // the download fails.
+    std::function<bool(const QString& path)> m_fnBodyCheck;
 
 signals:
     void downloadFinished(int type, const QString& key);
@@ -123,6 +132,8 @@ private slots:
     void httpReadyRead();
     void handleTimeOut();
     void OnMetaData();
+    void OnAnswerBytes();
+    void OnBytesMoved();
     void OnCommitted(bool committed);
 
 private:
@@ -145,6 +156,7 @@ private:
     bool IsFinalError(QNetworkReply::NetworkError code) const;
     bool Refused(const QUrl& url, const char* what) const;
     bool OverCap(qint64 bytes) const;
+    qint64 AnswerCap() const;
 
     QNetworkAccessManager* m_pManager = nullptr;
     bool m_bOwnsManager = true; // false once the manager is shared

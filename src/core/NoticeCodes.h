@@ -30,6 +30,9 @@ enum NoticeCode
     NoticeRecordingFailed = 0x4005, // the engine did not start a lesson recording
     NoticeNoSupportAccount = 0x4006, // the build names no customer-service account
     NoticeNoBrowser = 0x4007, // a web link found no browser to open it
+    NoticePictureNotReady = 0x4008, // a chat picture not (yet) here to open
+    NoticePictureNotOpened = 0x4009, // a chat picture found no viewer
+    NoticeFolderNotOpened = 0x400A, // the recording folder did not open
     NoticeMediaLost = 0x4010, // the media channel was lost; the engine joins it again
     NoticeDevicesWorking = 0x8000,
     NoticeDeviceCheckInvitation = 0x10000,

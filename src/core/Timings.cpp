@@ -17,6 +17,8 @@ void Timings::Reset()
     feedbackCheckTimeoutMs = defaults.feedbackCheckTimeoutMs.load();
     noticeBannerMs = defaults.noticeBannerMs.load();
     downloadConcurrency = defaults.downloadConcurrency.load();
+    downloadSlowMs = defaults.downloadSlowMs.load();
+    downloadSlowPlaces = defaults.downloadSlowPlaces.load();
     keyringWaitMs = defaults.keyringWaitMs.load();
     chatRelayoutMs = defaults.chatRelayoutMs.load();
     boardSliceMs = defaults.boardSliceMs.load();
@@ -35,6 +37,8 @@ void Timings::Reset()
     mediaRejoinMs = defaults.mediaRejoinMs.load();
     mediaRejoinMaxMs = defaults.mediaRejoinMaxMs.load();
     mediaRoomMissingRetryMs = defaults.mediaRoomMissingRetryMs.load();
+    soundStallMs = defaults.soundStallMs.load();
+    soundCheckMs = defaults.soundCheckMs.load();
     deviceInfoReplyMs = defaults.deviceInfoReplyMs.load();
     fullScreenDelayMs = defaults.fullScreenDelayMs.load();
     audioBarStartMs = defaults.audioBarStartMs.load();

@@ -10,7 +10,7 @@ struct Timings
     static Timings& Instance();
 
     std::atomic<int> httpAttempts { 3 }; // attempts of one web request
-    std::atomic<int> httpTimeoutMs { 20000 }; // time-out of one attempt
+    std::atomic<int> httpTimeoutMs { 20000 }; // an attempt that moves no byte this long ends
     std::atomic<int> httpMaxRedirects { 10 }; // redirects followed by one download
     std::atomic<int> inactivityCheckSec {
         30
@@ -19,6 +19,11 @@ struct Timings
     std::atomic<int> feedbackCheckTimeoutMs { 3000 }; // the exit's feedback question
     std::atomic<int> noticeBannerMs { 3000 }; // a classroom notice banner hides itself after
     std::atomic<int> downloadConcurrency { 3 }; // running downloads checked before one more starts
+    // A download still running after this long no longer holds one of
+    // those places (up to downloadSlowPlaces such at once), so a few slow
+    // addresses cannot keep the files behind them waiting.
+    std::atomic<int> downloadSlowMs { 5000 };
+    std::atomic<int> downloadSlowPlaces { 16 };
     std::atomic<int> keyringWaitMs { 10000 }; // start-up waits this long for the proxy password
     std::atomic<int> chatRelayoutMs { 1000 }; // one batch of rows of the chat log's relayout
     // A large board is drawn in slices of this long, each in an event of
@@ -57,6 +62,11 @@ struct Timings
     // it again soon after the server's return) is asked again after this
     // pause, whatever the pause for a server that is away has grown to.
     std::atomic<int> mediaRoomMissingRetryMs { 1000 };
+    // A participant's sound whose packets arrive but none of it is heard
+    // (reaches the speaker in time) for this long is decoded anew; it is
+    // looked at this often.
+    std::atomic<int> soundStallMs { 1500 };
+    std::atomic<int> soundCheckMs { 250 };
     // The room's device information is asked for again after this long.
     std::atomic<int> deviceInfoReplyMs { 10000 };
     std::atomic<int> fullScreenDelayMs { 500 }; // a shared screen's tile to its full screen

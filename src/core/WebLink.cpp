@@ -1,5 +1,6 @@
 #include "core/WebLink.h"
 
+#include "core/DesktopOpen.h"
 #include "core/ServiceHosts.h"
 
 #include <QDebug>
@@ -8,12 +9,6 @@
 namespace WebLink {
 
 namespace {
-
-std::function<void(const QUrl&)>& OpenFailedHandler()
-{
-    static std::function<void(const QUrl&)> handler;
-    return handler;
-}
 
 const char* PathOf(Page page)
 {
@@ -57,14 +52,8 @@ bool Open(const QUrl& url)
     if (QDesktopServices::openUrl(url))
         return true;
     qWarning() << "WebLink::Open, the desktop did not open:" << url.toDisplayString();
-    if (OpenFailedHandler())
-        OpenFailedHandler()(url);
+    DesktopOpen::Tell(DesktopOpen::Failure::PageNotOpened);
     return false;
-}
-
-void SetOpenFailedHandler(std::function<void(const QUrl&)> handler)
-{
-    OpenFailedHandler() = std::move(handler);
 }
 
 } // namespace WebLink

@@ -2,8 +2,6 @@
 
 #include <QUrl>
 
-#include <functional>
-
 // Web pages the classroom opens in the system browser: the service's help
 // page, its customer service and its feedback forms, all on the service's
 // web site (NVCLASS_WEB_URL).
@@ -28,10 +26,8 @@ bool IsWebAddress(const QUrl& url);
 // Opens `url` in the system browser when it is a web address (above);
 // anything else is refused with a log line. Every place that opens an
 // address from the service, a peer or the settings goes through here.
-// When the desktop cannot open it (no browser), the failure handler runs.
+// When the desktop cannot open it (no browser), the user is told
+// (DesktopOpen::Failure::PageNotOpened).
 bool Open(const QUrl& url);
-// Tells the user that a link could not be opened. Core has no widgets, so
-// the window installs this; an empty function removes it.
-void SetOpenFailedHandler(std::function<void(const QUrl&)> handler);
 
 } // namespace WebLink

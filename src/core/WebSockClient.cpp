@@ -39,6 +39,8 @@ WebSockClient::WebSockClient(const QUrl& url, QObject* parent)
     connect(&m_reopenTimer, &QTimer::timeout, this, &WebSockClient::Reconnect);
     m_reconnectLimitTimer.setSingleShot(true);
     connect(&m_reconnectLimitTimer, &QTimer::timeout, this, &WebSockClient::GiveUp);
+    m_webSocket.setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    m_webSocket.setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     qDebug() << "WebSocket server:" << RedactedUrl(url) << ",thread" << QThread::currentThread();
     connect(&m_webSocket, &QWebSocket::connected, this, &WebSockClient::onConnected);
     connect(&m_webSocket, &QWebSocket::disconnected, this, &WebSockClient::OnDisConnect);
@@ -103,6 +105,9 @@ void WebSockClient::OnDisConnect()
 {
     qDebug() << "into WebSockClient::OnDisConnect, and prestate webstate:" << m_webSocket.state()
              << ",m_socketConnectFlag:" << m_socketConnectFlag << ",logged out:" << m_bLoggedOut;
+    if (m_webSocket.closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+        qWarning() << "WebSockClient, a message over the cap of" << kMaxIncomingMessageBytes
+                   << "bytes was refused; the connection closes";
     if (m_bLoggedOut || (m_socketConnectFlag & (FlagClosedByUs | FlagReopening)))
         return;
     if (m_socketConnectFlag & FlagProbe) {

@@ -42,6 +42,13 @@ public:
         FlagProbe = 16,
     };
 
+    // The largest message (or frame) taken from the service: above the
+    // largest one it sends, the whole history of a room's boards (kept to
+    // 32 MiB of JSON), with room to spare. A bigger one is refused as soon
+    // as its size shows, before it is read whole: the connection closes
+    // (1009) and is renewed like any lost one.
+    static constexpr quint64 kMaxIncomingMessageBytes = 48 * 1024 * 1024;
+
     explicit WebSockClient(const QUrl& url, QObject* parent = nullptr);
     ~WebSockClient() override;
 

@@ -11,6 +11,7 @@
 #include "core/LogCategories.h"
 #include "core/LogRedaction.h"
 #include "core/NoticeCodes.h"
+#include "core/PeerText.h"
 #include "core/ProfileSettings.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
@@ -428,6 +429,7 @@ void DataManager::OnCleanUp()
     ++m_dwEntry;
     m_dwListsReceived = 0;
     m_dwCatchUp = 0;
+    m_bOwnLikeAccepted = false;
     ForgetDeviceInfoRequest();
     OnChatDisconnected();
     m_setAvatarsHandedOver.clear();
@@ -580,7 +582,7 @@ int DataManager::UserJoin(const QUrl& url, QString& reason)
         return join.result;
     }
     if (join.hasFullName)
-        m_strUserName = join.fullName;
+        m_strUserName = PeerText::Name(join.fullName);
     if (join.roomType != 0)
         m_pSettings->m_dwRoomType = join.roomType;
     if (join.hasUserId)
@@ -814,7 +816,7 @@ int DataManager::GetTeacherInfo(const QUrl& url)
     if (info.result != RoomService::Success || !EntryStillCurrent(entry))
         return info.result;
     if (info.hasName)
-        m_strTeacherName = info.teacherName;
+        m_strTeacherName = PeerText::Name(info.teacherName);
     // The count shown is the lesson's: the room's like count and the likes
     // made since. The teacher's count of all lessons would otherwise be
     // added after the participant-list request zeroed the lesson's.

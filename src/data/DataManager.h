@@ -207,11 +207,12 @@ signals:
     void TalkModeChanged(int mode);
     void ButtonWithCmdPress(); // the teacher put the own user into push-to-talk
     void DeviceInfoUpdate(const UserInfoPtr& user);
-    // Chat and likes.
-    void DirectShowChatMsg(const QString& name, const QString& content, int time);
-    void ShowChatMsg(const QString& name, const QString& content, int time);
+    // Chat and likes. `senderId` is the writer's user id, 0 where the
+    // message names none: the chat pane tells the own lines by it.
+    void DirectShowChatMsg(const QString& name, const QString& content, int time, int senderId);
+    void ShowChatMsg(const QString& name, const QString& content, int time, int senderId);
     void ShowChatImageMsg(const QVariant& image); // a chatImageStruct
-    void ShowChatSystemMsg(const QString& name, const QString& content, int time);
+    void ShowChatSystemMsg(const QString& name, const QString& content, int time, int senderId);
     // The chat shown so far goes: the history that follows replaces it.
     void ChatCleared();
     void UpdateLikeCnt();
@@ -338,7 +339,7 @@ private:
     bool TakeCatchUp(int list);
     bool KeepsMarks() const;
     void SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed);
-    void AnnounceOwnDevicesAgain();
+    void AnnounceOwnDevices(int held);
     void OnDownloadFailed(int type, const QString& key);
     void DropPagesMissingFrom(const QJsonArray& pages);
     void DropMarks();
@@ -418,6 +419,8 @@ private:
     // answer when lines were waiting from an earlier connection.
     ChatOutbox m_chatOutbox;
     bool m_bChatOpen = false;
+    // The service accepted the own like: its notice to the room follows.
+    bool m_bOwnLikeAccepted = false;
 
     // ==== The lobby: schools, the user in a school, lesson lists ==========
     // (DataManagerLobby.cpp). The requests run as jobs of one queue on this

@@ -8,6 +8,7 @@
 #include "core/JsonNumber.h"
 #include "core/LogCategories.h"
 #include "core/NoticeCodes.h"
+#include "core/PeerText.h"
 #include "core/ProfileSettings.h"
 #include "core/Utilities.h"
 #include "data/ClassroomMessage.h"
@@ -19,11 +20,19 @@
 #include <QJsonObject>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 
-QString Text(const QJsonObject& object, const char* key)
+QString ChatText(const QJsonObject& object, const char* key)
 {
     return object.value(QLatin1String(key)).toString();
+}
+
+// The writer's name as shown: one line of visible characters.
+QString Name(const QJsonObject& object)
+{
+    return PeerText::Name(ChatText(object, "operatorUserName"));
 }
 
 // A millisecond time stamp: a JSON number (its fraction dropped) or a
@@ -54,10 +63,10 @@ QVariant ImageVariant(const QJsonObject& content, int time, int sender, const QS
     image.m_dwTimestamp = time;
     image.m_dwUid = sender;
     image.m_strOperatorUserName = name;
-    image.m_strImageId = Text(content, "imageId");
-    image.m_strSlideUrl = Text(content, "slideUrl");
-    image.m_strSlideSize = Text(content, "slideSize");
-    image.m_strNormalUrl = Text(content, "normalUrl");
+    image.m_strImageId = ChatText(content, "imageId");
+    image.m_strSlideUrl = ChatText(content, "slideUrl");
+    image.m_strSlideSize = ChatText(content, "slideSize");
+    image.m_strNormalUrl = ChatText(content, "normalUrl");
     return QVariant::fromValue(image);
 }
 
@@ -75,13 +84,14 @@ void DataManager::OnChatMsgRecv(const QJsonObject& message)
     if (!data.contains(QStringLiteral("sourceId")))
         return;
     if (ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))) == m_dwUserId) {
-        qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. fromUid:" << Text(data, "sourceId");
+        qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. fromUid:" << ChatText(data, "sourceId");
         m_chatOutbox.Confirm(
-            Text(data, "content"), Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
+            ChatText(data, "content"), Milliseconds(data.value(QStringLiteral("timestamp"))).value_or(0));
         return;
     }
-    Report<&DataManager::DirectShowChatMsg>(
-        Text(data, "operatorUserName"), Text(data, "content"), Seconds(data, "timestamp"));
+    Report<&DataManager::DirectShowChatMsg>(Name(data), ChatText(data, "content"),
+        Seconds(data, "timestamp"),
+        ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId"))));
 }
 
 void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
@@ -92,7 +102,7 @@ void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
     QJsonObject content;
     for (const char* key : { "imageId", "slideUrl", "slideSize", "mediumUrl", "mediumSize",
              "normalUrl", "normalSize" })
-        content.insert(QLatin1String(key), Text(data, key));
+        content.insert(QLatin1String(key), ChatText(data, key));
     for (const char* key : { "imageId", "slideUrl", "mediumUrl", "normalUrl" }) {
         if (content.value(QLatin1String(key)).toString().isEmpty()) {
             qCDebug(lcChannel) << "in OnChatImageTransResultRecv, data is incomplete";
@@ -119,7 +129,7 @@ void DataManager::OnChatImageTransResultRecv(const QJsonObject& message)
 void DataManager::OnChatImageSend(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnChatImageSend, Message received:" << message;
-    const QString source = Text(message, "source");
+    const QString source = ChatText(message, "source");
     if (source.toInt(nullptr, 10) == m_dwUserId) {
         qCDebug(lcChannel) << "这是一个自己发送的消息，忽略. source:" << source;
         return;
@@ -128,10 +138,10 @@ void DataManager::OnChatImageSend(const QJsonObject& message)
     if (!ClassroomMessage::DataOf(message, &data))
         return;
     const QJsonObject content = data.value(QStringLiteral("content")).toObject();
-    const QString name = Text(data, "operatorUserName");
+    const QString name = Name(data);
     const int time = Seconds(content, "timestamp");
-    if (name.isEmpty() || Text(content, "slideUrl").isEmpty()
-        || Text(content, "normalUrl").isEmpty() || time == 0) {
+    if (name.isEmpty() || ChatText(content, "slideUrl").isEmpty()
+        || ChatText(content, "normalUrl").isEmpty() || time == 0) {
         qCDebug(lcChannel) << "in OnChatImageSend, data is incomplete";
         return;
     }
@@ -144,13 +154,22 @@ void DataManager::OnChatLikeSend(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QString name = Text(data, "operatorUserName");
-    if (name == m_strUserName.get())
-        m_bLiked = true;
+    // The notice names its liker, by id where it carries one. Where only the
+    // name comes, it is the own like when the service has just accepted one
+    // from this client (its answer comes right before) and the name is the
+    // own one; another's name, however alike, is not.
+    const QString name = Name(data);
+    const bool accepted = std::exchange(m_bOwnLikeAccepted, false);
+    int sender = 0;
+    if (data.contains(QStringLiteral("sourceId")))
+        sender = ClassroomMessage::IdFromValue(data.value(QStringLiteral("sourceId")));
+    else if (accepted && name == m_strUserName.get())
+        sender = m_dwUserId;
     Report<&DataManager::UpdateLikeCnt>();
-    qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << Text(data, "messageType")
-                       << ",content:" << Text(data, "content");
-    Report<&DataManager::ShowChatSystemMsg>(name, Text(data, "content"), Seconds(data, "timestamp"));
+    qCDebug(lcChannel) << "in OnChatLikeSend, messageType：" << ChatText(data, "messageType")
+                       << ",content:" << ChatText(data, "content");
+    Report<&DataManager::ShowChatSystemMsg>(
+        name, ChatText(data, "content"), Seconds(data, "timestamp"), sender);
 }
 
 void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
@@ -185,19 +204,19 @@ void DataManager::OnChatHistoryMsgRecv(const QJsonObject& message)
 void DataManager::ReplayChatEntry(const QJsonObject& entry)
 {
     const int type = entry.value(QStringLiteral("messageType")).toInt();
+    const int sender = ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId")));
     if (type == MsgChatImage) {
-        Report<&DataManager::ShowChatImageMsg>(ImageVariant(entry.value(QStringLiteral("content")).toObject(),
-            Seconds(entry, "timestamp"),
-            ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))),
-            Text(entry, "operatorUserName")));
+        Report<&DataManager::ShowChatImageMsg>(
+            ImageVariant(entry.value(QStringLiteral("content")).toObject(),
+                Seconds(entry, "timestamp"), sender, Name(entry)));
         return;
     }
     const QJsonValue timestamp = entry.value(QStringLiteral("timestamp"));
     const int time = timestamp.isDouble() ? Seconds(timestamp) : 0;
     if (type == MsgChatLike)
-        Report<&DataManager::ShowChatSystemMsg>(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+        Report<&DataManager::ShowChatSystemMsg>(Name(entry), ChatText(entry, "content"), time, sender);
     else
-        Report<&DataManager::ShowChatMsg>(Text(entry, "operatorUserName"), Text(entry, "content"), time);
+        Report<&DataManager::ShowChatMsg>(Name(entry), ChatText(entry, "content"), time, sender);
 }
 
 // ---- The own chat lines ----------------------------------------------------
@@ -247,12 +266,13 @@ void DataManager::SettleWaitingChat(const QJsonArray& history, bool replaced)
         const QJsonObject entry = element.toObject();
         if (ClassroomMessage::IdFromValue(entry.value(QStringLiteral("sourceId"))) == m_dwUserId
             && entry.value(QStringLiteral("messageType")).toInt() == MsgChat)
-            m_chatOutbox.Confirm(Text(entry, "content"),
+            m_chatOutbox.Confirm(ChatText(entry, "content"),
                 Milliseconds(entry.value(QStringLiteral("timestamp"))).value_or(0));
     }
     if (replaced || held) {
         for (const ChatOutbox::Line& line : m_chatOutbox.Lines())
-            Report<&DataManager::ShowChatMsg>(m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)));
+            Report<&DataManager::ShowChatMsg>(
+                m_strUserName, line.content, Seconds(QJsonValue(line.timestamp)), int(m_dwUserId));
     }
     if (!held || !m_pWebSocket || !m_pWebSocket->IsConnected())
         return;
@@ -293,8 +313,10 @@ void DataManager::OnMakeLikeSuccess(const QJsonObject& message)
     if (!ClassroomMessage::DataOf(message, &data))
         return;
     ++m_dwLikeCount;
+    m_bLiked = true;
+    m_bOwnLikeAccepted = true;
     qCDebug(lcChannel) << "into OnMakeLikeSuccess, likedCount:" << m_dwLikeCount.load()
-                       << ",likedUid:" << Text(data, "likedUserId");
+                       << ",likedUid:" << ChatText(data, "likedUserId");
 }
 
 void DataManager::OnUserMakeLike()
@@ -375,10 +397,10 @@ void DataManager::OnUserMarkListResponse(const QJsonObject& message)
         if (entry.contains(QStringLiteral("markTimestamp")))
             mark->m_dwTimeOffset
                 = int(qMax<qint64>(0, Seconds(entry, "markTimestamp") - m_startTm));
-        mark->m_strText = Text(entry, "markMessage");
+        mark->m_strText = ChatText(entry, "markMessage");
         mark->m_strAcceptedText = mark->m_strText;
-        mark->m_strPresentationUrl = Text(entry, "presentationUrl");
-        mark->m_strUuid = Text(entry, "uuid");
+        mark->m_strPresentationUrl = ChatText(entry, "presentationUrl");
+        mark->m_strUuid = ChatText(entry, "uuid");
         AppendMark(mark);
     }
     if (list.toArray().isEmpty())
@@ -400,7 +422,7 @@ void DataManager::OnUserMakeMarkResponse(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data))
         return;
-    const QString uuid = Text(data, "uuid");
+    const QString uuid = ChatText(data, "uuid");
     const bool accepted = data.value(QStringLiteral("result")).toBool();
     const MarkInfoPtr mark = GetMarkItemById(uuid);
     if (!mark) {
@@ -441,7 +463,7 @@ void DataManager::OnUserDelMarkResponse(const QJsonObject& message)
     QJsonObject data;
     if (!ClassroomMessage::DataOf(message, &data) || !data.value(QStringLiteral("result")).toBool())
         return;
-    const QString uuid = Text(data, "uuid");
+    const QString uuid = ChatText(data, "uuid");
     Report<&DataManager::DeleteMarkItem>(uuid);
     RemoveMarkItemById(uuid);
 }

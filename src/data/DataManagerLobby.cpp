@@ -6,6 +6,7 @@
 
 #include "core/HttpClient.h"
 #include "core/LogRedaction.h"
+#include "core/PeerText.h"
 #include "core/ProfileSettings.h"
 #include "data/LobbyLogWords.h"
 #include "data/LobbyUrl.h"
@@ -341,7 +342,7 @@ void DataManager::ApplyUserProfile(const UserProfile& profile)
 {
     if (profile.nickName) {
         qDebug() << "DataManager::OnGetUserInfo, nickName:" << *profile.nickName;
-        m_strUsrNickName = *profile.nickName;
+        m_strUsrNickName = PeerText::Name(*profile.nickName);
     }
     if (!profile.avatarUrl)
         return;

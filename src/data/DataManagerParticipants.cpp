@@ -8,6 +8,7 @@
 #include "core/DownldManager.h"
 #include "core/LogCategories.h"
 #include "core/NoticeCodes.h"
+#include "core/PeerText.h"
 #include "core/ProfileSettings.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
@@ -139,7 +140,7 @@ UserInfoPtr DataManager::UserFromJson(const QJsonObject& entry, int defaultPrivi
     user->m_dwPermission = privilege == 0 ? defaultPrivilege : privilege;
     user->m_dwPermissionAlterable = entry.value(QStringLiteral("alterablePrivilege")).toInt();
     user->m_dwUserStatus = entry.value(QStringLiteral("userStatus")).toInt();
-    user->m_strUserName = entry.value(QStringLiteral("userName")).toString();
+    user->m_strUserName = PeerText::Name(entry.value(QStringLiteral("userName")).toString());
     user->m_strHeadUrl = entry.value(QStringLiteral("avatarUrl")).toString();
     user->m_strHeadPath = CachePath() + m_strUserAvatarPrefix + QString::number(user->m_dwUid)
         + QLatin1Char('/') + FileNameFromUrl(QUrl(user->m_strHeadUrl));
@@ -186,11 +187,10 @@ void DataManager::GetUserList(const QJsonObject& message)
         if (user->m_dwUid == m_dwUserId)
             ApplyOwnUser(user, entry.value(QStringLiteral("role")).toString());
     }
-    if (catchingUp) {
+    if (catchingUp)
         SettleCaughtUpUsers(before, listed);
-        if (listed.contains(m_dwUserId))
-            AnnounceOwnDevicesAgain();
-    }
+    if (listed.contains(m_dwUserId))
+        AnnounceOwnDevices(catchingUp ? m_dwActionBeforeCatchUp : m_dwActionStatus.load());
     MarkListReceived(DataPrepUserList);
     qDebug() << "exit DataManager::GetUserListV2";
 }
@@ -221,17 +221,21 @@ void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QS
     OnDownloadAllAvatar();
 }
 
-// A restarted service lists every camera and microphone as off, while the
-// engine still sends what the user had switched on: the room is told again,
-// as the tool bar tells it, so that it and every peer agree with what is
-// sent. What the list has as on, or what was off, is left alone.
-void DataManager::AnnounceOwnDevicesAgain()
+// The own login tells every client that the own camera and microphone are
+// off, while the engine sends what the own client has on: the camera the
+// list names as on at an entry (a client that ended left it on in the room,
+// and the player opens it again from the list), or the one the user had on
+// before a renewed connection, whatever the list says. The room is told
+// again, as the tool bar tells it, so that every client shows what is sent.
+// So is a microphone heard before a renewed connection that a restarted
+// service lists as silent. A right the room no longer gives closes the
+// device instead (Nexus::PermissionChanged).
+void DataManager::AnnounceOwnDevices(int held)
 {
-    const int held = m_dwActionBeforeCatchUp;
-    const int listed = m_dwActionStatus;
-    if ((held & ActionCameraOn) && (listed & ActionCameraOff))
+    if ((held & ActionCameraOn) && (m_dwPermission & PermissionCamera))
         OnLocalCameraStatusNofity(1);
-    if ((held & ActionMicOn) && (listed & ActionMicOff))
+    if ((held & ActionMicOn) && (m_dwActionStatus & ActionMicOff)
+        && (m_dwPermission & PermissionMicrophone))
         OnLocalMicropStatusNofity(1);
 }
 

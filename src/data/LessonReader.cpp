@@ -1,6 +1,7 @@
 #include "data/LessonReader.h"
 
 #include "core/JsonNumber.h"
+#include "core/PeerText.h"
 #include "core/SafePaths.h"
 
 #include <QJsonObject>
@@ -65,6 +66,7 @@ SchoolInfoPtr LessonReader::Read(const QJsonValue& element, Kind kind) const
     if (kind == Past)
         readText(lesson, "recordingUrl", &l.recordUrl);
     readText(lesson, "teacherName", &l.teacherName);
+    l.teacherName = PeerText::Name(l.teacherName);
     readText(lesson, "teacherId", &l.teacherId);
     readTime(lesson, "startTime", &l.startTm);
     readTime(lesson, "endTime", &l.endTm);

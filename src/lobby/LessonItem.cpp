@@ -20,6 +20,7 @@ QLabel* StyledLabel(QWidget* parent, const char* style)
 {
     auto* label = new QLabel(parent);
     label->setStyleSheet(QString::fromLatin1(style));
+    label->setTextFormat(Qt::PlainText); // the service's lesson texts
     return label;
 }
 

@@ -38,6 +38,7 @@ struct LoadingFailUI::Form
         label4Error = PlaceFormChild<QLabel>(
             root, "label4Error", { 270, 270, 400, 30 }, QStringLiteral("错误代码:"));
         label4Error->setMinimumSize(400, 30);
+        label4Error->setTextFormat(Qt::PlainText); // the service's reason
         label4Error->setStyleSheet(QStringLiteral("color:#898989;\nfont:13px Microsoft YaHei;"));
         btnRefresh = PlaceFormChild<QPushButton>(
             root, "btnRefresh", { 280, 250, 80, 15 }, QStringLiteral("重新加载"));

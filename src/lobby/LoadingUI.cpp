@@ -89,6 +89,9 @@ LoadingUI::~LoadingUI()
     delete ui;
 }
 
+// The bar paints itself at once, the labels at the next turn of the event
+// loop; the lesson's layout may hold the GUI thread long before that turn
+// comes. The page is painted whole at once, so that it reads as one step.
 void LoadingUI::OnValueChanged(int percent)
 {
     qDebug() << "into LoadingUI::OnValueChanged, and value:" << percent;
@@ -97,6 +100,8 @@ void LoadingUI::OnValueChanged(int percent)
     const QString step = StepText(percent);
     if (!step.isEmpty())
         ui->label4Notify->setText(step);
+    if (isVisible())
+        repaint();
 }
 
 void LoadingUI::OnRendLoadingMsg(const QString& text)

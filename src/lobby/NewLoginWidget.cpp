@@ -61,6 +61,9 @@ const char kUserNameKey[] = "UserName";
 const char kPasswordKey[] = "UserPwd";
 const char kNetworkError[] = "网络连接异常";
 const char kNoKeyring[] = "此桌面没有密钥环,无法记住密码";
+// Set once the user was told there is no keyring: told once, not at every
+// start; a keyring found again clears it.
+const char kNoKeyringToldKey[] = "NO_KEYRING_TOLD";
 
 // The service does not accept blanks in either field.
 QByteArray WithoutWhitespace(const QString& text)
@@ -171,6 +174,7 @@ void NewLoginWidget::Form::setupUi(QFrame* root)
     btnErrorIcon->hide();
     labelErrorMsg = place<QLabel>(topFrame, "labelErrorMsg", { 66, 64, 321, 16 });
     labelErrorMsg->setStyleSheet(QStringLiteral("color:#f74945;font:16px Microsoft YaHei;"));
+    labelErrorMsg->setTextFormat(Qt::PlainText); // may be the service's message
     btnPwdForget_2 = place<QPushButton>(topFrame, "btnPwdForget_2", { 140, 325, 178, 13 },
         QStringLiteral("— 你还可以选择以下方式登录 —"));
     btnPwdForget_2->setCursor(Qt::ArrowCursor);
@@ -356,11 +360,15 @@ void NewLoginWidget::ShowLoginWindow()
 }
 
 // Without a keyring a checked "记住密码" would keep nothing, silently: the
-// box is left unchecked, and the user is told once.
+// box is left unchecked (its tooltip says why), and the user is told once.
 void NewLoginWidget::OnKeyringChecked(bool available)
 {
-    if (available)
+    const QString toldKey = QString::fromLatin1(kNoKeyringToldKey);
+    if (available) {
+        if (UserDefaultsInt(toldKey) != 0)
+            RemoveUserDefaultsKey(toldKey);
         return;
+    }
     ui->checkBox->setChecked(false);
     ui->checkBox->setEnabled(false);
     ui->checkBox->setToolTip(QString::fromUtf8(kNoKeyring));
@@ -368,6 +376,9 @@ void NewLoginWidget::OnKeyringChecked(bool available)
         return;
     m_bKeyringNoticeShown = true;
     qWarning() << "NewLoginWidget, no keyring on this desktop: the password is not remembered";
+    if (UserDefaultsInt(toldKey) != 0)
+        return;
+    SetUserDefaultsInt(toldKey, 1);
     OnLoginFailMsg(QString::fromUtf8(kNoKeyring));
 }
 
@@ -720,9 +731,11 @@ void NewLoginWidget::OnPwdForgetLinkJump()
 
 void NewLoginWidget::OnRegisterLinkJump()
 {
+    // The site as named, port and all: a local service on a port of its own
+    // is referred to where it answers.
     const QUrl site(ServiceHosts::WebSiteUrl());
-    OpenWebPage(
-        QStringLiteral("/register/fp"), QStringLiteral("referrer=http://%1/").arg(site.host()));
+    OpenWebPage(QStringLiteral("/register/fp"),
+        QStringLiteral("referrer=%1://%2/").arg(site.scheme(), site.authority()));
 }
 
 void NewLoginWidget::OnHelpLinkJump()

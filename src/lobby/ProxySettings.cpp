@@ -13,7 +13,7 @@ namespace {
 const char kAddressKey[] = "ss5Address";
 const char kPortKey[] = "ss5Port";
 const char kUserKey[] = "ss5Id";
-const char kPasswordKey[] = "ss5Pwd";
+const char kProxyPasswordKey[] = "ss5Pwd";
 const char kTypeKey[] = "proxyType";
 const char kStatusKey[] = "proxyStatus";
 
@@ -79,7 +79,7 @@ void ProxySettings::Store() const
 
 QString ProxySettings::PasswordKey()
 {
-    return QString::fromLatin1(kPasswordKey);
+    return QString::fromLatin1(kProxyPasswordKey);
 }
 
 quint16 ProxySettings::PortOf(const QString& text)

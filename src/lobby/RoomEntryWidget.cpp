@@ -26,12 +26,12 @@ namespace {
 // Kept in the keyring (SecretStore), never in the settings file.
 const char kRoomPasswordKey[] = "ROOM_PASSWORD_KEY";
 const char kHint[] = "请输入教室密码";
-const char kNetworkError[] = "网络连接异常";
+const char kRoomNetworkError[] = "网络连接异常";
 constexpr int kShadow = kCardShadow; // the margin around the card that holds its shadow
 
-const char kEditInputStyle[]
+const char kPasswordInputStyle[]
     = "border:0px;color:#333333;background-color:#ffffff;font:15px Microsoft YaHei;";
-const char kEditHintStyle[]
+const char kPasswordHintStyle[]
     = "border:0px;color:#aaaaaa;background-color:#ffffff;;font:15px Microsoft YaHei;";
 
 // The service answers with milliseconds; the lesson keeps whole seconds.
@@ -187,9 +187,9 @@ bool RoomEntryWidget::eventFilter(QObject* watched, QEvent* event)
 void RoomEntryWidget::OnPwdInfoInitFlagChanged(int state)
 {
     if (state == FieldInput) {
-        ui->roomPwdEdit->setStyleSheet(QString::fromLatin1(kEditInputStyle));
+        ui->roomPwdEdit->setStyleSheet(QString::fromLatin1(kPasswordInputStyle));
     } else if (state == FieldHint) {
-        ui->roomPwdEdit->setStyleSheet(QString::fromLatin1(kEditHintStyle));
+        ui->roomPwdEdit->setStyleSheet(QString::fromLatin1(kPasswordHintStyle));
         ui->roomPwdEdit->setPlaceholderText(QString::fromUtf8(kHint));
     }
 }
@@ -252,7 +252,7 @@ int RoomEntryWidget::JudgeReply(QNetworkReply* reply)
                    << "HTTP status:"
                    << (reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
                              : 0);
-        ShowMessage(QString::fromUtf8(kNetworkError));
+        ShowMessage(QString::fromUtf8(kRoomNetworkError));
         return ServiceReply::OutcomeUnusable;
     }
     const QByteArray body = reply->readAll();
@@ -260,12 +260,12 @@ int RoomEntryWidget::JudgeReply(QNetworkReply* reply)
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning() << "RoomEntryWidget::OnUsrLogin error:" << error.errorString();
-        ShowMessage(QString::fromUtf8(kNetworkError));
+        ShowMessage(QString::fromUtf8(kRoomNetworkError));
         return ServiceReply::OutcomeUnusable;
     }
     if (!document.isObject()) {
         qWarning() << "RoomEntryWidget::OnUsrLogin error, shoud json object";
-        ShowMessage(QString::fromUtf8(kNetworkError));
+        ShowMessage(QString::fromUtf8(kRoomNetworkError));
         return ServiceReply::OutcomeUnusable;
     }
     // The answer names the room's password: the log gets it masked.
@@ -279,7 +279,7 @@ void RoomEntryWidget::JudgeAnswer(const QJsonObject& answer)
 {
     const QJsonValue code = answer.value(QStringLiteral("returncode"));
     if (!code.isString()) {
-        ShowMessage(QString::fromUtf8(kNetworkError));
+        ShowMessage(QString::fromUtf8(kRoomNetworkError));
         return;
     }
     if (code.toString() != QLatin1String("SUCCESS")) {

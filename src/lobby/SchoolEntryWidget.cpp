@@ -39,8 +39,8 @@ const char kOtherTabRight[]
     = "QPushButton{background-color: #f2f2f2;border: 1px solid #f74945;"
       "border-top-right-radius: 4px;border-bottom-right-radius: 4px;color: #666666;"
       "font:16px Microsoft YaHei;}";
-const char kLinkStyle[] = "QPushButton{border:0px;color:#4092ff;font:16px Microsoft YaHei;}"
-                          "QPushButton::hover{color:#006eff;}";
+const char kWebLinkStyle[] = "QPushButton{border:0px;color:#4092ff;font:16px Microsoft YaHei;}"
+                             "QPushButton::hover{color:#006eff;}";
 const char kMenuStyle[]
     = "QPushButton{image: url(:resource/schoollist/%1/%2);background:rgba(212,212,212,0%);"
       "border:0px;}"
@@ -149,6 +149,7 @@ void SchoolEntryWidget::Form::setupLeft(QFrame* root)
     avatar->setFixedSize(68, 68);
     usrName = PlaceFormChild<QLabel>(groupBox4UsrInfo, "usrName", { 0, 112, 121, 20 });
     usrName->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    usrName->setTextFormat(Qt::PlainText);
     schoolChoose
         = PlaceFormChild<QComboBox>(groupBox4UsrInfo, "schoolChoose", { 12, 145, 100, 31 });
     schoolChoose->setCursor(Qt::PointingHandCursor);
@@ -201,7 +202,7 @@ void SchoolEntryWidget::Form::setupLessons()
     btn4Refresh->setMinimumSize(64, 36);
     btn4GoingClass->setStyleSheet(QString::fromLatin1(kChosenTabLeft));
     btn4HistoryClass->setStyleSheet(QString::fromLatin1(kOtherTabRight));
-    btn4Refresh->setStyleSheet(QString::fromLatin1(kLinkStyle));
+    btn4Refresh->setStyleSheet(QString::fromLatin1(kWebLinkStyle));
     shoolList = PlaceFormChild<QLabel>(groupBox4School, "shoolList", { 1, 70, 805, 300 });
     shoolList->setMinimumWidth(805);
     shoolList->setStyleSheet(QStringLiteral("background:#ffffff;"));
@@ -226,7 +227,7 @@ void SchoolEntryWidget::Form::setupLessons()
     btnBookCourse2 = PlaceFormChild<QPushButton>(
         groupBox4NoBook, "btnBookCourse2", { 184, 257, 75, 23 }, QStringLiteral("预订课程"));
     btnBookCourse2->setCursor(Qt::PointingHandCursor);
-    btnBookCourse2->setStyleSheet(QString::fromLatin1(kLinkStyle)
+    btnBookCourse2->setStyleSheet(QString::fromLatin1(kWebLinkStyle)
         + QStringLiteral("QPushButton::hover{text-decoration:underline;}"));
     // Said in place of the lesson list when a load could not reach the
     // service: an empty list would read as "nothing booked".

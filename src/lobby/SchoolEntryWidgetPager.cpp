@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kGap = 15; // between two buttons
+constexpr int kButtonGap = 15; // between two buttons
 constexpr int kRightMargin = 12; // besides the last gap
 constexpr int kBottomMargin = 4;
 
@@ -70,7 +70,7 @@ void SchoolEntryWidget::PlacePagerButtons(bool hiddenOnes)
 {
     QWidget* area = GetListContainer();
     const int buttons = m_vBtnList4HistoryCourse.size();
-    int x = area->width() - kRightMargin - buttons * (PageButton::kSize + kGap);
+    int x = area->width() - kRightMargin - buttons * (PageButton::kSize + kButtonGap);
     for (PageButton* button : qAsConst(m_vBtnList4HistoryCourse)) {
         if (button->isHidden() != hiddenOnes)
             break;
@@ -78,7 +78,7 @@ void SchoolEntryWidget::PlacePagerButtons(bool hiddenOnes)
             button->setParent(area);
         button->move(x, area->height() - button->height() - kBottomMargin);
         button->show();
-        x += button->width() + kGap;
+        x += button->width() + kButtonGap;
     }
 }
 

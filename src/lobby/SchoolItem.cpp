@@ -16,7 +16,7 @@ namespace {
 
 // Lessons up to the end of 2019 (Beijing time) could be entered at most an
 // hour before their start.
-constexpr qint64 kEarlyEntryCutOff = 1577807999;
+constexpr qint64 kRowEarlyEntryCutOff = 1577807999;
 constexpr qint64 kEntryWindowSeconds = 3600;
 
 } // namespace
@@ -54,7 +54,7 @@ void SchoolItem::Fill(const LessonRow& row)
 bool SchoolItem::EntryOpen() const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return m_startTm > kEarlyEntryCutOff || now >= m_startTm
+    return m_startTm > kRowEarlyEntryCutOff || now >= m_startTm
         || m_startTm - now <= kEntryWindowSeconds;
 }
 

@@ -1,6 +1,7 @@
 #include "lobby/downLoadExeFile.h"
 
 #include "app/Nexus.h"
+#include "core/DesktopOpen.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "core/Timings.h"
@@ -10,7 +11,6 @@
 #include "widgets/WindowDragHelper.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +22,7 @@
 
 namespace {
 
-const char kWindowButtonStyle[]
+const char kUpdaterButtonStyle[]
     = "QPushButton{image: url(:resource/update/%1);border:0px;}"
       "QPushButton::hover{image: url(:resource/update/%1);background-color:#efefef;"
       "border:0px solid red;}";
@@ -31,6 +31,7 @@ const char kManualUpdate[]
     = "自动更新失败.\n请手动下载安装."
       "\n如果是WIN7或者WIN10的用户，请以关\n理员用户登录，重新启动客户端，实现自动更新！";
 const char kCheckFailed[] = "安装包校验失败.\n请重新升级或手动下载安装.";
+const char kNotOpened[] = "安装包已下载到:\n%1\n系统未能打开它,请手动打开安装.";
 
 int httpStatus(QNetworkReply* reply)
 {
@@ -124,12 +125,12 @@ void downLoadExeFile::SetupForm()
     m_pBtnMin->setObjectName(QStringLiteral("btnMin"));
     m_pBtnMin->setGeometry(510, 10, 31, 23);
     m_pBtnMin->setMinimumSize(13, 13);
-    m_pBtnMin->setStyleSheet(QString::fromLatin1(kWindowButtonStyle).arg("min.png"));
+    m_pBtnMin->setStyleSheet(QString::fromLatin1(kUpdaterButtonStyle).arg("min.png"));
     m_pBtnClose = new QPushButton(m_pDownloadFrame);
     m_pBtnClose->setObjectName(QStringLiteral("btnClose"));
     m_pBtnClose->setGeometry(550, 10, 31, 23);
     m_pBtnClose->setMinimumSize(13, 13);
-    m_pBtnClose->setStyleSheet(QString::fromLatin1(kWindowButtonStyle).arg("close.png"));
+    m_pBtnClose->setStyleSheet(QString::fromLatin1(kUpdaterButtonStyle).arg("close.png"));
 
     m_pProgressBar = new QProgressBar(m_pDownloadFrame);
     m_pProgressBar->setObjectName(QStringLiteral("progressBar"));
@@ -302,7 +303,12 @@ void downLoadExeFile::OpenInstaller(const InstallerCheck::Transfer& transfer)
     delete m_pFile;
     m_pFile = nullptr;
     qDebug() << "start finename =" << m_strTargetPath;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_strTargetPath));
+    // Without a handler for the file the window stays and says where the
+    // checked installer is: it is kept for the user to open.
+    if (!DesktopOpen::LocalPath(m_strTargetPath)) {
+        ShowNote(QString::fromUtf8(kNotOpened).arg(QDir::toNativeSeparators(m_strTargetPath)));
+        return;
+    }
     // The installer replaces this client: closing its last window ends it.
     close();
 }
@@ -322,15 +328,20 @@ void downLoadExeFile::DiscardDownload()
 // size and box it could not be read.
 void downLoadExeFile::OfferAgain(const QString& reason)
 {
+    ShowNote(QStringLiteral("  %1 %2").arg(m_strFileName, reason));
+    m_pButtonOk->show();
+}
+
+void downLoadExeFile::ShowNote(const QString& text)
+{
     m_pProgressBar->hide();
     m_pLabelDownload->hide();
     m_pLabelD->setGeometry(50, 35, 461, 212);
     m_pLabelD->setWordWrap(true);
     m_pLabelD->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_pLabelD->setStyleSheet(QStringLiteral("color:#ffffff;\nfont:18px Microsoft YaHei\n"));
-    m_pLabelD->setText(QStringLiteral("  %1 %2").arg(m_strFileName, reason));
+    m_pLabelD->setText(text);
     m_pLabelD->show();
-    m_pButtonOk->show();
 }
 
 void downLoadExeFile::OnClose()

@@ -17,7 +17,7 @@ class QPushButton;
 // The window that offers a newer client found by the start-up version check:
 // it downloads the installer into the Downloads folder (under a name no
 // file there has yet), checks it (InstallerCheck), and has the system open
-// it.
+// it, or says where it is when the system opens nothing.
 class downLoadExeFile : public QFrame
 {
     Q_OBJECT
@@ -56,6 +56,8 @@ private:
     void ConnectProgress();
     void DiscardDownload();
     void OfferAgain(const QString& reason);
+    // The window's text in place of the release notes and the progress.
+    void ShowNote(const QString& text);
     void OpenInstaller(const InstallerCheck::Transfer& transfer);
 
     QUrl m_downloadUrl;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kBarHeight = 45;
+constexpr int kBarHeight = AudioMixPlayer::kHeight;
 constexpr int kCompactWidth = 120;
 // The end of the file counts as reached this close to it.
 constexpr int kEndMarginMs = 500;

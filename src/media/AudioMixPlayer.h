@@ -20,6 +20,9 @@ class AudioMixPlayer : public QWidget
     Q_OBJECT
 
 public:
+    // The strip along the area's top that the bar takes, in either mode.
+    static constexpr int kHeight = 45;
+
     // `area` is the widget the bar lies along the top of (its parent).
     AudioMixPlayer(const QString& filePath, QWidget* area);
 

@@ -2,6 +2,7 @@
 
 #include "app/Nexus.h"
 #include "core/ProfileSettings.h"
+#include "media/NoDeviceTexts.h"
 #include "platform/AvDeviceList.h"
 #include "platform/EngineBridge.h"
 #include "platform/RtcEngineDevice.h"
@@ -80,8 +81,10 @@ QPushButton* OutlineButton(QWidget* parent, const char* name, const char* text, 
 }
 
 // Fills `devices` with the engine's devices of `type` and `box` with their
-// names; the number found.
-int Enumerate(std::vector<DeviceRecord>& devices, int type, QComboBox* box, const char* logLine)
+// names; the number found. Without a device the box says so in a row of
+// its own, which stands for no element of the list and is never applied.
+int Enumerate(std::vector<DeviceRecord>& devices, int type, QComboBox* box, const char* logLine,
+    const char* noDevice)
 {
     MacEnumerateDevices(devices, type);
     for (const DeviceRecord& device : devices) {
@@ -89,6 +92,8 @@ int Enumerate(std::vector<DeviceRecord>& devices, int type, QComboBox* box, cons
         qDebug() << logLine << name;
         box->addItem(name);
     }
+    if (devices.empty())
+        box->addItem(Tr(noDevice));
     return int(devices.size());
 }
 
@@ -210,11 +215,12 @@ void DeviceManager::DeviceReEnum()
     s_microphones.clear();
     s_speakers.clear();
     s_cameras.clear();
-    const int microphones = Enumerate(
-        s_microphones, RtcEngineDevice::Microphone, m_pMicrophones, "AudioIn DeviceName:");
-    const int speakers
-        = Enumerate(s_speakers, RtcEngineDevice::Speaker, m_pSpeakers, "AudioOut DeviceName:");
-    Enumerate(s_cameras, RtcEngineDevice::Camera, m_pCameras, "Camara DeviceName:");
+    const int microphones = Enumerate(s_microphones, RtcEngineDevice::Microphone, m_pMicrophones,
+        "AudioIn DeviceName:", NoDeviceTexts::kMicrophone);
+    const int speakers = Enumerate(s_speakers, RtcEngineDevice::Speaker, m_pSpeakers,
+        "AudioOut DeviceName:", NoDeviceTexts::kSpeaker);
+    Enumerate(s_cameras, RtcEngineDevice::Camera, m_pCameras, "Camara DeviceName:",
+        NoDeviceTexts::kCamera);
     if (ProfileSettings* settings = Nexus::GetSettings()) {
         settings->m_dwMicDeviceCount = microphones;
         settings->m_dwSoundDeviceCount = speakers;

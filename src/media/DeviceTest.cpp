@@ -7,6 +7,7 @@
 #include "core/ServiceHosts.h"
 #include "core/WebLink.h"
 #include "media/DeviceTestLooks.h"
+#include "media/NoDeviceTexts.h"
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
@@ -66,14 +67,14 @@ QString Folder()
     return ScaleLabelOf(Nexus::GetSettings());
 }
 
-QString Tr(const char* text)
+QString TrCheck(const char* text)
 {
     return QCoreApplication::translate("DeviceTest", text);
 }
 
 void PlaceAnswer(QPushButton* button, const char* text, int y)
 {
-    button->setText(Tr(text));
+    button->setText(TrCheck(text));
     button->move(button->x(), y);
     button->show();
 }
@@ -200,8 +201,13 @@ void DeviceTest::ShowDialog()
         { m_form.btnCameraResultIcon, "result_camera.png" } };
     for (const auto& [button, file] : icons)
         button->setStyleSheet(DeviceTestLooks::Image(folder, file));
-    if (mainWindow)
+    if (mainWindow) {
         CentreOver(this, mainWindow);
+        ResizeFollower::Attach(this, [this] {
+            if (QWidget* parent = parentWidget())
+                CentreOver(this, parent);
+        });
+    }
     show();
     raise();
 }
@@ -249,15 +255,15 @@ DeviceTest::StepParts DeviceTest::Parts(int step) const
     switch (step) {
     case StepAudioOut:
         return { f.combox4AOut, f.notify4AOut, f.btn14AudioOut, f.btn24AudioOut, f.btnAOutResult,
-            "听得到", "听不到", "暂无可用扬声器", "speaker.png", AvDeviceSource::Speaker,
+            "听得到", "听不到", NoDeviceTexts::kSpeaker, "speaker.png", AvDeviceSource::Speaker,
             AudioOutWorking };
     case StepAudioIn:
         return { f.combox4AIn, f.notify4AIn, f.btn14AudioIn, f.btn24AudioIn, f.btnAInResult,
-            "听得到", "听不到", "暂无可用麦克风", "microphone.png", AvDeviceSource::Microphone,
+            "听得到", "听不到", NoDeviceTexts::kMicrophone, "microphone.png", AvDeviceSource::Microphone,
             AudioInWorking };
     default:
         return { f.combox4Camera, f.notify4Camera, f.btn14Camera, f.btn24Camera, f.btnCameraResult,
-            "看得到", "看不到", "暂无可用摄像头", "camera.png", AvDeviceSource::Camera,
+            "看得到", "看不到", NoDeviceTexts::kCamera, "camera.png", AvDeviceSource::Camera,
             CameraWorking };
     }
 }
@@ -322,7 +328,7 @@ void DeviceTest::EnterDeviceStep(int step)
 {
     const StepParts parts = Parts(step);
     if (step == StepAudioIn) {
-        m_form.btn4AInCheck->setText(Tr("检测麦克风"));
+        m_form.btn4AInCheck->setText(TrCheck("检测麦克风"));
         m_form.btn4AInCheck->setStyleSheet(QString::fromLatin1(DeviceTestLooks::kCheck));
     }
     // A verdict other than "working" is forgotten on coming back.
@@ -331,7 +337,7 @@ void DeviceTest::EnterDeviceStep(int step)
     if (Devices(parts.kind).isEmpty()) {
         m_dwResultFlags |= None(parts);
         if (parts.list->count() == 0)
-            parts.list->addItem(Tr(parts.placeholder));
+            parts.list->addItem(TrCheck(parts.placeholder));
         parts.list->setCurrentIndex(0);
         SetAnswers(step, Answers::NoDevice);
         return;
@@ -358,7 +364,7 @@ void DeviceTest::ShowVerdicts()
             text = "异常";
         else if (m_dwResultFlags & None(parts))
             text = "暂无可用设备";
-        parts.verdict->setText(Tr(text));
+        parts.verdict->setText(TrCheck(text));
         parts.verdict->setStyleSheet((m_dwResultFlags & parts.working) ? green : red);
     }
     const bool allWorking = (m_dwResultFlags & AllWorking) == AllWorking;

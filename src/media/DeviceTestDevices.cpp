@@ -30,7 +30,7 @@ namespace {
 // The level fills the meter from a third of full scale on.
 constexpr double kMeterPerLevel = 100.0 * 3.0;
 
-Player* ThePlayer()
+Player* CheckedPlayer()
 {
     return qobject_cast<Player*>(Nexus::GetPane(Nexus::Pane::Player));
 }
@@ -39,7 +39,7 @@ Player* ThePlayer()
 // on like any change.
 void FollowSystemVolume(QSlider* slider, bool output)
 {
-    if (Player* player = ThePlayer())
+    if (Player* player = CheckedPlayer())
         slider->setValue(output ? player->GetPlayerOutVolume() : player->GetPlayerInVolume());
 }
 
@@ -366,12 +366,12 @@ void DeviceTest::ReleaseCamera()
 
 void DeviceTest::SetAudioOutputVolume(int volume)
 {
-    if (Player* player = ThePlayer())
+    if (Player* player = CheckedPlayer())
         player->SetPlayerOutVolume(volume);
 }
 
 void DeviceTest::SetAudioInputVolume(int volume)
 {
-    if (Player* player = ThePlayer())
+    if (Player* player = CheckedPlayer())
         player->SetPlayerInVolume(volume);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Tr(const char* text)
+QString TrForm(const char* text)
 {
     return QCoreApplication::translate("DeviceTest", text);
 }
@@ -54,7 +54,7 @@ const QString kRedControl = QStringLiteral(
 template <typename T>
 T* Child(QWidget* parent, const char* name, const QRect& geometry, const char* text = "")
 {
-    return PlaceFormChild<T>(parent, name, geometry, Tr(text));
+    return PlaceFormChild<T>(parent, name, geometry, TrForm(text));
 }
 
 template <typename T>
@@ -103,7 +103,7 @@ QPushButton* Link(QWidget* parent, const char* name, const QRect& geometry, cons
     return link;
 }
 
-QSlider* Slider(QWidget* page, const char* name)
+QSlider* PageSlider(QWidget* page, const char* name)
 {
     auto* slider = Child<QSlider>(page, name, QRect(93, 184, 324, 20));
     slider->setOrientation(Qt::Horizontal);
@@ -124,7 +124,7 @@ QGroupBox* Tips(QWidget* page, const char* name, int height, std::initializer_li
     const char* link, const char* after, QPushButton** driver)
 {
     auto* box = Child<QGroupBox>(page, name, QRect(93, 230, 325, height));
-    box->setTitle(Tr("纳小维提醒您"));
+    box->setTitle(TrForm("纳小维提醒您"));
     box->setStyleSheet(QStringLiteral("QGroupBox{border:0px;color:#333333;%1}").arg(Font(16)));
     int lastY = 0;
     for (const TipLine& line : lines) {
@@ -176,7 +176,7 @@ QLabel* TabLabel(QFrame* tab, const char* name, const char* text)
 void DeviceTestForm::Build(QFrame* content)
 {
     content->setObjectName(QStringLiteral("DeviceTest"));
-    content->setWindowTitle(Tr("Frame"));
+    content->setWindowTitle(TrForm("Frame"));
     content->setFixedSize(687, 500);
     content->setFrameShape(QFrame::StyledPanel);
     content->setFrameShadow(QFrame::Raised);
@@ -254,7 +254,7 @@ void DeviceTestForm::BuildSpeakerPage()
         = Fixed<QPushButton>(page, "labelPlay4Aout", QRect(134, 127, 80, 17), "播放测试音");
     labelPlay4Aout->setStyleSheet(Plain("#ffffff", 16));
     Caption(page, "devDesc4AOut_2", QRect(23, 186, 48, 15), "扬声器:");
-    slider4AOut = Slider(page, "slider4AOut");
+    slider4AOut = PageSlider(page, "slider4AOut");
     notify4AOut = Tips(page, "notify4AOut", 146,
         { { "label_3", "1.电脑和耳麦音量是否已调大", 33 },
             { "label_4", "2.试着切换上方的扬声器设备试试吧", 52 },
@@ -283,7 +283,7 @@ void DeviceTestForm::BuildMicrophonePage()
     progressBar = Child<QMeter>(page, "progressBar", QRect(246, 127, 200, 20));
     progressBar->setMaximumWidth(239);
     Caption(page, "devDesc4AOut_4", QRect(23, 186, 48, 15), "音量:");
-    slider4AIn = Slider(page, "slider4AIn");
+    slider4AIn = PageSlider(page, "slider4AIn");
     notify4AIn = Tips(page, "notify4AIn", 146,
         { { "label_12", "1.是否插入并已调高麦克风音量", 33 },
             { "label_13", "2.部分手机耳机无法在台式机上使用", 52 },

@@ -35,7 +35,7 @@ const QString kVideoAreaStyle = QStringLiteral(
 const QString kHiddenVideoAreaStyle
     = QStringLiteral("background-color:#f2f2f2;border:1px solid #f2f2f2;border-radius:4px;");
 
-QString ButtonStyle(const QString& image, const QString& hover)
+QString TileButtonStyle(const QString& image, const QString& hover)
 {
     return QStringLiteral("QPushButton{image: url(%1);background:rgba(212,212,212,0%);border:0px;}"
                           "QPushButton::hover{image: url(%2);background:rgba(244,244,244,0);"
@@ -59,7 +59,7 @@ QString ScaleLabel()
     return label.isEmpty() ? QStringLiteral("x1") : label;
 }
 
-Player* ThePlayer()
+Player* TilesPlayer()
 {
     return qobject_cast<Player*>(Nexus::GetPane(Nexus::Pane::Player));
 }
@@ -219,7 +219,7 @@ void PlayerItem::UpdateLikeCnt()
 
 void PlayerItem::UpdateVideoBtn()
 {
-    const Player* player = ThePlayer();
+    const Player* player = TilesPlayer();
     const bool shown = !player || player->GetAgoraVideoStatusById(m_dwUid);
     const QString scale = ScaleLabel();
     if (shown) {
@@ -237,7 +237,7 @@ void PlayerItem::UpdateVideoBtn()
 // The tile closes on the way: after the click's own handling.
 void PlayerItem::OnDisableVideoClicked()
 {
-    Player* player = ThePlayer();
+    Player* player = TilesPlayer();
     if (!player)
         return;
     const int uid = m_dwUid;
@@ -261,7 +261,7 @@ void PlayerItem::StyleFullScreenButton(bool fullScreen)
 {
     const QString name = fullScreen ? QStringLiteral("restore") : QStringLiteral("fullscree");
     m_pFullScreenButton->setStyleSheet(
-        ButtonStyle(QStringLiteral(":/resource/qtAvPlayer/x1/%1.png").arg(name),
+        TileButtonStyle(QStringLiteral(":/resource/qtAvPlayer/x1/%1.png").arg(name),
             QStringLiteral(":/resource/qtAvPlayer/x1/%1_hover.png").arg(name)));
     m_pFullScreenButton->setToolTip(
         fullScreen ? QStringLiteral("还原该视频") : QStringLiteral("放大该视频"));
@@ -277,7 +277,7 @@ void PlayerItem::playFullScreen()
     show();
     // The pane may have changed meanwhile (other tiles, its size): back
     // from full screen, the tiles are placed again, this one among them.
-    Player* player = ThePlayer();
+    Player* player = TilesPlayer();
     if (leaving && player)
         emit player->PlayerSizeAdjust();
 }

@@ -87,7 +87,7 @@ void Player::OnCameraStatusChanged(const UserInfoPtr& user, bool isScreenShare)
     if (PlayerItem* tile = m_vWidgetMap.value(uid)) {
         qDebug() << "into Player: OnCameraStatusChanged, m_vWidgetMap has alrady has this widget";
         // A share started or ended while the camera stays on.
-        if (tile->NativeView() && uid != OwnUid())
+        if (tile->NativeView())
             tile->NativeView()->SetShowWhole(isScreenShare);
         return;
     }
@@ -113,8 +113,9 @@ void Player::OpenTile(const UserInfoPtr& user, bool isScreenShare)
 
 void Player::BindVideo(PlayerItem* tile, bool isScreenShare)
 {
+    // The sharer's own view shows the shared window as the others see it.
     auto* view = new VideoView(tile->VideoArea());
-    view->SetShowWhole(isScreenShare && tile->Uid() != OwnUid());
+    view->SetShowWhole(isScreenShare);
     tile->SetNativeView(view);
     if (tile->Uid() == OwnUid())
         Proxy().RenderLocalVideo(tile->Uid(), view->Sink());

@@ -24,8 +24,7 @@ void QWidgetFullSrcExt1::keyPressEvent(QKeyEvent* event)
 void QWidgetFullSrcExt1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (event->size().width() != m_toldSize.width()
-        && event->size().height() != m_toldSize.height())
+    if (event->size() != m_toldSize)
         emit sizeChanged();
 }
 

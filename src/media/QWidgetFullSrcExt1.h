@@ -18,8 +18,9 @@ public:
 signals:
     void pressEsc();
     void closePressed();
-    // The window changed size in both directions since the tile last took
-    // its size.
+    // The window's size is no longer the one the tile last took (a window
+    // manager may change one direction only, e.g. a screen as high as the
+    // window was).
     void sizeChanged();
 
 protected:

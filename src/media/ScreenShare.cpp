@@ -24,7 +24,7 @@ const QString kCheckStyle
     = QStringLiteral("QCheckBox{color:#999999;font:14px \"Microsoft YaHei\";border:0px;}"
                      "QCheckBox::indicator{width:18px;height:18px;}");
 
-const QString kHintStyle = QStringLiteral("color:#f74945;font:14px \"Microsoft YaHei\";");
+const QString kShareHintStyle = QStringLiteral("color:#f74945;font:14px \"Microsoft YaHei\";");
 
 } // namespace
 
@@ -60,7 +60,7 @@ ScreenShare::ScreenShare(QWidget* parent)
     m_pEmptyNotice->setStyleSheet(QStringLiteral("color:#999999;font:16px \"Microsoft YaHei\";"));
     m_pEmptyNotice->setAlignment(Qt::AlignCenter);
     m_pEmptyNotice->hide();
-    m_pShareHint->setStyleSheet(kHintStyle);
+    m_pShareHint->setStyleSheet(kShareHintStyle);
     m_pShareHint->hide();
 }
 
@@ -143,8 +143,8 @@ void ScreenShare::OnShare()
     // The computer's sound goes with the share on a stream of its own: the
     // microphone and the talk mode stay as the user set them.
     if (auto* player = qobject_cast<Player*>(Nexus::GetPane(Nexus::Pane::Player))) {
-        player->OnScreenShare(int(item->WindowNumber()), m_pSoundCheck->isChecked(),
-            m_pSmoothCheck->isChecked());
+        player->OnScreenShare(
+            int(item->WindowNumber()), m_pSoundCheck->isChecked(), m_pSmoothCheck->isChecked());
         m_bSharing = true;
     }
     hide();

@@ -27,6 +27,7 @@ ScreenShareItem::ScreenShareItem(QWidget* parent)
     m_pImage->setGeometry(2, 0, 144, 84);
     m_pTitle->setGeometry(1, 90, 140, 15);
     m_pTitle->setAlignment(Qt::AlignCenter);
+    m_pTitle->setTextFormat(Qt::PlainText); // another program's name
     setObjectName(QStringLiteral("ScreenShareItem"));
     setStyleSheet(kItemStyle);
     m_pTitle->setStyleSheet(kTitleStyle);

@@ -1,5 +1,6 @@
 #include "media/ScreenShareTable.h"
 
+#include "core/PeerText.h"
 #include "core/Timings.h"
 #include "media/ScreenShareItem.h"
 #include "platform/WindowList.h"
@@ -62,10 +63,10 @@ void ScreenShareTable::RenderBySpecInfo(WindowList& pictures)
 {
     for (int i = 0; i < m_vWindows.size(); ++i) {
         const WindowDescription& window = m_vWindows[i];
-        const QString title
-            = window.ownerName.isEmpty() ? QStringLiteral("未知程序") : window.ownerName;
+        const QString owner = PeerText::Name(window.ownerName);
+        const QString title = owner.isEmpty() ? QStringLiteral("未知程序") : owner;
         auto* cell = new QTableWidgetItem;
-        cell->setToolTip(title);
+        cell->setToolTip(PeerText::ToolTip(title));
         setItem(i / m_dwColumns, i % m_dwColumns, cell);
         auto* item = new ScreenShareItem(this);
         item->SetTable(this);

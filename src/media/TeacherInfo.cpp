@@ -3,6 +3,7 @@
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
+#include "core/PeerText.h"
 #include "core/ProfileSettings.h"
 #include "core/ScaleTable.h"
 #include "core/Utilities.h"
@@ -40,6 +41,7 @@ TeacherInfo::TeacherInfo(QWidget* pane)
             .arg(QStringLiteral("#FAFBFC")));
     m_pAvatar->setStyleSheet(QStringLiteral("border:0px;"));
     m_pName->setStyleSheet(QStringLiteral("color:#343434; font:16px Microsoft YaHei UI;"));
+    m_pName->setTextFormat(Qt::PlainText);
     m_pLikeButton->setStyleSheet(
         QStringLiteral("color:#666666;font:16px Microsoft YaHei UI;border:0px;"));
     m_pLikeCount->setStyleSheet(
@@ -100,7 +102,7 @@ void TeacherInfo::OnShowTeacherInfo()
     m_pAvatar->update();
     const QString name = dataManager->m_strTeacherName;
     m_pName->setText(ElideToWidth(m_pName->font(), name, width() / 2));
-    m_pName->setToolTip(name);
+    m_pName->setToolTip(PeerText::ToolTip(name));
     m_pName->setFixedHeight(kLabelHeight);
     m_pName->adjustSize();
     m_pName->show();

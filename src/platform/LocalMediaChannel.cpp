@@ -84,7 +84,9 @@ bool LocalMediaChannel::Sending() const
 
 void LocalMediaChannel::SendOwnFrame(const QImage& frame)
 {
-    if (!m_pServer)
+    if (m_video.preview && m_pRouter->DeliverLocal(frame))
+        emit FirstLocalFrame(m_dwSession, frame.size(), int(m_joinClock.elapsed()));
+    if (!Sending())
         return;
     for (LocalPeerLink* link : qAsConst(m_mapPeers))
         link->SendFrame(frame);
@@ -92,11 +94,7 @@ void LocalMediaChannel::SendOwnFrame(const QImage& frame)
 
 void LocalMediaChannel::OnFrameTick()
 {
-    const QImage frame = m_source.NextFrame(m_dwUid, m_video.size);
-    if (m_video.preview && m_pRouter->DeliverLocal(frame))
-        emit FirstLocalFrame(m_dwSession, frame.size(), int(m_joinClock.elapsed()));
-    if (Sending())
-        SendOwnFrame(frame);
+    SendOwnFrame(m_source.NextFrame(m_dwUid, m_video.size));
 }
 
 void LocalMediaChannel::ConnectToPeers()

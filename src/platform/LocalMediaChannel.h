@@ -43,7 +43,8 @@ public:
     // Leaves: the peers see the connection end.
     void Leave();
     void SetVideoState(const LocalVideoState& state);
-    // A frame of the shared window, sent in place of the camera's.
+    // A frame of the own video, the camera's or the shared window's: shown
+    // in the own view while it is, sent while the video is.
     void SendOwnFrame(const QImage& frame);
 
 signals:

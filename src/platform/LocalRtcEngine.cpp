@@ -174,13 +174,14 @@ int LocalRtcEngine::LeaveChannel()
 }
 
 // The camera's frames are made while they are shown or sent; a shared
-// window takes the camera's place in the channel.
+// window takes the camera's place in the channel and in the own view.
 void LocalRtcEngine::ApplySending()
 {
-    const bool camera = Events() && CameraWanted() && m_dwSharedWindow == 0;
+    const bool video = Events() && CameraWanted();
+    const bool camera = video && m_dwSharedWindow == 0;
     LocalVideoState state;
     state.send = m_bJoined && !IsAudience() && (camera || m_dwSharedWindow != 0);
-    state.preview = camera && PreviewWanted();
+    state.preview = video && PreviewWanted();
     state.capture = camera && (state.preview || state.send);
     state.size = EncoderConfig().dimensions;
     state.frameRate = EncoderConfig().frameRate;

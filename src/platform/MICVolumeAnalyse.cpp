@@ -73,6 +73,8 @@ qint64 MICVolumeAnalyse::writeData(const char* data, qint64 len)
         const quint32 peak = qMin(Peak(data, len), m_dwMaxAmplitude);
         m_dLevel = double(peak) / m_dwMaxAmplitude;
     }
+    m_qLastDurationUs
+        = m_format.durationForBytes(qint32(qMin<qint64>(len, std::numeric_limits<qint32>::max())));
     emit update();
     return len;
 }

@@ -18,6 +18,9 @@ public:
     void Start();
     void Stop();
     double GetLevel() const { return m_dLevel; }
+    const QAudioFormat& Format() const { return m_format; }
+    // How much audio the last write held, in microseconds.
+    qint64 LastDurationUs() const { return m_qLastDurationUs; }
 
     // The largest sample value of `format`; 0 for a format not read here.
     static quint32 MaxAmplitude(const QAudioFormat& format);
@@ -37,6 +40,7 @@ private:
     QAudioFormat m_format;
     quint32 m_dwMaxAmplitude;
     double m_dLevel = 0.0;
+    qint64 m_qLastDurationUs = 0;
 };
 
 // The tool bar's analyser behaves exactly alike.

@@ -27,7 +27,7 @@ void Signal(Request* request)
     pa_threaded_mainloop_signal(request->loop, 0);
 }
 
-void OnServerInfo(pa_context*, const pa_server_info* info, void* data)
+void OnVolumeServerInfo(pa_context*, const pa_server_info* info, void* data)
 {
     auto* request = static_cast<Request*>(data);
     if (info) {
@@ -48,12 +48,12 @@ template <typename Info> void TakeDevice(const Info* info, int eol, Request* req
         Signal(request);
 }
 
-void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* data)
+void OnVolumeSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* data)
 {
     TakeDevice(info, eol, static_cast<Request*>(data));
 }
 
-void OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data)
+void OnVolumeSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data)
 {
     TakeDevice(info, eol, static_cast<Request*>(data));
 }
@@ -145,15 +145,15 @@ PulseSystemVolume::Device PulseSystemVolume::DefaultDevice(bool output)
     if (!Connect())
         return device;
     Request request { m_pLoop, {}, {} };
-    Run([&] { return pa_context_get_server_info(m_pContext, OnServerInfo, &request); });
+    Run([&] { return pa_context_get_server_info(m_pContext, OnVolumeServerInfo, &request); });
     device.name = output ? request.sink : request.source;
     if (device.name.isEmpty())
         return device;
     Run([&] {
         return output ? pa_context_get_sink_info_by_name(
-                   m_pContext, device.name.constData(), OnSinkInfo, &request)
+                   m_pContext, device.name.constData(), OnVolumeSinkInfo, &request)
                       : pa_context_get_source_info_by_name(
-                          m_pContext, device.name.constData(), OnSourceInfo, &request);
+                          m_pContext, device.name.constData(), OnVolumeSourceInfo, &request);
     });
     device.volume = request.volume;
     device.muted = request.muted;

@@ -40,13 +40,16 @@ QString saveCapture(const QImage& image)
     return path;
 }
 
-void deliver(int target, const QImage& image)
+// A course report's description follows its path after "|@=".
+void deliver(int target, const QImage& image, const QString& description = QString())
 {
     const QString path = saveCapture(image);
     ScreenShotCallback callback = target == 1 ? g_courseReportSend : g_screenShotSend;
     if (path.isEmpty() || !callback)
         return;
-    callback(path.toUtf8().constData());
+    const QString text
+        = description.isEmpty() ? path : path + QStringLiteral("|@=") + description;
+    callback(text.toUtf8().constData());
 }
 
 // Without a screen to grab (a headless session) the user picks a picture
@@ -89,7 +92,8 @@ int SetCourseReportSend(ScreenShotCallback callback)
 int OpenScreenShot(int mode, int target)
 {
     qDebug() << "into OpenScreenShot, mode:" << mode << ",target:" << target;
-    if (g_overlay) {
+    // A closed tool waits for its deferred deletion: it is not the one open.
+    if (g_overlay && g_overlay->isVisible()) {
         g_overlay->raise();
         g_overlay->activateWindow();
         return 0;
@@ -99,9 +103,13 @@ int OpenScreenShot(int mode, int target)
         pickFileInstead(target);
         return 0;
     }
-    g_overlay = new ScreenCaptureOverlay(screen);
+    g_overlay = new ScreenCaptureOverlay(screen,
+        target == 1 ? ScreenCaptureOverlay::Purpose::CourseReport
+                    : ScreenCaptureOverlay::Purpose::Chat);
     QObject::connect(g_overlay, &ScreenCaptureOverlay::Captured,
-        [target](const QPixmap& region) { deliver(target, region.toImage()); });
+        [target](const QPixmap& region, const QString& description) {
+            deliver(target, region.toImage(), description);
+        });
     g_overlay->move(QGuiApplication::primaryScreen()->geometry().topLeft());
     g_overlay->show();
     g_overlay->activateWindow();

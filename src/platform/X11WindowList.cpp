@@ -77,7 +77,7 @@ bool HasAtom(const xcb_atom_t* atoms, uint32_t count, xcb_atom_t wanted)
 }
 
 // Mapped, not minimised, not a desktop or a panel.
-bool OnScreen(X11Session& x11, xcb_window_t window)
+bool ViewableOnScreen(X11Session& x11, xcb_window_t window)
 {
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
         xcb_get_window_attributes_reply(
@@ -162,10 +162,10 @@ QImage ReadWindow(xcb_window_t window)
     const int bytes = part.width() * part.height() * 4;
     if (reply && (reply->depth == 24 || reply->depth == 32)
         && xcb_get_image_data_length(reply.get()) == bytes) {
-        image = QImage(xcb_get_image_data(reply.get()), part.width(), part.height(),
-            part.width() * 4,
-            reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
-                    .copy();
+        image
+            = QImage(xcb_get_image_data(reply.get()), part.width(), part.height(), part.width() * 4,
+                reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+                  .copy();
     }
     xcb_disconnect(connection);
     return image;
@@ -183,7 +183,7 @@ QList<WindowDescription> X11WindowList::Windows()
     const QList<xcb_window_t> stacking = ClientWindows(x11);
     QList<WindowDescription> windows;
     for (auto it = stacking.crbegin(); it != stacking.crend(); ++it) {
-        if (!OnScreen(x11, *it))
+        if (!ViewableOnScreen(x11, *it))
             continue;
         WindowDescription window;
         window.windowNumber = *it;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ResizeFollower.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QRect>
@@ -44,8 +46,9 @@ inline void AdoptChild(QWidget* child, QWidget* parent)
 
 // The first half of a popup that one button both opens and closes: a shown
 // popup is hidden and the answer is false; otherwise it becomes a child of
-// `host` (when there is one), centred over it, and the answer is true: the
-// caller fills it, raises and shows it.
+// `host` (when there is one), centred over it (and again whenever the host
+// changes size while it is shown), and the answer is true: the caller
+// fills it, raises and shows it.
 inline bool PrepareToggledPopup(QWidget* popup, QWidget* host)
 {
     if (!popup->isHidden()) {
@@ -56,6 +59,10 @@ inline bool PrepareToggledPopup(QWidget* popup, QWidget* host)
     if (host) {
         AdoptChild(popup, host);
         CentreOver(popup, host);
+        ResizeFollower::Attach(popup, [popup] {
+            if (QWidget* parent = popup->parentWidget())
+                CentreOver(popup, parent);
+        });
     }
     return true;
 }

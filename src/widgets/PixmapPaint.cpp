@@ -1,5 +1,7 @@
 #include "widgets/PixmapPaint.h"
 
+#include "widgets/FittedPng.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QImage>
@@ -36,6 +38,24 @@ QSize DeclaredSize(const QString& path)
     if (!frame.isValid())
         return QSize();
     return frame.expandedTo(GifScreenSize(path));
+}
+
+// JPEG decodes at an eighth, a quarter or a half of its size on the way,
+// and SVG draws at the size asked for: neither holds the whole picture.
+bool ScalesWhileDecoding(const QByteArray& format)
+{
+    return format == "jpeg" || format == "svg" || format == "svgz";
+}
+
+bool OverWholeDecodeBudget(const QString& path)
+{
+    const QSize full = DeclaredSize(path);
+    if (qint64(full.width()) * full.height() <= kMaxWholeDecodePixels)
+        return false;
+    qWarning() << "PixmapPaint: a picture of" << full.width() << "x" << full.height()
+               << "would be decoded whole, over the budget of" << kMaxWholeDecodePixels
+               << "pixels for that; not decoded:" << path;
+    return true;
 }
 
 } // namespace
@@ -80,8 +100,17 @@ QImage ReadFitted(const QString& path, QSize bound)
     if (!size.isValid())
         return QImage();
     QImageReader reader(path);
-    if (!bound.isEmpty() && size != reader.size())
-        reader.setScaledSize(size);
+    if (bound.isEmpty() || size == reader.size())
+        return reader.read();
+    const QByteArray format = reader.format();
+    if (format == "png") {
+        const QImage fitted = FittedPng::Read(path, size);
+        if (!fitted.isNull())
+            return fitted;
+    }
+    if (!ScalesWhileDecoding(format) && OverWholeDecodeBudget(path))
+        return QImage();
+    reader.setScaledSize(size);
     return reader.read();
 }
 

@@ -20,6 +20,10 @@ namespace PixmapPaint {
 // when its header declares more pixels than this (a GIF counts the larger
 // of its logical screen and its first frame, which its decoder allocates).
 constexpr qint64 kMaxPicturePixels = 40 * 1000 * 1000;
+// A picture read smaller than its own size is decoded straight to that
+// size when its format allows (JPEG, SVG, and PNG but for interlaced ones);
+// any other is decoded whole first, and only up to this many pixels.
+constexpr qint64 kMaxWholeDecodePixels = 8 * 1000 * 1000;
 
 // The size a file will be decoded at when read no larger than `bound`
 // (its own size when `bound` is empty): invalid when the file is no

@@ -7,7 +7,7 @@
 #include "core/DownldManager.h"
 #include "core/FileRemoval.h"
 #include "core/ProfileSettings.h"
-#include "core/WebLink.h"
+#include "core/DesktopOpen.h"
 #include "data/DataManager.h"
 #include "platform/AvDeviceList.h"
 #include "window/notices/NoticeTable.h"
@@ -65,13 +65,14 @@ MainWindow::MainWindow(QWidget* parent)
     connect(this, &MainWindow::UpdateLoginProgress, this, &MainWindow::OnLoginProgress);
     connect(this, &MainWindow::Exit, this, &MainWindow::OnExit);
     connect(this, &MainWindow::CleanUp, this, &MainWindow::OnCleanUp);
-    WebLink::SetOpenFailedHandler([this](const QUrl&) { ShowLinkNotOpened(); });
+    DesktopOpen::SetFailureHandler(
+        [this](DesktopOpen::Failure failure) { ShowOpenFailure(failure); });
 }
 
 MainWindow::~MainWindow()
 {
     qDebug() << "into MainWindow::~MainWindow";
-    WebLink::SetOpenFailedHandler({});
+    DesktopOpen::SetFailureHandler({});
     Nexus::ReleaseInstance();
     delete m_pTrayIcon;
     delete m_pTrayMenu;
@@ -216,7 +217,7 @@ UserGuideWidget& MainWindow::Guide()
 
 void MainWindow::AfterUserGuide(std::function<void()> step)
 {
-    if (m_pLesson && !m_pLesson->guide.isHidden())
+    if (m_pLesson && (!m_pLesson->guide.isHidden() || m_bGuideAside))
         m_afterGuide.push_back(std::move(step));
     else
         step();
@@ -324,7 +325,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (ProfileSettings* settings = Nexus::GetSettings())
         removeDirPath(settings->m_strCachePath);
     if (!m_bQuitFromTray) {
-        OfferFeedback();
+        if (!OfferFeedback()) {
+            event->ignore();
+            m_bLeaving = false;
+            qDebug() << "MainWindow::closeEvent, back to the lesson";
+            return;
+        }
         if (m_pTrayIcon)
             m_pTrayIcon->hide();
         if (m_pLesson)
@@ -352,36 +358,53 @@ bool MainWindow::BeginLeaving(const char* what)
 // rating of the student side, posted unless the user left it with
 // "直接退出"; the teacher's dialog only while the data layer's
 // teacher-feedback flag asks for it (being the teacher is no reason).
-void MainWindow::OfferFeedback()
+// False when the user went back to the lesson from the dialog. A first
+// lesson's guide steps aside for the dialog, and comes back with the lesson.
+bool MainWindow::OfferFeedback()
 {
     DataManager* dataManager = Nexus::GetDataManager();
     if (!dataManager || Nexus::GetDataPrepPhase() != DataPrepReady
         || !dataManager->CheckIfNeedUserFeedback())
-        return;
+        return true;
     const int role = dataManager->m_dwUserRole;
     UserFeedBack& rating = RatingDialog();
     TeacherFeedBack& teacherRating = TeacherDialog();
-    if (role >= RoleStudent) {
+    const bool rated = role >= RoleStudent;
+    if (!rated && !(role == RoleTeacher && dataManager->m_bTeacherFeedback))
+        return true;
+    UserGuideWidget& guide = Guide();
+    m_bGuideAside = guide.isVisible();
+    if (m_bGuideAside)
+        guide.hide();
+    ExitFeedbackDialog& dialog = rated ? static_cast<ExitFeedbackDialog&>(rating) : teacherRating;
+    if (rated)
         rating.OnShowDialog();
-        if (rating.exec() != QDialog::Accepted)
-            rating.OnFeedbackAndDirectExt();
-    } else if (role == RoleTeacher && dataManager->m_bTeacherFeedback) {
+    else
         teacherRating.OnShowDialog();
-        teacherRating.exec();
-    }
+    const int outcome = dialog.exec();
+    if (rated && outcome != QDialog::Accepted && outcome != ExitFeedbackDialog::BackToLesson)
+        rating.OnFeedbackAndDirectExt();
     if (!rating.isHidden())
         rating.OnHideDialog();
     if (!teacherRating.isHidden())
         teacherRating.OnHideDialog();
+    const bool back = outcome == ExitFeedbackDialog::BackToLesson;
+    if (std::exchange(m_bGuideAside, false) && back) {
+        guide.show();
+        guide.raise();
+        guide.FollowWindow();
+    }
+    return !back;
 }
 
 void MainWindow::LeaveWithFeedback()
 {
     if (!BeginLeaving("LeaveWithFeedback"))
         return;
-    OfferFeedback();
+    const bool leave = OfferFeedback();
     m_bLeaving = false;
-    emit Exit();
+    if (leave)
+        emit Exit();
 }
 
 void MainWindow::CleanUpAreas()
@@ -505,6 +528,7 @@ void MainWindow::HideClassroom()
         return;
     // The guide and what waits for it belong to the lesson left.
     m_afterGuide.clear();
+    m_bGuideAside = false;
     m_pLesson->guide.hide();
     m_pLesson->bottom.hide();
     m_pLesson->middle.hide();
@@ -637,13 +661,27 @@ void MainWindow::OnExit()
 // Without a browser a link would do nothing visible: the user is told
 // where they look now, on the login window while it is up, else in the
 // main window's notice strip.
-void MainWindow::ShowLinkNotOpened()
+void MainWindow::ShowOpenFailure(DesktopOpen::Failure failure)
 {
+    int code = NoticeNoBrowser;
+    switch (failure) {
+    case DesktopOpen::Failure::PageNotOpened:
+        break;
+    case DesktopOpen::Failure::PictureNotReady:
+        code = NoticePictureNotReady;
+        break;
+    case DesktopOpen::Failure::PictureNotOpened:
+        code = NoticePictureNotOpened;
+        break;
+    case DesktopOpen::Failure::FolderNotOpened:
+        code = NoticeFolderNotOpened;
+        break;
+    }
     if (m_loginWidget.isVisible()) {
-        m_loginWidget.OnLoginFailMsg(QString::fromUtf8(FindNotice(NoticeNoBrowser)->text));
+        m_loginWidget.OnLoginFailMsg(QString::fromUtf8(FindNotice(code)->text));
         return;
     }
-    emit Middle().ShowMsgNotifyWidget(NoticeNoBrowser);
+    emit Middle().ShowMsgNotifyWidget(code);
 }
 
 void MainWindow::OnRenderUserGuide()
@@ -666,6 +704,12 @@ void MainWindow::OnRenderUserGuide()
     else
         return;
     guide.ShowGuide();
+    // The own join can come while the feedback dialog of a way out waits:
+    // the guide waits aside with it, for a return to the lesson.
+    if (m_bLeaving) {
+        guide.hide();
+        m_bGuideAside = true;
+    }
 }
 
 void MainWindow::OnLogFileCleanup(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DesktopOpen.h"
 #include "lobby/LoadingFailUI.h"
 #include "lobby/LoadingUI.h"
 #include "lobby/NewLoginWidget.h"
@@ -63,7 +64,8 @@ public:
     // left first.
     void AfterUserGuide(std::function<void()> step);
     // The title bar's way out of a lesson: the feedback dialog when it is
-    // due, then Exit(). Ignored while another way out is under way.
+    // due, then Exit() unless the user went back to the lesson from it.
+    // Ignored while another way out is under way.
     void LeaveWithFeedback();
     SchoolEntryWidget& Lobby();
     RoomEntryWidget& RoomEntry();
@@ -124,10 +126,11 @@ private:
     // dialog, the rating request), which deliver queued events meanwhile:
     // a second way out that arrives then must not run inside the first.
     bool BeginLeaving(const char* what);
-    void OfferFeedback();
+    bool OfferFeedback();
     void ResetLoadingPage();
     void ShowLobby();
-    void ShowLinkNotOpened();
+    // Where the user is looking: the login window, else the classroom.
+    void ShowOpenFailure(DesktopOpen::Failure failure);
     void OnUserGuideClosed();
     QList<QWidget*> GuideTargets(const QString& area);
     void EnterLesson(ProfileSettings* settings, DataManager* dataManager);
@@ -140,6 +143,7 @@ private:
     std::vector<std::function<void()>> m_afterGuide; // waiting for the guide to go
     bool m_bQuitFromTray = false; // the tray's quit has already left the lesson
     bool m_bLeaving = false; // a way out (exit, refresh, close) is under way
+    bool m_bGuideAside = false; // the guide made way for a feedback dialog
     int m_dwMainWinWidth = 0;
     int m_dwMainWinHeight = 0;
     QSystemTrayIcon* m_pTrayIcon = nullptr;

@@ -357,8 +357,10 @@ void MiddleArea::PresentationSizeAdapte(const QString& path)
         qDebug() << "in PresentationSizeAdapte,  pixmap size is size 0.";
         return;
     }
+    // An accompaniment bar keeps its strip at the top: the page fits below.
+    const int top = m_pAudioMixPlayer ? AudioMixPlayer::kHeight : 0;
     const int boardWidth = m_pBoard->width();
-    const int boardHeight = m_pBoard->height();
+    const int boardHeight = m_pBoard->height() - top;
     int h = (boardWidth - 35) * image.height() / image.width();
     int w = 0;
     if (h > boardHeight) {
@@ -367,7 +369,7 @@ void MiddleArea::PresentationSizeAdapte(const QString& path)
     } else {
         w = image.width() * h / image.height();
     }
-    m_pPagePicture->setGeometry((boardWidth - w) / 2, (boardHeight - h) / 2, w, h);
+    m_pPagePicture->setGeometry((boardWidth - w) / 2, top + (boardHeight - h) / 2, w, h);
     m_pPagePicture->setImagePath(file);
     m_pPagePicture->show();
     m_pPagePicture->update();
@@ -408,6 +410,7 @@ void MiddleArea::AudioMixPlayerAdapte(const QString& path)
     m_pAudioMixPlayer = new AudioMixPlayer(path, m_pBoard);
     m_pAudioMixPlayer->SetFilePath(path);
     LayoutAudioBar();
+    RefitPage();
 }
 
 void MiddleArea::OnDestroyAudioMixPlayer()
@@ -419,6 +422,16 @@ void MiddleArea::OnDestroyAudioMixPlayer()
     bar->stop();
     bar->deleteLater();
     m_pAudioMixPlayer = nullptr;
+    RefitPage();
+}
+
+// The page takes the room the accompaniment bar left or gives back.
+void MiddleArea::RefitPage()
+{
+    if (isHidden())
+        return;
+    ShowRoomsPage();
+    RefitStrokes();
 }
 
 // The accompaniment bar goes with the lesson: its file would go on sounding
@@ -427,8 +440,8 @@ void MiddleArea::OnDestroyAudioMixPlayer()
 void MiddleArea::OnCleanUp()
 {
     qDebug() << "into MiddleArea::OnCleanUp";
-    OnDestroyAudioMixPlayer();
     hide();
+    OnDestroyAudioMixPlayer();
     m_dwLayoutMode = ClassroomGeometry::LayoutCleanedUp;
     emit m_PresentationList.CleanUp();
     m_whiteBoard.SetShapeType(ToolNone);

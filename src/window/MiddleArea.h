@@ -113,6 +113,7 @@ private:
     void ShowRoomsPage();
     void LayoutAudioBar();
     void RefitStrokes();
+    void RefitPage();
     void StyleListButton();
     CourseWareInfoPtr PageToShow() const;
     bool OwnRoleIsStudentSide() const;

@@ -96,9 +96,9 @@ class FakeChatWidget : public Recorder
     Q_OBJECT
 signals:
     void ShowChatImageMsg(const QVariant& image);
-    void DirectShowChatMsg(const QString& name, const QString& content, int time);
-    void ShowChatMsg(const QString& name, const QString& content, int time);
-    void ShowChatSystemMsg(const QString& name, const QString& content, int time);
+    void DirectShowChatMsg(const QString& name, const QString& content, int time, int senderId);
+    void ShowChatMsg(const QString& name, const QString& content, int time, int senderId);
+    void ShowChatSystemMsg(const QString& name, const QString& content, int time, int senderId);
     void OnRenderMarkList();
     void OnAddNewMarkItem(const QString& uuid);
     void OnDelMarkItem(const QString& uuid);

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -45,6 +46,33 @@ void HostileWebServer::serveZeros(
 {
     QMutexLocker lock(&m_mutex);
     m_routes.insert(path, Route { QByteArray(), bytes, contentType });
+}
+
+void HostileWebServer::serveEndless(const QString& path, const QByteArray& contentType)
+{
+    QMutexLocker lock(&m_mutex);
+    Route route { QByteArray(), 0, contentType };
+    route.endless = true;
+    m_routes.insert(path, route);
+}
+
+void HostileWebServer::serveTrickle(const QString& path, const QByteArray& body, int chunkBytes,
+    int intervalMs, const QByteArray& contentType)
+{
+    QMutexLocker lock(&m_mutex);
+    Route route { body, 0, contentType };
+    route.chunkBytes = chunkBytes;
+    route.intervalMs = intervalMs;
+    m_routes.insert(path, route);
+}
+
+void HostileWebServer::serveCutShort(const QString& path, const QByteArray& body,
+    qint64 declaredBytes, const QByteArray& contentType)
+{
+    QMutexLocker lock(&m_mutex);
+    Route route { body, 0, contentType };
+    route.declared = declaredBytes;
+    m_routes.insert(path, route);
 }
 
 bool HostileWebServer::start()
@@ -121,14 +149,48 @@ void HostileWebServer::Answer(QTcpSocket* socket, QByteArray* request)
         socket->disconnectFromHost();
         return;
     }
-    const qint64 length = route.length();
     Count(path, 1, 0);
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + route.contentType
-        + "\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
+    socket->write(Head(route));
+    if (route.endless) {
+        // Little waits in the kernel on this side: what was sent is close to
+        // what the client took.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+    }
+    if (route.chunkBytes > 0) {
+        Trickle(socket, path);
+        return;
+    }
     auto offset = std::make_shared<qint64>(0);
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
         [this, socket, path, offset] { Feed(socket, path, offset.get()); });
     Feed(socket, path, offset.get());
+}
+
+QByteArray HostileWebServer::Head(const Route& route) const
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + route.contentType + "\r\n";
+    if (!route.endless) {
+        const qint64 length = route.declared >= 0 ? route.declared : route.length();
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
+    return head + "Connection: close\r\n\r\n";
+}
+
+// One chunk a tick, on a timer that goes with the connection.
+void HostileWebServer::Trickle(QTcpSocket* socket, const QString& path)
+{
+    const Route route = RouteOf(path);
+    auto* timer = new QTimer(socket);
+    auto offset = std::make_shared<qint64>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [this, socket, path, route, offset] {
+        const QByteArray chunk = route.body.mid(int(*offset), route.chunkBytes);
+        socket->write(chunk);
+        *offset += chunk.size();
+        Count(path, 0, chunk.size());
+        if (*offset >= route.body.size())
+            socket->disconnectFromHost();
+    });
+    timer->start(route.intervalMs);
 }
 
 void HostileWebServer::Feed(QTcpSocket* socket, const QString& path, qint64* offset)

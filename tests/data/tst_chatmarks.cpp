@@ -120,9 +120,11 @@ private slots:
         QCOMPARE(texts.size(), 3); // the stray number reads as a text
         // The like comes back as a like notice, as it was shown live.
         QCOMPARE(likes.size(), 1);
-        QCOMPARE(
-            likes.at(0), (QList<QVariant> { QStringLiteral("学生二"), QStringLiteral("赞"), 9 }));
+        QCOMPARE(likes.at(0),
+            (QList<QVariant> { QStringLiteral("学生二"), QStringLiteral("赞"), 9, 0 }));
         QCOMPARE(texts.at(0).at(2).toInt(), 5);
+        QCOMPARE(texts.at(0).at(3).toInt(), 2101); // the writer, by id
+        QCOMPARE(texts.at(1).at(3).toInt(), 0);
         QCOMPARE(texts.at(1).at(2).toInt(), 0); // a text time stamp reads as 0 here
         QCOMPARE(texts.at(1).at(0).toString(), QStringLiteral("学生一")); // own lines too
         QCOMPARE(images.size(), 1);
@@ -230,13 +232,26 @@ private slots:
                 R"({"type":387,"data":{"operatorUserName":"%1","content":"给老师点了赞","timestamp":1000}})")
                                                              .arg(name)));
         };
+        // A notice names the liker only: the own name alone is anyone's.
         notice(QStringLiteral("学生二"));
-        QVERIFY(!data().m_bLiked);
         notice(QStringLiteral("学生一"));
+        QVERIFY(!data().m_bLiked);
+        // The service accepts the own like, then tells the room of it.
+        data().OnMakeLikeSuccess(
+            ClassroomFixture::Wire(QStringLiteral(R"({"type":65,"data":{"likedUserId":"2101"}})")));
         QVERIFY(data().m_bLiked);
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(refresh.size(), 2);
+        notice(QStringLiteral("学生一"));
+        notice(QStringLiteral("学生一")); // another student of the same name
+        // A notice that names its liker's id is taken by it.
+        data().OnChatLikeSend(ClassroomFixture::Wire(QStringLiteral(
+            R"({"type":387,"data":{"operatorUserName":"学生一","sourceId":"2103","content":"赞"}})")));
+        QCOMPARE(shown.size(), 5);
+        QCOMPARE(refresh.size(), 5);
         QCOMPARE(shown.at(0).at(2).toInt(), 1);
+        QList<int> senders;
+        for (const QList<QVariant>& arguments : shown)
+            senders << arguments.at(3).toInt();
+        QCOMPARE(senders, (QList<int> { 0, 0, ClassroomFixture::kSelf, 0, 2103 }));
     }
 
     void likeRequestsFollowTheRules()

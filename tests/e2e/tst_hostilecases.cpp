@@ -17,9 +17,11 @@
 #include "ui/chatArea/ChatLine.h"
 #include "ui/chatArea/ChatLineContent.h"
 #include "ui/chatArea/ChatLog.h"
+#include "ui/chatArea/ChatText.h"
 #include "ui/chatArea/ChatWidget.h"
-#include "whiteboard/surface/WhiteBoardWidget.h"
+#include "ui/chatArea/Image.h"
 #include "whiteboard/WhiteboardModel.h"
+#include "whiteboard/surface/WhiteBoardWidget.h"
 #include "window/LeftArea.h"
 #include "window/MainWindow.h"
 #include "window/MiddleArea.h"
@@ -27,6 +29,7 @@
 #include "window/participants/UserItem.h"
 #include "window/participants/UserList.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -37,6 +40,9 @@
 #include <QLabel>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 
@@ -80,6 +86,17 @@ constexpr int kRightGrant = 10002; // the rights popup's "grant"
 // How long the room takes to let one more of the longest strokes through
 // once a sender's burst of points is spent: 20,000 points at 1,000 a second.
 constexpr qint64 kStrokeRefillMs = 20000;
+// ... of a stream without a length: a thumbnail's cap (5 MiB) and the
+// buffers on the way (the client's read buffer, both kernels' socket
+// buffers, the server's own).
+constexpr qint64 kEndlessTakenBound = 20LL * 1024 * 1024;
+// Trickling pictures: as many as the download places, each a megabyte at a
+// kilobyte every 100 ms, which would hold them for minutes.
+constexpr int kTrickles = 4;
+const QByteArray kTrickleBody(1024 * 1024, 'x');
+// Pictures of 40 megapixels (8000 x 5000, the most the client decodes), as
+// many as the service relays at once.
+constexpr int kLargePictures = 50;
 
 enum class Case
 {
@@ -92,7 +109,23 @@ enum class Case
     Strokes,
     StrokesAtTheLimit,
     HugeName,
+    MarkupName,
+    LookAlikeNames,
+    NewlineName,
+    BidiChat,
+    TeacherNamed,
+    Endless,
+    TrickleBesideHonest,
+    LyingLength,
+    LargePictures,
 };
+
+// Participants that only the hostile peer announces, one a case.
+constexpr int kMarkupNamed = 2191;
+constexpr int kZeroWidthNamed = 2192;
+constexpr int kOverrideNamed = 2193;
+constexpr int kNewlineNamed = 2194;
+constexpr int kTeacherNamed = 2195;
 
 // A black-and-white PNG of 30000 x 30000 pixels in about 110 KB: read
 // whole, it is 3.6 GB of colour.
@@ -102,6 +135,34 @@ QByteArray BombPng()
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("bomb.png"));
         if (!nvclass::test::WriteBombPng(path, QSize(kPictureSide, kPictureSide)))
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return png;
+}
+
+// A small, honest picture.
+QByteArray SmallPng()
+{
+    static const QByteArray png = [] {
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return buffer.data();
+    }();
+    return png;
+}
+
+// A PNG of 8000 x 5000 pixels (40 MP), black: a few kilobytes.
+QByteArray LargePng()
+{
+    static const QByteArray png = [] {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("large.png"));
+        if (!nvclass::test::WriteBombPng(path, QSize(8000, 5000)))
             return QByteArray();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -132,20 +193,27 @@ QJsonObject Stamped(int source)
         { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } };
 }
 
-QString ChatText(const QString& text)
+QString ChatFrom(int source, const QString& name, const QString& text)
 {
-    QJsonObject data = Stamped(kHostile);
+    QJsonObject data = Stamped(source);
+    data.insert(QStringLiteral("operatorUserName"), name);
     data.insert(QStringLiteral("content"), text);
-    return Frame(385, kHostile, data);
+    return Frame(385, source, data);
 }
 
-QString ChatPicture(const QString& id, const QString& address)
+QString ChatTextFrame(const QString& text)
+{
+    return ChatFrom(kHostile, QStringLiteral("小明"), text);
+}
+
+// The full-size address is the thumbnail's unless given.
+QString ChatPicture(const QString& id, const QString& address, const QString& normal = QString())
 {
     QJsonObject data = Stamped(kHostile);
     data.insert(QStringLiteral("content"),
         QJsonObject { { QStringLiteral("imageId"), id }, { QStringLiteral("slideUrl"), address },
             { QStringLiteral("slideSize"), QStringLiteral("120x90") },
-            { QStringLiteral("normalUrl"), address },
+            { QStringLiteral("normalUrl"), normal.isEmpty() ? address : normal },
             { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } });
     return Frame(386, kHostile, data);
 }
@@ -246,8 +314,10 @@ Q_DECLARE_METATYPE(Case)
 
 // One hostile student against a real teacher's window in a lesson on the
 // local service, one case a row: pictures that decode to gigabytes,
-// addresses of other kinds than the web's, an endless download, a chat
-// flood, a burst of long texts, huge strokes and a huge name. While each
+// addresses of other kinds than the web's, an endless download (declared,
+// and without a length), a chat flood, a burst of long texts, huge strokes,
+// a huge name, trickling pictures before an honest one, a picture cut
+// short by its length, and fifty pictures of 40 megapixels. While each
 // plays, the window's thread keeps turning and its memory stays bounded,
 // and what an honest student sends afterwards reaches the teacher and is
 // shown. The cases run one after another in one lesson.
@@ -332,6 +402,76 @@ class TestHostileCases : public QObject
         return false;
     }
 
+    // The participant's row shows `expected` (or as much of it as the row
+    // holds) as plain text: drawn as wide as the text, not as markup.
+    void nameIsShownAsWritten(int uid, const QString& expected)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(uid), kCaseMs);
+        QLabel* label = m_window->Left().Participants().Row(uid)->NameLabel();
+        const QString shown = label->text();
+        QVERIFY2(shown == expected
+                || (shown.endsWith(QChar(0x2026)) && expected.startsWith(shown.chopped(1))),
+            qPrintable(shown));
+        QImage ink(label->size(), QImage::Format_RGB32);
+        ink.fill(Qt::white);
+        label->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+        int left = ink.width();
+        int right = -1;
+        for (int y = 0; y < ink.height(); ++y) {
+            for (int x = 0; x < ink.width(); ++x) {
+                if (qGray(ink.pixel(x, y)) < 160) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        const int width = label->fontMetrics().horizontalAdvance(shown);
+        QVERIFY2(right - left + 1 >= width - 4,
+            qPrintable(QStringLiteral("%1 drawn %2 wide of %3")
+                           .arg(shown)
+                           .arg(right - left + 1)
+                           .arg(width)));
+    }
+
+    // The chat line that reads `text` stands under a sender line of `name`,
+    // one line high and on the side of the others' lines.
+    void senderLineReads(const QString& text, const QString& name)
+    {
+        const auto find = [this](const QString& what) {
+            const std::vector<ChatLinePtr> lines = chatLog().linesCopy();
+            for (int i = int(lines.size()) - 1; i > 0; --i) {
+                if (LineReads(lines[std::size_t(i)], what))
+                    return std::make_pair(lines[std::size_t(i - 1)], lines[std::size_t(i)]);
+            }
+            return std::make_pair(ChatLinePtr(), ChatLinePtr());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(find(text).first, kCaseMs);
+        const ChatLinePtr sender = find(text).first;
+        const ChatLinePtr honest = find(QStringLiteral("honest line")).first;
+        QVERIFY(honest);
+        QCOMPARE(sender->cellAt(0)->plainText(), name);
+        QCOMPARE(
+            sender->cellAt(0)->boundingRect().height(), honest->cellAt(0)->boundingRect().height());
+        QCOMPARE(sender->cellAt(0)->pos().x(), honest->cellAt(0)->pos().x());
+    }
+
+    // The chat text whose last line is `word` shows that line left to
+    // right, whatever the lines before it opened.
+    void secondLineReadsLeftToRight(const QString& word)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), word), kCaseMs);
+        auto* body = qobject_cast<ChatText*>(chatLog().lastLine()->cellAt(0));
+        QVERIFY(body);
+        QTRY_VERIFY_WITH_TIMEOUT(body->hasDocument(), kCaseMs);
+        const QTextBlock block = body->document()->firstBlock();
+        const int at = block.text().indexOf(word);
+        QVERIFY(at > 0);
+        const QTextLine line = block.layout()->lineForTextPosition(at);
+        for (int i = 0; i + 1 < word.size(); ++i)
+            QVERIFY2(line.cursorToX(at + i) < line.cursorToX(at + i + 1),
+                qPrintable(QStringLiteral("%1 drawn right to left").arg(word)));
+    }
+
     QString board() { return Nexus::GetWhiteboardModel()->CurrentWhiteboardId(); }
 
     // Distinct shapes on the teacher's board whose ids begin with `prefix`.
@@ -369,6 +509,32 @@ class TestHostileCases : public QObject
         return sent;
     }
 
+    // The picture cell of the row of picture `id`, if shown.
+    const Image* pictureCell(const QString& id)
+    {
+        ChatLog& log = chatLog();
+        for (int row = 0; row < log.lineCount(); ++row) {
+            const ChatLinePtr line = log.lineAt(row);
+            for (int column = 0; line && column < line->columnCount(); ++column) {
+                const auto* image = dynamic_cast<const Image*>(line->cellAt(column));
+                if (image && image->imageId() == id)
+                    return image;
+            }
+        }
+        return nullptr;
+    }
+
+    // The picture's thumbnail is shown, read no larger than its row.
+    bool pictureShown(const QString& id)
+    {
+        const Image* image = pictureCell(id);
+        const QSize row = QSize(120, 90) * qApp->devicePixelRatio();
+        return image && !image->isBroken() && !image->pictureSize().isEmpty()
+            && image->pictureSize().width() <= row.width()
+            && image->pictureSize().height() <= row.height()
+            && image->slidePath() == image->thumbnailPath();
+    }
+
     QStringList framesOf(Case which, int* perTick);
     void settle(Case which);
 
@@ -381,6 +547,14 @@ private slots:
         m_web.serve(QStringLiteral("/bomb.png"), BombPng());
         m_web.serve(QStringLiteral("/bomb.gif"), BombGif(), "image/gif");
         m_web.serveZeros(QStringLiteral("/stream.png"), kStreamBytes);
+        m_web.serveEndless(QStringLiteral("/endless.png"));
+        for (int i = 0; i < kTrickles; ++i)
+            m_web.serveTrickle(QStringLiteral("/trickle%1.png").arg(i), kTrickleBody, 1024, 100);
+        m_web.serve(QStringLiteral("/honest.png"), SmallPng());
+        m_web.serveCutShort(QStringLiteral("/lying.png"), SmallPng(), SmallPng().size() / 2);
+        m_web.serve(QStringLiteral("/lying-normal.png"), SmallPng());
+        for (int i = 0; i < kLargePictures; ++i)
+            m_web.serve(QStringLiteral("/large%1.png").arg(i), LargePng());
         QVERIFY(m_web.start());
         m_secretPath = m_private.filePath(QStringLiteral("secret.png"));
         QFile secret(m_secretPath);
@@ -421,6 +595,16 @@ private slots:
         QTest::newRow("20 strokes of 50,000 points") << Case::Strokes;
         QTest::newRow("100 strokes of 20,000 points through the room") << Case::StrokesAtTheLimit;
         QTest::newRow("a name of 100,000 characters") << Case::HugeName;
+        QTest::newRow("a name in markup") << Case::MarkupName;
+        QTest::newRow("names made alike with zero-width and direction characters")
+            << Case::LookAlikeNames;
+        QTest::newRow("a line break in a name") << Case::NewlineName;
+        QTest::newRow("a direction override in a chat text") << Case::BidiChat;
+        QTest::newRow("a student named like the teacher") << Case::TeacherNamed;
+        QTest::newRow("a picture address without a length or an end") << Case::Endless;
+        QTest::newRow("four trickling pictures before an honest one") << Case::TrickleBesideHonest;
+        QTest::newRow("a picture cut short by its length") << Case::LyingLength;
+        QTest::newRow("50 pictures of 40 megapixels at once") << Case::LargePictures;
     }
 
     void oneHostilePeer()
@@ -448,7 +632,8 @@ private slots:
         if (which == Case::Schemes)
             QVERIFY2(!secretCopied(), "a file named by a peer was copied into the client's folders");
         qInfo() << "the window worked" << probe.longestBusyMs() << "ms and stood still"
-                << probe.longestStallMs() << "ms at the longest";
+                << probe.longestStallMs() << "ms at the longest; memory rose by"
+                << probe.memoryGrowthBytes() / (1024 * 1024) << "MiB at the most";
         QVERIFY2(probe.longestBusyMs() < kBusyBoundMs,
             qPrintable(QStringLiteral("the window worked %1 ms without turning (it stood still "
                                       "for %2 ms)")
@@ -488,12 +673,12 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
         // Two seconds of a flood at 10,000 a second: a window that lays out
         // each row as it comes stands still for seconds already.
         for (int i = 0; i < 20000; ++i)
-            frames << ChatText(QStringLiteral("flood %1").arg(i));
+            frames << ChatTextFrame(QStringLiteral("flood %1").arg(i));
         *perTick = 100;
         break;
     case Case::LongTexts:
         for (int i = 0; i < 2000; ++i)
-            frames << ChatText(QString(10 * 1024, QChar('a' + i % 26)));
+            frames << ChatTextFrame(QString(10 * 1024, QChar('a' + i % 26)));
         break;
     case Case::Strokes:
         for (int i = 0; i < 20; ++i)
@@ -504,10 +689,49 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
         // sender's budget holds and drops the rest.
         for (int i = 0; i < 100; ++i)
             frames << Stroke(kHostile, QStringLiteral("limit%1").arg(i), board(), 20000);
-        frames << ChatText(kStrokesDone);
+        frames << ChatTextFrame(kStrokesDone);
         break;
     case Case::HugeName:
         frames << Login(kNamed, QString(100000, QChar(0x6B27)));
+        break;
+    case Case::MarkupName:
+        frames << Login(kMarkupNamed, QStringLiteral("<b>粗</b>"))
+               << ChatFrom(kMarkupNamed, QStringLiteral("<b>粗</b>"), QStringLiteral("markup"));
+        break;
+    case Case::LookAlikeNames:
+        frames << Login(kZeroWidthNamed, QStringLiteral("王\u200B老\u2060师"))
+               << Login(kOverrideNamed, QStringLiteral("\u202E师老王"));
+        break;
+    case Case::NewlineName:
+        frames << Login(kNewlineNamed, QStringLiteral("小\n明"))
+               << ChatFrom(kNewlineNamed, QStringLiteral("小\n明"), QStringLiteral("one line"));
+        break;
+    case Case::BidiChat:
+        frames << ChatTextFrame(QStringLiteral("\u202Eturned\nafter"));
+        break;
+    case Case::TeacherNamed: {
+        const QString name = Nexus::GetDataManager()->m_strUserName;
+        frames << Login(kTeacherNamed, name)
+               << ChatFrom(kTeacherNamed, name, QStringLiteral("from the look-alike"));
+        break;
+    }
+    case Case::Endless:
+        frames << ChatPicture(QStringLiteral("endless"), m_web.url(QStringLiteral("/endless.png")));
+        break;
+    case Case::TrickleBesideHonest:
+        for (int i = 0; i < kTrickles; ++i)
+            frames << ChatPicture(QStringLiteral("trickle%1").arg(i),
+                m_web.url(QStringLiteral("/trickle%1.png").arg(i)));
+        frames << ChatPicture(QStringLiteral("honest"), m_web.url(QStringLiteral("/honest.png")));
+        break;
+    case Case::LyingLength:
+        frames << ChatPicture(QStringLiteral("lying"), m_web.url(QStringLiteral("/lying.png")),
+            m_web.url(QStringLiteral("/lying-normal.png")));
+        break;
+    case Case::LargePictures:
+        for (int i = 0; i < kLargePictures; ++i)
+            frames << ChatPicture(
+                QStringLiteral("large%1").arg(i), m_web.url(QStringLiteral("/large%1.png").arg(i)));
         break;
     }
     return frames;
@@ -553,6 +777,63 @@ void TestHostileCases::settle(Case which)
         QVERIFY(row->NameLabel()->geometry().right() < row->width());
         break;
     }
+    case Case::MarkupName:
+        nameIsShownAsWritten(kMarkupNamed, QStringLiteral("<b>粗</b>"));
+        senderLineReads(QStringLiteral("markup"), QStringLiteral("<b>粗</b>"));
+        break;
+    case Case::LookAlikeNames:
+        nameIsShownAsWritten(kZeroWidthNamed, QStringLiteral("王老师"));
+        nameIsShownAsWritten(kOverrideNamed, QStringLiteral("师老王"));
+        break;
+    case Case::NewlineName:
+        nameIsShownAsWritten(kNewlineNamed, QStringLiteral("小 明"));
+        senderLineReads(QStringLiteral("one line"), QStringLiteral("小 明"));
+        break;
+    case Case::BidiChat:
+        secondLineReadsLeftToRight(QStringLiteral("after"));
+        break;
+    case Case::TeacherNamed:
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(kTeacherNamed), kCaseMs);
+        // On the others' side, as every line of a student's.
+        senderLineReads(
+            QStringLiteral("from the look-alike"), Nexus::GetDataManager()->m_strUserName.get());
+        break;
+    case Case::Endless: {
+        const QString path = QStringLiteral("/endless.png");
+        waitForPicture(QStringLiteral("endless"), path);
+        QVERIFY2(m_web.bytesSent(path) < kEndlessTakenBound,
+            qPrintable(QStringLiteral("the client took %1 MiB")
+                           .arg(m_web.bytesSent(path) / (1024 * 1024))));
+        QTRY_VERIFY_WITH_TIMEOUT(pictureCell(QStringLiteral("endless"))
+                && pictureCell(QStringLiteral("endless"))->isBroken(),
+            kCaseMs);
+        break;
+    }
+    case Case::TrickleBesideHonest:
+        // The honest picture arrives and shows while the trickles still go.
+        QTRY_VERIFY_WITH_TIMEOUT(pictureShown(QStringLiteral("honest")), kCaseMs);
+        for (int i = 0; i < kTrickles; ++i) {
+            const QString path = QStringLiteral("/trickle%1.png").arg(i);
+            QCOMPARE(m_web.requests(path), 1);
+            QVERIFY(m_web.bytesSent(path) < kTrickleBody.size());
+            QVERIFY(!m_transfersEnded.contains(QStringLiteral("trickle%1").arg(i)));
+        }
+        break;
+    case Case::LyingLength: {
+        waitForPicture(QStringLiteral("lying"), QStringLiteral("/lying.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(pictureCell(QStringLiteral("lying"))
+                && pictureCell(QStringLiteral("lying"))->isBroken(),
+            kCaseMs);
+        // Nothing stays under its name, and the full size, unopened, is
+        // never fetched.
+        QVERIFY(!QFile::exists(pictureCell(QStringLiteral("lying"))->thumbnailPath()));
+        QCOMPARE(m_web.requests(QStringLiteral("/lying-normal.png")), 0);
+        break;
+    }
+    case Case::LargePictures:
+        for (int i = 0; i < kLargePictures; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(pictureShown(QStringLiteral("large%1").arg(i)), kCaseMs);
+        break;
     case Case::Schemes:
     case Case::Flood:
     case Case::LongTexts:

@@ -9,6 +9,7 @@
 #include "lobby/LoadingUI.h"
 #include "lobby/SchoolEntryWidget.h"
 #include "lobby/SchoolItem.h"
+#include "lobby/SchoolWebLink.h"
 #include "platform/UserDefaults.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <tuple>
 
 // The lobby page, its lesson rows and the loading pages, on their own.
 class TestLobbyPages : public QObject
@@ -390,6 +393,75 @@ private slots:
         QVERIFY(m_browser.opened.first().path().endsWith(
             QStringLiteral("/student/session/10001/help")));
         QVERIFY(!m_browser.opened.first().toString().contains(QStringLiteral("{session_id}")));
+    }
+
+    // A school's page is on the web site with the school's label in front
+    // of the site's domain; a site named by an IP address or by one label
+    // has no domain, and its pages are its own. Scheme, port and path stay.
+    void schoolPagesKeepTheSitesAddress_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("page"); // empty: no address to open
+        const QString help = QStringLiteral("/student/session/20001/help");
+        const std::tuple<const char*, const char*, const char*, QString> rows[] = {
+            { "www host", "http://www.narviclass.com", "ez", "http://ez.narviclass.com" + help },
+            { "domain only", "http://narviclass.com", "ez", "http://ez.narviclass.com" + help },
+            { "deeper host", "http://web.cn.narviclass.com", "ez",
+                "http://ez.cn.narviclass.com" + help },
+            { "host and port", "http://www.narviclass.com:8080", "ez",
+                "http://ez.narviclass.com:8080" + help },
+            { "https", "https://www.narviclass.com", "ez", "https://ez.narviclass.com" + help },
+            { "IPv4 and port", "http://127.0.0.1:41234", "ez", "http://127.0.0.1:41234" + help },
+            { "IPv4", "http://10.1.2.3", "ez", "http://10.1.2.3" + help },
+            { "IPv6 and port", "http://[::1]:8080", "ez", "http://[::1]:8080" + help },
+            { "IPv6", "http://[2001:db8::7]", "ez", "http://[2001:db8::7]" + help },
+            { "one label", "http://localhost:8080", "ez", "http://localhost:8080" + help },
+            { "trailing slash", "http://www.narviclass.com/", "ez",
+                "http://ez.narviclass.com" + help },
+            { "path", "http://www.narviclass.com/site", "ez",
+                "http://ez.narviclass.com/site" + help },
+            { "path, slashes", "http://127.0.0.1:41234/site//", "ez",
+                "http://127.0.0.1:41234/site" + help },
+            { "no profile", "http://www.narviclass.com:8080", "",
+                "http://www.narviclass.com:8080" + help },
+            { "a profile that is no label", "http://www.narviclass.com", "evil.com/x?", "" },
+        };
+        for (const auto& [name, site, profile, page] : rows)
+            QTest::newRow(name) << QString::fromLatin1(site) << QString::fromLatin1(profile)
+                                << page;
+    }
+
+    void schoolPagesKeepTheSitesAddress()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, profile);
+        QFETCH(QString, page);
+        qputenv("NVCLASS_WEB_URL", site.toUtf8());
+        const QUrl url = SchoolWebLink::Resolve(
+            SchoolWebLink::Template(QStringLiteral("/student/session/{session_id}/help")), profile,
+            QStringLiteral("20001"));
+        qunsetenv("NVCLASS_WEB_URL");
+        if (page.isEmpty()) {
+            QVERIFY2(!url.isValid(), qPrintable(url.toString()));
+            return;
+        }
+        QVERIFY2(url.isValid(), qPrintable(url.errorString()));
+        QCOMPARE(url.toString(), page);
+    }
+
+    // The row's "更多课程操作" against the local service, as run.sh starts it.
+    void detailsOfALocalServiceKeepItsAddress()
+    {
+        qputenv("NVCLASS_WEB_URL", "http://127.0.0.1:41234");
+        SchoolItem row;
+        row.Fill(upcoming(-600, 128, false));
+        qunsetenv("NVCLASS_WEB_URL");
+        m_browser.opened.clear();
+        row.OnRoomDetails();
+        QCOMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(m_browser.opened.first(),
+            QUrl(QStringLiteral("http://127.0.0.1:41234/student/session/10001/help")));
     }
 };
 

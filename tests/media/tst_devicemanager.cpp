@@ -155,6 +155,33 @@ private slots:
         QCOMPARE(m_dialog->MicrophoneBox()->currentIndex(), 0);
     }
 
+    // A kind the system has none of says so, as the device check does, and
+    // OK applies the other two kinds only.
+    void aKindWithoutDevicesSaysSo_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no camera") << int(RtcEngineDevice::Camera) << "暂无可用摄像头";
+        QTest::newRow("no microphone") << int(RtcEngineDevice::Microphone) << "暂无可用麦克风";
+        QTest::newRow("no speaker") << int(RtcEngineDevice::Speaker) << "暂无可用扬声器";
+    }
+
+    void aKindWithoutDevicesSaysSo()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, shown);
+        m_engine->SetDevices(type, {});
+        m_dialog->ShowDialog();
+        const QComboBox* boxes[] = { m_dialog->MicrophoneBox(), m_dialog->SpeakerBox(), nullptr,
+            m_dialog->CameraBox() };
+        QCOMPARE(Rows(boxes[type]), QStringList { shown });
+        m_engine->ClearCalls();
+        button("pushButtonOk")->click();
+        QCOMPARE(selections().size(), 2);
+        for (const QVariant& made : selections())
+            QVERIFY(made.toList().first().toInt() != type);
+    }
+
     // The device check knows devices by their system names: the exact name
     // wins, else the first that contains it; an empty name selects nothing.
     void aDeviceIsFoundByItsName_data()

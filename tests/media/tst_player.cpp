@@ -468,6 +468,7 @@ private slots:
 
     // A shared window keeps its edges in its tile, a camera fills it; a
     // share started or ended while the camera stays on changes the tile.
+    // The sharer's own tile shows its share as the others do.
     void aSharedWindowIsShownWhole()
     {
         // The share's own window is another matter.
@@ -483,6 +484,12 @@ private slots:
         QVERIFY(view->ShowsWhole());
         QVERIFY(openTile(kTeacher)); // the own camera
         QVERIFY(!player().Tile(kTeacher)->NativeView()->ShowsWhole());
+        camera(kTeacher, true, true);
+        QVERIFY(player().Tile(kTeacher)->NativeView()->ShowsWhole());
+        camera(kTeacher, false);
+        camera(kTeacher, true, true); // a share with the camera off
+        QTRY_VERIFY(player().Tile(kTeacher) && player().Tile(kTeacher)->NativeView());
+        QVERIFY(player().Tile(kTeacher)->NativeView()->ShowsWhole());
     }
 
     // A tile hidden and shown again by uid, without touching its stream;

@@ -195,16 +195,29 @@ private slots:
     }
 
     // A window manager that maximizes after showing resizes the window
-    // later: the tile follows.
+    // later, in one direction or both: the tile follows.
+    void theTileFollowsItsWindowsSize_data()
+    {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("then");
+        QTest::newRow("both ways") << QSize(640, 480) << QSize(1000, 640);
+        QTest::newRow("only higher") << QSize(1000, 480) << QSize(1000, 640);
+        QTest::newRow("only wider") << QSize(640, 640) << QSize(1000, 640);
+    }
+
     void theTileFollowsItsWindowsSize()
     {
+        QFETCH(QSize, first);
+        QFETCH(QSize, then);
         auto item = tile(kOther, QStringLiteral("张"), QSize(300, 225));
         item->playFullScreen();
         QWidgetFullSrcExt1* host = item->Host();
         host->showNormal();
-        host->resize(640, 480);
-        QTRY_COMPARE(item->size(), QSize(640, 480));
-        QCOMPARE(item->VideoArea()->size(), QSize(640, 451));
+        for (const QSize& size : { first, then }) {
+            host->resize(size);
+            QTRY_COMPARE(item->size(), size);
+            QCOMPARE(item->VideoArea()->size(), QSize(size.width(), size.height() - 29));
+        }
     }
 
     // Every corner of a shared picture is painted inside the view, with

@@ -181,14 +181,14 @@ private slots:
             R"({"whiteboards":[{"whiteboardId":"w1","currentShapeId":"x","shapeList":[]}]})",
             "WhiteboardHistoryArrived(QVector<BoardHistory>)");
         row(385, "2103", R"({"sourceId":"2103","content":"hi","timestamp":1000})",
-            "DirectShowChatMsg(QString,QString,int)");
+            "DirectShowChatMsg(QString,QString,int,int)");
         row(386, "2103",
             R"({"operatorUserName":"学生二","content":{"imageId":"i","slideUrl":"s","normalUrl":"n","timestamp":1700000000000}})",
             "ShowChatImageMsg(QVariant)");
         row(387, "0", R"({"operatorUserName":"学生二","content":"赞"})",
-            "ShowChatSystemMsg(QString,QString,int)");
+            "ShowChatSystemMsg(QString,QString,int,int)");
         row(417, "0", R"({"chatHistory":[{"messageType":385,"content":"x"}]})",
-            "ShowChatMsg(QString,QString,int)");
+            "ShowChatMsg(QString,QString,int,int)");
         row(421, "0", R"({"imageId":"i","slideUrl":"s","mediumUrl":"m","normalUrl":"n"})",
             "sends 386");
         row(449, "0", R"({"roomId":"r10001"})", "sends 484");

@@ -100,7 +100,16 @@ private:
     QSet<int> m_tiles;
 };
 
+// How a participant comes into the lesson.
+enum class Entry
+{
+    Fresh,
+    Renewed, // its connection was lost and came back
+    AfterEnd, // its client ended without leaving, and it entered again
+};
+
 } // namespace
+Q_DECLARE_METATYPE(Entry)
 
 // A lesson outlives the loss of its classroom channel: the client joins
 // again and re-opens it, for as long as the service takes to come back
@@ -240,24 +249,25 @@ private slots:
     }
 
     // The restarted service lists every camera and microphone as off; the
-    // student's engine still sends what was switched on, so the student
-    // tells the room again, and the teacher's tiles follow.
+    // teacher's engine still sends what was switched on (the teaching side
+    // keeps its rights in a restarted room, a student's are the seed's), so
+    // the teacher tells the room again, and the student's tiles follow.
     void theCamerasAgreeAfterARestartOfTheService()
     {
         QFETCH(bool, camera);
         QFETCH(bool, microphone);
         auto teacher = enter("teacher");
         auto student = enter("student1");
-        TileView tiles(teacher->data());
-        const int uid = student->userId();
-        QTRY_VERIFY(teacher->data().GetUserInfo(uid));
+        TileView tiles(student->data());
+        const int uid = teacher->userId();
+        QTRY_VERIFY(student->data().GetUserInfo(uid));
         if (camera)
-            emit student->data().LocalCameraStatusNofity(1);
+            emit teacher->data().LocalCameraStatusNofity(1);
         if (microphone)
-            emit student->data().LocalMicropStatusNofity(1);
+            emit teacher->data().LocalMicropStatusNofity(1);
         const QString expected = devices(camera, microphone);
-        QTRY_COMPARE(devicesOf(*teacher, uid), expected);
         QTRY_COMPARE(devicesOf(*student, uid), expected);
+        QTRY_COMPARE(devicesOf(*teacher, uid), expected);
         QTRY_COMPARE(tiles.Shows(uid), camera);
 
         m_service.reset();
@@ -269,9 +279,87 @@ private slots:
                 SentTypes(*m_service, client->userId()).contains(kUserList), 15000);
         auto fresh = enter("student2");
         QTRY_COMPARE_WITH_TIMEOUT(devicesOf(*fresh, uid), expected, 15000);
+        QTRY_COMPARE(devicesOf(*student, uid), expected);
         QTRY_COMPARE(devicesOf(*teacher, uid), expected);
+        QTRY_COMPARE(tiles.Shows(uid), camera);
+    }
+
+    void devicesOnAtAnEntryAreShownByEveryone_data()
+    {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<bool>("microphone");
+        QTest::newRow("fresh, camera and microphone on") << Entry::Fresh << true << true;
+        QTest::newRow("renewed connection, camera on") << Entry::Renewed << true << false;
+        QTest::newRow("renewed connection, both off") << Entry::Renewed << false << false;
+        QTest::newRow("back after the client ended, camera on") << Entry::AfterEnd << true << false;
+        QTest::newRow("back after the client ended, camera and microphone on")
+            << Entry::AfterEnd << true << true;
+        QTest::newRow("back after the client ended, both off") << Entry::AfterEnd << false << false;
+    }
+
+    // Every client takes a participant's login as "camera and microphone
+    // off". A student who enters with them on (the camera its list names
+    // as left on by a client that ended, or one on before a renewed
+    // connection; the microphone as its detector reports speech) is shown
+    // with them on by the teacher, another student and itself, without
+    // anyone switching anything, the camera told once by the entering
+    // client itself.
+    void devicesOnAtAnEntryAreShownByEveryone()
+    {
+        QFETCH(Entry, entry);
+        QFETCH(bool, camera);
+        QFETCH(bool, microphone);
+        auto teacher = enter("teacher");
+        auto other = enter("student2");
+        auto student = enter("student1");
+        TileView tiles(teacher->data());
+        const int uid = student->userId();
+        QTRY_VERIFY(teacher->data().GetUserInfo(uid) && other->data().GetUserInfo(uid));
+        emit teacher->data().LocalUsrPermChange(193, 10002, PermissionCamera, uid);
+        QTRY_VERIFY(student->data().Permission() & PermissionCamera);
+        const auto turnOn = [&](bool withCamera) {
+            if (withCamera && camera)
+                emit student->data().LocalCameraStatusNofity(1);
+            if (microphone)
+                emit student->data().LocalMicropStatusNofity(1);
+        };
+        if (entry != Entry::Fresh) {
+            turnOn(true);
+            QTRY_COMPARE(devicesOf(*teacher, uid), devices(camera, microphone));
+        }
+        QElapsedTimer sinceEntry;
+        if (entry == Entry::Renewed) {
+            m_service->requestLog().clear();
+            sinceEntry.start();
+            QVERIFY(m_service->closeConnection(QString::number(uid)));
+            QTRY_VERIFY(SentTypes(*m_service, uid).contains(kUserList));
+        } else if (entry == Entry::AfterEnd) {
+            student.reset(); // no logout: the process is gone
+            QTRY_VERIFY(!teacher->data().GetUserInfo(uid));
+            QTRY_VERIFY(!tiles.Shows(uid));
+            m_service->requestLog().clear();
+            sinceEntry.start();
+            student = enter("student1");
+            // The new client speaks again once its detector hears the user.
+            turnOn(false);
+        } else {
+            sinceEntry.start();
+            turnOn(true); // the user switches them on at once
+        }
+        const QString expected = devices(camera, microphone);
+        QTRY_COMPARE(devicesOf(*teacher, uid), expected);
+        qInfo() << "shown by the teacher" << sinceEntry.elapsed() << "ms after the entry";
+        QTRY_COMPARE(devicesOf(*other, uid), expected);
         QTRY_COMPARE(devicesOf(*student, uid), expected);
         QTRY_COMPARE(tiles.Shows(uid), camera);
+        if (entry != Entry::Fresh) {
+            const QList<QJsonObject> cameras = SentMessages(*m_service, uid, kCameraState);
+            QCOMPARE(cameras.size(), camera ? 1 : 0);
+            for (const QJsonObject& message : cameras)
+                QCOMPARE(message.value("data").toObject().value("value").toString(),
+                    QStringLiteral("open"));
+        }
     }
 
     // A camera switched off while the teacher's connection was down: the

@@ -1,3 +1,4 @@
+#include "HostileWebServer.h"
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
@@ -7,7 +8,9 @@
 #include "core/PrivateFiles.h"
 #include "core/Timings.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -246,6 +249,88 @@ private slots:
                      .entryList({ QStringLiteral("chat-endless*") },
                          QDir::Files | QDir::Hidden | QDir::System),
             QStringList());
+    }
+
+    // A chat picture is kept only whole by its own format: a length that
+    // cuts it short (or promises more than comes) leaves nothing under its
+    // name, so the next showing fetches it again.
+    void aCutShortPictureIsNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("declaredPercent");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a whole PNG") << QByteArray("PNG") << 100 << true;
+        QTest::newRow("a PNG under half its length") << QByteArray("PNG") << 50 << false;
+        QTest::newRow("a JPEG under most of its length") << QByteArray("JPEG") << 90 << false;
+        QTest::newRow("a BMP under half its length") << QByteArray("BMP") << 50 << false;
+        QTest::newRow("a PNG that promises twice its length") << QByteArray("PNG") << 200 << false;
+    }
+
+    void aCutShortPictureIsNotKept()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, declaredPercent);
+        QFETCH(bool, kept);
+        QImage image(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x, y, x ^ y));
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, format.constData()));
+        const QByteArray body = buffer.data();
+        nvclass::test::HostileWebServer web;
+        const QString path = QStringLiteral("/cut.") + QString::fromLatin1(format.toLower());
+        web.serveCutShort(path, body, qint64(body.size()) * declaredPercent / 100);
+        QVERIFY(web.start());
+        DownloadElem picture = elem(QString(), QStringLiteral("cut"), DownloadTypeChatThumbnail);
+        picture.url = web.url(path);
+        picture.relatePath = m_dir.filePath(QStringLiteral("cut-%1-%2")
+                                                .arg(QString::fromLatin1(format))
+                                                .arg(declaredPercent));
+        picture.retryTimes = 1;
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        QSignalSpy failed(m_manager, &DownldManager::FileFailed);
+        emit m_manager->download(picture);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size() + failed.size(), 1, 30000);
+        QCOMPARE(ready.size(), int(kept));
+        const QStringList files = QDir(picture.relatePath)
+                                      .entryList({ QStringLiteral("cut*") },
+                                          QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(files, kept ? QStringList { path.mid(1) } : QStringList());
+    }
+
+    // Slow addresses do not take every place: with four trickling pictures
+    // in front (each would take minutes) an honest one behind them arrives
+    // while they still trickle.
+    void aTrickleBesideAnHonestPictureHoldsNothingUp()
+    {
+        Timings::Instance().downloadSlowMs = 300;
+        nvclass::test::HostileWebServer web;
+        const QByteArray slowBody(1024 * 1024, 'x');
+        for (int i = 0; i < 4; ++i)
+            web.serveTrickle(QStringLiteral("/slow%1.png").arg(i), slowBody, 1024, 100);
+        web.serve(QStringLiteral("/honest.png"), QByteArray(2048, 'h'));
+        QVERIFY(web.start());
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        QSignalSpy failed(m_manager, &DownldManager::FileFailed);
+        const auto picture = [&](const QString& path, const QString& key) {
+            DownloadElem e = elem(QString(), key, DownloadTypeChatThumbnail);
+            e.url = web.url(path);
+            return e;
+        };
+        for (int i = 0; i < 4; ++i)
+            emit m_manager->download(picture(QStringLiteral("/slow%1.png").arg(i), QString::number(i)));
+        emit m_manager->download(picture(QStringLiteral("/honest.png"), QStringLiteral("honest")));
+        QCOMPARE(web.requests(QStringLiteral("/honest.png")), 0); // it waits its turn
+        QVERIFY(ready.wait(30000));
+        QCOMPARE(ready.first(),
+            QVariantList({ int(DownloadTypeChatThumbnail), QStringLiteral("honest") }));
+        QVERIFY(failed.isEmpty());
+        QCOMPARE(m_manager->GetDownloadingSize(), 4); // the trickles go on
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(web.bytesSent(QStringLiteral("/slow%1.png").arg(i)) < slowBody.size());
     }
 
     // The jobs send through one network access manager: a job stopped

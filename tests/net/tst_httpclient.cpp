@@ -1,3 +1,4 @@
+#include "HostileWebServer.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 
@@ -348,6 +349,74 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     }
 
+    // Qt's network thread reads as fast as a peer sends. Whatever the build
+    // and the machine, a body without a length and without an end fails at
+    // its cap with no more than the cap and a small buffer taken in: the
+    // server counts what it managed to send.
+    void anEndlessBodyFailsAtItsCapWithLittleTakenIn_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::newRow("a download, streamed to its file") << true;
+        QTest::newRow("an answer kept in the reply") << false;
+    }
+
+    void anEndlessBodyFailsAtItsCapWithLittleTakenIn()
+    {
+        QFETCH(bool, download);
+        constexpr qint64 kCap = 4 * 1024 * 1024;
+        // The client's read buffer, the kernel's socket buffers on both
+        // sides and the server's own: a few MiB at most. Without a read
+        // buffer size the network thread takes hundreds.
+        constexpr qint64 kSlack = 12 * 1024 * 1024;
+        nvclass::test::HostileWebServer web;
+        web.serveEndless(QStringLiteral("/zero.png"));
+        QVERIFY(web.start());
+        nvclass::test::LogCapture log;
+        HttpClient client(1, 0);
+        client.m_strKey = QStringLiteral("endless");
+        client.m_dwMaxBytes = kCap;
+        QSignalSpy failed(&client, &HttpClient::downloadFailed);
+        const QString folder = m_dir.filePath(QStringLiteral("endless-%1").arg(download));
+        if (download) {
+            client.downloadFile(web.url(QStringLiteral("/zero.png")), folder, false);
+        } else {
+            client.m_dwResultMode = HttpClient::ResultInReply;
+            client.Request(QUrl(web.url(QStringLiteral("/zero.png"))), HttpClient::KindGet, nullptr);
+            QVERIFY(!client.Reply());
+        }
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(log.contains(QStringLiteral("passes the cap of 4194304 bytes")));
+        const qint64 sent = web.bytesSent(QStringLiteral("/zero.png"));
+        QVERIFY2(sent <= kCap + kSlack, qPrintable(QStringLiteral("%1 bytes taken in").arg(sent)));
+        if (download)
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // A slow link that never falls silent is never cut off, however long
+    // its transfer takes; the first attempt brings the whole body.
+    void aSlowTransferIsNotCutWhileBytesArrive()
+    {
+        QByteArray body(96 * 1024, '\0');
+        for (int i = 0; i < body.size(); ++i)
+            body[i] = char(i * 7);
+        nvclass::test::HostileWebServer web;
+        // 96 chunks, one every 30 ms: some 3 s, twice the silence allowed.
+        web.serveTrickle(QStringLiteral("/slow.png"), body, 1024, 30);
+        QVERIFY(web.start());
+        HttpClient job(1, 1500);
+        job.m_strKey = QStringLiteral("slow");
+        QSignalSpy finished(&job, &HttpClient::downloadFinished);
+        QElapsedTimer clock;
+        clock.start();
+        job.downloadFile(web.url(QStringLiteral("/slow.png")), m_dir.filePath(QStringLiteral("slow")), false);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY2(clock.elapsed() > 1500, "the transfer ended before it could outlast the time-out");
+        QCOMPARE(web.requests(QStringLiteral("/slow.png")), 1);
+        QFile file(job.TargetPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+    }
+
     // Clients sharing a cache folder take a file that exists for a whole one,
     // and so does this client after a crash: the name shows nothing while the
     // body is on its way, only a whole body ever takes it, and an ending
@@ -378,9 +447,13 @@ private slots:
         fault.chunkBytes = body.size() / 6 + 1;
         fault.intervalMs = 200;
         fault.cutAfterBytes = ending == QLatin1String("cut") ? body.size() / 2 : 0;
+        if (ending == QLatin1String("timeout")) {
+            // Silence between two chunks ends the attempt, once the first
+            // chunk has come.
+            fault.intervalMs = 3000;
+            Timings::Instance().httpTimeoutMs = 1000;
+        }
         m_service->httpFaults().set(path, fault);
-        if (ending == QLatin1String("timeout"))
-            Timings::Instance().httpTimeoutMs = 500; // the body needs about 1000 ms
 
         const QString folder = m_dir.filePath(QStringLiteral("whole-") + ending);
         HttpClient job(1, 0);

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include "HandshakeRefusal.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <QTcpServer>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -129,6 +131,32 @@ private slots:
         QCOMPARE(seen, types);
     }
 
+    // A message over the cap is refused as its size shows, never handed on,
+    // and its connection is renewed like any lost one; the client says why.
+    void aMessageOverTheCapIsRefused()
+    {
+        FrameServer server;
+        WebSockClient client(server.url());
+        QSignalSpy connected(&client, &WebSockClient::Connected);
+        QVERIFY(connected.wait(5000));
+        QTRY_VERIFY(server.current);
+        QSignalSpy messages(&client, &WebSockClient::MessageReceived);
+        QSignalSpy lost(&client, &WebSockClient::ConnectionLost);
+        nvclass::test::LogCapture log;
+        // One frame whose header alone tells its size.
+        const qint64 size = qint64(WebSockClient::kMaxIncomingMessageBytes) + 1;
+        server.current->setOutgoingFrameSize(quint64(size));
+        QString huge(int(size) - 12, QLatin1Char('x'));
+        huge.prepend(QStringLiteral("{\"type\":96,\"x\":\""));
+        huge.append(QStringLiteral("\"}"));
+        server.send(huge);
+        huge.clear();
+        QVERIFY(lost.wait(10000));
+        QVERIFY(log.contains(QStringLiteral("a message over the cap of 50331648 bytes was refused")));
+        QVERIFY(messages.isEmpty());
+        QVERIFY(connected.wait(5000)); // renewed
+    }
+
     void aLostConnectionIsRenewedThenReopened()
     {
         FrameServer server;
@@ -147,6 +175,31 @@ private slots:
         QVERIFY(renewed);
         QCOMPARE(server.connections, 2);
         QVERIFY(client.Url().toString().endsWith(QStringLiteral("token=fresh")));
+    }
+
+    // The time a lost connection is renewed for ends with the renewal: a
+    // channel back after a blip is not given up on once that time is over.
+    void aRenewedConnectionIsNotGivenUpLater()
+    {
+        Timings::Instance().reconnectLimitMs = 300;
+        FrameServer server;
+        WebSockClient client(server.url());
+        QSignalSpy connected(&client, &WebSockClient::Connected);
+        QVERIFY(connected.wait(5000));
+        QSignalSpy notices(&client, &WebSockClient::ShowNotice);
+        QTRY_VERIFY(server.current);
+        server.drop();
+        QVERIFY(connected.wait(5000));
+        const QList<QTimer*> timers = client.findChildren<QTimer*>();
+        for (const QTimer* timer : timers) {
+            QVERIFY2(!(timer->isActive() && timer->interval() == 300),
+                "the renewal's time limit still runs on the renewed connection");
+        }
+        // However late a starved machine would fire it, it must never fire.
+        QTest::qWait(900);
+        QCOMPARE(notices.count(), 0);
+        QCOMPARE(server.connections, 2);
+        QVERIFY(!(client.ConnectFlags() & WebSockClient::FlagClosedByUs));
     }
 
     void aServerThatClosesAtOnceTripsTheStormGuard()

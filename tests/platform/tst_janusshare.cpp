@@ -178,6 +178,7 @@ private slots:
     void init() { m_complaints.Clear(); }
     void cleanup();
     void theWindowTakesTheCamerasPlace();
+    void theSharerSeesItsWindowInItsOwnView();
     void theComputersSoundGoesWithTheWindow();
     void aCoveredWindowIsSentWithItsOwnPixels();
     void aShareThatChangesStaysQuiet();
@@ -261,6 +262,25 @@ void tst_JanusShare::theWindowTakesTheCamerasPlace()
     QVERIFY(m_viewer->offline.isEmpty());
     QCOMPARE(m_viewer->remote, QSet<qint64> { m_sharer->uid });
     QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+// The sharer's own view shows what the others see: the window while it is
+// shared, the camera before and after.
+void tst_JanusShare::theSharerSeesItsWindowInItsOwnView()
+{
+    const auto own = std::make_shared<VideoFrameSink>();
+    QCOMPARE(m_sharer->engine.SetupLocalVideo({ m_sharer->uid, own, 1 }), 0);
+    QCOMPARE(m_sharer->engine.StartPreview(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(own->TakeFrame().size(), kCameraSize, kMediaMs);
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(own->TakeFrame().size(), kWindowSize, kMediaMs);
+    const QImage shown = own->TakeFrame();
+    QVERIFY2(Near(shown.pixelColor(shown.width() / 2, shown.height() / 2), kWindowColour),
+        qPrintable(shown.pixelColor(shown.width() / 2, shown.height() / 2).name()));
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(own->TakeFrame().size(), kCameraSize, kMediaMs);
+    QCOMPARE(m_sharer->engine.StopPreview(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
 }
 
 // The sound the computer plays is sent only while asked for, with the

@@ -8,6 +8,7 @@
 #include "platform/LocalRtcEngine.h"
 
 #include <QDir>
+#include <QWidget>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -179,6 +180,26 @@ private slots:
         QTRY_VERIFY(view->FrameCount() >= 2);
         QTRY_VERIFY(teacher.reports.Has(QStringLiteral("own frame")));
         QCOMPARE(view->TakeFrame().size(), QSize(360, 360));
+    }
+
+    // While a window is shared, the own view shows it in the camera's place.
+    void aSharedWindowShowsInThePreview()
+    {
+        QWidget window;
+        window.setFixedSize(200, 150);
+        window.setStyleSheet(QStringLiteral("background: #1e90ff;"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Client teacher(folder(), 2101);
+        const auto view = std::make_shared<VideoFrameSink>();
+        teacher.engine.SetupLocalVideo(RtcVideoCanvas { 2101, view, 1 });
+        teacher.engine.EnableLocalVideo(true);
+        teacher.engine.StartPreview();
+        QTRY_COMPARE(view->TakeFrame().size(), QSize(360, 360));
+        QCOMPARE(teacher.engine.StartScreenCaptureByWindowId(qint64(window.winId()), QRect(), {}), 0);
+        QTRY_COMPARE(view->TakeFrame().size(), window.size());
+        QCOMPARE(teacher.engine.StopScreenCapture(), 0);
+        QTRY_COMPARE(view->TakeFrame().size(), QSize(360, 360));
     }
 
     void anAudienceSendsNoVideo()

@@ -194,6 +194,13 @@ void TestTestControls::secretsAreMaskedInTheLogAndItsLines_data()
     QTest::newRow("account password in a form")
         << "/api/login" << QByteArray("application/x-www-form-urlencoded")
         << QByteArray("username=teacher&password=teach123") << "teach123";
+    // The type's parameters and its case do not change what the body is.
+    QTest::newRow("account password in a form with its charset")
+        << "/api/login" << QByteArray("application/x-www-form-urlencoded; charset=UTF-8")
+        << QByteArray("username=teacher&password=teach123") << "teach123";
+    QTest::newRow("account password in a form, type in capitals")
+        << "/api/login" << QByteArray("Application/X-WWW-Form-URLEncoded")
+        << QByteArray("username=teacher&Password=teach123") << "teach123";
     QTest::newRow("account password in JSON")
         << "/api/login" << QByteArray("application/json")
         << QByteArray(R"({"username":"teacher","Password":"teach123"})") << "teach123";

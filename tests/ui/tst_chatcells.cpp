@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "UrlRecorder.h"
 
+#include "core/DesktopOpen.h"
 #include "core/Resources.h"
 #include "ui/chatArea/ChatMessage.h"
 #include "ui/chatArea/ChatRichText.h"
@@ -63,6 +64,25 @@ template <typename Cell> Cell* Shown(Cell* cell, qreal width = 300)
     cell->applyWidth(width);
     return cell;
 }
+
+// One cell in a view of its own on screen, to be pressed with the mouse.
+struct CellOnScreen
+{
+    CellOnScreen(QGraphicsItem* cell, int side)
+    {
+        scene.addItem(cell);
+        view.resize(side, side);
+        view.show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&view); }
+    void press(QPointF at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(view.viewport(), button, {}, view.mapFromScene(at));
+    }
+
+    QGraphicsScene scene;
+    QGraphicsView view { &scene };
+};
 
 } // namespace
 
@@ -246,6 +266,41 @@ private slots:
         cell.applyWidth(200);
         QVERIFY(cell.boundingRect().width() <= 200);
         QCOMPARE(cell.boundingRect().height() > oneLine.boundingRect().height(), wraps);
+    }
+
+    void aNewWidthWrapsTheTextAnew_data()
+    {
+        QTest::addColumn<bool>("onScreen");
+        QTest::newRow("on screen") << true;
+        QTest::newRow("off screen") << false;
+    }
+
+    // A window made wider or narrower gives each cell its new width: the
+    // text wraps anew, as in a cell laid out at that width from the start.
+    void aNewWidthWrapsTheTextAnew()
+    {
+        QFETCH(bool, onScreen);
+        const QString text = QStringLiteral("many words ").repeated(40);
+        ChatText cell(text, Markup(text), QFont(), 8, false);
+        cell.setOnScreen(onScreen);
+        cell.applyWidth(200);
+        const QRectF narrow = cell.boundingRect();
+        cell.applyWidth(400);
+        const QRectF wide = cell.boundingRect();
+        QVERIFY2(wide.height() < narrow.height(), "the text kept its narrow wrapping");
+        QVERIFY(wide.width() > 200 && wide.width() <= 400);
+
+        ChatText fresh(text, Markup(text), QFont(), 8, false);
+        fresh.setOnScreen(onScreen);
+        fresh.applyWidth(400);
+        QCOMPARE(wide, fresh.boundingRect());
+        cell.setOnScreen(true);
+        fresh.setOnScreen(true);
+        QCOMPARE(Render(&cell), Render(&fresh));
+        cell.setOnScreen(onScreen);
+
+        cell.applyWidth(200);
+        QCOMPARE(cell.boundingRect(), narrow);
     }
 
     void selectionsFollowTheDocument()
@@ -561,22 +616,41 @@ private slots:
         QTest::addColumn<bool>("self");
         QTest::addColumn<QString>("content");
         QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("viewer"); // the desktop has a handler for files
         QTest::addColumn<bool>("opens");
-        QTest::newRow("own picture") << true << "picture" << int(Qt::LeftButton) << true;
-        QTest::newRow("received, full size") << false << "picture" << int(Qt::LeftButton) << true;
-        QTest::newRow("right button") << false << "picture" << int(Qt::RightButton) << true;
-        QTest::newRow("no picture inside") << false << "text" << int(Qt::LeftButton) << false;
-        QTest::newRow("missing file") << false << "none" << int(Qt::LeftButton) << false;
+        QTest::addColumn<int>("told"); // a DesktopOpen::Failure, -1 for nothing
+        const int nothing = -1;
+        const int notReady = int(DesktopOpen::Failure::PictureNotReady);
+        QTest::newRow("own picture") << true << "picture" << int(Qt::LeftButton) << true << true
+                                     << nothing;
+        QTest::newRow("received, full size")
+            << false << "picture" << int(Qt::LeftButton) << true << true << nothing;
+        QTest::newRow("right button")
+            << false << "picture" << int(Qt::RightButton) << true << true << nothing;
+        QTest::newRow("no picture inside")
+            << false << "text" << int(Qt::LeftButton) << true << false << notReady;
+        QTest::newRow("missing file")
+            << false << "none" << int(Qt::LeftButton) << true << false << notReady;
+        QTest::newRow("no viewer") << true << "picture" << int(Qt::LeftButton) << false << false
+                                   << int(DesktopOpen::Failure::PictureNotOpened);
     }
 
     // A received picture's name comes from a peer: only a real picture file
-    // goes to the desktop's viewer.
+    // goes to the desktop's viewer. A picture that is not (yet) there, or
+    // that no viewer takes, is told to the user.
     void pressingAPictureOpensItsFile()
     {
         QFETCH(bool, self);
         QFETCH(QString, content);
         QFETCH(int, button);
+        QFETCH(bool, viewer);
         QFETCH(bool, opens);
+        QFETCH(int, told);
+        QList<int> failures;
+        DesktopOpen::SetFailureHandler(
+            [&failures](DesktopOpen::Failure failure) { failures << int(failure); });
+        if (!viewer)
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         const QString sent = nvclass::test::TestHome() + QStringLiteral("/sent.png");
         const QString full = nvclass::test::TestHome() + QStringLiteral("/full.png");
         QFile::remove(sent);
@@ -595,17 +669,58 @@ private slots:
         auto* cell = new Image(QSize(70, 52), sent);
         cell->setSelfSend(self);
         cell->setNormalSizePath(full);
-        QGraphicsScene scene;
-        scene.addItem(cell);
-        QGraphicsView view(&scene);
-        view.resize(200, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(
-            view.viewport(), Qt::MouseButton(button), {}, view.mapFromScene(QPointF(35, 26)));
+        CellOnScreen shown(cell, 200);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(35, 26), Qt::MouseButton(button));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
+        DesktopOpen::SetFailureHandler({});
         const QList<QUrl> expected
             = opens ? QList<QUrl> { QUrl::fromLocalFile(self ? sent : full) } : QList<QUrl> {};
         QCOMPARE(m_opened.opened, expected);
+        QCOMPARE(failures, told < 0 ? QList<int> {} : QList<int> { told });
+    }
+
+    // A received picture's full-size file is fetched when it is first
+    // opened, and opened once it arrives; a fetch that fails opens nothing,
+    // and a later arrival that nobody asked for opens nothing either.
+    void aReceivedPictureIsFetchedWhenFirstOpened_data()
+    {
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("the full size arrives") << true;
+        QTest::newRow("the full size cannot be fetched") << false;
+    }
+
+    void aReceivedPictureIsFetchedWhenFirstOpened()
+    {
+        QFETCH(bool, arrives);
+        const QString full = nvclass::test::TestHome() + QStringLiteral("/fetched-full.png");
+        QFile::remove(full);
+        auto* cell = new Image(QSize(70, 52), QStringLiteral(":/resource/chat/x1/broken.png"));
+        cell->setSelfSend(false);
+        cell->setNormalSizePath(full);
+        int fetches = 0;
+        cell->setNormalSizeFetch([&fetches] { ++fetches; });
+        CellOnScreen shown(cell, 200);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(35, 26));
+        shown.press(QPointF(35, 26)); // pressed again while it comes
+        QCOMPARE(fetches, 1);
+        QVERIFY(m_opened.opened.isEmpty());
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(full, "PNG"));
+        if (arrives)
+            cell->normalSizeArrived();
+        else
+            cell->normalSizeFailed();
+        cell->normalSizeArrived(); // a second report opens nothing more
+        const QList<QUrl> expected
+            = arrives ? QList<QUrl> { QUrl::fromLocalFile(full) } : QList<QUrl> {};
+        QCOMPARE(m_opened.opened, expected);
+        // Once it is in the cache, a press opens it without asking again.
+        shown.press(QPointF(35, 26));
+        QCOMPARE(fetches, 1);
+        QCOMPARE(m_opened.opened.last(), QUrl::fromLocalFile(full));
     }
 
     void theIndicatorFollowsItsTransfer()
@@ -635,13 +750,9 @@ private slots:
     {
         auto* spinner
             = new Spinner(QStringLiteral(":/resource/chat/x1/loading.png"), { 24, 24 }, 112.5);
-        QGraphicsScene scene;
-        scene.addItem(spinner);
-        QGraphicsView view(&scene);
-        view.resize(100, 100);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(QPointF(0, 0)));
+        CellOnScreen shown(spinner, 100);
+        QVERIFY(shown.exposed());
+        shown.press(QPointF(0, 0));
         QVERIFY(spinner->isFinished());
     }
 };

@@ -500,26 +500,29 @@ private slots:
         QCOMPARE(notice->selectedText(), text);
     }
 
-    // Texts and pictures are the user's own by one rule, the sender's name:
-    // the history's picture of the user, whatever id it names, stands on
-    // the user's side like the user's texts.
+    // Texts, emoji and pictures are the user's own by one rule, the
+    // writer's id: another student of the same name stands on the others'
+    // side; a message that names no writer is nobody's own.
     void ownTextsAndPicturesAreKnownAlike()
     {
         enterAs(RoleStudent, 16);
-        emit chat().ShowChatMsg(QStringLiteral("小明"), QStringLiteral("我的"), int(at(10, 0, 0)));
-        emit chat().ShowChatImageMsg(
-            QVariant::fromValue(Picture(QStringLiteral("小明"), at(10, 0, 5))));
         emit chat().ShowChatMsg(
-            QStringLiteral("王老师"), QStringLiteral("他的"), int(at(10, 0, 9)));
+            QStringLiteral("小明"), QStringLiteral("同名的"), int(at(10, 0, 0)), 2103);
         emit chat().ShowChatImageMsg(
-            QVariant::fromValue(Picture(QStringLiteral("王老师"), at(10, 0, 9), 2102)));
+            QVariant::fromValue(Picture(QStringLiteral("小明"), at(10, 0, 5), 2103)));
+        emit chat().ShowChatMsg(
+            QStringLiteral("小明"), QStringLiteral("无名的"), int(at(10, 0, 5)));
+        emit chat().ShowChatMsg(
+            QStringLiteral("小明"), QStringLiteral("我的"), int(at(10, 0, 9)), 2102);
+        emit chat().ShowChatImageMsg(
+            QVariant::fromValue(Picture(QStringLiteral("小明"), at(10, 0, 9), 2102)));
         const QList<qreal> textSenders = xsOfKind(ChatLineContent::KindSender);
         const QList<qreal> pictureSenders = xsOfKind(ChatLineContent::KindImageSender);
-        QCOMPARE(textSenders.size(), 2);
+        QCOMPARE(textSenders.size(), 3);
         QCOMPARE(pictureSenders.size(), 2);
-        QVERIFY(textSenders[0] > 100 && pictureSenders[0] > 100); // own side
-        QCOMPARE(textSenders[1], 0.0);
-        QCOMPARE(pictureSenders[1], 0.0);
+        QCOMPARE(textSenders.mid(0, 2), (QList<qreal> { 0.0, 0.0 }));
+        QCOMPARE(pictureSenders[0], 0.0);
+        QVERIFY(textSenders[2] > 100 && pictureSenders[1] > 100); // own side
         // The own picture's indicator stands before it, another's after it.
         ChatLog* log = chat().m_chatLog;
         QList<int> firstCells;
@@ -528,7 +531,7 @@ private slots:
                 firstCells << log->lineAt(i)->cellAt(0)->type();
         }
         QCOMPARE(
-            firstCells, (QList<int> { ChatLineContent::KindSpinner, ChatLineContent::KindImage }));
+            firstCells, (QList<int> { ChatLineContent::KindImage, ChatLineContent::KindSpinner }));
     }
 
     // A received picture whose thumbnail cannot be fetched shows the
@@ -574,7 +577,10 @@ private slots:
         picture.m_strNormalUrl = QString(address).replace(QLatin1String("slide"), QLatin1String("normal"));
         emit chat().ShowChatImageMsg(QVariant::fromValue(picture));
         QCoreApplication::processEvents();
-        QCOMPARE(requests.size(), fetched ? 2 : 0);
+        // The thumbnail only: the full size waits until the picture is opened.
+        QCOMPARE(requests.size(), fetched ? 1 : 0);
+        if (fetched)
+            QCOMPARE(requests.first().first().value<DownloadElem>().type, int(DownloadTypeChatThumbnail));
         const Image* image = nullptr;
         ChatLog* log = chat().m_chatLog;
         for (int i = 0; i < log->lineCount(); ++i) {

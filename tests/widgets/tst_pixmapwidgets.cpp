@@ -4,6 +4,7 @@
 
 #include "core/Resources.h"
 #include "widgets/DPIWidget4RectPixmap.h"
+#include "widgets/FittedPng.h"
 #include "widgets/DPIWidget4RoundPixmap.h"
 #include "widgets/DPIWidget4RoundPixmapV2.h"
 #include "widgets/PaintedCard.h"
@@ -11,6 +12,9 @@
 
 #include <QDir>
 #include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -435,6 +439,97 @@ private slots:
             QTRY_VERIFY(log.contains(QStringLiteral("cannot load")));
             QCOMPARE(Grab(avatar), Grab(blank));
         }
+    }
+
+    // A picture read smaller than it is never holds its whole size at once
+    // where its format allows (PNG row by row, JPEG scaled by its decoder);
+    // a format decoded whole before it is scaled (an interlaced PNG, a BMP)
+    // is read only within the smaller budget for that.
+    void aSmallerReadHoldsLittleOfThePicture_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("declared");
+        QTest::addColumn<QSize>("decoded"); // invalid: refused
+        const QSize none(-1, -1);
+        QTest::newRow("PNG of 40 MP, row by row") << "png" << QSize(8000, 5000) << QSize(120, 75);
+        QTest::newRow("interlaced PNG of 12 MP") << "interlaced" << QSize(4000, 3000) << none;
+        QTest::newRow("interlaced PNG of 3 MP")
+            << "interlaced" << QSize(2000, 1500) << QSize(120, 90);
+        QTest::newRow("BMP of 12 MP") << "bmp" << QSize(4000, 3000) << none;
+        QTest::newRow("JPEG of 12 MP, scaled by its decoder")
+            << "jpg" << QSize(4000, 3000) << QSize(120, 90);
+    }
+
+    void aSmallerReadHoldsLittleOfThePicture()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSize, declared);
+        QFETCH(QSize, decoded);
+        QDir().mkpath(m_dir);
+        const QString path = m_dir
+            + QStringLiteral("/smaller-%1-%2x%3.%4")
+                  .arg(kind)
+                  .arg(declared.width())
+                  .arg(declared.height())
+                  .arg(kind == QLatin1String("interlaced") ? QStringLiteral("png") : kind);
+        if (kind == QLatin1String("png") || kind == QLatin1String("interlaced")) {
+            QVERIFY(nvclass::test::WriteBombPng(path, declared, kind == QLatin1String("interlaced")));
+        } else {
+            QImage picture(declared, QImage::Format_RGB888);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(path));
+        }
+        nvclass::test::LogCapture log;
+        const QImage image = PixmapPaint::ReadFitted(path, QSize(120, 90));
+        QCOMPARE(image.isNull(), !decoded.isValid());
+        if (decoded.isValid())
+            QCOMPARE(image.size(), decoded);
+        QCOMPARE(log.contains(QStringLiteral("would be decoded whole")), !decoded.isValid());
+    }
+
+    // Read row by row, a PNG shows what Qt's own reader shows, in every
+    // colour type and depth.
+    void aPngReadRowByRowLooksAsQtReadsIt_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("RGB") << int(QImage::Format_RGB32);
+        QTest::newRow("RGBA") << int(QImage::Format_ARGB32);
+        QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+        QTest::newRow("palette") << int(QImage::Format_Indexed8);
+        QTest::newRow("16 bits a channel") << int(QImage::Format_RGBA64);
+    }
+
+    void aPngReadRowByRowLooksAsQtReadsIt()
+    {
+        QFETCH(int, format);
+        QImage picture(640, 480, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgba(x * 255 / 640, y * 255 / 480, 128, 128 + y * 127 / 480));
+        }
+        if (QImage::Format(format) == QImage::Format_Indexed8)
+            picture = picture.convertToFormat(QImage::Format_RGB32)
+                          .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+        else
+            picture = picture.convertToFormat(QImage::Format(format));
+        QDir().mkpath(m_dir);
+        const QString path = m_dir + QStringLiteral("/rows-%1.png").arg(format);
+        QVERIFY(picture.save(path, "PNG"));
+        const QImage rows = FittedPng::Read(path, QSize(160, 120));
+        QCOMPARE(rows.size(), QSize(160, 120));
+        const QImage qt = QImage(path).scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGBA8888);
+        const QImage ours = rows.convertToFormat(QImage::Format_RGBA8888);
+        int worst = 0;
+        for (int y = 1; y < 119; ++y) {
+            for (int x = 1; x < 159; ++x) {
+                const QColor a = ours.pixelColor(x, y);
+                const QColor b = qt.pixelColor(x, y);
+                worst = std::max({ worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                    std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha()) });
+            }
+        }
+        QVERIFY2(worst <= 16, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
     }
 
     // The card fills the widget less its shadow at every size it takes,

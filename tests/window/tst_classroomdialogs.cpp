@@ -12,16 +12,24 @@
 #include "platform/UserDefaults.h"
 #include "lobby/HisSchoolItem.h"
 #include "lobby/LessonRow.h"
+#include "ui/chatArea/ChatLog.h"
+#include "ui/chatArea/ChatWidget.h"
+#include "ui/chatArea/Image.h"
 #include "window/MainWindow.h"
 #include "window/notices/MsgNotifyWindow.h"
+#include "window/notices/TeacherFeedBack.h"
+#include "window/notices/UserFeedBack.h"
 #include "window/notices/NoticeTable.h"
 #include "window/titlebar/TechSupportWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFocusEvent>
+#include <QGraphicsScene>
+#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
@@ -79,6 +87,46 @@ class TestClassroomDialogs : public QObject
     {
         QTest::mouseClick(find<QPushButton>(&bar(), "supportButton"), Qt::LeftButton);
         QTest::mouseClick(find<QPushButton>(bar().SupportPopup(), name), Qt::LeftButton);
+    }
+
+    // "查看录制文件" of the note that a recording was made.
+    void openRecordings(const QString& folder)
+    {
+        Nexus::GetProfile()->SetAudioRecordPath(folder);
+        AudioRecordBroswerDialog& note = m_window->Bottom().Bar().RecordNote();
+        note.ShowNote();
+        note.RecordFileBrowser();
+    }
+
+    static QString savedPicture()
+    {
+        const QString path = nvclass::test::TestHome() + QStringLiteral("/sent.png");
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        picture.save(path, "PNG");
+        return path;
+    }
+
+    // An own picture row of the chat, clicked as a user clicks it.
+    void clickChatPicture(const QString& path)
+    {
+        ChatWidget& chat = m_window->Right().Chat();
+        chat.ShowImageMessage(path, QString(), QSize(70, 52), false, true);
+        ChatLog* log = chat.findChild<ChatLog*>();
+        QVERIFY(log);
+        // New rows are placed on the log's next turn.
+        Image* picture = nullptr;
+        const auto placed = [log, &picture] {
+            for (QGraphicsItem* item : log->scene()->items()) {
+                if ((picture = dynamic_cast<Image*>(item)))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(placed());
+        log->ensureVisible(picture);
+        const QPoint at = log->mapFromScene(picture->sceneBoundingRect().center());
+        QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, at);
     }
 
     // A new run reads the stored switches afresh.
@@ -257,25 +305,33 @@ private slots:
         QVERIFY(m_log->contains(QStringLiteral("not a web address, not opened")));
     }
 
-    // With no handler standing in for a browser, the offscreen desktop
-    // opens nothing, as a desktop without any browser does: every link then
-    // says so where the user is looking.
+    // With no handler standing in for a browser or a file manager, the
+    // offscreen desktop opens nothing, as a desktop without any does: every
+    // link, the recording folder and a chat picture then say so where the
+    // user is looking.
     void aLinkWithoutABrowserIsTold_data()
     {
         QTest::addColumn<int>("link");
         QTest::addColumn<bool>("onLoginWindow");
+        QTest::addColumn<int>("notice");
         const char* rows[] = { "注册 (login window)", "帮助 (login window)",
             "在线帮助 (联系技术支持)", "客服 (联系技术支持)", "意见反馈 (联系技术支持)",
-            "联系客服 (notice card)", "a teacher's form", "a lobby link", "查看回放" };
+            "联系客服 (notice card)", "a teacher's form", "a lobby link", "查看回放",
+            "查看录制文件 (no file manager)", "查看录制文件 (the folder is gone)",
+            "a chat picture not downloaded yet", "a chat picture without a viewer" };
+        const int notices[] = { NoticeFolderNotOpened, NoticeFolderNotOpened,
+            NoticePictureNotReady, NoticePictureNotOpened };
         for (int link = 0; link < int(std::size(rows)); ++link)
-            QTest::newRow(rows[link]) << link << (link < 2);
+            QTest::newRow(rows[link]) << link << (link < 2)
+                                      << (link < 9 ? int(NoticeNoBrowser) : notices[link - 9]);
     }
 
     void aLinkWithoutABrowserIsTold()
     {
         QFETCH(int, link);
         QFETCH(bool, onLoginWindow);
-        for (const char* scheme : { "http", "https" })
+        QFETCH(int, notice);
+        for (const char* scheme : { "http", "https", "file" })
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         HisSchoolItem pastLesson;
         const std::function<void()> clicks[] = {
@@ -300,18 +356,22 @@ private slots:
                 pastLesson.Fill(row);
                 pastLesson.OnRoomEntry();
             },
+            [this] { openRecordings(nvclass::test::TestHome()); },
+            [this] { openRecordings(nvclass::test::TestHome() + QStringLiteral("/gone")); },
+            [this] { clickChatPicture(QStringLiteral("/no/such/picture.png")); },
+            [this] { clickChatPicture(savedPicture()); },
         };
         clicks[link]();
         for (const char* scheme : { "http", "https", "file" })
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "open");
-        const QString told = QString::fromUtf8(FindNotice(NoticeNoBrowser)->text);
+        const QString told = QString::fromUtf8(FindNotice(notice)->text);
         if (onLoginWindow) {
             QCOMPARE(find<QLabel>(&m_window->LoginWidget(), "labelErrorMsg")->text(), told);
             return;
         }
-        const MsgNotifyWindow* notice = m_window->Middle().NoticeWindow();
-        QVERIFY(notice && notice->isVisible());
-        QCOMPARE(notice->BannerText()->text(), told);
+        const MsgNotifyWindow* shown = m_window->Middle().NoticeWindow();
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->BannerText()->text(), told);
     }
 
     // ---- Rating dialog ----------------------------------------------------
@@ -359,12 +419,68 @@ private slots:
         rating().OnShowDialog();
         focus(rating().Star(4), QEvent::FocusIn);
         QCOMPARE(rating().Score(), 4);
-        QTest::keyClick(&rating(), Qt::Key_Escape);
+        QTest::mouseClick(rating().SubmitButton(), Qt::LeftButton);
         QVERIFY(rating().isHidden());
         QCOMPARE(rating().result(), int(QDialog::Rejected));
         rating().OnShowDialog();
         QTest::mouseClick(rating().ExitButton(), Qt::LeftButton);
         QCOMPARE(rating().result(), int(QDialog::Accepted));
+    }
+
+    // Either exit dialog, shown on the way out: its × and Escape (which
+    // reaches it wherever the keyboard is in the window, the comment box
+    // included) end it with the way back to the lesson, a star chosen or
+    // not. The × lies in the dialog's top right corner, clear of the rest.
+    void bothExitDialogsLeadBackToTheLesson_data()
+    {
+        QTest::addColumn<bool>("teacher");
+        QTest::addColumn<QString>("how");
+        for (const bool teacher : { false, true }) {
+            const char* side = teacher ? "teacher's dialog" : "rating";
+            for (const char* how : { "×", "Escape", "Escape in the comment" }) {
+                if (!(teacher && QLatin1String(how) == QLatin1String("Escape in the comment")))
+                    QTest::addRow("%s, %s", side, how) << teacher << QString::fromUtf8(how);
+            }
+        }
+    }
+
+    void bothExitDialogsLeadBackToTheLesson()
+    {
+        QFETCH(bool, teacher);
+        QFETCH(QString, how);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        ExitFeedbackDialog* dialog = &rating();
+        if (teacher) {
+            dialog = &m_window->TeacherDialog();
+            m_window->TeacherDialog().OnShowDialog();
+        } else {
+            rating().OnShowDialog();
+            QTest::mouseClick(rating().Star(3), Qt::LeftButton);
+        }
+        QVERIFY(dialog->isVisible());
+        QPushButton* back = dialog->BackButton();
+        QVERIFY(back->isVisible());
+        QCOMPARE(back->geometry().topRight().x(), dialog->width() - 1 - back->y());
+        for (const QWidget* other : dialog->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<const QLabel*>(other)
+                || qobject_cast<const QAbstractButton*>(other)
+                || qobject_cast<const QTextEdit*>(other);
+            if (control && other != back && other->isVisible())
+                QVERIFY2(!QRect(other->mapTo(dialog, QPoint()), other->size())
+                              .intersects(back->geometry()),
+                    qPrintable(other->objectName()));
+        }
+        if (how == QStringLiteral("×")) {
+            QTest::mouseClick(back, Qt::LeftButton);
+        } else {
+            if (how.contains(QStringLiteral("comment")))
+                rating().CommentBox()->setFocus();
+            QWidget* keys = QApplication::focusWidget();
+            QTest::keyClick(keys ? keys : m_window.get(), Qt::Key_Escape);
+        }
+        QVERIFY(dialog->isHidden());
+        QCOMPARE(dialog->result(), int(ExitFeedbackDialog::BackToLesson));
     }
 
     void theCommentBoxSwapsItsHint()

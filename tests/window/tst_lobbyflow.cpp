@@ -7,6 +7,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
+#include "lobby/LoadingUI.h"
 #include "lobby/HisSchoolItem.h"
 #include "lobby/PageButton.h"
 #include "lobby/SchoolItem.h"
@@ -15,6 +16,7 @@
 #include "window/MainWindow.h"
 
 #include <QComboBox>
+#include <QScreen>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +144,100 @@ private slots:
         QCOMPARE(m_window->Top().Title(), Nexus::GetDataManager()->m_strLessonName.get());
         QVERIFY(!m_window->Top().Title().isEmpty());
         keepScreenshot(*m_window, "classroom");
+    }
+
+    // What the loading page shows that it should not, at the step it
+    // shows: a percentage other than its bar's, a step text of another
+    // step, a part of the classroom over it.
+    QStringList loadingFindings()
+    {
+        QStringList found;
+        LoadingUI& loading = m_window->Loading();
+        if (loading.isHidden())
+            return found;
+        const int value = find<QProgressBar>(loading, "progressBar")->value();
+        const QString percent = find<QLabel>(loading, "progressValue")->text();
+        if (percent != QStringLiteral("%1%").arg(value))
+            found << QStringLiteral("the bar at %1 reads %2").arg(value).arg(percent);
+        const QString step = find<QLabel>(loading, "label4Notify")->text();
+        const QMap<int, QString> steps { { 10, QStringLiteral("用户加入成功") },
+            { 20, QStringLiteral("获取token成功") }, { 30, QStringLiteral("websocket创建成功") },
+            { 50, QStringLiteral("获取老师信息成功") } };
+        for (auto it = steps.cbegin(); it != steps.cend(); ++it) {
+            if (step.contains(it.value()) && it.key() != value)
+                found << QStringLiteral("the bar at %1 with the step of %2").arg(value).arg(it.key());
+        }
+        const QRect page = loading.geometry();
+        for (int y = page.top() + 5; y < page.bottom(); y += 25) {
+            for (int x = page.left() + 5; x < page.right(); x += 25) {
+                QWidget* hit = m_window->childAt(x, y);
+                if (hit && hit != &loading && !loading.isAncestorOf(hit))
+                    found << QStringLiteral("%1 over the loading page at (%2,%3) at %4")
+                                 .arg(QLatin1String(hit->metaObject()->className()))
+                                 .arg(x)
+                                 .arg(y)
+                                 .arg(value);
+            }
+        }
+        found.removeDuplicates();
+        return found.mid(0, 10);
+    }
+
+    // The percentage as the screen shows it now.
+    QImage percentOnScreen()
+    {
+        QWidget* percent = find<QLabel>(m_window->Loading(), "progressValue");
+        const QPoint at = percent->mapTo(m_window.get(), QPoint());
+        return m_window->screen()
+            ->grabWindow(m_window->winId(), at.x(), at.y(), percent->width(), percent->height())
+            .toImage();
+    }
+
+    // Entering a lesson, as often as the window is resized: every step of the
+    // loading page reads as one (the percentage, the bar and the step text),
+    // on the screen too at once (a lesson's layout may keep the window from
+    // painting again for a while), and nothing of the classroom comes over
+    // it while the lesson's lists come in one after the other.
+    void theLoadingPageShowsOneStepAtATime()
+    {
+        logIn(QStringLiteral("teacher"), QStringLiteral("teach123"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Lobby().UpcomingList().RowCount() >= 1, 10000);
+        // The page list comes late: the page waits at 80 meanwhile.
+        m_service->replyRules().setDelay(288, 1500);
+        QStringList found;
+        LoadingUI& loading = m_window->Loading();
+        // Right after the page took a step, before the event loop turns: the
+        // screen shows the same as a fresh painting of the page.
+        connect(
+            &loading, &LoadingUI::ValueChanged, this,
+            [&](int value) {
+                if (!loading.isVisible())
+                    return;
+                const QImage atOnce = percentOnScreen();
+                loading.repaint();
+                if (percentOnScreen() != atOnce)
+                    found << QStringLiteral("at %1 the screen still read an earlier step").arg(value);
+            },
+            Qt::DirectConnection);
+        connect(
+            &loading, &LoadingUI::ValueChanged, this, [&] { found << loadingFindings(); },
+            Qt::QueuedConnection);
+        for (const QSize size : { QSize(1000, 640), QSize(1366, 768) }) {
+            m_window->resize(size);
+            QTRY_COMPARE(m_window->size(), size);
+            QSignalSpy progress(&loading, &LoadingUI::ValueChanged);
+            emit Nexus::GetDataManager()->RoomEntry(QStringLiteral("10001"));
+            QTRY_VERIFY_WITH_TIMEOUT(progress.contains(QVariantList { 80 }), 15000);
+            keepScreenshot(*m_window, qPrintable(QStringLiteral("loading-%1x%2")
+                                                     .arg(size.width())
+                                                     .arg(size.height())));
+            found << loadingFindings();
+            QTRY_COMPARE_WITH_TIMEOUT(loginPhase(), int(LoginPhaseInClassroom), 15000);
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+            emit m_window->Exit();
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->Lobby().isVisible(), 15000);
+        }
+        disconnect(&loading, nullptr, this, nullptr);
     }
 
     void aStoppedServiceIsSaid()

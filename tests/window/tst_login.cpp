@@ -177,6 +177,26 @@ private slots:
         QVERIFY(m_secrets.Secret(QStringLiteral("UserPwd")).isEmpty());
     }
 
+    // Told once, not at every start (each start makes its login window
+    // anew); a keyring found meanwhile and lost again is told again.
+    void withoutAKeyringTheUserIsToldOnceNotAtEveryStart()
+    {
+        const QString told = QStringLiteral("此桌面没有密钥环,无法记住密码");
+        const auto start = [this](bool keyring) {
+            m_secrets.SetAvailable(keyring);
+            auto login = std::make_unique<NewLoginWidget>();
+            login->ShowLoginWindow();
+            return login;
+        };
+        QCOMPARE(message(*start(false)), told);
+        const auto second = start(false);
+        QCOMPARE(message(*second), QString());
+        QVERIFY(!child<QCheckBox>(*second, "checkBox")->isEnabled());
+        QCOMPARE(child<QCheckBox>(*second, "checkBox")->toolTip(), told);
+        QCOMPARE(message(*start(true)), QString());
+        QCOMPARE(message(*start(false)), told);
+    }
+
     void refusalsAndFailuresAreShown_data()
     {
         QTest::addColumn<QString>("user");

@@ -11,6 +11,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/Timings.h"
 #include "core/NoticeCodes.h"
+#include "core/InterfaceLanguage.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "media/AudioMixPlayer.h"
@@ -21,6 +22,7 @@
 #include "media/ScreenShare.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
+#include "ui/chatArea/ChatTextEdit.h"
 #include "ui/chatArea/ChatWidget.h"
 #include "ui/chatArea/EmojiTable.h"
 #include "ui/chatArea/EmojiWidget.h"
@@ -41,8 +43,14 @@
 #include "window/participants/UserList.h"
 #include "window/participants/UsrPermissionWidget.h"
 
+#include <QCameraInfo>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -328,20 +336,158 @@ class TestOnScreen : public QObject
         QVERIFY(bar().Voice().isHidden());
     }
 
+    // A popup: its button toggles it, Escape or a press elsewhere puts it
+    // away, and the settings button opens the settings in its place.
     void verifySupportPopup()
     {
         TitleBar& title = m_window->Top().Bar();
-        title.ShowTechSupWidget();
-        verifyPopup(*title.SupportPopup(), "support");
-        title.ShowTechSupWidget();
+        QPushButton* support = title.findChild<QPushButton*>(QStringLiteral("supportButton"));
+        QTest::mouseClick(support, Qt::LeftButton);
+        TechSupportWidget* popup = title.SupportPopup();
+        verifyPopup(*popup, "support");
+        verifyFollowsTheWindow(popup, [this] {
+            return QPoint((m_window->width() - TechSupportWidget::kSize.width()) / 2,
+                (m_window->height() - TechSupportWidget::kSize.height() - TitleBar::kHeight) / 2);
+        });
+        QTest::mouseClick(support, Qt::LeftButton);
+        QVERIFY(popup->isHidden());
+        QTest::mouseClick(support, Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY2(popup->isHidden(), "Escape left the support popup up");
+        QTest::mouseClick(support, Qt::LeftButton);
+        QTest::mouseClick(&m_window->Left(), Qt::LeftButton);
+        QVERIFY2(popup->isHidden(), "a press outside left the support popup up");
+        QTest::mouseClick(support, Qt::LeftButton);
+        QTest::mouseClick(
+            title.findChild<QPushButton*>(QStringLiteral("settingsButton")), Qt::LeftButton);
+        QVERIFY2(popup->isHidden(), "the settings opened over the support popup");
+        AppSettingManager& settings = title.SettingsDialog();
+        QVERIFY(settings.isVisible());
+        settings.HideDialog();
     }
 
+    // Maximised and back, a popup placed over the window keeps its place
+    // in it.
+    void verifyFollowsTheWindow(QWidget* popup, const std::function<QPoint()>& place)
+    {
+        const QSize size = m_window->size();
+        QCOMPARE(popup->pos(), place());
+        m_window->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->width() > size.width(), WaitMs());
+        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), place(), WaitMs());
+        m_window->showNormal();
+        showAt(size);
+        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), place(), WaitMs());
+    }
+
+    // The devices listed, "暂无可用摄像头" without a camera (as the device
+    // check says), and centred as the window changes.
     void verifyDeviceDialog()
     {
         QPushButton* devices = bar().Button(QStringLiteral("buttonDeviceSetting"));
         QTest::mouseClick(devices, Qt::LeftButton);
+        DeviceManager& dialog = bar().Devices();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), WaitMs());
         verifyTextsWhole(*m_window, "device dialog");
+        if (QCameraInfo::availableCameras().isEmpty())
+            QCOMPARE(dialog.CameraBox()->currentText(), QStringLiteral("暂无可用摄像头"));
+        for (const QComboBox* box :
+            { dialog.MicrophoneBox(), dialog.SpeakerBox(), dialog.CameraBox() })
+            QVERIFY2(!box->currentText().isEmpty(), qPrintable(box->objectName()));
+        verifyFollowsTheWindow(&dialog, [this, &dialog] {
+            return QPoint(
+                (m_window->width() - dialog.width()) / 2, (m_window->height() - dialog.height()) / 2);
+        });
         QTest::mouseClick(devices, Qt::LeftButton);
+        QVERIFY(dialog.isHidden());
+    }
+
+    // The texts of what `open` opens (a menu or a dialog that holds the
+    // call in its own loop), read while it is up; it is then closed.
+    QStringList textsOfWhatOpens(const std::function<void()>& open)
+    {
+        QStringList texts;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, [&texts, &poll] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions())
+                    texts << action->text();
+                poll.stop();
+                menu->close();
+                return;
+            }
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(top);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                texts << dialog->windowTitle();
+                for (const QLabel* label : dialog->findChildren<QLabel*>())
+                    texts << label->text();
+                for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                    texts << button->text() << button->toolTip();
+                for (const QComboBox* box : dialog->findChildren<QComboBox*>()) {
+                    for (int i = 0; i < box->count(); ++i)
+                        texts << box->itemText(i);
+                }
+                poll.stop();
+                dialog->reject();
+                return;
+            }
+        });
+        poll.start();
+        open();
+        // A menu pops up without waiting, a dialog only comes back closed.
+        QTest::qWaitFor([&poll] { return !poll.isActive(); }, 5000);
+        return texts;
+    }
+
+    // Qt's own dialogs and menus speak the interface's language: the chat
+    // input's menu, the chat picture's dialog, the teacher's accompaniment
+    // dialog.
+    void verifyQtsOwnTexts(bool teaching)
+    {
+        const QStringList english = { "Look in", "Open", "Cancel", "All Files", "File name",
+            "Files of type", "Back", "Forward", "Parent Directory", "Create New Folder",
+            "List View", "Detail View", "Undo", "Redo", "Cut", "Copy", "Paste", "Delete",
+            "Select All" };
+        const auto findings = [&english](const QStringList& texts, const char* what) {
+            QStringList found;
+            for (QString text : texts) {
+                text.remove(QLatin1Char('&'));
+                for (const QString& word : english) {
+                    if (text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word))))
+                        found << QStringLiteral("%1: \"%2\"").arg(QLatin1String(what), text);
+                }
+            }
+            return found;
+        };
+        ChatWidget& chat = m_window->Right().Chat();
+        QStringList found;
+        if (data().Permission() & PermissionChat) {
+            // The chat's content sits in the right column's tabs, not under the pane.
+            ChatTextEdit* edit = m_window->findChild<ChatTextEdit*>();
+            QVERIFY(edit);
+            QWidget* input = edit->viewport();
+            const QStringList menu = textsOfWhatOpens(
+                [input] {
+                    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                        input->mapToGlobal(QPoint(10, 10)));
+                    QCoreApplication::sendEvent(input, &event);
+                });
+            QVERIFY2(menu.join(QString()).contains(QStringLiteral("粘贴")),
+                qPrintable(menu.join('|')));
+            found << findings(menu, "chat input's menu");
+            const QStringList dialog = textsOfWhatOpens([&chat] { chat.onAttachClicked(); });
+            QVERIFY2(dialog.contains(QStringLiteral("取消")), qPrintable(dialog.join('|')));
+            found << findings(dialog, "chat picture dialog");
+        }
+        if (teaching) {
+            const QStringList dialog = textsOfWhatOpens([this] { bar().ShowAudioMixDialog(); });
+            QVERIFY2(dialog.contains(QStringLiteral("取消")), qPrintable(dialog.join('|')));
+            found << findings(dialog, "accompaniment dialog");
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(Lines(found)));
     }
 
     void verifyDeviceCheck()
@@ -358,6 +504,8 @@ class TestOnScreen : public QObject
     {
         UserItem* row = m_window->Left().Participants().Row(uid);
         QVERIFY(row);
+        // The popup opens where the pointer is, as over a row a user clicks.
+        QCursor::setPos(row->mapToGlobal(row->rect().center()));
         QTest::mouseClick(row, Qt::RightButton);
         UsrPermissionWidget& popup = m_window->Left().PermissionPopup();
         QTRY_VERIFY_WITH_TIMEOUT(popup.isVisible(), WaitMs());
@@ -383,7 +531,7 @@ class TestOnScreen : public QObject
         QVERIFY(!picker->isVisible());
     }
 
-    // The accompaniment bar's controls that lie over the board's tools.
+    // The accompaniment bar over the page or the board's tools.
     QStringList audioBarOverTools()
     {
         QStringList found;
@@ -391,6 +539,12 @@ class TestOnScreen : public QObject
         const QRect at(audio->mapTo(m_window.get(), QPoint()), audio->size());
         if (!audio->parentWidget()->rect().contains(audio->geometry()))
             found << QStringLiteral("the bar reaches off the board");
+        QWidget* page = middle().PagePicture();
+        if (at.intersects(QRect(page->mapTo(m_window.get(), QPoint()), page->size())))
+            found << QStringLiteral("mode %1 covers the page %2 with %3 tiles")
+                         .arg(audio->LayoutMode())
+                         .arg(Rect(page->geometry()))
+                         .arg(shownTiles());
         for (const QPushButton* tool : middle().Palette().findChildren<QPushButton*>()) {
             if (tool->isVisible()
                 && at.intersects(QRect(tool->mapTo(m_window.get(), QPoint()), tool->size())))
@@ -412,7 +566,15 @@ class TestOnScreen : public QObject
         QTest::mouseClick(audio->ShrinkButton(), Qt::LeftButton);
         QCOMPARE(audio->LayoutMode(), 2);
         verifyNone([this] { return audioBarOverTools(); }, QStringLiteral("accompaniment bar"));
+        const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
+        if (!shots.isEmpty())
+            m_window->grab().save(QStringLiteral("%1/accompaniment-%2x%3-%4.png")
+                                      .arg(shots)
+                                      .arg(m_window->width())
+                                      .arg(m_window->height())
+                                      .arg(shownTiles()));
         middle().OnDestroyAudioMixPlayer();
+        verifyBoardShowsThePage();
     }
 
     // Every notice, banner or card, with its text whole.
@@ -423,6 +585,7 @@ class TestOnScreen : public QObject
             NoticeWhiteboardRevoked, NoticeRemoved, NoticeConnectionBroken, NoticeEnteredElsewhere,
             NoticeSendFailed, NoticeReportFailed, NoticeReportSent, NoticeAlreadySharing,
             NoticeMediaKeyRefused, NoticeRecordingFailed, NoticeNoSupportAccount, NoticeNoBrowser,
+            NoticePictureNotReady, NoticePictureNotOpened, NoticeFolderNotOpened,
             NoticeDevicesWorking, NoticeDeviceCheckInvitation, NoticeUploadStarted,
             NoticeUploadFailed, NoticeUploadDone,
             NoticeOneLikePerLesson, NoticeOnlyStudentsLike, NoticeMarksFull, NoticeMarksTooOften,
@@ -498,10 +661,17 @@ class TestOnScreen : public QObject
         for (QWidget* target : guideTargets(guide.PageArea())) {
             if (!target || !target->isVisibleTo(m_window.get()))
                 continue;
-            const QRect shown(target->mapTo(m_window.get(), QPoint()), target->size());
+            // What of it shows: the video pane may reach past its column.
+            QRect shown(target->mapTo(m_window.get(), QPoint()), target->size());
+            for (QWidget* parent = target->parentWidget(); parent && parent != m_window.get();
+                 parent = parent->parentWidget())
+                shown &= QRect(parent->mapTo(m_window.get(), QPoint()), parent->size());
             if (!frame.contains(shown))
                 found << QStringLiteral("%1: frame %2 leaves out %3 %4")
                              .arg(page, Rect(frame), target->objectName(), Rect(shown));
+            QWidget* top = m_window->childAt(shown.center());
+            if (top != &guide && !guide.isAncestorOf(top))
+                found << QStringLiteral("%1: %2 over the guide").arg(page, target->objectName());
         }
         for (QWidget* control : { guide.Card(), static_cast<QWidget*>(guide.LastPageButton()),
                  static_cast<QWidget*>(guide.NextPageButton()),
@@ -542,6 +712,64 @@ class TestOnScreen : public QObject
         }
         QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
         QVERIFY(guide.isHidden());
+    }
+
+    int shownTiles() { return m_window->Right().PlayerPane().CountShownTiles(); }
+
+    // The teacher lets a participant use the camera.
+    void grantCamera(ClientHarness& other)
+    {
+        emit data().LocalUsrPermChange(193, 10002, PermissionCamera, other.userId());
+        QTRY_VERIFY_WITH_TIMEOUT(other.data().Permission() & PermissionCamera, WaitMs());
+    }
+
+    // While the guide shows a page, cameras go on and off: the tiles come
+    // and go, the areas move (the right column's video pane grows, the
+    // strip across the top comes and goes, the board and the tool bar
+    // narrow), and the page's frame and card follow.
+    void verifyGuideFollowsTheTiles(ClientHarness& first, ClientHarness& second)
+    {
+        UserGuideWidget& guide = m_window->Guide();
+        guide.SetCurrentRole(UserGuideWidget::RoleTeacherSide);
+        guide.ShowGuide();
+        const int start = shownTiles();
+        struct Step
+        {
+            const char* page;
+            ClientHarness* camera; // its camera switched; null: the own one
+            int tiles;
+        };
+        const Step steps[] = { { "chat", &first, start + 1 }, { "board", &second, start + 2 },
+            { "video", &second, start + 1 }, { "toolbar", &first, start },
+            { "left", nullptr, start - 1 }, { "list", nullptr, start } };
+        for (const Step& step : steps) {
+            while (guide.PageArea() != QLatin1String(step.page) && guide.NextPageButton()->isVisible())
+                QTest::mouseClick(guide.NextPageButton(), Qt::LeftButton);
+            while (guide.PageArea() != QLatin1String(step.page) && guide.LastPageButton()->isVisible())
+                QTest::mouseClick(guide.LastPageButton(), Qt::LeftButton);
+            QCOMPARE(guide.PageArea(), QLatin1String(step.page));
+            verifyNone([&] { return guidePageFindings(guide); }, QStringLiteral("guide"));
+            if (QTest::currentTestFailed())
+                return;
+            if (step.camera)
+                emit step.camera->data().OpenVideo(true);
+            else
+                QTest::mouseClick(bar().Button(QStringLiteral("buttonVideo")), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(shownTiles(), step.tiles, WaitMs());
+            verifyNone([&] { return guidePageFindings(guide); },
+                QStringLiteral("guide with %1 tiles").arg(step.tiles));
+            if (QTest::currentTestFailed())
+                return;
+            const QString shots = qEnvironmentVariable("NVCLASS_SHOTS_DIR");
+            if (!shots.isEmpty())
+                m_window->grab().save(QStringLiteral("%1/guide-tiles-%2x%3-%4-%5.png")
+                                          .arg(shots)
+                                          .arg(m_window->width())
+                                          .arg(m_window->height())
+                                          .arg(QLatin1String(step.page))
+                                          .arg(step.tiles));
+        }
+        QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
     }
 
     void verifyRecordingDialog()
@@ -590,6 +818,7 @@ class TestOnScreen : public QObject
         verifyTextsWhole(*m_window, "classroom");
         verifyEmojiPopup();
         verifyTalkModePanel();
+        verifyQtsOwnTexts(teaching);
         verifySupportPopup();
         verifyDeviceDialog();
         verifyDeviceCheck();
@@ -655,6 +884,31 @@ private slots:
 
         verifyFullScreenTile(m_other->userId());
 
+        auto second = ClientHarness::Joined(*m_service, "student2");
+        QVERIFY(second);
+        grantCamera(*m_other);
+        grantCamera(*second);
+        for (const QSize size : kSizes) {
+            showAt(size);
+            verifyGuideFollowsTheTiles(*m_other, *second);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // With three tiles the strip across the top leaves the board little
+        // height.
+        for (ClientHarness* other : { m_other.get(), second.get() })
+            emit other->data().OpenVideo(true);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTiles(), 3, WaitMs());
+        for (const QSize size : kSizes) {
+            showAt(size);
+            verifyAccompanimentBar();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (ClientHarness* other : { m_other.get(), second.get() })
+            emit other->data().OpenVideo(true);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTiles(), 1, WaitMs());
+
         const QList<CourseWareInfoPtr> lessonPages = data().CourseWare();
         const QPoint middleOfSecond = pages().visualItemRect(pages().item(1)).center();
         QWidget* hit = pages().viewport()->childAt(middleOfSecond);
@@ -705,6 +959,7 @@ int main(int argc, char** argv)
         return 1;
     QApplication app(argc, argv);
     ApplyClientFont();
+    InterfaceLanguage::InstallQtCatalogue();
     if (!display.StartWindowManager(WaitMs()))
         return 1;
     TestOnScreen test;

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QThread>
@@ -104,31 +107,102 @@ private slots:
         QCOMPARE(delivered.size(), QSize(64, 48));
     }
 
+    // A chat capture goes with the release; a course report waits for its
+    // description and "上报" (typed, or left empty).
     void dragSelectsTheRegionAndDeliversAPng_data()
     {
         QTest::addColumn<int>("target");
-        QTest::newRow("chat capture") << 0;
-        QTest::newRow("course error report") << 1;
+        QTest::addColumn<QString>("description");
+        QTest::newRow("chat capture") << 0 << "";
+        QTest::newRow("course error report") << 1 << "第3页的图片缺了一半";
+        QTest::newRow("course error report, no description") << 1 << "";
     }
 
     void dragSelectsTheRegionAndDeliversAPng()
     {
         QFETCH(int, target);
+        QFETCH(QString, description);
         if (!canGrabScreen())
             QSKIP("this platform cannot grab the screen; the X11 run covers it");
         OpenScreenShot(5, target);
         ScreenCaptureOverlay* overlay = openOverlay();
         QVERIFY(overlay);
+        const qreal ratio = overlay->devicePixelRatioF();
         drag(overlay, QPoint(40, 30), QPoint(140, 90));
+        if (target == 1) {
+            QVERIFY2(g_report.isEmpty(), "one drag sent the report");
+            QTRY_VERIFY(overlay->ReportPanel()->isVisible());
+            QVERIFY(overlay->rect().contains(overlay->ReportPanel()->geometry()));
+            QVERIFY(!overlay->ReportPanel()->geometry().intersects(overlay->Selection()));
+            QTRY_VERIFY(overlay->DescriptionEdit()->hasFocus());
+            overlay->DescriptionEdit()->insert(description); // QTest types ASCII only
+            QTest::mouseClick(overlay->SendButton(), Qt::LeftButton);
+        }
         const QVector<Delivery>& expected = target == 0 ? g_chat : g_report;
         const QVector<Delivery>& other = target == 0 ? g_report : g_chat;
         QCOMPARE(expected.size(), 1);
         QVERIFY(other.isEmpty());
         QVERIFY(expected[0].onGuiThread);
-        const QImage image(expected[0].path, "PNG");
-        QVERIFY2(!image.isNull(), qPrintable(expected[0].path));
-        QCOMPARE(image.size(), QSize(101, 61) * overlay->devicePixelRatioF());
+        const QStringList parts = expected[0].path.split(QStringLiteral("|@="));
+        QCOMPARE(parts.size(), description.isEmpty() ? 1 : 2);
+        if (!description.isEmpty())
+            QCOMPARE(parts[1], description);
+        const QImage image(parts[0], "PNG");
+        QVERIFY2(!image.isNull(), qPrintable(parts[0]));
+        QCOMPARE(image.size(), QSize(101, 61) * ratio);
         QTRY_VERIFY(!openOverlay());
+    }
+
+    // The dimmed screen says what it waits for and how to leave it.
+    void theOverlaySaysWhatToDo_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("chat capture") << 0 << "框选要发送的区域";
+        QTest::newRow("course error report") << 1 << "框选课件出错的区域";
+    }
+
+    void theOverlaySaysWhatToDo()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, says);
+        if (!canGrabScreen())
+            QSKIP("this platform cannot grab the screen; the X11 run covers it");
+        OpenScreenShot(5, target);
+        ScreenCaptureOverlay* overlay = openOverlay();
+        QVERIFY(overlay);
+        QLabel* hint = overlay->Hint();
+        QTRY_VERIFY(hint->isVisible());
+        QVERIFY(hint->text().contains(says));
+        QVERIFY(hint->text().contains(QStringLiteral("Esc")));
+        QVERIFY(overlay->rect().contains(hint->geometry()));
+        QVERIFY(hint->fontMetrics().horizontalAdvance(hint->text()) <= hint->contentsRect().width());
+    }
+
+    // A report's region can be chosen again, and cancelled at its panel or
+    // with Escape: nothing is sent.
+    void aReportIsSentOnlyOnItsButton()
+    {
+        if (!canGrabScreen())
+            QSKIP("this platform cannot grab the screen; the X11 run covers it");
+        OpenScreenShot(5, 1);
+        ScreenCaptureOverlay* overlay = openOverlay();
+        QVERIFY(overlay);
+        drag(overlay, QPoint(40, 30), QPoint(140, 90));
+        QTRY_VERIFY(overlay->ReportPanel()->isVisible());
+        drag(overlay, QPoint(300, 200), QPoint(420, 260)); // chosen again
+        QCOMPARE(overlay->Selection(), QRect(QPoint(300, 200), QPoint(420, 260)));
+        QTRY_VERIFY(overlay->ReportPanel()->isVisible());
+        QTest::mouseClick(overlay->CancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openOverlay());
+        OpenScreenShot(5, 1);
+        overlay = openOverlay();
+        QVERIFY(overlay);
+        drag(overlay, QPoint(40, 30), QPoint(140, 90));
+        QTRY_VERIFY(overlay->ReportPanel()->isVisible());
+        QTest::keyClick(overlay->DescriptionEdit(), Qt::Key_Escape);
+        QTRY_VERIFY(!openOverlay());
+        QVERIFY(g_report.isEmpty());
     }
 
     void escapeAndTinyRegionsDeliverNothing()

@@ -99,8 +99,8 @@ class TestStartup : public QObject
     // Without a service URL the configuration host does not answer.
     Run startAndQuit(const QString& platform, const QString& home,
         const QString& serviceUrl = QStringLiteral("http://127.0.0.1:9"),
-        const QString& shownMarker = QStringLiteral("into NewLoginWidget::ShowLoginWindow"),
-        int markerCount = 2, const QString& awaitedFile = QString(),
+        const QString& shownMarker = QStringLiteral("login window painted"),
+        int markerCount = 1, const QString& awaitedFile = QString(),
         const std::function<void(qint64 pid)>& atShown = {})
     {
         QProcess client;
@@ -200,6 +200,7 @@ private slots:
             "current scale value 1.5",
             "no need update .",
             "into NewLoginWidget::ShowLoginWindow",
+            "login window painted",
             "into Nexus::quit",
             "into MainWindow::~MainWindow",
             "thread stopped: \"Profile Manager\"",
@@ -214,6 +215,11 @@ private slots:
                 qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + run.output));
             from = at + line.size();
         }
+        // The start-up prepares the login window once before the version
+        // check and hides it unpainted: only the showing after it is seen.
+        QCOMPARE(run.output.count(QStringLiteral("login window painted")), 1);
+        QVERIFY(run.output.lastIndexOf(QStringLiteral("into NewLoginWidget::ShowLoginWindow"))
+            < run.output.indexOf(QStringLiteral("login window painted")));
     }
 
     // The client draws without OpenGL: on X its login window comes without
@@ -353,6 +359,8 @@ private slots:
         QVERIFY(text.section(QLatin1Char('\n'), 0, 0)
                     .contains(QStringLiteral("NarviClass Startup, and set log file:")));
         QVERIFY(text.contains(QStringLiteral("  no need update .\n")));
+        // Qt's own dialogs and menus speak the interface's language.
+        QVERIFY2(text.contains(QStringLiteral("\"qt_zh_CN\" loaded from")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("thread stopped: \"Daemon Manager\"")));
     }
 

@@ -67,9 +67,10 @@ public:
     QList<QUrl> urls;
 };
 
-QByteArray Pcm16Peak(qint16 peak)
+// `samples` 16-bit samples of silence but one, `peak`.
+QByteArray Pcm16Peak(qint16 peak, int samples = 4)
 {
-    QByteArray bytes(8, '\0');
+    QByteArray bytes(2 * samples, '\0');
     qToLittleEndian<qint16>(peak, bytes.data() + 2);
     return bytes;
 }
@@ -377,8 +378,9 @@ private slots:
         QCOMPARE(button("buttonTalkMode")->width(), 68);
         QVERIFY(sheet("buttonMacphone").contains("footer_icon_microphone_using.png"));
         QCOMPARE(MuteCalls(), QList<int> { 0 });
-        // Back to hold ALT: muted at once and reported silent.
+        // Back to hold ALT: muted at once, and the speech the room shows ends.
         QSignalSpy reports(data(), &DataManager::LocalMicropStatusNofity);
+        data()->SetActionStatus(ActionMicOn | ActionCameraOff);
         emit bar().ButtonWithCmdPress(); // the teacher's push-to-talk
         QCOMPARE(bar().Voice().VoiceMode(), 2);
         QCOMPARE(button("buttonTalkMode")->width(), 96);
@@ -455,18 +457,24 @@ private slots:
         QVERIFY(sink);
         sink->open(QIODevice::WriteOnly);
         QSignalSpy reports(data(), &DataManager::LocalMicropStatusNofity);
+        const QAudioFormat format = sink->Format();
+        const int halfSecond = format.sampleRate() / 2 * format.channelCount();
         sink->write(Pcm16Peak(qint16(0.05 * 32767 + 1)));
         QCOMPARE(bar().Meter()->value(), 15.0);
-        sink->write(Pcm16Peak(qint16(0.34 * 32767 + 1)));
+        sink->write(Pcm16Peak(qint16(0.34 * 32767 + 1), halfSecond));
         QCOMPARE(bar().Meter()->value(), 100.0);
         bar().CalcuMicroVolum();
         bar().CalcuMicroVolum();
-        QCOMPARE(reports.count(), 2); // until the echo says "alive"
+        QCOMPARE(reports.count(), 1); // once, the echo on its way or not
+        QCOMPARE(reports.last().first().toInt(), 1);
         data()->SetActionStatus(ActionMicOn);
         bar().CalcuMicroVolum();
-        QCOMPARE(reports.count(), 2);
+        QCOMPARE(reports.count(), 1);
+        // A second of quiet audio ends the speech, told once.
+        sink->write(Pcm16Peak(0, 2 * halfSecond));
         bar().CalcuMicroVolum();
-        QCOMPARE(reports.count(), 3);
+        bar().CalcuMicroVolum();
+        QCOMPARE(reports.count(), 2);
         QCOMPARE(reports.last().first().toInt(), 2);
         // Released with the lesson: nothing measures until the next one.
         bar().OnCleanUp();

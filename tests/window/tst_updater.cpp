@@ -129,6 +129,7 @@ private slots:
 
     void cleanup()
     {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "open");
         m_updater.reset();
         m_window.reset();
         m_service.reset();
@@ -155,6 +156,22 @@ private slots:
         QCOMPARE(find<QLabel>("labelDesc")->text(), QStringLiteral("已更新至100%..."));
         QVERIFY(m_updater->isHidden());
         QVERIFY(m_window->LoginWidget().isHidden());
+    }
+
+    // A desktop with no handler for the installer opens nothing: the window
+    // stays and says where the checked installer is, for the user to open.
+    void anInstallerTheDesktopDoesNotOpenIsTold()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QTest::mouseClick(find<QPushButton>("pushButtonOK"), Qt::LeftButton);
+        QLabel* note = find<QLabel>("labelD");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            note->text().contains(QDir::toNativeSeparators(installerPath())), 10000);
+        QVERIFY(note->text().contains(QStringLiteral("请手动打开安装")));
+        QVERIFY(note->isVisible());
+        QVERIFY(m_updater->isVisible());
+        QVERIFY(QFileInfo::exists(installerPath()));
+        QVERIFY(m_opener.opened.isEmpty());
     }
 
     // Installer hosts send clients on to mirrors.

@@ -484,6 +484,110 @@ private slots:
         QCOMPARE(icons, mode == 1 ? 0 : permission == PermissionWhiteboard ? 3 : permission ? 1 : 2);
     }
 
+    // A name the room can hold is drawn whole: beside the three icons of a
+    // student who holds the whiteboard right alone in the teacher's column
+    // on a window of 1366 pixels, and at twice the pixels as on a
+    // high-density screen. Read from the row as the list draws it: the
+    // name's ink is as wide as the whole name's, and left of every icon.
+    void aShortNameIsDrawnWhole_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        for (const qreal ratio : { 1.0, 2.0 }) {
+            const QString at = QStringLiteral(" at %1x").arg(ratio);
+            QTest::newRow(qPrintable("two characters beside three icons" + at))
+                << ratio << int(PermissionWhiteboard) << QStringLiteral("小明") << true;
+            QTest::newRow(qPrintable("four characters beside two icons" + at))
+                << ratio << 0 << QStringLiteral("欧阳诸葛") << true;
+            QTest::newRow(qPrintable("Latin beside three icons" + at))
+                << ratio << int(PermissionWhiteboard) << QStringLiteral("Lily") << true;
+            QTest::newRow(qPrintable("too long beside three icons" + at))
+                << ratio << int(PermissionWhiteboard) << QStringLiteral("欧阳诸葛司马") << false;
+        }
+    }
+
+    void aShortNameIsDrawnWhole()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, permission);
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        beOwn(1, 4);
+        m_window->Left().SetupLayout(m_window.get());
+        emit list().UserLogin(put(1, 4));
+        emit list().UserLogin(put(20, 5, permission, 0, 0, name));
+        showWindow();
+        UserItem* item = row(20);
+        QCOMPARE(item->Mode(), 2);
+        QLabel* label = item->NameLabel();
+        QCOMPARE(label->text() == name, whole);
+        if (!whole)
+            QVERIFY2(label->text().size() > 1 && label->text().endsWith(QChar(0x2026)),
+                qPrintable(label->text())); // more than the "…" alone
+
+        const QRect cellRect = cell(20);
+        QImage drawn(cellRect.size() * ratio, QImage::Format_RGB32);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(), cellRect.size());
+            const QModelIndex index
+                = list().model()->index(list().indexOfTopLevelItem(item->TreeItem()), 0);
+            list().itemDelegate()->paint(&painter, option, index);
+        }
+        // The name's ink in the row, in device pixels, up to the first icon.
+        int iconsFrom = item->width();
+        for (QPushButton* icon : { item->CameraIcon(), item->MicIcon(), item->WhiteboardIcon() }) {
+            if (icon->isVisibleTo(item))
+                iconsFrom = qMin(iconsFrom, icon->x());
+        }
+        QVERIFY(label->geometry().right() < iconsFrom);
+        const QRect area(label->x() * ratio, label->y() * ratio, (iconsFrom - label->x()) * ratio,
+            label->height() * ratio);
+        int left = drawn.width();
+        int right = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (qGray(drawn.pixel(x, y)) < 160) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        QVERIFY2(right >= 0, "the name draws nothing");
+        // The same text alone, in the label's font, at the same density.
+        QImage alone(QSize(400, 40) * ratio, QImage::Format_RGB32);
+        alone.setDevicePixelRatio(ratio);
+        alone.fill(Qt::white);
+        {
+            QPainter painter(&alone);
+            painter.setFont(label->font());
+            painter.setPen(QColor(0x33, 0x33, 0x33));
+            painter.drawText(QPointF(10, 25), label->text());
+        }
+        int aloneLeft = alone.width();
+        int aloneRight = -1;
+        for (int y = 0; y < alone.height(); ++y) {
+            for (int x = 0; x < alone.width(); ++x) {
+                if (qGray(alone.pixel(x, y)) < 160) {
+                    aloneLeft = qMin(aloneLeft, x);
+                    aloneRight = qMax(aloneRight, x);
+                }
+            }
+        }
+        QVERIFY2(right - left >= aloneRight - aloneLeft - int(ratio) && right < area.right(),
+            qPrintable(QStringLiteral("%1 drawn %2 wide to %3 before %4, %5 alone")
+                           .arg(label->text())
+                           .arg(right - left + 1)
+                           .arg(right)
+                           .arg(area.right())
+                           .arg(aloneRight - aloneLeft + 1)));
+    }
+
     // The list draws each row in its cell: what the row's widgets show,
     // the own name in red and every other one in dark grey; a row that
     // leaves takes its picture with it and the rows below move up.

@@ -4,11 +4,17 @@
 
 #include "ClassroomService.h"
 #include "app/Nexus.h"
+#include "core/AppNativeProperty.h"
+#include "core/ClassroomTypes.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
+#include "window/notices/UserFeedBack.h"
+#include "window/titlebar/UserGuideWidget.h"
+
+#include <QApplication>
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -83,6 +89,61 @@ private slots:
             = nvclass::test::LeavingRequests(*m_service, QStringLiteral("2102"));
         QCOMPARE(requests[0].path, nvclass::test::kCommentsPath);
         QCOMPARE(requests[1].messageType, 130);
+    }
+
+    // A close by mistake in a first lesson: the rating comes instead of the
+    // guide, and Escape, wherever the keyboard is, goes back to the lesson
+    // and its guide, with nothing sent.
+    void escapeFromTheRatingGoesBackToTheLesson()
+    {
+        QVERIFY(nvclass::test::LogIn(
+            *m_window, QStringLiteral("student1"), QStringLiteral("study123")));
+        QVERIFY(nvclass::test::EnterLesson(QStringLiteral("10001")));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        UserGuideWidget& guide = m_window->Guide();
+        QTRY_VERIFY_WITH_TIMEOUT(guide.isVisible(), 20000);
+        QTest::mouseClick(guide.NextPageButton(), Qt::LeftButton);
+        Nexus::GetDataManager()->m_endTm = QDateTime::currentSecsSinceEpoch() - 60;
+        UserFeedBack& rating = m_window->RatingDialog();
+        bool guideAside = false;
+        QObject steps;
+        nvclass::test::WhenReady(
+            &steps, [&rating] { return rating.isVisible(); },
+            [&] {
+                guideAside = guide.isHidden();
+                QWidget* keys = QApplication::focusWidget();
+                QTest::keyClick(keys ? keys : m_window.get(), Qt::Key_Escape);
+            });
+        QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
+        QTRY_VERIFY_WITH_TIMEOUT(rating.isHidden() && guideAside, 20000);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(Nexus::GetDataPrepPhase(), int(DataPrepReady));
+        QVERIFY(guide.isVisible());
+        QCOMPARE(guide.CurrentPage(), 1);
+        QCOMPARE(rating.result(), int(ExitFeedbackDialog::BackToLesson));
+        QVERIFY(nvclass::test::LeavingRequests(*m_service, QStringLiteral("2102")).isEmpty());
+
+        // The own join that brings the guide may come while the dialog waits
+        // (its wait delivers what arrives): the guide waits aside with it.
+        QTest::mouseClick(guide.ExitButton(), Qt::LeftButton);
+        AppNativeProperty::SetUserGuideCode(Nexus::GetDataManager()->m_dwUserRole, 0);
+        guideAside = false;
+        nvclass::test::WhenReady(
+            &steps, [&rating] { return rating.isVisible(); },
+            [&] {
+                m_window->OnRenderUserGuide();
+                guideAside = guide.isHidden();
+                QTest::mouseClick(rating.BackButton(), Qt::LeftButton);
+            });
+        QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
+        QTRY_VERIFY_WITH_TIMEOUT(rating.isHidden() && guideAside, 20000);
+        QVERIFY(guide.isVisible());
+        QCOMPARE(guide.CurrentPage(), 0);
+        // The way out is open again: the next close asks again.
+        nvclass::test::SubmitRatingWhenShown(&steps, rating, 4, QString(), false);
+        QVERIFY(closeQuits());
+        QTRY_COMPARE(nvclass::test::LeavingRequests(*m_service, QStringLiteral("2102")).size(), 2);
     }
 };
 

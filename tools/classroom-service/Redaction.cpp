@@ -128,7 +128,10 @@ QByteArray Redaction::body(const QByteArray& body, const QString& contentType)
 {
     if (body.isEmpty())
         return body;
-    if (contentType.startsWith(QLatin1String("application/x-www-form-urlencoded")))
+    // A media type is read without its parameters ("; charset=UTF-8") and
+    // without regard to case.
+    const QString mediaType = contentType.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (mediaType.compare(QLatin1String("application/x-www-form-urlencoded"), Qt::CaseInsensitive) == 0)
         return query(QString::fromUtf8(body)).toUtf8();
     // WebSocket messages come without a type, and some clients label JSON
     // as text: whatever parses as JSON is read as JSON.

@@ -18,7 +18,7 @@ namespace nvclass::service {
 
 namespace {
 
-const std::string kId = "([A-Za-z0-9_-]+)";
+const std::string kRoomIdPattern = "([A-Za-z0-9_-]+)";
 
 // Likes the teacher collected before the lessons of this run.
 constexpr int kTeacherLikes = 7;
@@ -34,14 +34,16 @@ void RoomApi::registerRoutes(HttpFrontend& http)
     using Req = httplib::Request;
     using Res = httplib::Response;
     http.get("/api/room/join", [this](const Req& req, Res& res) { join(req, res); });
-    http.get("/api/media/key/room/" + kId + "/" + kId + "/token",
+    http.get("/api/media/key/room/" + kRoomIdPattern + "/" + kRoomIdPattern + "/token",
         [this](const Req& req, Res& res) { mediaKey(req, res); });
-    http.get("/api/teachers/" + kId + "/info",
+    http.get("/api/teachers/" + kRoomIdPattern + "/info",
         [this](const Req& req, Res& res) { teacherInfo(req, res); });
     http.post(
         "/api/statistics/login", [this](const Req& req, Res& res) { deviceReport(req, res); });
-    const std::string lesson = "/api/schools/" + kId + "/sessions/" + kId + "/comments";
-    http.get(lesson + "/" + kId, [this](const Req& req, Res& res) { feedbackCheck(req, res); });
+    const std::string lesson
+        = "/api/schools/" + kRoomIdPattern + "/sessions/" + kRoomIdPattern + "/comments";
+    http.get(lesson + "/" + kRoomIdPattern,
+        [this](const Req& req, Res& res) { feedbackCheck(req, res); });
     http.post(lesson, [this](const Req& req, Res& res) { addFeedback(req, res); });
 }
 

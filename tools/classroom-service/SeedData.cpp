@@ -6,7 +6,7 @@ namespace {
 
 constexpr qint64 kMinuteMs = 60 * 1000;
 constexpr qint64 kHourMs = 60 * kMinuteMs;
-constexpr qint64 kDayMs = 24 * kHourMs;
+constexpr qint64 kSeedDayMs = 24 * kHourMs;
 constexpr qint64 kLessonLengthMs = 45 * kMinuteMs;
 
 // 41 past lessons fill three pages of 20 (and of 15) with a short last page.
@@ -54,10 +54,10 @@ SeedData::SeedData(int extraStudents, const QDateTime& now)
         int number = 1;
         // One lesson under way (enterable now) and one tomorrow.
         addLesson(school, number++, nowMs - 5 * kMinuteMs, false);
-        addLesson(school, number++, nowMs + kDayMs, false);
+        addLesson(school, number++, nowMs + kSeedDayMs, false);
         const int pastCount = s == 0 ? kPastLessonsFirstSchool : kPastLessonsSecondSchool;
         for (int i = 1; i <= pastCount; ++i)
-            addLesson(school, number++, nowMs - i * kDayMs, true);
+            addLesson(school, number++, nowMs - i * kSeedDayMs, true);
     }
 }
 

@@ -45,7 +45,8 @@ bool parseSettings(const QCoreApplication& app, ServiceSettings& settings, QStri
         QStringLiteral("url"));
     const QCommandLineOption testControls(QStringLiteral("test-controls"),
         QStringLiteral("Answer the test controls under /_control/ (they hand out the request "
-                       "log, room passwords included)."));
+                       "log, its passwords, tokens and keys masked, and let anyone inject "
+                       "messages and faults)."));
     int keepAlive = settings.keepAliveIntervalMs;
     int echoDelay = settings.echoDelayMs;
     int conversionStep = settings.conversionStepMs;

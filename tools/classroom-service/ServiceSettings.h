@@ -103,8 +103,8 @@ struct ServiceSettings
     // client keeps a worker for itself.
     int httpKeepAliveMaxCount = 20;
 
-    // The HTTP test controls (/_control/...) hand out every logged request,
-    // room passwords included, and let anyone inject messages or faults: they
+    // The HTTP test controls (/_control/...) hand out every logged request
+    // (its secrets masked) and let anyone inject messages or faults: they
     // answer only when asked for. The C++ controls of ClassroomService, which
     // only the owning process reaches, are always there.
     bool testControls = false;

@@ -18,7 +18,7 @@ constexpr int kInstallerBytes = 256 * 1024;
 constexpr int kMediaBytes = 64 * 1024;
 
 // Ids in published addresses use only these characters.
-const std::string kId = "([A-Za-z0-9_-]+)";
+const std::string kFileIdPattern = "([A-Za-z0-9_-]+)";
 
 QByteArray patternBytes(const QByteArray& seed, int size)
 {
@@ -57,29 +57,29 @@ void StaticFiles::registerRoutes(HttpFrontend& http)
     http.get("/dl/NvClass-[0-9.]+\\.pkg", [this](const httplib::Request&, httplib::Response& res) {
         sendBytes(res, m_installer, QStringLiteral("application/octet-stream"));
     });
-    http.get("/static/avatar/(?:avatar|teacher)-" + kId + "\\.png",
+    http.get("/static/avatar/(?:avatar|teacher)-" + kFileIdPattern + "\\.png",
         [this](const httplib::Request& req, httplib::Response& res) {
             servePicture(
                 res, req.path, int(ImageRenderer::Kind::Avatar), QString::fromStdString(req.path));
         });
-    http.get("/static/lesson/lesson-" + kId + "\\.png",
+    http.get("/static/lesson/lesson-" + kFileIdPattern + "\\.png",
         [this](const httplib::Request& req, httplib::Response& res) {
             servePicture(res, req.path, int(ImageRenderer::Kind::LessonPicture),
                 HttpFrontend::capture(req, 1));
         });
-    http.get("/static/page/page-" + kId + "\\.png",
+    http.get("/static/page/page-" + kFileIdPattern + "\\.png",
         [this](const httplib::Request& req, httplib::Response& res) {
             servePicture(
                 res, req.path, int(ImageRenderer::Kind::Page), HttpFrontend::capture(req, 1));
         });
-    http.get("/static/media/slide-" + kId + "\\.png",
+    http.get("/static/media/slide-" + kFileIdPattern + "\\.png",
         [this](const httplib::Request& req, httplib::Response& res) {
             servePicture(
                 res, req.path, int(ImageRenderer::Kind::MediaSlide), HttpFrontend::capture(req, 1));
         });
-    http.get("/static/media/" + kId + "\\.([A-Za-z0-9]+)",
+    http.get("/static/media/" + kFileIdPattern + "\\.([A-Za-z0-9]+)",
         [this](const httplib::Request& req, httplib::Response& res) { serveMedia(req, res); });
-    http.get("/static/chat/chat-" + kId + "-(slide|medium|normal)\\.([A-Za-z0-9]+)",
+    http.get("/static/chat/chat-" + kFileIdPattern + "-(slide|medium|normal)\\.([A-Za-z0-9]+)",
         [this](const httplib::Request& req, httplib::Response& res) { serveChatImage(req, res); });
 }
 

@@ -21,6 +21,8 @@ public:
     // `level` (a `level` element, not owned) reports to this meter from now
     // on, at the interval set before or after.
     void Attach(GstElement* level);
+    // Before the element attached goes.
+    void Detach() { m_pElement.store(nullptr); }
     // 0 leaves the interval to the meter.
     void SetInterval(int intervalMs);
     // Root mean square of the last measurement, 0 (silence) to 1 (full

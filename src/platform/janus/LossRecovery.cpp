@@ -11,6 +11,8 @@ namespace {
 constexpr double kSessionBitsPerSecond = 1000000;
 // Reports at least this often (the session's default is every 5 s).
 constexpr guint64 kReportIntervalNs = GST_SECOND;
+// What Opus can conceal at the least.
+constexpr GstClockTime kShortestOpusFrameNs = 2500 * GST_USECOND;
 
 bool Has(gpointer object, const char* property)
 {
@@ -129,12 +131,41 @@ void LossRecovery::OnDecoderElement(GstBin*, GstBin*, GstElement* element, gpoin
         if (Has(element, property))
             g_object_set(element, property, TRUE, nullptr);
     }
-    if (!Has(element, "request-keyframe"))
-        return;
     GstPad* sink = gst_element_get_static_pad(element, "sink");
-    gst_pad_add_probe(
-        sink, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &LossRecovery::AsPictureLoss, self, nullptr);
+    if (Has(element, "request-keyframe"))
+        gst_pad_add_probe(
+            sink, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &LossRecovery::AsPictureLoss, self, nullptr);
+    if (Has(element, "use-inband-fec"))
+        gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            &LossRecovery::ConcealWholePackets, self, nullptr);
     gst_object_unref(sink);
+}
+
+// The jitter buffer tells of each lost packet with a gap of the time it
+// guesses the packet took, and when many are found missing at once after
+// a stall, or the guess runs out at the end of a run, that is a sliver of
+// the packet's 20 ms. Opus conceals nothing shorter than its shortest
+// frame and then leaves that packet's place in its decoder's count unfilled
+// for good: every piece after comes out stamped one packet earlier than its
+// time. After enough such gaps the sound is all too late to be played, and
+// the speaker stays silent while the packets arrive (it did after 45 s of
+// 5 % loss with 100 +- 100 ms of jitter, and at once after a stalled start).
+// A gap of unknown length is concealed with the length of the packet before.
+GstPadProbeReturn LossRecovery::ConcealWholePackets(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_GAP)
+        return GST_PAD_PROBE_OK;
+    GstClockTime start = GST_CLOCK_TIME_NONE;
+    GstClockTime duration = GST_CLOCK_TIME_NONE;
+    gst_event_parse_gap(event, &start, &duration);
+    if (!GST_CLOCK_TIME_IS_VALID(duration) || duration >= kShortestOpusFrameNs)
+        return GST_PAD_PROBE_OK;
+    GstEvent* whole = gst_event_new_gap(start, GST_CLOCK_TIME_NONE);
+    gst_event_set_seqnum(whole, gst_event_get_seqnum(event));
+    GST_PAD_PROBE_INFO_DATA(info) = whole;
+    gst_event_unref(event);
+    return GST_PAD_PROBE_OK;
 }
 
 // The depayloader asks for a full intra refresh (FIR), which the media

@@ -12,7 +12,7 @@
 //   waits for the next key frame and asks the sender for one at once, as a
 //   picture loss (PLI), which the media server passes on to the sender;
 // - lost sound is rebuilt from the redundancy the next packet carries, else
-//   concealed;
+//   concealed, a packet's length for each packet lost;
 // - reports go often enough for the media server to know the round trip
 //   (it keeps packets to resend only then) and for requests to go at once,
 //   each with the video's block first: the server files a report under the
@@ -37,6 +37,8 @@ private:
     static GstPadProbeReturn VideoReportFirst(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static void OnDecoderElement(GstBin* decoder, GstBin* bin, GstElement* element, gpointer self);
     static GstPadProbeReturn AsPictureLoss(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn ConcealWholePackets(
+        GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
     std::atomic<guint32> m_dwVideoSsrc { 0 }; // of the video received; 0 before it
 };

@@ -89,16 +89,10 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
                          .arg(format.frameRate))
 {
     m_pRawTee = Add("tee");
-    // While no preview is shown its sink gets no picture: it must not hold
-    // up the pipeline's start (async=false).
-    m_pPreviewValve = AddValve();
-    GstElement* previewChain = Build(QStringLiteral(
-        "queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=BGRx ! "
-        "appsink name=preview sync=false async=false max-buffers=1 drop=true emit-signals=true"));
+    m_pPreviewValve = AddPreview(m_pRawTee).first();
     m_pVideoValve = AddValve();
     GstElement* videoEncoder = Build(VideoEncoder(format));
     m_pVideoTee = Add("tee");
-    gst_element_link_many(m_pRawTee, m_pPreviewValve, previewChain, nullptr);
     ShowPreview(false);
     gst_element_link_many(m_pRawTee, m_pVideoValve, videoEncoder, m_pVideoTee, nullptr);
     BuildSound(format, accompaniment);
@@ -106,9 +100,23 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
     GstBus* bus = gst_element_get_bus(m_pPipeline);
     gst_bus_set_sync_handler(bus, &MediaPipeline::OnBusMessage, nullptr, nullptr);
     gst_object_unref(bus);
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(previewChain), "preview");
+}
+
+// The own pictures of `from` for `preview`, converted only while the valve
+// (the first element returned, the chain behind it the second) lets them
+// through. While no preview is shown its sink gets no picture: it must not
+// hold up the pipeline's start (async=false).
+QList<GstElement*> MediaPipeline::AddPreview(GstElement* from)
+{
+    GstElement* valve = AddValve();
+    GstElement* chain = Build(QStringLiteral(
+        "queue max-size-buffers=2 leaky=downstream ! videoconvert ! video/x-raw,format=BGRx ! "
+        "appsink name=preview sync=false async=false max-buffers=1 drop=true emit-signals=true"));
+    gst_element_link_many(from, valve, chain, nullptr);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(chain), "preview");
     g_signal_connect(sink, "new-sample", G_CALLBACK(&MediaPipeline::OnPreviewSample), this);
     gst_object_unref(sink);
+    return { valve, chain };
 }
 
 // A pipeline takes its clock from its most upstream source that offers one,
@@ -364,10 +372,9 @@ bool MediaPipeline::StartShare(
         : QStringLiteral("width=%1,height=%2").arg(format.size.width()).arg(format.size.height());
     GstElement* video = Build(windowSource
         + QStringLiteral(" ! videoconvert ! videoscale ! videorate ! "
-                         "capsfilter caps=video/x-raw,format=I420,framerate=%1/1,%2 ! ")
+                         "capsfilter caps=video/x-raw,format=I420,framerate=%1/1,%2")
               .arg(format.frameRate)
-              .arg(size)
-        + VideoEncoder(format, QStringLiteral("share-encoder")));
+              .arg(size));
     GstElement* sound = Build(RawAudio(soundSource));
     if (!video || !sound) {
         for (GstElement* element : { video, sound }) {
@@ -376,16 +383,23 @@ bool MediaPipeline::StartShare(
         }
         return false;
     }
+    // The sharer sees in its own view what the others see: the window.
+    GstElement* raw = Add("tee");
+    GstElement* encoder = Build(VideoEncoder(format, QStringLiteral("share-encoder")));
     m_pShareVideoTee = Add("tee");
-    gst_element_link(video, m_pShareVideoTee);
-    m_pShareEncoder = gst_bin_get_by_name(GST_BIN(video), "share-encoder");
+    gst_element_link_many(video, raw, encoder, m_pShareVideoTee, nullptr);
+    const QList<GstElement*> preview = AddPreview(raw);
+    m_pSharePreviewValve = preview.first();
+    m_pShareEncoder = gst_bin_get_by_name(GST_BIN(encoder), "share-encoder");
     PreferShareMotion(format.preferMotion);
     const QList<GstElement*> audio = AddAudioEncoder(format);
     gst_element_link(sound, audio.first());
     m_pShareSoundValve = audio.at(1);
     m_pShareAudioTee = audio.last();
-    m_lstShare = QList<GstElement*> { video, sound, m_pShareVideoTee } + audio;
+    m_lstShare = QList<GstElement*> { video, sound, raw, encoder, m_pShareVideoTee } + preview
+        + audio;
     SendShareSound(false);
+    ApplyPreview();
     // Downstream first: a source that pushes into a stopped element stops.
     bool started = true;
     for (auto it = m_lstShare.crbegin(); it != m_lstShare.crend(); ++it)
@@ -407,8 +421,10 @@ void MediaPipeline::StopShare()
         gst_object_unref(m_pShareEncoder);
     m_pShareEncoder = nullptr;
     m_pShareVideoTee = nullptr;
+    m_pSharePreviewValve = nullptr;
     m_pShareSoundValve = nullptr;
     m_pShareAudioTee = nullptr;
+    ApplyPreview();
 }
 
 void MediaPipeline::PreferShareMotion(bool motion)
@@ -440,7 +456,16 @@ void MediaPipeline::SendAudio(bool on)
 
 void MediaPipeline::ShowPreview(bool on)
 {
-    g_object_set(m_pPreviewValve, "drop", !on, nullptr);
+    m_bPreview = on;
+    ApplyPreview();
+}
+
+// A window shared takes the camera's place in the own view too.
+void MediaPipeline::ApplyPreview()
+{
+    g_object_set(m_pPreviewValve, "drop", !(m_bPreview && !Sharing()), nullptr);
+    if (m_pSharePreviewValve)
+        g_object_set(m_pSharePreviewValve, "drop", !m_bPreview, nullptr);
 }
 
 GstFlowReturn MediaPipeline::OnPreviewSample(GstElement* sink, gpointer self)

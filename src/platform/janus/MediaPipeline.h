@@ -15,12 +15,12 @@
 // The client's one GStreamer pipeline and its own media: the camera (or a
 // test pattern) encoded to VP8 and the microphone (or silence), mixed with
 // an accompaniment, encoded to Opus, each ending in a tee from which every
-// sending connection takes its copy, and the raw camera picture for the
-// own preview. Valves stop a stream (the picture before its encoder, the
-// sound behind it); the microphone's loudness is measured before it is
-// mixed. Sources can be swapped while it runs. Built and driven from one
-// thread; `preview` and the accompaniment's `pull` are called on streaming
-// threads.
+// sending connection takes its copy, and the raw camera picture (or the
+// shared window's) for the own preview. Valves stop a stream (the picture
+// before its encoder, the sound behind it); the microphone's loudness is
+// measured before it is mixed. Sources can be swapped while it runs. Built
+// and driven from one thread; `preview` and the accompaniment's `pull` are
+// called on streaming threads.
 class MediaPipeline
 {
 public:
@@ -65,7 +65,8 @@ public:
     // (a launch description); an empty one stops that. Nothing changes
     // while it plays.
     void HearAccompaniment(const QString& sink);
-    // The own picture is converted for `preview` only while shown.
+    // The own picture (the shared window's while one is shared) is
+    // converted for `preview` only while shown.
     void ShowPreview(bool on);
 
     // The microphone's loudness, whether it is sent or not.
@@ -104,6 +105,8 @@ private:
         void (*prepare)(GstElement*) = nullptr);
     void Remove(GstElement* element);
     GstElement* AddValve();
+    QList<GstElement*> AddPreview(GstElement* from);
+    void ApplyPreview();
     QList<GstElement*> AddAudioEncoder(const Format& format);
     void BuildSound(const Format& format, const Accompaniment& accompaniment);
     GstElement* AddAccompaniment(const Accompaniment& accompaniment);
@@ -115,7 +118,8 @@ private:
     GstElement* m_pVideoSource = nullptr;
     GstElement* m_pAudioSource = nullptr;
     GstElement* m_pRawTee = nullptr; // raw camera pictures
-    GstElement* m_pPreviewValve = nullptr;
+    GstElement* m_pPreviewValve = nullptr; // of the camera's picture
+    bool m_bPreview = false;
     GstElement* m_pVideoValve = nullptr;
     GstElement* m_pMicrophoneLevel = nullptr;
     GstPad* m_pMicrophoneInput = nullptr; // of the mixer
@@ -134,6 +138,7 @@ private:
     QList<GstElement*> m_lstShare; // its elements, sources first
     GstElement* m_pShareVideoTee = nullptr;
     GstElement* m_pShareEncoder = nullptr;
+    GstElement* m_pSharePreviewValve = nullptr;
     GstElement* m_pShareSoundValve = nullptr;
     GstElement* m_pShareAudioTee = nullptr;
 };

@@ -1,10 +1,14 @@
 #include "platform/janus/WebRtcLink.h"
 
+#include "core/Timings.h"
 #include "platform/janus/SampleImage.h"
 #include "platform/janus/WebRtcTypes.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QPointer>
+
+#include <gst/base/gstbasesink.h>
 
 namespace {
 
@@ -44,6 +48,24 @@ QString MediaOf(GstPad* pad)
     return media;
 }
 
+// The element that plays what `chain` ends in (a sink, or a bin that holds
+// one); null when there is none. Owned.
+GstElement* SinkIn(GstElement* chain)
+{
+    GstElement* found = nullptr;
+    GstIterator* all = gst_bin_iterate_recurse(GST_BIN(chain));
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        if (GST_IS_BASE_SINK(element))
+            found = GST_ELEMENT(gst_object_ref(element));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(all);
+    return found;
+}
+
 } // namespace
 
 WebRtcLink::WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent)
@@ -60,6 +82,7 @@ WebRtcLink::WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject*
     if (!iceAddress.isEmpty())
         LimitIce(iceAddress);
     g_signal_connect(m_pWebRtc, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
+    connect(&m_soundCheck, &QTimer::timeout, this, &WebRtcLink::CheckSound);
 }
 
 WebRtcLink::~WebRtcLink()
@@ -78,6 +101,10 @@ WebRtcLink::~WebRtcLink()
     g_signal_handlers_disconnect_by_data(m_pWebRtc, this);
     gst_element_set_state(m_pBin, GST_STATE_NULL);
     gst_bin_remove(GST_BIN(m_pPipeline), m_pBin);
+    for (GstObject* held : { GST_OBJECT_CAST(m_pSoundPad), GST_OBJECT_CAST(m_pSoundSink) }) {
+        if (held)
+            gst_object_unref(held);
+    }
 }
 
 // Other interfaces stay out of the connection: a test stays on loopback,
@@ -263,6 +290,12 @@ void WebRtcLink::AcceptAnswer(const QString& sdp)
     SetRemote(WebRtcSdpAnswer, sdp, false);
 }
 
+void WebRtcLink::AcceptCandidate(int mlineIndex, const QString& candidate)
+{
+    g_signal_emit_by_name(
+        m_pWebRtc, "add-ice-candidate", guint(mlineIndex), candidate.toUtf8().constData());
+}
+
 GstElement* WebRtcLink::AddChain(const QString& description, GstPad* pad)
 {
     GError* error = nullptr;
@@ -281,16 +314,37 @@ GstElement* WebRtcLink::AddChain(const QString& description, GstPad* pad)
     return chain;
 }
 
+// The sound is watched from its first piece heard on.
 void WebRtcLink::OnIncomingPad(GstElement*, GstPad* pad, gpointer self)
 {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     auto* link = static_cast<WebRtcLink*>(self);
+    if (MediaOf(pad).startsWith(QLatin1String("audio"))) {
+        QMutexLocker lock(&link->m_soundLock);
+        if (!link->m_pSoundPad) {
+            link->m_pSoundPad = GST_PAD(gst_object_ref(pad));
+            link->m_soundWatch.WatchPackets(pad);
+            link->Post([](WebRtcLink* self) {
+                self->m_soundCheck.start(Timings::Instance().soundCheckMs);
+            });
+        }
+    }
+    link->LinkDecoder(pad);
+}
+
+void WebRtcLink::LinkDecoder(GstPad* pad)
+{
     GstElement* decoder = Make("decodebin");
-    link->m_recovery.Receive(pad, decoder);
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(&WebRtcLink::OnDecodedPad), link);
-    gst_bin_add(GST_BIN(link->m_pBin), decoder);
+    m_recovery.Receive(pad, decoder);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(&WebRtcLink::OnDecodedPad), this);
+    gst_bin_add(GST_BIN(m_pBin), decoder);
     gst_element_sync_state_with_parent(decoder);
+    {
+        QMutexLocker lock(&m_soundLock);
+        if (pad == m_pSoundPad)
+            m_pSoundDecoder = decoder;
+    }
     GstPad* sink = gst_element_get_static_pad(decoder, "sink");
     gst_pad_link(pad, sink);
     gst_object_unref(sink);
@@ -340,6 +394,16 @@ void WebRtcLink::LinkAudio(GstPad* pad)
         return;
     GstElement* meter = gst_bin_get_by_name(GST_BIN(chain), "meter");
     m_audio.Attach(meter);
+    GstElement* player = SinkIn(chain);
+    if (player)
+        m_soundWatch.WatchSink(player);
+    {
+        QMutexLocker lock(&m_soundLock);
+        m_pSoundChain = chain;
+        if (m_pSoundSink)
+            gst_object_unref(m_pSoundSink);
+        m_pSoundSink = player;
+    }
     GstPad* src = gst_element_get_static_pad(meter, "src");
     gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, &WebRtcLink::OnAudioBuffer, this, nullptr);
     gst_object_unref(src);
@@ -357,4 +421,75 @@ GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad*, GstPadProbeInfo* info, gpoi
         gst_buffer_unmap(buffer, &map);
     }
     return GST_PAD_PROBE_OK;
+}
+
+void WebRtcLink::CheckSound()
+{
+    {
+        QMutexLocker lock(&m_soundLock);
+        if (m_pSoundSink)
+            m_soundWatch.SetSinkLatency(gst_base_sink_get_latency(GST_BASE_SINK(m_pSoundSink)));
+    }
+    if (!m_soundWatch.Stalled(g_get_monotonic_time() / 1000, Timings::Instance().soundStallMs))
+        return;
+    qWarning() << "Media engine: the sound received has not been heard for"
+               << m_soundWatch.SilentMs() << "ms while its packets arrive - decoding it anew";
+    RestartSound();
+}
+
+// The stream is handed over where nothing crosses it, so that its
+// jitter buffer never sees it unlinked; the new decoder gets the stream's
+// start, format and segment with its first piece. The old decoder and
+// player go on the owner's thread.
+void WebRtcLink::RestartSound()
+{
+    GstPad* pad = nullptr;
+    {
+        QMutexLocker lock(&m_soundLock);
+        if (!m_pSoundPad || !m_pSoundDecoder)
+            return;
+        pad = GST_PAD(gst_object_ref(m_pSoundPad));
+    }
+    m_soundWatch.Restart();
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_IDLE, &WebRtcLink::OnSoundIdle, this, nullptr);
+    gst_object_unref(pad);
+}
+
+GstPadProbeReturn WebRtcLink::OnSoundIdle(GstPad* pad, GstPadProbeInfo*, gpointer self)
+{
+    auto* link = static_cast<WebRtcLink*>(self);
+    QList<GstElement*> old;
+    {
+        QMutexLocker lock(&link->m_soundLock);
+        for (GstElement* element : { link->m_pSoundDecoder, link->m_pSoundChain }) {
+            if (element)
+                old.append(GST_ELEMENT(gst_object_ref(element)));
+        }
+        link->m_pSoundDecoder = nullptr;
+        link->m_pSoundChain = nullptr;
+    }
+    link->m_audio.Detach();
+    if (GstPad* peer = gst_pad_get_peer(pad)) {
+        gst_pad_unlink(pad, peer);
+        gst_object_unref(peer);
+    }
+    link->LinkDecoder(pad);
+    // Held until they are taken out, or until the link goes with them.
+    const std::shared_ptr<QList<GstElement*>> held(
+        new QList<GstElement*>(old), [](QList<GstElement*>* elements) {
+            for (GstElement* element : qAsConst(*elements))
+                gst_object_unref(element);
+            delete elements;
+        });
+    link->Post([held](WebRtcLink* self) { self->Remove(*held); });
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void WebRtcLink::Remove(const QList<GstElement*>& elements)
+{
+    for (GstElement* element : elements) {
+        gst_element_set_locked_state(element, TRUE);
+        gst_element_set_state(element, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(m_pBin), element);
+    }
 }

@@ -3,10 +3,14 @@
 #include "platform/janus/LevelMeter.h"
 #include "platform/janus/LossRecovery.h"
 #include "platform/janus/NetworkTrial.h"
+#include "platform/janus/SoundWatch.h"
 
 #include <QImage>
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <gst/gst.h>
 
@@ -18,9 +22,10 @@
 // inside the client's one pipeline. A sending link takes the encoded
 // streams from tees behind leaky queues (a stalled connection never blocks
 // the shared encoders) and offers them; a receiving link answers the
-// server's offer and decodes what arrives. Its own description and
-// candidates are signalled on the thread that owns the link; decoded frames
-// go to the frame function on streaming threads.
+// server's offer and decodes what arrives; sound that stops being heard
+// while its packets arrive is decoded anew (SoundWatch). Its own
+// description and candidates are signalled on the thread that owns the
+// link; decoded frames go to the frame function on streaming threads.
 class WebRtcLink : public QObject
 {
     Q_OBJECT
@@ -47,6 +52,9 @@ public:
         std::function<void(const char*, int)> sound, const QString& audioSink);
     void AcceptOffer(const QString& sdp);
     void AcceptAnswer(const QString& sdp);
+    // A candidate the far side trickles (the media server puts its own in
+    // its description).
+    void AcceptCandidate(int mlineIndex, const QString& candidate);
 
     // Loudness of the sound received.
     LevelMeter& Audio() { return m_audio; }
@@ -68,8 +76,15 @@ private:
     void LimitIce(const QString& address);
     void CreateDescription(bool offer);
     void SetRemote(int type, const QString& sdp, bool answerAfter);
+    // A decoder for a stream received on `pad`, webrtcbin's.
+    void LinkDecoder(GstPad* pad);
     void LinkVideo(GstPad* pad);
     void LinkAudio(GstPad* pad);
+    void CheckSound();
+    // Puts a new decoder and player in place of the sound's.
+    void RestartSound();
+    static GstPadProbeReturn OnSoundIdle(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    void Remove(const QList<GstElement*>& elements);
     // Links a new output of the running `tee` to `input`; the output, owned.
     static GstPad* JoinTee(GstElement* tee, GstPad* input);
     // Adds the elements of `description` to the bin and feeds `pad` into it.
@@ -86,5 +101,13 @@ private:
     LevelMeter m_audio;
     std::atomic<quint64> m_dwAudioBuffers { 0 };
     LossRecovery m_recovery;
+    // The sound received, set up on streaming threads; its sink, owned.
+    QMutex m_soundLock;
+    GstPad* m_pSoundPad = nullptr; // webrtcbin's, owned
+    GstElement* m_pSoundDecoder = nullptr;
+    GstElement* m_pSoundChain = nullptr;
+    GstElement* m_pSoundSink = nullptr;
+    SoundWatch m_soundWatch;
+    QTimer m_soundCheck;
     std::unique_ptr<NetworkTrial> m_pTrial; // while the network is tried
 };

@@ -451,8 +451,10 @@ void ChatLog::OnUploadFailed(const QString& fileName)
 
 void ChatLog::OnDownloadSuccess(int type, const QString& imageId)
 {
-    if (type == DownloadTypeChatImage)
+    if (type == DownloadTypeChatImage) {
+        ForEachReceivedPicture(imageId, [](Image* image) { image->normalSizeArrived(); });
         return;
+    }
     qDebug() << "into ChatLog::OnDownloadSuccess, and imageId:" << imageId;
     int column = -1;
     if (ChatLine* line = ReceivedPicture(imageId, &column)) {
@@ -465,13 +467,30 @@ void ChatLog::OnDownloadSuccess(int type, const QString& imageId)
 // A thumbnail that cannot be fetched must not look as if it were coming.
 void ChatLog::OnDownloadFailed(int type, const QString& imageId)
 {
-    if (type == DownloadTypeChatImage)
+    if (type == DownloadTypeChatImage) {
+        ForEachReceivedPicture(imageId, [](Image* image) { image->normalSizeFailed(); });
         return;
+    }
     int column = -1;
     if (ChatLine* line = ReceivedPicture(imageId, &column)) {
         static_cast<Image*>(line->cellAt(column))->showBrokenPicture();
         if (auto* spinner = qobject_cast<Spinner*>(line->cellAt(1 - column)))
             spinner->setTransferState(Spinner::TransferFailed);
+    }
+}
+
+// Every picture with the id: the same picture may show more than once.
+void ChatLog::ForEachReceivedPicture(
+    const QString& imageId, const std::function<void(Image*)>& visit) const
+{
+    for (const ChatLinePtr& line : m_vLines) {
+        if (line->columnCount() != 2)
+            continue;
+        for (int at : { 0, 1 }) {
+            auto* image = dynamic_cast<Image*>(line->cellAt(at));
+            if (image && image->imageId() == imageId)
+                visit(image);
+        }
     }
 }
 

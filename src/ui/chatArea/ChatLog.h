@@ -7,9 +7,11 @@
 #include <QList>
 #include <QMargins>
 
+#include <functional>
 #include <vector>
 
 class ChatLineContent;
+class Image;
 class QAction;
 class QGraphicsRectItem;
 class QTimer;
@@ -115,10 +117,11 @@ public slots:
     // ... or its upload failed: the indicator shows the refresh picture.
     void OnUploadFailed(const QString& fileName);
     // A received picture has been downloaded (type 32, the thumbnail): its
-    // row shows it and stops its indicator. Type 64, the full size, only
-    // fills the cache.
+    // row shows it and stops its indicator. Type 64, the full size, is
+    // opened if the user asked for it.
     void OnDownloadSuccess(int type, const QString& imageId);
-    // ... or could not be fetched: its indicator shows the refresh picture.
+    // ... or could not be fetched: a thumbnail's indicator shows the refresh
+    // picture.
     void OnDownloadFailed(int type, const QString& imageId);
 
 protected:
@@ -155,6 +158,8 @@ private:
     bool TextExceedsWaitLimit() const;
     ChatLine* PendingUpload(const QString& fileName) const;
     ChatLine* ReceivedPicture(const QString& imageId, int* column) const;
+    void ForEachReceivedPicture(
+        const QString& imageId, const std::function<void(Image*)>& visit) const;
     void FinishRelayout();
     // Older rows, the status and the wait line (ChatLogLines.cpp).
     void PlaceStatusLine();

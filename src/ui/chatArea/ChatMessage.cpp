@@ -1,6 +1,7 @@
 #include "ui/chatArea/ChatMessage.h"
 
 #include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
 #include "core/ProfileSettings.h"
 #include "core/SafePaths.h"
 #include "data/chatImageStruct.h"
@@ -103,7 +104,7 @@ ChatMessage::Ptr ChatMessage::CreateUploadImageMessage(
 
 ChatMessage::Ptr ChatMessage::CreateImageMessage(const chatImageStruct& image)
 {
-    const bool own = ChatWidget::IsOwnSender(image.m_strOperatorUserName);
+    const bool own = ChatWidget::IsOwnSender(image.m_dwUid);
     auto message = std::make_shared<ChatMessage>();
     if (own)
         appendSpinner(message.get(), image.m_strImageId);
@@ -113,6 +114,9 @@ ChatMessage::Ptr ChatMessage::CreateImageMessage(const chatImageStruct& image)
     picture->setSelfSend(false);
     picture->setThumbnailPath(CachedImagePath(image.m_strSlideUrl));
     picture->setNormalSizePath(CachedImagePath(image.m_strNormalUrl));
+    picture->setNormalSizeFetch([url = image.m_strNormalUrl, id = image.m_strImageId] {
+        ChatWidget::FetchImage(url, id, DownloadTypeChatImage);
+    });
     message->appendCell(picture, { qreal(size.width()), ColumnPolicy::Fixed, alignOf(own) });
     if (!own)
         appendSpinner(message.get(), image.m_strImageId);

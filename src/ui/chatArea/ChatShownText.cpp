@@ -1,11 +1,15 @@
 #include "ui/chatArea/ChatShownText.h"
 
+#include "core/PeerText.h"
+
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 
 constexpr QChar kBreak(0x200B); // zero width space
-constexpr QChar kEllipsis(0x2026);
+constexpr QChar kTextEllipsis(0x2026);
 // Characters (graphemes) between two added break points: a line of the chat
 // holds several such pieces, so a broken run still fills its lines.
 constexpr int kPiece = 8;
@@ -39,7 +43,7 @@ QString Cut(const QString& text)
     int end = kShownLimit;
     if (text.at(end).isLowSurrogate())
         --end;
-    return text.left(end) + kEllipsis;
+    return text.left(end) + kTextEllipsis;
 }
 
 QString WithBreaks(const QString& text)
@@ -67,7 +71,10 @@ QString WithBreaks(const QString& text)
 
 QString AsTyped(QString shown)
 {
-    return shown.remove(kBreak).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    shown.remove(kBreak).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    const auto isolation = std::remove_if(shown.begin(), shown.end(), PeerText::IsIsolationMark);
+    shown.truncate(int(isolation - shown.begin()));
+    return shown;
 }
 
 QString Markup(const QString& text)

@@ -24,7 +24,8 @@ QString Cut(const QString& text);
 // longer than kLongRun that has no break point.
 QString WithBreaks(const QString& text);
 // A piece of shown text as it was typed: without the break points
-// WithBreaks() added, its line breaks as line feeds.
+// WithBreaks() added and the marks that isolate its lines, its line breaks
+// as line feeds.
 QString AsTyped(QString shown);
 // The markup of a plain text as one paragraph: escaped, its line breaks
 // kept. The text is not cut.

@@ -1,5 +1,6 @@
 #include "ui/chatArea/ChatText.h"
 
+#include "core/PeerText.h"
 #include "core/WebLink.h"
 #include "ui/chatArea/ChatPaneMetrics.h"
 #include "ui/chatArea/ChatShownText.h"
@@ -62,7 +63,8 @@ QString ChatText::DisplayText() const
 {
     if (!m_bPlain)
         return m_strDisplayText;
-    return ChatShownText::Markup(ChatShownText::WithBreaks(ChatShownText::Cut(m_strRawText)));
+    return ChatShownText::Markup(
+        PeerText::IsolatedLines(ChatShownText::WithBreaks(ChatShownText::Cut(m_strRawText))));
 }
 
 // Cells of one kind share one font: a long conversation would otherwise

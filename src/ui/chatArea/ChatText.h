@@ -60,6 +60,8 @@ public:
     QString linkAt(const QPointF& scenePos) const;
     // Whether the cell holds a document now (on screen, or within a layout).
     bool hasDocument() const { return m_pDocument != nullptr; }
+    // The document laid out for the cell, while it holds one.
+    const QTextDocument* document() const { return m_pDocument; }
     // How many times the text was laid out since the cell was made.
     int layoutCount() const { return m_dwLayouts; }
 

@@ -3,6 +3,7 @@
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
 #include "core/NoticeCodes.h"
+#include "core/PeerText.h"
 #include "data/DataManager.h"
 #include "platform/ScreenShot.h"
 #include "ui/chatArea/ChatIntake.h"
@@ -43,16 +44,16 @@ ChatWidget::ChatWidget(QWidget* parent)
     // What peers send goes through the intake, in order, a few milliseconds
     // of it a turn.
     connect(this, &ChatWidget::ShowChatMsg, this,
-        [this](const QString& name, const QString& content, int timestamp) {
-            m_intake->deliver([=] { OnShowChatMsg(name, content, timestamp); });
+        [this](const QString& name, const QString& content, int timestamp, int senderId) {
+            m_intake->deliver([=] { OnShowChatMsg(name, content, timestamp, senderId); });
         });
     connect(this, &ChatWidget::DirectShowChatMsg, this,
-        [this](const QString& name, const QString& content, int timestamp) {
-            m_intake->deliver([=] { OnDirectShowChatMsg(name, content, timestamp); });
+        [this](const QString& name, const QString& content, int timestamp, int senderId) {
+            m_intake->deliver([=] { OnDirectShowChatMsg(name, content, timestamp, senderId); });
         });
     connect(this, &ChatWidget::ShowChatSystemMsg, this,
-        [this](const QString& name, const QString& content, int timestamp) {
-            m_intake->deliver([=] { OnShowChatSystemMsg(name, content, timestamp); });
+        [this](const QString& name, const QString& content, int timestamp, int senderId) {
+            m_intake->deliver([=] { OnShowChatSystemMsg(name, content, timestamp, senderId); });
         });
     connect(this, &ChatWidget::ShowChatImageMsg, this, [this](const QVariant& image) {
         m_intake->deliver([=] { OnShowChatImageMsg(image); });
@@ -82,6 +83,12 @@ QString ChatWidget::OwnName() const
 {
     const DataManager* dataManager = Nexus::GetDataManager();
     return dataManager ? QString(dataManager->m_strUserName) : QString();
+}
+
+int ChatWidget::OwnId() const
+{
+    const DataManager* dataManager = Nexus::GetDataManager();
+    return dataManager ? int(dataManager->m_dwUserId) : 0;
 }
 
 void ChatWidget::ShowNotice(int code) const
@@ -245,7 +252,7 @@ void ChatWidget::onSendTriggered()
         return;
     // After what peers sent before it.
     m_intake->deliver([this, text] {
-        ShowTextMessage(text, OwnName(), 0);
+        ShowTextMessage(text, OwnName(), 0, OwnId());
         OnDragScrollBarToEnd();
     });
     if (DataManager* dataManager = Nexus::GetDataManager())
@@ -296,28 +303,30 @@ void ChatWidget::AddTimeLine(const QDateTime& time)
         ChatMessage::CreateTimeLine(time.toLocalTime().toString(QStringLiteral("hh:mm:ss"))));
 }
 
-void ChatWidget::ShowTextMessage(const QString& content, const QString& name, uint timestamp)
+void ChatWidget::ShowTextMessage(
+    const QString& content, const QString& name, uint timestamp, int senderId)
 {
     if (content.isEmpty())
         return;
     AddTimeLineIfDue(timestamp);
-    InsertTextRows(content, name);
+    InsertTextRows(content, name, IsOwnSender(senderId));
 }
 
-void ChatWidget::InsertTextRows(const QString& content, const QString& name)
+void ChatWidget::InsertTextRows(const QString& content, const QString& name, bool own)
 {
-    const bool own = IsOwnSender(name);
     insertChatMessage(ChatMessage::CreateSenderLine(name, 0, own));
     insertChatMessage(ChatMessage::CreateTextMessage(content, own));
 }
 
-// Texts and pictures alike are the user's own by the sender's name: the
-// history brings the user's earlier messages too, and a text carries no
-// sender id to the pane.
-bool ChatWidget::IsOwnSender(const QString& name)
+// Texts and pictures alike are the user's own by the writer's id, which
+// every message carries (the history's too); a like notice names none but
+// its liker, and the data layer gives it the own id only when it follows
+// the service's acceptance of the own like. Two participants may share a
+// name, and a name may be written to look like the teacher's.
+bool ChatWidget::IsOwnSender(int senderId)
 {
     const DataManager* dataManager = Nexus::GetDataManager();
-    return dataManager && !name.isEmpty() && name == QString(dataManager->m_strUserName);
+    return dataManager && senderId != 0 && senderId == int(dataManager->m_dwUserId);
 }
 
 // A message of the room takes the time line its own time asks for. One
@@ -331,39 +340,42 @@ void ChatWidget::AddTimeLineOfRoomMessage(int timestamp, bool fromHistory)
 
 // A like notice: the service's text holds what the liker wrote, so it is
 // escaped like every peer text before it is shown as markup.
-void ChatWidget::OnShowChatSystemMsg(const QString& name, const QString& content, int timestamp)
+void ChatWidget::OnShowChatSystemMsg(
+    const QString& name, const QString& content, int timestamp, int senderId)
 {
     if (content.isEmpty())
         return;
     AddTimeLineIfDue(uint(timestamp));
-    const bool own = IsOwnSender(name);
+    const bool own = IsOwnSender(senderId);
     insertChatMessage(ChatMessage::CreateSenderLine(name, 0, own));
     insertChatMessage(ChatMessage::CreateRichTextMessage(content.toHtmlEscaped(), own));
 }
 
-void ChatWidget::OnShowChatMsg(const QString& name, const QString& content, int timestamp)
+void ChatWidget::OnShowChatMsg(
+    const QString& name, const QString& content, int timestamp, int senderId)
 {
-    ShowRoomMessage(name, content, timestamp, true);
+    ShowRoomMessage(name, content, timestamp, senderId, true);
 }
 
-void ChatWidget::OnDirectShowChatMsg(const QString& name, const QString& content, int timestamp)
+void ChatWidget::OnDirectShowChatMsg(
+    const QString& name, const QString& content, int timestamp, int senderId)
 {
-    ShowRoomMessage(name, content, timestamp, false);
+    ShowRoomMessage(name, content, timestamp, senderId, false);
     OnDragScrollBarToEnd();
 }
 
 // A text that is exactly an emoji's code shows that emoji.
 void ChatWidget::ShowRoomMessage(
-    const QString& name, const QString& content, int timestamp, bool fromHistory)
+    const QString& name, const QString& content, int timestamp, int senderId, bool fromHistory)
 {
     if (content.isEmpty())
         return;
     AddTimeLineOfRoomMessage(timestamp, fromHistory);
     const QString emoji = EmojiCatalog::PathOfCode(content);
     if (emoji.isEmpty())
-        InsertTextRows(content, name);
+        InsertTextRows(content, name, IsOwnSender(senderId));
     else
-        InsertImageRows(emoji, name, kEmojiSize, false, IsOwnSender(name));
+        InsertImageRows(emoji, name, kEmojiSize, false, IsOwnSender(senderId));
 }
 
 void ChatWidget::ShowImageMessage(

@@ -35,13 +35,21 @@ public:
     void CreateTabWidgetByRole();
     void DestroyTabWidgetByRole();
 
-    void ShowTextMessage(const QString& content, const QString& name, uint timestamp);
+    // `senderId` is the writer's user id, 0 when the message names none.
+    void ShowTextMessage(
+        const QString& content, const QString& name, uint timestamp, int senderId = 0);
     void ShowImageMessage(
         const QString& path, const QString& name, const QSize& size, bool uploading, bool isSelf);
     // An emoji picked in the popup: shown and sent as a message of its own.
     void SendEmoji(const QString& path);
-    // Whether a message under the sender's name `name` is the user's own.
-    static bool IsOwnSender(const QString& name);
+    // Whether a message of the writer `senderId` is the user's own: by the
+    // id, as a name may be anyone's.
+    static bool IsOwnSender(int senderId);
+
+    // Asks for a received picture's file (thumbnail or full size) unless
+    // the cache holds it; either way its arrival (or failure) is reported
+    // through the Nexus under the picture's id.
+    static void FetchImage(const QString& url, const QString& imageId, int type);
 
     // The display size of a chat picture: at most 100 wide, in proportion,
     // and at most kMaxShownHeight high; (0, 0) for a picture that cannot be
@@ -64,9 +72,11 @@ public:
     std::function<QStringList()> m_fnPickImages;
 
 signals:
-    void ShowChatMsg(const QString& name, const QString& content, int timestamp);
-    void DirectShowChatMsg(const QString& name, const QString& content, int timestamp);
-    void ShowChatSystemMsg(const QString& name, const QString& content, int timestamp);
+    void ShowChatMsg(const QString& name, const QString& content, int timestamp, int senderId = 0);
+    void DirectShowChatMsg(
+        const QString& name, const QString& content, int timestamp, int senderId = 0);
+    void ShowChatSystemMsg(
+        const QString& name, const QString& content, int timestamp, int senderId = 0);
     void ShowChatImageMsg(const QVariant& image);
     void UploadImageSuccess(const QString& fileName, const QString& imageId);
     void MsgInitFlagChanged(int flag);
@@ -83,9 +93,12 @@ public slots:
     void onScreenshotClicked() override;
     void insertChatMessage(const std::shared_ptr<ChatMessage>& message) override;
     void clearChatArea(bool) override;
-    void OnShowChatMsg(const QString& name, const QString& content, int timestamp);
-    void OnDirectShowChatMsg(const QString& name, const QString& content, int timestamp);
-    void OnShowChatSystemMsg(const QString& name, const QString& content, int timestamp);
+    void OnShowChatMsg(
+        const QString& name, const QString& content, int timestamp, int senderId = 0);
+    void OnDirectShowChatMsg(
+        const QString& name, const QString& content, int timestamp, int senderId = 0);
+    void OnShowChatSystemMsg(
+        const QString& name, const QString& content, int timestamp, int senderId = 0);
     void OnShowChatImageMsg(const QVariant& image);
     void OnUploadImageSuccess(const QString& fileName, const QString& imageId);
     void OnDownloadImageSuccess(int type, const QString& imageId);
@@ -107,12 +120,13 @@ protected:
 private:
     bool HasChatRight() const;
     QString OwnName() const;
+    int OwnId() const;
     void ShowNotice(int code) const;
     void AddTimeLineIfDue(uint timestamp);
     void AddTimeLineOfRoomMessage(int timestamp, bool fromHistory);
     void ShowRoomMessage(
-        const QString& name, const QString& content, int timestamp, bool fromHistory);
-    void InsertTextRows(const QString& content, const QString& name);
+        const QString& name, const QString& content, int timestamp, int senderId, bool fromHistory);
+    void InsertTextRows(const QString& content, const QString& name, bool own);
     void InsertImageRows(
         const QString& path, const QString& name, const QSize& size, bool uploading, bool isSelf);
     void AddTimeLine(const QDateTime& time);
@@ -121,7 +135,6 @@ private:
     void FilterLogEvent(QEvent* event);
     void AddMarkRow(const QString& uuid);
     void SendPicture(const QString& path);
-    void FetchImage(const QString& url, const QString& imageId, int type);
     QStringList PickImages() const;
 
     ChatIntake* m_intake;

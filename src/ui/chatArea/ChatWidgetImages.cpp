@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kChatRight = 16;
+constexpr int kImagesChatRight = 16;
 const QSize kDefaultImageSize(70, 52);
 
 } // namespace
@@ -100,7 +100,7 @@ QStringList ChatWidget::PickImages() const
 void ChatWidget::onAttachClicked()
 {
     const DataManager* dataManager = Nexus::GetDataManager();
-    if (!dataManager || !(dataManager->Permission() & kChatRight)) {
+    if (!dataManager || !(dataManager->Permission() & kImagesChatRight)) {
         ShowNotice(NoticeNoChatRight);
         return;
     }
@@ -111,7 +111,7 @@ void ChatWidget::onAttachClicked()
 void ChatWidget::onScreenshotClicked()
 {
     const DataManager* dataManager = Nexus::GetDataManager();
-    if (!dataManager || !(dataManager->Permission() & kChatRight)) {
+    if (!dataManager || !(dataManager->Permission() & kImagesChatRight)) {
         ShowNotice(NoticeNoChatRight);
         return;
     }
@@ -125,11 +125,13 @@ void ChatWidget::OnShowChatImageMsg(const QVariant& variant)
     // ones without): the clock's time would put a picture from the history
     // above the older messages that follow it.
     AddTimeLineOfRoomMessage(image.m_dwTimestamp, true);
-    insertChatMessage(ChatMessage::CreateSenderLine(
-        image.m_strOperatorUserName, 1, IsOwnSender(image.m_strOperatorUserName)));
+    insertChatMessage(
+        ChatMessage::CreateSenderLine(image.m_strOperatorUserName, 1, IsOwnSender(image.m_dwUid)));
     insertChatMessage(ChatMessage::CreateImageMessage(image));
+    // The row shows the thumbnail; the full-size file is fetched when the
+    // picture is opened (a peer's uploads would otherwise fill every
+    // client's disk and link, wanted or not).
     FetchImage(image.m_strSlideUrl, image.m_strImageId, DownloadTypeChatThumbnail);
-    FetchImage(image.m_strNormalUrl, image.m_strImageId, DownloadTypeChatImage);
 }
 
 // A picture already in the cache is not fetched again. The address is the

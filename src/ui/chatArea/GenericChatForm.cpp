@@ -18,7 +18,7 @@
 
 namespace {
 
-const char kBackground[] = "#FAFBFC";
+const char kFormBackground[] = "#FAFBFC";
 const char kScale[] = "x1.5"; // the chat's pictures come from this folder only
 
 QString iconStyle(const QString& name, const QString& image, const QString& hoverImage)
@@ -34,7 +34,7 @@ QString iconStyle(const QString& name, const QString& image, const QString& hove
 GenericChatForm::GenericChatForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
-    const QString background = QString::fromLatin1(kBackground);
+    const QString background = QString::fromLatin1(kFormBackground);
     setObjectName(QStringLiteral("GenericChatForm"));
     setStyleSheet(
         QStringLiteral("#GenericChatForm{border:0px solid red;background:%1;}").arg(background));
@@ -114,7 +114,7 @@ void GenericChatForm::BuildLayout()
     own->addWidget(contentWidget);
     contentWidget->setStyleSheet(
         QStringLiteral("#contentWidget{border:0px solid green;background-color:%1;}")
-            .arg(QLatin1String(kBackground)));
+            .arg(QLatin1String(kFormBackground)));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : { emoteButton, fileButton, screenshotButton, likeButton }) {
         buttons->addSpacing(6);
@@ -214,6 +214,6 @@ void GenericChatForm::updateCSS4TabWidget()
                        "0px;}QTabBar::tab:selected, QTabBar::tab:hover {background: %2}"
                        "QTabBar::tab:selected {background: %2;border-bottom:1px solid #f74945;}")
             .arg(half)
-            .arg(QLatin1String(kBackground)));
+            .arg(QLatin1String(kFormBackground)));
     m_tabWidget->show();
 }

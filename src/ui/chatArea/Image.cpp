@@ -1,14 +1,14 @@
 #include "ui/chatArea/Image.h"
 
+#include "core/DesktopOpen.h"
 #include "ui/chatArea/PictureFile.h"
 
 #include <QCursor>
 #include <QDebug>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QUrl>
 
 namespace {
 
@@ -79,9 +79,40 @@ void Image::mousePressEvent(QGraphicsSceneMouseEvent* event)
              << ",isSelfSend:" << (m_bSelfSend ? "true" : "false");
     event->accept();
     const QString path = m_bSelfSend ? m_strSlidePath : m_strNormalSizePath;
-    if (!PictureFile::IsPicture(path)) {
-        qDebug() << "Image::mousePressEvent, not a picture file to open:" << path;
+    if (!m_bSelfSend && !QFileInfo::exists(path) && m_fnFetchNormalSize) {
+        // Asked for once, however often it is pressed meanwhile.
+        if (!m_bOpenWhenFetched) {
+            m_bOpenWhenFetched = true;
+            m_fnFetchNormalSize();
+        }
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    Open(path);
+}
+
+void Image::normalSizeArrived()
+{
+    if (!m_bOpenWhenFetched)
+        return;
+    m_bOpenWhenFetched = false;
+    Open(m_strNormalSizePath);
+}
+
+void Image::normalSizeFailed()
+{
+    if (!m_bOpenWhenFetched)
+        return;
+    m_bOpenWhenFetched = false;
+    qDebug() << "Image: the full-size picture cannot be fetched:" << m_strNormalSizePath;
+}
+
+void Image::Open(const QString& path) const
+{
+    if (!PictureFile::IsPicture(path)) {
+        qDebug() << "Image::mousePressEvent, not a picture file to open:" << path;
+        DesktopOpen::Tell(DesktopOpen::Failure::PictureNotReady);
+        return;
+    }
+    if (!DesktopOpen::LocalPath(path))
+        DesktopOpen::Tell(DesktopOpen::Failure::PictureNotOpened);
 }

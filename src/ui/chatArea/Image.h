@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QSize>
 
+#include <functional>
+
 // A chat picture at a fixed size: one being sent (its own file), or a
 // received one (a placeholder until its thumbnail is downloaded). Pressing
 // it opens the picture file with the desktop's viewer. A picture file is
@@ -25,7 +27,15 @@ public:
     QString slidePath() const { return m_strSlidePath; }
     // Where a received picture's thumbnail and full-size file are cached.
     void setThumbnailPath(const QString& path) { m_strThumbnailPath = path; }
+    QString thumbnailPath() const { return m_strThumbnailPath; }
     void setNormalSizePath(const QString& path) { m_strNormalSizePath = path; }
+    // A received picture's full-size file is fetched when it is first
+    // opened: `fetch` asks for it, and it is opened once it has landed.
+    void setNormalSizeFetch(std::function<void()> fetch) { m_fnFetchNormalSize = std::move(fetch); }
+    // Its full-size file has landed, or cannot be fetched: opened, or not,
+    // if the user asked for it.
+    void normalSizeArrived();
+    void normalSizeFailed();
     // A received picture opens its full-size file, an own one its own file.
     void setSelfSend(bool self) { m_bSelfSend = self; }
     // The thumbnail has arrived: shown in place of the placeholder once read.
@@ -42,6 +52,7 @@ protected:
 
 private:
     void ShowPicture(const QString& path);
+    void Open(const QString& path) const;
 
     QString m_strSlidePath;
     QString m_strThumbnailPath;
@@ -49,6 +60,8 @@ private:
     QSize m_size;
     bool m_bSelfSend = true;
     bool m_bBroken = false;
+    std::function<void()> m_fnFetchNormalSize;
+    bool m_bOpenWhenFetched = false;
     QPixmap m_pixmap;
     // Its pending read goes with the cell.
     BackgroundImageReader m_reader;

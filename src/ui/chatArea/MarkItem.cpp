@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kBackground[] = "#FAFBFC";
+const char kMarkBackground[] = "#FAFBFC";
 const char kReadGrey[] = "#e6e7e8";
 constexpr int kSpacing = 8; // the list's spacing, kept free on each side
 constexpr int kReadHeight = 80;
@@ -57,7 +57,7 @@ QString timeStyle(const QString& border, const QString& colour)
 MarkItem::MarkItem(QWidget* parent)
     : QLabel(parent)
 {
-    const QString background = QString::fromLatin1(kBackground);
+    const QString background = QString::fromLatin1(kMarkBackground);
     setObjectName(QStringLiteral("MarkItem"));
     setStyleSheet(QStringLiteral("#MarkItem{border:0px;border-radius:4px;font:14px Microsoft "
                                  "YaHei;color:#999999;background:%1;}")
@@ -153,7 +153,7 @@ void MarkItem::DrawItem4ModeRead(int width)
 
 void MarkItem::DrawItem4ModeModify(int width)
 {
-    const QString background = QString::fromLatin1(kBackground);
+    const QString background = QString::fromLatin1(kMarkBackground);
     setGeometry(0, 0, width, kModifyHeight);
     lblMarkBg.setGeometry(0, 0, width, kModifyHeight);
     lblMarkBg.setStyleSheet(bgStyle(QStringLiteral("border:0px solid blue"), background));
@@ -174,7 +174,7 @@ void MarkItem::DrawItem4ModeModify(int width)
 
 void MarkItem::DrawItem4ModeDesc(int width)
 {
-    const QString background = QString::fromLatin1(kBackground);
+    const QString background = QString::fromLatin1(kMarkBackground);
     setGeometry(0, 0, width, kReadHeight);
     lblMarkBg.setGeometry(0, 0, width, kReadHeight);
     lblMarkBg.setStyleSheet(bgStyle(QStringLiteral("border:0px solid blue"), background));

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSpacing = 8;
+constexpr int kListSpacing = 8;
 constexpr int kRowMargin = 18;
 
 } // namespace
@@ -61,7 +61,7 @@ void MarkList::AddMarkItem(MarkItem* item)
     }
     setItemWidget(row, item);
     item->RefreshUI(this);
-    setSpacing(kSpacing);
+    setSpacing(kListSpacing);
 }
 
 void MarkList::DelMarkItem(const QString& uuid)
@@ -89,7 +89,7 @@ void MarkList::SizeRow(int row)
 {
     QListWidgetItem* entry = item(row);
     entry->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    setSpacing(kSpacing);
+    setSpacing(kListSpacing);
     if (row >= m_vMarkItem.size())
         return;
     MarkItem* mark = m_vMarkItem.at(row);
@@ -97,7 +97,7 @@ void MarkList::SizeRow(int row)
         = mark->markStatus != MarkItem::StatusRead && mark->markStatus != MarkItem::StatusHint;
     entry->setSizeHint(QSize(PaneWidth(), tall ? 120 : 80));
     mark->RefreshUI(this);
-    setSpacing(kSpacing);
+    setSpacing(kListSpacing);
 }
 
 void MarkList::RefreshUI()

@@ -19,7 +19,7 @@ const QString PresentationItem::kUploadPlaceholder = QStringLiteral("uploadShow.
 
 namespace {
 
-const char kBlankPage[] = ":/resource/courselist/blank.png";
+const char kBlankThumbnail[] = ":/resource/courselist/blank.png";
 const char kLoading[] = ":/resource/courselist/small_loading.gif";
 
 QString ButtonImageStyle(const char* image)
@@ -129,7 +129,7 @@ void PresentationItem::LayoutProgressBar()
 void PresentationItem::ShowImageState()
 {
     if (IsBlankPage()) {
-        m_pThumbnail->setImagePath(QString::fromLatin1(kBlankPage));
+        m_pThumbnail->setImagePath(QString::fromLatin1(kBlankThumbnail));
         return;
     }
     if (m_pThumbnail->hasImage()) {

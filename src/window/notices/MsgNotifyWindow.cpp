@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kIcon = 20;
+constexpr int kNoticeIcon = 20;
 constexpr int kTextHeight = 18;
 
 const char kBlueIcon[]
@@ -74,9 +74,9 @@ void MsgNotifyWindow::BuildBanner()
     }
     m_pBannerFrame->setObjectName(QStringLiteral("frame"));
     m_pClose->setObjectName(QStringLiteral("btnClose"));
-    m_pClose->setFixedSize(kIcon, kIcon);
+    m_pClose->setFixedSize(kNoticeIcon, kNoticeIcon);
     m_pIcon->setObjectName(QStringLiteral("btnIcon"));
-    m_pIcon->setFixedSize(kIcon, kIcon);
+    m_pIcon->setFixedSize(kNoticeIcon, kNoticeIcon);
     m_pText->setObjectName(QStringLiteral("text"));
     m_pText->setMinimumSize(1, 17);
     m_pText->setFocusPolicy(Qt::NoFocus);
@@ -152,8 +152,8 @@ void MsgNotifyWindow::PlaceBanner(const QString& text)
     const int textWidth = m_pText->fontMetrics().horizontalAdvance(text);
     m_pText->resize(textWidth + 60, kTextHeight);
     m_pText->move((width() - m_pText->width()) / 2, (kBannerHeight - kTextHeight) / 2);
-    m_pIcon->move(m_pText->x() - kIcon, (kBannerHeight - kIcon) / 2);
-    m_pClose->move(width() - 20 - kIcon, (kBannerHeight - kIcon) / 2);
+    m_pIcon->move(m_pText->x() - kNoticeIcon, (kBannerHeight - kNoticeIcon) / 2);
+    m_pClose->move(width() - 20 - kNoticeIcon, (kBannerHeight - kNoticeIcon) / 2);
 }
 
 void MsgNotifyWindow::HideDialog()

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr QSize kButton(106, 40);
+constexpr QSize kNoticeButton(106, 40);
 constexpr QPoint kLeftButton(60, 123);
 constexpr QPoint kRightButton(194, 123);
 
@@ -45,7 +45,7 @@ NotifyUIV2::NotifyUIV2(QWidget* parent)
     m_pRightButton->setStyleSheet(QString::fromLatin1(kRightStyle));
     for (QPushButton* button : { m_pLeftButton, m_pRightButton }) {
         button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(kButton);
+        button->setFixedSize(kNoticeButton);
     }
     m_pLeftButton->move(kLeftButton);
     m_pRightButton->move(kRightButton);

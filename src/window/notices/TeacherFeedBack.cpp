@@ -34,7 +34,7 @@ const char kCardStyle[]
     = "QFrame\n{\nborder:1px solid  #e5e5e5;\nborder-radius: 4px;\ncolor:#aaaaaa;\n"
       "font:16px Microsoft YaHei;\n}\nQFrame::hover\n{\nborder:1px solid  red;\n"
       "border-radius: 4px;\ncolor:#aaaaaa;\nfont:16px Microsoft YaHei;\n}";
-const char kLinkStyle[]
+const char kFeedbackLinkStyle[]
     = "QPushButton\n{\nborder:0px;\ncolor:#333333;\nfont:16px Microsoft YaHei;\n}\n"
       "QPushButton::hover\n{\nborder:0px;\ncolor:#006eff;\n"
       "font:16px Microsoft YaHei;\n}\n";
@@ -48,7 +48,7 @@ const char kTitleStyle[] = "border:0px;\ncolor:#333333;\nfont:18px Microsoft YaH
 } // namespace
 
 TeacherFeedBack::TeacherFeedBack(QWidget* parent)
-    : QDialog(parent)
+    : ExitFeedbackDialog(parent)
 {
     setWindowFlags(Qt::FramelessWindowHint);
     setFixedSize(693, 451);
@@ -74,6 +74,7 @@ TeacherFeedBack::TeacherFeedBack(QWidget* parent)
     m_pContinue->setMinimumSize(136, 48);
     m_pContinue->setCursor(Qt::PointingHandCursor);
     m_pContinue->setStyleSheet(QString::fromUtf8(kContinueStyle));
+    PlaceBackButton(17);
     connect(m_pContinue, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pLinks[0], &QPushButton::clicked, this, &TeacherFeedBack::OnLinkeJump4Stu);
     connect(m_pLinks[1], &QPushButton::clicked, this, &TeacherFeedBack::OnLinkeJump4Software);
@@ -98,7 +99,7 @@ void TeacherFeedBack::BuildCard(int card)
         QRect(30, 80, 144, 17), QString::fromUtf8(spec.link));
     m_pLinks[card]->setMinimumSize(144, 17);
     m_pLinks[card]->setCursor(Qt::PointingHandCursor);
-    m_pLinks[card]->setStyleSheet(QString::fromUtf8(kLinkStyle));
+    m_pLinks[card]->setStyleSheet(QString::fromUtf8(kFeedbackLinkStyle));
     auto* description = PlaceFormChild<QLabel>(
         frame, kDescriptionNames[card], spec.description, QString::fromUtf8(spec.text));
     description->setMinimumSize(154, 42);
@@ -118,6 +119,7 @@ void TeacherFeedBack::OnShowDialog()
         return;
     raise();
     show();
+    TakeKeys();
 }
 
 void TeacherFeedBack::OnHideDialog()

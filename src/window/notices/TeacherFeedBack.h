@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "window/notices/ExitFeedbackDialog.h"
 
 class QPushButton;
 
 // The teacher's exit dialog: three cards whose links open outside feedback
 // forms in the browser (the dialog stays open meanwhile), and "继续退出",
-// which ends it Accepted.
-class TeacherFeedBack : public QDialog
+// which ends it Accepted; the × and Escape go back to the lesson.
+class TeacherFeedBack : public ExitFeedbackDialog
 {
     Q_OBJECT
 

@@ -24,7 +24,8 @@ namespace {
 
 constexpr int kStars = 5;
 
-const char kHint[] = "请对老师授课与软件进行评价和建议~(您的反馈有助于我们为您提供更好的服务)";
+const char kFeedbackHint[]
+    = "请对老师授课与软件进行评价和建议~(您的反馈有助于我们为您提供更好的服务)";
 const char kHintStyle[] = "border:0px;color:#aaaaaa;font:16px Microsoft YaHei;";
 const char kInputStyle[] = "border:0px;color:#333333;font: 16px Microsoft YaHei;";
 const char kStarStyle[]
@@ -134,7 +135,7 @@ struct UserFeedBack::Form
 };
 
 UserFeedBack::UserFeedBack(QWidget* parent)
-    : QDialog(parent)
+    : ExitFeedbackDialog(parent)
     , ui(nullptr)
 {
     setWindowFlags(Qt::FramelessWindowHint);
@@ -143,6 +144,7 @@ UserFeedBack::UserFeedBack(QWidget* parent)
     setStyleSheet(QStringLiteral(
         "#UserFeedBack\n{\nborder:1px solid #e5e5e5;\nbackground-color:#ffffff;\n}"));
     ui = new Form(this);
+    PlaceBackButton(12);
     StyleSubmit(false);
     OnScoreBtnPressed(0);
     for (QPushButton* star : ui->stars)
@@ -193,7 +195,7 @@ void UserFeedBack::OnFeedBackInfoInitFlagChanged(int flag)
 {
     if (flag == CommentHint) {
         ui->feedbackEdit->setStyleSheet(QString::fromLatin1(kHintStyle));
-        ui->feedbackEdit->setPlainText(QString::fromUtf8(kHint));
+        ui->feedbackEdit->setPlainText(QString::fromUtf8(kFeedbackHint));
     } else if (flag == CommentInput) {
         ui->feedbackEdit->setStyleSheet(QString::fromLatin1(kInputStyle));
         ui->feedbackEdit->setPlainText(QString());
@@ -234,7 +236,7 @@ bool UserFeedBack::eventFilter(QObject* watched, QEvent* event)
         else if (type == QEvent::FocusIn && m_dwFeedBackInfoInitFlag == CommentHint)
             SetFeedBackInfoInitFlag(CommentInput);
     }
-    return QDialog::eventFilter(watched, event);
+    return ExitFeedbackDialog::eventFilter(watched, event);
 }
 
 void UserFeedBack::OnShowDialog()
@@ -250,6 +252,7 @@ void UserFeedBack::OnShowDialog()
     // comes after, so the dialog always opens with no star and the hint.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
+    TakeKeys();
     ResetChoice();
 }
 

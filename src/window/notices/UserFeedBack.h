@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "window/notices/ExitFeedbackDialog.h"
 
 class QCheckBox;
 class QPushButton;
@@ -9,9 +9,10 @@ class QTextEdit;
 // The rating dialog of the student side, shown when a student leaves a
 // lesson whose feedback is due: one to five stars for the teaching, a
 // comment and an anonymous option. "直接退出" ends it Accepted (no
-// rating); "提交并退出", active once a star is chosen, and Escape end it
-// Rejected, after which the exit posts the rating (OnFeedbackAndDirectExt).
-class UserFeedBack : public QDialog
+// rating); "提交并退出", active once a star is chosen, ends it Rejected,
+// after which the exit posts the rating (OnFeedbackAndDirectExt); the ×
+// and Escape go back to the lesson.
+class UserFeedBack : public ExitFeedbackDialog
 {
     Q_OBJECT
     Q_PROPERTY(int m_dwFeedBackInfoInitFlag READ FeedBackInfoInitFlag WRITE SetFeedBackInfoInitFlag

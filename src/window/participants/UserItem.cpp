@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QIcon>
 #include <QMenu>
@@ -26,9 +27,13 @@ constexpr int kRingLine = 2;
 constexpr int kNarrowColumn = 79; // the narrow column's width less its border
 constexpr int kNarrowNameWidth = 60;
 constexpr int kIconSize = 18;
-constexpr int kIconY = 24;
+constexpr int kRowIconY = 24;
 constexpr int kFirstIconFromRight = 32;
 constexpr int kIconStep = 23;
+// Between the end of the name and the first icon: the icons' pictures have
+// a margin of their own, and a two-character name must fit beside three
+// icons in the teacher's column of 170 pixels.
+constexpr int kNameGap = 2;
 constexpr QChar kEllipsis(0x2026);
 const QString kDefaultAvatar = QStringLiteral(":resource/userlist/default_avatar.png");
 const QString kSeparator = QStringLiteral("      ");
@@ -78,6 +83,7 @@ UserItem::UserItem(QWidget* parent)
     QFont nameFont(QStringLiteral("Microsoft YaHei"));
     nameFont.setPixelSize(12);
     m_pName->setFont(nameFont);
+    m_pName->setTextFormat(Qt::PlainText); // a name is never markup
     m_pAvatar->installEventFilter(this);
     m_pName->installEventFilter(this);
     installEventFilter(this);
@@ -248,8 +254,11 @@ void UserItem::ShowName(int available)
             name.chop(1);
         name += kEllipsis;
     }
-    qreal shown = 0;
-    m_pName->setText(ElideToWidth(m_pName->font(), name, available, &shown));
+    // A name exactly as wide as the space fits in it.
+    qreal shown = QFontMetricsF(m_pName->font()).horizontalAdvance(name);
+    if (shown > available)
+        name = ElideToWidth(m_pName->font(), name, available, &shown);
+    m_pName->setText(name);
     m_pName->resize(qCeil(shown), m_pName->height());
 }
 
@@ -260,16 +269,17 @@ void UserItem::ApplyRecord()
 }
 
 // Icons take slots from the right: camera, then microphone, then brush. The
-// name ends where the next free slot's icon would: one gap short of the
-// leftmost icon, or the icons' margin short of the edge.
+// name ends a small gap short of the leftmost icon, or the icons' margin
+// short of the edge.
 void UserItem::OnAuthStateChanged(int permission, int actionStatus, bool show)
 {
-    int slot = width() - kFirstIconFromRight;
+    const int firstSlot = width() - kFirstIconFromRight;
+    int slot = firstSlot;
     ShowCamera(permission & PermissionCamera, actionStatus, &slot, show);
     ShowMicrophone(permission & PermissionMicrophone, actionStatus, &slot, show);
     ShowWhiteboard(permission & PermissionWhiteboard, &slot, show);
     if (m_dwMode == ClassroomGeometry::DisplayWide)
-        FitNameBefore(slot + kIconSize);
+        FitNameBefore(slot == firstSlot ? slot + kIconSize : slot + kIconStep - kNameGap);
     emit LookChanged();
 }
 
@@ -327,7 +337,7 @@ void UserItem::PlaceIcon(QPushButton* icon, const QString& image, int* slot, boo
 {
     icon->setIcon(SharedIcon(kIconFolder + image));
     icon->resize(kIconSize, kIconSize);
-    icon->move(*slot, kIconY);
+    icon->move(*slot, kRowIconY);
     *slot -= kIconStep;
     icon->setVisible(show);
 }

@@ -73,6 +73,7 @@ void TechSupportWidget::BuildItems()
     m_pInfoStrip->setStyleSheet(
         QStringLiteral("background:#f2f3f5;border:0px;color:#333333;font:13px Microsoft YaHei;"));
     m_pNetworkLine->setObjectName(QStringLiteral("networkLine"));
+    m_pNetworkLine->setTextFormat(Qt::PlainText); // the look-up service's words
     m_pNetworkLine->setStyleSheet(QStringLiteral("background:#f2f3f5;border:0px;color:#999999;"
                                                  "font:13px Microsoft YaHei;border:0px;"));
     m_pNetworkLine->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,8 @@
 #include "data/DataManager.h"
 #include "media/DeviceTest.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/PopupDismissal.h"
+#include "widgets/ResizeFollower.h"
 #include "window/MainWindow.h"
 #include "window/titlebar/TechSupportWidget.h"
 
@@ -29,7 +31,7 @@ const char kTextButtonStyle[] = "QPushButton{color: rgba(81,85,102,0.7);font: 14
                                 "background:rgba(255,255,255,0);border:0px solid blue;}";
 
 // An image button's style: its picture, and another under the pointer.
-QString ImageStyle(const QString& normal, const QString& hover)
+QString TitleButtonStyle(const QString& normal, const QString& hover)
 {
     return QStringLiteral("QPushButton{image: url(%1);border:0px;}"
                           "QPushButton::hover{image: url(%2);border:0px;}")
@@ -86,23 +88,24 @@ void TitleBar::BuildButtons()
              m_pSettingsButton, m_pLogo, m_pSeparator, m_pProductName })
         button->setFocusPolicy(Qt::NoFocus);
     m_pLessonLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pLessonLabel->setTextFormat(Qt::PlainText);
     m_pLessonLabel->setStyleSheet(
         QStringLiteral("color: rgba(81,85,102,0.7);font: 14px Microsoft YaHei;;"
                        "background:rgba(0,0,0,0);border:0px;"));
     m_pSeparator->setStyleSheet(
-        ImageStyle(QStringLiteral(":resource/titlebar/nav_icon_line_normal.png"),
+        TitleButtonStyle(QStringLiteral(":resource/titlebar/nav_icon_line_normal.png"),
             QStringLiteral(":resource/titlebar/nav_icon_line_normal.png")));
     m_pRefreshButton->setStyleSheet(
-        ImageStyle(QStringLiteral(":resource/titlebar/normal_nav_icon_refresh_normal.png"),
+        TitleButtonStyle(QStringLiteral(":resource/titlebar/normal_nav_icon_refresh_normal.png"),
             QStringLiteral(":resource/titlebar/normal_nav_icon_refresh_hover.png")));
     m_pRefreshButton->setToolTip(QStringLiteral("刷新"));
     m_pSupportButton->setStyleSheet(
-        ImageStyle(QStringLiteral(":resource/titlebar/navr_icon_help_default.png"),
+        TitleButtonStyle(QStringLiteral(":resource/titlebar/navr_icon_help_default.png"),
             QStringLiteral(":resource/titlebar/navr_icon_help_default_hover.png")));
     m_pSupportButton->setToolTip(QStringLiteral("技术支持"));
     m_pSettingsButton->setToolTip(QStringLiteral("高级设置"));
     m_pDeviceCheckButton->setStyleSheet(QString::fromLatin1(kTextButtonStyle));
-    m_pLogo->setStyleSheet(ImageStyle(QStringLiteral(":resource/titlebar/normal-logo.png"),
+    m_pLogo->setStyleSheet(TitleButtonStyle(QStringLiteral(":resource/titlebar/normal-logo.png"),
         QStringLiteral(":resource/titlebar/normal-logo.png")));
 }
 
@@ -128,8 +131,9 @@ void TitleBar::SetLayout4TitleBar(bool lobbyPhase)
     setStyleSheet(QStringLiteral("#_TOOL_BAR_{background-color:#FAFBFC;border:0px;"
                                  "border-bottom-width: 1px;border-bottom-color: #dadbdc;"
                                  "border-bottom-style: solid;}"));
-    m_pBackButton->setStyleSheet(ImageStyle(QStringLiteral(":resource/titlebar/school_list.png"),
-        QStringLiteral(":resource/titlebar/school_list_hover.png")));
+    m_pBackButton->setStyleSheet(
+        TitleButtonStyle(QStringLiteral(":resource/titlebar/school_list.png"),
+            QStringLiteral(":resource/titlebar/school_list_hover.png")));
     m_pBackButton->setText(QString());
     m_pBackButton->setToolTip(QStringLiteral("返回课表"));
     Place(m_pBackButton, this, QRect(QPoint(15, kIconY), kIcon));
@@ -152,7 +156,7 @@ void TitleBar::SetLayout4TitleBar(bool lobbyPhase)
         Place(m_pRefreshButton, this, QRect(QPoint(w - 120, kIconY), kIcon));
         PlaceSupportButton(w - 80);
         m_pSettingsButton->setStyleSheet(WithScaleLabel(
-            ImageStyle(QStringLiteral(":resource/menubar/%1/footer_icon_set_normal.png"),
+            TitleButtonStyle(QStringLiteral(":resource/menubar/%1/footer_icon_set_normal.png"),
                 QStringLiteral(":resource/menubar/%1/footer_icon_set_hover.png")),
             Nexus::GetSettings()));
         Place(m_pSettingsButton, this, QRect(QPoint(w - 40, kIconY), kIcon));
@@ -215,6 +219,10 @@ void TitleBar::ShowTechSupWidget()
     if (!m_pSupportPopup) {
         m_pSupportPopup = new TechSupportWidget(m_pHost);
         m_pSupportPopup->hide();
+        // A popup, not a dialog: Escape or a press elsewhere (the settings
+        // button among them) puts it away; its own button toggles it.
+        new PopupDismissal(m_pSupportPopup, { m_pSupportButton });
+        ResizeFollower::Attach(m_pSupportPopup, [this] { PlaceSupportPopup(); });
     }
     if (!m_pSupportPopup->isHidden()) {
         m_pSupportPopup->lower();
@@ -222,10 +230,15 @@ void TitleBar::ShowTechSupWidget()
         return;
     }
     m_pSupportPopup->SetLayout();
-    m_pSupportPopup->move((m_pHost->width() - TechSupportWidget::kSize.width()) / 2,
-        (m_pHost->height() - TechSupportWidget::kSize.height() - kHeight) / 2);
+    PlaceSupportPopup();
     m_pSupportPopup->show();
     m_pSupportPopup->raise();
+}
+
+void TitleBar::PlaceSupportPopup()
+{
+    m_pSupportPopup->move((m_pHost->width() - TechSupportWidget::kSize.width()) / 2,
+        (m_pHost->height() - TechSupportWidget::kSize.height() - kHeight) / 2);
 }
 
 void TitleBar::OnShowAVTestDialog()

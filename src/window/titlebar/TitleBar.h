@@ -56,6 +56,7 @@ private:
     void SetLayout4Lobby(bool lobbyPhase);
     void PlaceSupportButton(int x);
     void PlaceLessonLabel();
+    void PlaceSupportPopup();
 
     QLabel* m_pLessonLabel;
     QPushButton* m_pSettingsButton;

@@ -5,9 +5,11 @@
 #include "widgets/FormPlacement.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -21,13 +23,13 @@ constexpr int kArrow = 48;
 constexpr QSize kExitButton(88, 36);
 constexpr QSize kCard(200, 130); // the pages' pictures
 constexpr int kGap = 12; // between the frame and the card, and below the card
-constexpr int kMargin = 8; // from the window's edges
+constexpr int kEdgeMargin = 8; // from the window's edges
 constexpr int kFrameOut = 4; // the frame lies outside what it shows
 constexpr qreal kFrameLine = 3;
 const QColor kVeil(0, 0, 0, 150);
 const QColor kFrameColour(0xf7, 0x49, 0x45);
 
-const char kExitStyle[]
+const char kGuideExitStyle[]
     = "QPushButton{border:1px solid #ffffff;font: 16px Microsoft YaHei;background:rgba(0,0,0,0);"
       "color:#ffffff;border-radius: 4px;}"
       "QPushButton::hover{border:1px solid #ffffff;font: 16px Microsoft YaHei;"
@@ -56,7 +58,7 @@ QSize PanelSize()
 // with room for them (right, left, below, above), held inside the window.
 QRect PanelPlace(const QRect& frame, const QRect& window)
 {
-    const QRect room = window.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRect room = window.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin);
     QRect panel(QPoint(), PanelSize());
     panel.moveCenter(room.center());
     if (frame.isEmpty())
@@ -69,9 +71,9 @@ QRect PanelPlace(const QRect& frame, const QRect& window)
         const int x = frame.center().x() - panel.width() / 2;
         return QPoint(qBound(room.left(), x, room.right() + 1 - panel.width()), y);
     };
-    const QPoint corners[] = { alongY(frame.right() + 1 + kGap),
-        alongY(frame.left() - kGap - panel.width()), alongX(frame.bottom() + 1 + kGap),
-        alongX(frame.top() - kGap - panel.height()) };
+    const QPoint corners[]
+        = { alongY(frame.right() + 1 + kGap), alongY(frame.left() - kGap - panel.width()),
+              alongX(frame.bottom() + 1 + kGap), alongX(frame.top() - kGap - panel.height()) };
     for (const QPoint& corner : corners) {
         const QRect place(corner, panel.size());
         if (room.contains(place) && !place.intersects(frame))
@@ -118,8 +120,8 @@ void UserGuideWidget::SetCurrentRole(int role)
     const bool teacher = role == RoleTeacherSide;
     const QString folder = teacher ? QStringLiteral("teacher/") : QStringLiteral("student/");
     const QString pages = QString::fromLatin1(teacher ? kTeacherPages : kStudentPages);
-    m_vPageArea = QString::fromLatin1(teacher ? kTeacherAreas : kStudentAreas)
-                      .split(QLatin1Char('|'));
+    m_vPageArea
+        = QString::fromLatin1(teacher ? kTeacherAreas : kStudentAreas).split(QLatin1Char('|'));
     for (const QString& name : pages.split(QLatin1Char('|'))) {
         m_vPagePath << QLatin1String(kRootPath) + folder + name + QStringLiteral(".jpg");
         if (teacher)
@@ -145,12 +147,15 @@ void UserGuideWidget::ShowGuide()
     raise();
 }
 
+// Over whatever the layout has put into the window since (a widget taken
+// into it comes on top of its children, the strip of tiles among them).
 void UserGuideWidget::FollowWindow()
 {
     if (!parentWidget())
         return;
     setGeometry(parentWidget()->rect());
     PlaceFrameAndCard();
+    raise();
 }
 
 QWidget* UserGuideWidget::Card() const
@@ -159,7 +164,9 @@ QWidget* UserGuideWidget::Card() const
 }
 
 // The visible widgets of the page's part, joined, in the guide's
-// coordinates (the guide covers the main window from its corner).
+// coordinates (the guide covers the main window from its corner). Of each,
+// the part its parents show: the video pane keeps its size when the right
+// column narrows for three tiles and more.
 QRect UserGuideWidget::TargetRect() const
 {
     QRect area;
@@ -167,14 +174,20 @@ QRect UserGuideWidget::TargetRect() const
     if (!m_findTargets || !window)
         return area;
     for (QWidget* target : m_findTargets(PageArea())) {
-        if (target && window->isAncestorOf(target) && target->isVisibleTo(window))
-            area |= QRect(target->mapTo(window, QPoint()), target->size());
+        if (!target || !window->isAncestorOf(target) || !target->isVisibleTo(window))
+            continue;
+        QRect shown(target->mapTo(window, QPoint()), target->size());
+        for (QWidget* parent = target->parentWidget(); parent != window;
+             parent = parent->parentWidget())
+            shown &= QRect(parent->mapTo(window, QPoint()), parent->size());
+        area |= shown;
     }
     return area;
 }
 
 void UserGuideWidget::PlaceFrameAndCard()
 {
+    Watch();
     const QRect target = TargetRect();
     m_frame = target.isEmpty()
         ? QRect()
@@ -187,6 +200,73 @@ void UserGuideWidget::PlaceFrameAndCard()
     m_pExitGuide->move(panel.center().x() - kExitButton.width() / 2 + 1,
         row + (kArrow - kExitButton.height()) / 2);
     update();
+}
+
+void UserGuideWidget::Watch()
+{
+    StopWatching();
+    QWidget* window = parentWidget();
+    if (!window || !m_findTargets)
+        return;
+    const auto watch = [this](QWidget* widget) {
+        if (m_watched.contains(widget))
+            return;
+        widget->installEventFilter(this);
+        m_watched << widget;
+    };
+    watch(window);
+    for (QWidget* target : m_findTargets(PageArea())) {
+        // A part not in the window yet is watched too: it comes in shown.
+        for (QWidget* widget = target; widget && widget != window; widget = widget->parentWidget())
+            watch(widget);
+    }
+}
+
+void UserGuideWidget::StopWatching()
+{
+    for (const QPointer<QWidget>& widget : qAsConst(m_watched)) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+}
+
+// Put away, or gone with the lesson: nothing to follow until shown again.
+void UserGuideWidget::hideEvent(QHideEvent* event)
+{
+    if (isHidden())
+        StopWatching();
+    QWidget::hideEvent(event);
+}
+
+bool UserGuideWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        ReframeSoon();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A layout moves many widgets in a row: the frame follows once they are
+// all in place.
+void UserGuideWidget::ReframeSoon()
+{
+    if (m_bReframePending || isHidden())
+        return;
+    m_bReframePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bReframePending = false;
+        if (!isHidden())
+            FollowWindow();
+    });
 }
 
 void UserGuideWidget::paintEvent(QPaintEvent*)
@@ -219,7 +299,8 @@ void UserGuideWidget::ShowPage(int page)
 
 void UserGuideWidget::StyleExitButton(bool lastPage)
 {
-    m_pExitGuide->setStyleSheet(QString::fromLatin1(lastPage ? kExitLastPageStyle : kExitStyle));
+    m_pExitGuide->setStyleSheet(
+        QString::fromLatin1(lastPage ? kExitLastPageStyle : kGuideExitStyle));
 }
 
 void UserGuideWidget::OnClickedLastPage()

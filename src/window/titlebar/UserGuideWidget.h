@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -43,8 +44,8 @@ public:
     void SetCurrentRole(int role);
     // Lays the guide over the main window at its size now, on the first page.
     void ShowGuide();
-    // Takes the main window's size again and places the frame and the card
-    // for the window's parts as they are laid out now.
+    // Takes the main window's size again, places the frame and the card for
+    // the window's parts as they are laid out now, and lies over them all.
     void FollowWindow();
     int CurrentPage() const { return m_dwCurrentPage; }
     QStringList PagePaths() const { return m_vPagePath; }
@@ -70,12 +71,20 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowPage(int page);
     QRect TargetRect() const;
     void PlaceFrameAndCard();
     void StyleExitButton(bool lastPage);
+    // The page's part, the widgets between it and the window, and the
+    // window are watched: any of them moved, resized, shown or hidden (by
+    // whatever lays the window out) re-frames the page once.
+    void Watch();
+    void StopWatching();
+    void ReframeSoon();
 
     int m_dwCurrentPage = 0;
     int m_dwCurrentRole = RoleStudentSide;
@@ -83,6 +92,8 @@ private:
     QStringList m_vPageArea; // the part each page explains
     TargetFinder m_findTargets;
     QRect m_frame;
+    QList<QPointer<QWidget>> m_watched;
+    bool m_bReframePending = false;
     DPIWidget4RectPixmap* m_pImage;
     QPushButton* m_pLastPage;
     QPushButton* m_pNextPage;

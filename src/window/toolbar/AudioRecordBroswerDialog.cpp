@@ -1,12 +1,11 @@
 #include "window/toolbar/AudioRecordBroswerDialog.h"
 
 #include "app/Nexus.h"
+#include "core/DesktopOpen.h"
 #include "core/ProfileSettings.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 
 AudioRecordBroswerDialog::AudioRecordBroswerDialog(QWidget* parent)
     : AudioRecordPopup(QStringLiteral("AudioRecordBroswerDialog"), QSize(400, 48), parent)
@@ -43,7 +42,8 @@ void AudioRecordBroswerDialog::ShowNote()
 // A local file URL, whatever the folder's form.
 void AudioRecordBroswerDialog::RecordFileBrowser()
 {
-    if (const ProfileSettings* settings = Nexus::GetSettings())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(settings->GetAudioRecordPath()));
+    const ProfileSettings* settings = Nexus::GetSettings();
+    if (settings && !DesktopOpen::LocalPath(settings->GetAudioRecordPath()))
+        DesktopOpen::Tell(DesktopOpen::Failure::FolderNotOpened);
     HideDialog();
 }

@@ -35,10 +35,10 @@
 namespace {
 
 constexpr int kBar = ClassroomGeometry::kStrip;
-constexpr int kIcon = 24;
+constexpr int kToolIcon = 24;
 constexpr int kSliderWidth = 36;
 constexpr int kSliderHeight = 150;
-constexpr int kFullVolume = 255;
+constexpr int kFullLevel = 255;
 constexpr int kHoverMs = 1000;
 constexpr int kMeasureMs = 500;
 constexpr int kNotifyMs = 400;
@@ -131,17 +131,18 @@ void MenuBar::BuildButtons()
         const char* tip;
         QSize size;
     } buttons[] = {
-        { m_pButtonAudioOutput, "buttonAudioOutput", "音量大小", QSize(kIcon, kIcon) },
-        { m_pButtonVideo, "buttonVideo", kVideoTip, QSize(kIcon, kIcon) },
-        { m_pButtonDeviceSetting, "buttonDeviceSetting", "音视频设置", QSize(kIcon, kIcon) },
-        { m_pButtonAudioMix, "buttonAudioMix", "音频伴奏", QSize(kIcon, kIcon) },
-        { m_pButtonScreenShare, "buttonScreenShare", "屏幕共享", QSize(kIcon, kIcon) },
-        { m_pButtonMark, "buttonMark", "标记", QSize(kMarkWidth, kIcon) },
-        { m_pButtonMacphone, "buttonMacphone", kMicrophoneTip, QSize(kIcon, kIcon) },
+        { m_pButtonAudioOutput, "buttonAudioOutput", "音量大小", QSize(kToolIcon, kToolIcon) },
+        { m_pButtonVideo, "buttonVideo", kVideoTip, QSize(kToolIcon, kToolIcon) },
+        { m_pButtonDeviceSetting, "buttonDeviceSetting", "音视频设置",
+            QSize(kToolIcon, kToolIcon) },
+        { m_pButtonAudioMix, "buttonAudioMix", "音频伴奏", QSize(kToolIcon, kToolIcon) },
+        { m_pButtonScreenShare, "buttonScreenShare", "屏幕共享", QSize(kToolIcon, kToolIcon) },
+        { m_pButtonMark, "buttonMark", "标记", QSize(kMarkWidth, kToolIcon) },
+        { m_pButtonMacphone, "buttonMacphone", kMicrophoneTip, QSize(kToolIcon, kToolIcon) },
         { m_pButtonTalkMode, "buttonTalkMode", "", QSize(kTalkHoldAlt, kBar - 1) },
         { m_pButtonCourseReport, "buttonCourseReport", "课件异常上报",
             QSize(kReportWidth, kBar - 1) },
-        { m_pButtonRecord, "buttonRecord", "录音", QSize(kIcon, kIcon) },
+        { m_pButtonRecord, "buttonRecord", "录音", QSize(kToolIcon, kToolIcon) },
         { m_pButtonRecordStatus, "buttonRecordStatus", "", kRecordStatus },
     };
     for (const auto& entry : buttons) {
@@ -313,6 +314,8 @@ void MenuBar::InitUI()
         QStringLiteral("course_report_hover.png"));
     SetButtonImage(m_pButtonDeviceSetting, QStringLiteral("footer_icon_set_normal.png"),
         QStringLiteral("footer_icon_set_hover.png"));
+    // The microphone starts closed (below): what it heard before ends here.
+    StartAudioMeasureCmd(MeasurePause);
     InitializeAudioMeasure();
     // Also on a reconnect's own login: the microphone closes with the mode.
     m_voicePanel.SetVoiceMode(VoicePanel::ModeHoldAlt);
@@ -328,7 +331,7 @@ void MenuBar::InitUI()
 void MenuBar::StyleSliders()
 {
     for (QSlider* slider : { &m_volumOutputSlider, &m_volumeInputSlider }) {
-        slider->setRange(0, kFullVolume);
+        slider->setRange(0, kFullLevel);
         slider->setSingleStep(1);
         slider->setOrientation(Qt::Vertical);
         slider->setFixedSize(kSliderWidth, kSliderHeight);
@@ -391,14 +394,14 @@ void MenuBar::LayoutLeftGroup(int leftWidth, int height)
     m_volumOutputSlider.hide();
     CenterY(m_pButtonVideo, m_pButtonAudioOutput->width() + 29);
     StyleVideoButton(OwnActionStatus());
-    CenterY(m_pButtonDeviceSetting, m_pButtonVideo->x() + kIcon + 19);
+    CenterY(m_pButtonDeviceSetting, m_pButtonVideo->x() + kToolIcon + 19);
     m_pButtonDeviceSetting->show();
-    CenterY(m_pButtonMacphone, m_pButtonDeviceSetting->x() + kIcon + 19);
+    CenterY(m_pButtonMacphone, m_pButtonDeviceSetting->x() + kToolIcon + 19);
     AdoptChild(&m_volumeInputSlider, m_pMainWindow);
     m_volumeInputSlider.move(m_pButtonMacphone->x() + leftWidth - 5, height - kBar - kSliderHeight);
     m_volumeInputSlider.hide();
     StyleTalkModeButton();
-    m_pButtonTalkMode->move(m_pButtonMacphone->x() + kIcon + 15, (kBar - (kBar - 1)) / 2 + 2);
+    m_pButtonTalkMode->move(m_pButtonMacphone->x() + kToolIcon + 15, (kBar - (kBar - 1)) / 2 + 2);
     m_pButtonTalkMode->show();
     m_pMeter->move(m_pButtonTalkMode->x() + m_pButtonTalkMode->width() + 15, 12);
     m_pMeter->show();
@@ -416,7 +419,7 @@ void MenuBar::LayoutRightGroup()
     const int recordOffset
         = m_pButtonRecordStatus->isHidden() ? 39 : 39 + kRecordStatus.width() + 10;
     CenterY(m_pButtonRecord, w - recordOffset);
-    int offset = recordOffset + kIcon + 19;
+    int offset = recordOffset + kToolIcon + 19;
     const bool teaching = role == RoleTeacher;
     m_pButtonAudioMix->setVisible(teaching);
     m_pButtonScreenShare->setVisible(teaching);
@@ -424,9 +427,9 @@ void MenuBar::LayoutRightGroup()
     m_pButtonMark->setVisible(role >= RoleStudent);
     if (teaching) {
         CenterY(m_pButtonAudioMix, w - offset);
-        offset += kIcon + 13;
+        offset += kToolIcon + 13;
         CenterY(m_pButtonScreenShare, w - offset);
-        offset += kIcon + 13;
+        offset += kToolIcon + 13;
         CenterY(m_pButtonCourseReport, w - offset - kReportWidth + 18);
         offset += kReportWidth + 13;
     }
@@ -460,10 +463,10 @@ void MenuBar::PlaceMediaDownSign(int right)
     const int x = m_pMeter->x();
     const int room = qMax(0, right - x);
     qreal shown = 0;
-    m_pMediaDownSign->setText(ElideToWidth(
-        m_pMediaDownSign->font(), MediaDownText(), room - kSignPadding, &shown));
-    m_pMediaDownSign->setGeometry(x, (kBar - kSignHeight) / 2,
-        qMin(room, qCeil(shown) + kSignPadding), kSignHeight);
+    m_pMediaDownSign->setText(
+        ElideToWidth(m_pMediaDownSign->font(), MediaDownText(), room - kSignPadding, &shown));
+    m_pMediaDownSign->setGeometry(
+        x, (kBar - kSignHeight) / 2, qMin(room, qCeil(shown) + kSignPadding), kSignHeight);
     m_pMediaDownSign->raise();
 }
 
@@ -643,7 +646,7 @@ void MenuBar::ShowAudioInputSlider()
     if (m_volumeInputSlider.isHidden()) {
         if (MicMuted() || !OwnRight(PermissionMicrophone))
             return;
-        const int volume = int(SystemVolume::Instance().InputVolume() * kFullVolume);
+        const int volume = int(SystemVolume::Instance().InputVolume() * kFullLevel);
         m_volumeInputSlider.setValue(volume);
         qDebug() << "volumeInputSlider.value:" << m_volumeInputSlider.value()
                  << ", player in volum:" << volume;
@@ -665,8 +668,8 @@ void MenuBar::OnUpdateVolumInfo()
     const QSignalBlocker outputBlocker(&m_volumOutputSlider);
     const QSignalBlocker inputBlocker(&m_volumeInputSlider);
     if (!SpeakerMuted())
-        m_volumOutputSlider.setValue(int(volume.OutputVolume() * kFullVolume));
-    m_volumeInputSlider.setValue(int(volume.InputVolume() * kFullVolume));
+        m_volumOutputSlider.setValue(int(volume.OutputVolume() * kFullLevel));
+    m_volumeInputSlider.setValue(int(volume.InputVolume() * kFullLevel));
     qDebug() << "exit MenuBar::OnUpdateVolumInfo";
 }
 
@@ -761,8 +764,7 @@ void MenuBar::SetMediaConnected(bool connected)
     m_pButtonVideo->setEnabled(connected);
     m_pButtonVideo->setToolTip(connected ? QString::fromUtf8(kVideoTip) : MediaDownText());
     m_pButtonMacphone->setEnabled(connected);
-    m_pButtonMacphone->setToolTip(
-        connected ? QString::fromUtf8(kMicrophoneTip) : MediaDownText());
+    m_pButtonMacphone->setToolTip(connected ? QString::fromUtf8(kMicrophoneTip) : MediaDownText());
     StyleVideoButton(OwnActionStatus());
     OnUpdateMacphone(kMicRights);
     FitMeter();
@@ -859,10 +861,12 @@ void MenuBar::StartAudioMeasureCmd(int mode)
         if (m_pAudioInput->state() == QAudio::ActiveState
             || m_pAudioInput->state() == QAudio::IdleState)
             m_pAudioInput->suspend();
+        EndSpeech();
         m_measureTimer.stop();
         m_pMeter->setValue(0);
         break;
     case MeasureRelease:
+        EndSpeech();
         m_pAudioInfo->disconnect();
         m_pAudioInfo->Stop();
         m_pAudioInput->stop();
@@ -883,7 +887,8 @@ void MenuBar::GetMicrophonePeakVolum()
 {
     if (!m_pAudioInfo)
         return;
-    const int percent = m_detector.AddLevel(m_pAudioInfo->GetLevel());
+    const int percent
+        = m_detector.AddLevel(m_pAudioInfo->GetLevel(), m_pAudioInfo->LastDurationUs());
     m_pMeter->setValue(3 * percent);
 }
 
@@ -892,6 +897,16 @@ void MenuBar::CalcuMicroVolum()
     const SpeakingDetector::Report report = m_detector.EndPeriod(OwnActionStatus());
     if (report != SpeakingDetector::ReportNone)
         ReportMicrophone(report);
+}
+
+// A measurement that stops hears nothing more: the speech it heard ends,
+// told once (also to a room that shows speech for another reason).
+void MenuBar::EndSpeech()
+{
+    if (!m_measureTimer.isActive())
+        return;
+    if (m_detector.Stop(OwnActionStatus()) == SpeakingDetector::ReportSilent)
+        ReportMicrophone(SpeakingDetector::ReportSilent);
 }
 
 void MenuBar::AltPressedHandle()
@@ -914,10 +929,8 @@ void MenuBar::AltReleaseHandle()
     OnUpdateMacphone(kMicNormal);
     m_pButtonTalkMode->resize(kTalkHoldAlt, kBar - 1);
     SetButtonImage(m_pButtonTalkMode, QStringLiteral("footer_icon_alt_normal.png"), QString());
-    StartAudioMeasureCmd(MeasurePause);
+    StartAudioMeasureCmd(MeasurePause); // tells the end of the speech
     ApplyMicrophone();
-    if (OwnActionStatus() & ActionMicOn)
-        ReportMicrophone(SpeakingDetector::ReportSilent);
 }
 
 // Leaving the window while ALT is held: the release never reaches us, so
@@ -930,10 +943,8 @@ void MenuBar::DeavtiveLocalSetting()
         m_pButtonTalkMode->resize(kTalkHoldAlt, kBar - 1);
         SetButtonImage(m_pButtonTalkMode, QStringLiteral("footer_icon_alt_normal.png"), QString());
         OnUpdateMacphone(kMicNormal);
-        StartAudioMeasureCmd(MeasurePause);
+        StartAudioMeasureCmd(MeasurePause); // tells the end of the speech
         ApplyMicrophone();
-        if (OwnActionStatus() & ActionMicOn)
-            ReportMicrophone(SpeakingDetector::ReportSilent);
     }
     qDebug() << "exit MenuBar::DeavtiveLocalSetting";
 }

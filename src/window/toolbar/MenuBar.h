@@ -46,6 +46,7 @@ public:
     AudioRecordSetDialog& RecordStart() { return m_recordSetDialog; }
     AudioRecordCloseDialog& RecordStop() { return m_recordCloseDialog; }
     AudioRecordBroswerDialog& RecordNote() { return m_recordNoteDialog; }
+    DeviceManager& Devices() { return m_deviceManager; }
     QSlider& OutputSlider() { return m_volumOutputSlider; }
     QSlider& InputSlider() { return m_volumeInputSlider; }
     QMeter* Meter() const { return m_pMeter; }
@@ -124,6 +125,7 @@ private:
         const QString& hoverExtra = QString());
     bool MicrophoneOpen() const;
     void ReportMicrophone(int status);
+    void EndSpeech();
     void ShowNotice(int code);
     void StopRecordingOnCleanUp();
     bool HoverFilter(QObject* watched, QEvent* event);

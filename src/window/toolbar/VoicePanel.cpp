@@ -117,8 +117,6 @@ void VoicePanel::OnButtonWithCmdPress()
     if (oldMode == ModeHoldAlt || !m_pOwner)
         return;
     m_pOwner->SetupLayout(Nexus::GetMainWindow());
-    m_pOwner->StartAudioMeasureCmd(MenuBar::MeasurePause);
+    m_pOwner->StartAudioMeasureCmd(MenuBar::MeasurePause); // tells the end of the speech
     m_pOwner->ApplyMicrophone();
-    if (DataManager* dataManager = Nexus::GetDataManager())
-        emit dataManager->LocalMicropStatusNofity(2);
 }
