@@ -559,6 +559,22 @@ private slots:
             }
         }
         QVERIFY2(right >= 0, "the name draws nothing");
+        // Drawn at the screen's density, not drawn coarse and scaled up: the
+        // name's pixels are those of the row rendered straight at that density.
+        QImage sharp(item->size() * ratio, QImage::Format_RGB32);
+        sharp.setDevicePixelRatio(ratio);
+        sharp.fill(Qt::white);
+        item->render(&sharp, QPoint(), QRegion(), QWidget::DrawChildren);
+        int unlike = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                unlike += qAbs(qGray(drawn.pixel(x, y)) - qGray(sharp.pixel(x, y))) > 48;
+        }
+        QVERIFY2(unlike * 50 < area.width() * area.height(),
+            qPrintable(QStringLiteral("%1 of %2 pixels unlike the row drawn at %3x")
+                           .arg(unlike)
+                           .arg(area.width() * area.height())
+                           .arg(ratio)));
         // The same text alone, in the label's font, at the same density.
         QImage alone(QSize(400, 40) * ratio, QImage::Format_RGB32);
         alone.setDevicePixelRatio(ratio);
