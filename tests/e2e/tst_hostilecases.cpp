@@ -79,9 +79,11 @@ constexpr qint64 kPictureSide = 30000;
 constexpr qint64 kStreamBytes = 1024LL * 1024 * 1024;
 // What the client may take of a picture stream before it hangs up.
 constexpr qint64 kStreamTakenBound = 64LL * 1024 * 1024;
-// The hostile student's line after its strokes: the room relays a sender's
-// messages in order, so the teacher has every stroke that passed by then.
-const QString kStrokesDone = QStringLiteral("strokes done");
+// The hostile student's line after a flood of its own: a sender's messages
+// reach the teacher in order, so the teacher has every one that passed by
+// then. Another sender's line may pass a backlog on its way, so an honest
+// line comes last only once this one is in.
+const QString kFloodDone = QStringLiteral("flood done");
 constexpr int kRightGrant = 10002; // the rights popup's "grant"
 // How long the room takes to let one more of the longest strokes through
 // once a sender's burst of points is spent: 20,000 points at 1,000 a second.
@@ -674,11 +676,13 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
         // each row as it comes stands still for seconds already.
         for (int i = 0; i < 20000; ++i)
             frames << ChatTextFrame(QStringLiteral("flood %1").arg(i));
+        frames << ChatTextFrame(kFloodDone);
         *perTick = 100;
         break;
     case Case::LongTexts:
         for (int i = 0; i < 2000; ++i)
             frames << ChatTextFrame(QString(10 * 1024, QChar('a' + i % 26)));
+        frames << ChatTextFrame(kFloodDone);
         break;
     case Case::Strokes:
         for (int i = 0; i < 20; ++i)
@@ -689,7 +693,7 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
         // sender's budget holds and drops the rest.
         for (int i = 0; i < 100; ++i)
             frames << Stroke(kHostile, QStringLiteral("limit%1").arg(i), board(), 20000);
-        frames << ChatTextFrame(kStrokesDone);
+        frames << ChatTextFrame(kFloodDone);
         break;
     case Case::HugeName:
         frames << Login(kNamed, QString(100000, QChar(0x6B27)));
@@ -760,7 +764,7 @@ void TestHostileCases::settle(Case which)
         honestStrokeIsShown(board());
         break;
     case Case::StrokesAtTheLimit: {
-        QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), kStrokesDone), kCaseMs);
+        QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), kFloodDone), kCaseMs);
         // Two at once, and one more for each 20 s the room has taken over
         // them so far.
         const int held = shapesOnBoard(QStringLiteral("limit"));
@@ -834,9 +838,11 @@ void TestHostileCases::settle(Case which)
         for (int i = 0; i < kLargePictures; ++i)
             QTRY_VERIFY_WITH_TIMEOUT(pictureShown(QStringLiteral("large%1").arg(i)), kCaseMs);
         break;
-    case Case::Schemes:
     case Case::Flood:
     case Case::LongTexts:
+        QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), kFloodDone), kCaseMs);
+        break;
+    case Case::Schemes:
         break;
     }
 }
