@@ -46,9 +46,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 
 using nvclass::service::ClassroomService;
@@ -511,30 +513,51 @@ class TestHostileCases : public QObject
         return sent;
     }
 
-    // The picture cell of the row of picture `id`, if shown.
-    const Image* pictureCell(const QString& id)
+    // The picture cells of the rows whose picture ids `wanted` accepts, in
+    // one pass over the log: the floods before leave it tens of thousands
+    // of rows, and each check runs on the GUI thread the probe watches.
+    std::vector<const Image*> pictureCells(const std::function<bool(const QString&)>& wanted)
     {
+        std::vector<const Image*> cells;
         ChatLog& log = chatLog();
         for (int row = 0; row < log.lineCount(); ++row) {
             const ChatLinePtr line = log.lineAt(row);
             for (int column = 0; line && column < line->columnCount(); ++column) {
                 const auto* image = dynamic_cast<const Image*>(line->cellAt(column));
-                if (image && image->imageId() == id)
-                    return image;
+                if (image && wanted(image->imageId()))
+                    cells.push_back(image);
             }
         }
-        return nullptr;
+        return cells;
+    }
+
+    // The picture cell of the row of picture `id`, if shown.
+    const Image* pictureCell(const QString& id)
+    {
+        const auto cells = pictureCells([&id](const QString& imageId) { return imageId == id; });
+        return cells.empty() ? nullptr : cells.front();
     }
 
     // The picture's thumbnail is shown, read no larger than its row.
-    bool pictureShown(const QString& id)
+    static bool thumbnailShown(const Image* image)
     {
-        const Image* image = pictureCell(id);
         const QSize row = QSize(120, 90) * qApp->devicePixelRatio();
         return image && !image->isBroken() && !image->pictureSize().isEmpty()
             && image->pictureSize().width() <= row.width()
             && image->pictureSize().height() <= row.height()
             && image->slidePath() == image->thumbnailPath();
+    }
+
+    bool pictureShown(const QString& id) { return thumbnailShown(pictureCell(id)); }
+
+    // Every picture whose id begins with `prefix` shows its thumbnail, and
+    // there are `count` of them.
+    bool picturesShown(const QString& prefix, int count)
+    {
+        const auto cells = pictureCells(
+            [&prefix](const QString& imageId) { return imageId.startsWith(prefix); });
+        return int(cells.size()) == count
+            && std::all_of(cells.begin(), cells.end(), &TestHostileCases::thumbnailShown);
     }
 
     QStringList framesOf(Case which, int* perTick);
@@ -835,8 +858,7 @@ void TestHostileCases::settle(Case which)
         break;
     }
     case Case::LargePictures:
-        for (int i = 0; i < kLargePictures; ++i)
-            QTRY_VERIFY_WITH_TIMEOUT(pictureShown(QStringLiteral("large%1").arg(i)), kCaseMs);
+        QTRY_VERIFY_WITH_TIMEOUT(picturesShown(QStringLiteral("large"), kLargePictures), kCaseMs);
         break;
     case Case::Flood:
     case Case::LongTexts:
