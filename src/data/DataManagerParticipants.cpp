@@ -228,14 +228,15 @@ void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QS
 // before a renewed connection, whatever the list says. The room is told
 // again, as the tool bar tells it, so that every client shows what is sent.
 // So is a microphone heard before a renewed connection that a restarted
-// service lists as silent. A right the room no longer gives closes the
-// device instead (Nexus::PermissionChanged).
+// service lists as silent. What is told is what the engine sends: a right
+// the room takes away closes the device on its own path
+// (Nexus::PermissionChanged), and a camera on without a camera right (a
+// student's, as the lesson opens it) is sent all the same.
 void DataManager::AnnounceOwnDevices(int held)
 {
-    if ((held & ActionCameraOn) && (m_dwPermission & PermissionCamera))
+    if (held & ActionCameraOn)
         OnLocalCameraStatusNofity(1);
-    if ((held & ActionMicOn) && (m_dwActionStatus & ActionMicOff)
-        && (m_dwPermission & PermissionMicrophone))
+    if ((held & ActionMicOn) && (m_dwActionStatus & ActionMicOff))
         OnLocalMicropStatusNofity(1);
 }
 

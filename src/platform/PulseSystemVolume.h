@@ -1,16 +1,11 @@
 #pragma once
 
+#include "platform/PulseConnection.h"
 #include "platform/SystemVolume.h"
 
 #include <QByteArray>
 
 #include <pulse/volume.h>
-
-#include <functional>
-
-struct pa_context;
-struct pa_operation;
-struct pa_threaded_mainloop;
 
 // The system volume through the PulseAudio client library: the default
 // sink is the output, the default source the input. The connection to the
@@ -20,7 +15,6 @@ class PulseSystemVolume : public SystemVolume
 {
 public:
     PulseSystemVolume();
-    ~PulseSystemVolume() override;
 
     void SetOutputVolume(float volume) override;
     float OutputVolume() override;
@@ -38,14 +32,8 @@ private:
         bool valid = false;
     };
 
-    bool Connect();
-    void Disconnect();
-    // Runs the operation `start` makes and waits for its end, with the loop
-    // locked; false without a server.
-    bool Run(const std::function<pa_operation*()>& start);
     Device DefaultDevice(bool output);
     void WriteVolume(bool output, float volume);
 
-    pa_threaded_mainloop* m_pLoop = nullptr;
-    pa_context* m_pContext = nullptr;
+    PulseConnection m_connection;
 };

@@ -1,6 +1,7 @@
 #include "SoundServer.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 
 namespace nvclass::test {
 
@@ -44,6 +45,26 @@ QString SoundServer::Pactl(const QStringList& args)
     if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
         return QString();
     return QString::fromUtf8(pactl.readAllStandardOutput());
+}
+
+QString SoundServer::SinkOfProgram(qint64 pid)
+{
+    const QString owner = QStringLiteral("application.process.id = \"%1\"").arg(pid);
+    const QString inputs = Pactl({ QStringLiteral("list"), QStringLiteral("sink-inputs") });
+    const QString sinks
+        = Pactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks") });
+    for (const QString& input : inputs.split(QStringLiteral("Sink Input #"))) {
+        const QRegularExpressionMatch sink
+            = QRegularExpression(QStringLiteral("Sink: (\\d+)")).match(input);
+        if (!input.contains(owner) || !sink.hasMatch())
+            continue;
+        for (const QString& line : sinks.split(QLatin1Char('\n'))) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() > 1 && fields.first() == sink.captured(1))
+                return fields.at(1);
+        }
+    }
+    return QString();
 }
 
 } // namespace nvclass::test

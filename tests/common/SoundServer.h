@@ -24,6 +24,9 @@ public:
     bool Start();
     // What `pactl args` prints; empty when it failed.
     static QString Pactl(const QStringList& args);
+    // The sink a program's sound plays on, by the program's process id;
+    // empty while it plays nothing.
+    static QString SinkOfProgram(qint64 pid);
 
 private:
     BoundProcess m_server;

@@ -46,11 +46,9 @@
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <vector>
 
 
 using nvclass::service::ClassroomService;
@@ -513,29 +511,19 @@ class TestHostileCases : public QObject
         return sent;
     }
 
-    // The picture cells of the rows whose picture ids `wanted` accepts, in
-    // one pass over the log: the floods before leave it tens of thousands
-    // of rows, and each check runs on the GUI thread the probe watches.
-    std::vector<const Image*> pictureCells(const std::function<bool(const QString&)>& wanted)
+    // The picture cell of the row of picture `id`, if shown.
+    const Image* pictureCell(const QString& id)
     {
-        std::vector<const Image*> cells;
         ChatLog& log = chatLog();
         for (int row = 0; row < log.lineCount(); ++row) {
             const ChatLinePtr line = log.lineAt(row);
             for (int column = 0; line && column < line->columnCount(); ++column) {
                 const auto* image = dynamic_cast<const Image*>(line->cellAt(column));
-                if (image && wanted(image->imageId()))
-                    cells.push_back(image);
+                if (image && image->imageId() == id)
+                    return image;
             }
         }
-        return cells;
-    }
-
-    // The picture cell of the row of picture `id`, if shown.
-    const Image* pictureCell(const QString& id)
-    {
-        const auto cells = pictureCells([&id](const QString& imageId) { return imageId == id; });
-        return cells.empty() ? nullptr : cells.front();
+        return nullptr;
     }
 
     // The picture's thumbnail is shown, read no larger than its row.
@@ -550,14 +538,22 @@ class TestHostileCases : public QObject
 
     bool pictureShown(const QString& id) { return thumbnailShown(pictureCell(id)); }
 
-    // Every picture whose id begins with `prefix` shows its thumbnail, and
-    // there are `count` of them.
-    bool picturesShown(const QString& prefix, int count)
+    // How many of the pictures whose ids start with `prefix` are shown, in
+    // one look at the log: the probe counts the test's own looks as the
+    // window's work, and a look per picture over a log that a flood has
+    // filled would be most of it.
+    int picturesShown(const QString& prefix)
     {
-        const auto cells = pictureCells(
-            [&prefix](const QString& imageId) { return imageId.startsWith(prefix); });
-        return int(cells.size()) == count
-            && std::all_of(cells.begin(), cells.end(), &TestHostileCases::thumbnailShown);
+        ChatLog& log = chatLog();
+        int shown = 0;
+        for (int row = 0; row < log.lineCount(); ++row) {
+            const ChatLinePtr line = log.lineAt(row);
+            for (int column = 0; line && column < line->columnCount(); ++column) {
+                const auto* image = dynamic_cast<const Image*>(line->cellAt(column));
+                shown += image && image->imageId().startsWith(prefix) && thumbnailShown(image);
+            }
+        }
+        return shown;
     }
 
     QStringList framesOf(Case which, int* perTick);
@@ -858,7 +854,7 @@ void TestHostileCases::settle(Case which)
         break;
     }
     case Case::LargePictures:
-        QTRY_VERIFY_WITH_TIMEOUT(picturesShown(QStringLiteral("large"), kLargePictures), kCaseMs);
+        QTRY_COMPARE_WITH_TIMEOUT(picturesShown(QStringLiteral("large")), kLargePictures, kCaseMs);
         break;
     case Case::Flood:
     case Case::LongTexts:

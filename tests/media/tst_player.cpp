@@ -8,6 +8,7 @@
 #include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/NoticeCodes.h"
+#include "core/PeerText.h"
 #include "core/Resources.h"
 #include "core/Timings.h"
 #include "data/DataManager.h"
@@ -755,7 +756,7 @@ private slots:
         QCOMPARE(panel.geometry(), QRect(0, 0, 299, 240));
         QCOMPARE(panel.Avatar()->size(), QSize(99, 99));
         QVERIFY(panel.NameLabel()->text().endsWith(QChar(0x2026)));
-        QCOMPARE(panel.NameLabel()->toolTip(), data()->m_strTeacherName.get());
+        QCOMPARE(panel.NameLabel()->toolTip(), PeerText::ToolTip(data()->m_strTeacherName.get()));
         QCOMPARE(panel.LikeCount()->text(), QStringLiteral("7"));
         data()->m_dwLikeCount = 8;
         emit data()->UpdateLikeCnt();

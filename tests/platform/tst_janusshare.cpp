@@ -1,7 +1,8 @@
 // Window sharing over the networked engine, on the X server the test runs
 // on: a helper program's window reaches the others in the sharer's view in
-// place of its camera, with the computer's sound when that is asked for.
-// Everyone is an hour into the lesson when a share starts.
+// place of its camera, with the computer's sound when that is asked for:
+// what other programs play, never what the sharer plays itself. Everyone is
+// an hour into the lesson when a share starts.
 
 #include "BoundProcess.h"
 #include "GStreamerComplaints.h"
@@ -9,9 +10,12 @@
 #include "PipelineAge.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
+#include "ToneFile.h"
 #include "platform/janus/JanusRtcEngine.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
@@ -20,6 +24,8 @@
 
 #include <cstdlib>
 #include <memory>
+
+using nvclass::test::SoundServer;
 
 namespace {
 
@@ -32,6 +38,9 @@ const QColor kCoverColour(220, 20, 60);
 const QPoint kWindowPlace(40, 80);
 const QSize kCameraSize(360, 360);
 const QSize kWindowSize(400, 300);
+constexpr int kReportMs = 100;
+// Reports of the share's sound that must be silent in a row.
+constexpr int kSilentReports = 30;
 
 bool Near(const QColor& a, const QColor& b)
 {
@@ -39,27 +48,36 @@ bool Near(const QColor& a, const QColor& b)
         && qAbs(a.blue() - b.blue()) < 30;
 }
 
-// A tone played through the default output, for as long as it lives.
+// Another program playing a tone through the default output, for as long
+// as it lives.
 class Tone
 {
 public:
-    Tone()
-        : m_pPipeline(
-            gst_parse_launch("audiotestsrc is-live=true wave=sine volume=0.5 ! pulsesink", nullptr))
+    explicit Tone(const QString& file)
     {
-        gst_element_set_state(m_pPipeline, GST_STATE_PLAYING);
+        m_player.start(QStringLiteral("paplay"), { file });
+        m_player.waitForStarted();
     }
     ~Tone()
     {
-        gst_element_set_state(m_pPipeline, GST_STATE_NULL);
-        gst_object_unref(m_pPipeline);
+        m_player.kill();
+        m_player.waitForFinished();
     }
     Tone(const Tone&) = delete;
     Tone& operator=(const Tone&) = delete;
 
+    qint64 Pid() const { return m_player.processId(); }
+
 private:
-    GstElement* m_pPipeline;
+    nvclass::test::BoundProcess m_player;
 };
+
+// The sound server's modules, as it lists them.
+QString Modules()
+{
+    return nvclass::test::SoundServer::Pactl(
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules") });
+}
 
 // Puts a window where asked on the X server's screen, and back where it was
 // when it ends. The test's X server has no window manager to intervene.
@@ -180,6 +198,7 @@ private slots:
     void theWindowTakesTheCamerasPlace();
     void theSharerSeesItsWindowInItsOwnView();
     void theComputersSoundGoesWithTheWindow();
+    void theSharersOwnPlaybackStaysOutOfTheComputersSound();
     void aCoveredWindowIsSentWithItsOwnPixels();
     void aShareThatChangesStaysQuiet();
     void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen_data();
@@ -192,10 +211,15 @@ private:
     // The size of the latest picture of the sharer at the viewer.
     QSize SeenSize() { return m_viewer->LastFrame(m_sharer->uid).size(); }
     QColor SeenCentre();
+    // The loudest the viewer hears the sharer over its next `reports`
+    // volume reports; 1 when they stop coming.
+    float LoudestShareOver(int reports);
 
     GStreamerComplaints m_complaints;
     std::unique_ptr<AgedPipelines> m_aged;
     nvclass::test::SoundServer m_sound;
+    QTemporaryDir m_files;
+    QString m_strTone; // a minute of a tone, for another program to play
     MediaLesson m_lesson;
     nvclass::test::BoundProcess m_helper;
     qint64 m_dwWindow = 0;
@@ -209,16 +233,25 @@ void tst_JanusShare::initTestCase()
         QSKIP("GStreamer's WebRTC element is not installed");
     m_aged = std::make_unique<AgedPipelines>("nvclass-media", kLessonAge);
     QVERIFY(m_sound.Start());
+    m_strTone = m_files.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(nvclass::test::WriteTone(m_strTone, 60000, 660));
     QVERIFY(m_lesson.Start());
     m_helper.start(QStringLiteral(NVCLASS_WINDOW_HELPER), QStringList());
     QVERIFY(m_helper.waitForStarted(kMediaMs));
     QTRY_VERIFY_WITH_TIMEOUT(m_helper.canReadLine(), kMediaMs);
     m_dwWindow = m_helper.readLine().trimmed().toLongLong();
     QVERIFY(m_dwWindow > 0);
-    // Both without sound of their own: what is heard is the computer's.
-    m_sharer = m_lesson.Join(m_lesson.Member(0), QString(), false);
+    // Both without sound of their own: what is heard is the computer's. The
+    // sharer plays what it hears through the sound server, as a client does.
+    m_sharer = std::make_unique<MediaClient>(m_lesson.Member(0), false);
+    JanusRtcEngine::Options playing = MediaClient::Defaults(false);
+    playing.audioSink = QStringLiteral("pulsesink");
+    m_sharer->engine.SetOptions(playing);
+    QString appId;
+    const QString key = m_lesson.FetchKey(m_sharer->uid, &appId);
+    QVERIFY(m_sharer->Join(appId.isEmpty() ? m_lesson.Server().Url() : appId, key, m_lesson.Room()));
     m_viewer = m_lesson.Join(m_lesson.Member(1), QString(), false);
-    QVERIFY(m_sharer && m_viewer);
+    QVERIFY(m_viewer);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
 }
 
@@ -235,6 +268,18 @@ void tst_JanusShare::cleanupTestCase()
 void tst_JanusShare::cleanup()
 {
     QVERIFY2(m_complaints.Count() == 0, qPrintable(m_complaints.Summary()));
+}
+
+float tst_JanusShare::LoudestShareOver(int reports)
+{
+    float loudest = 0;
+    for (int seen = 0; seen < reports; ++seen) {
+        const int before = m_viewer->remoteReports;
+        if (!QTest::qWaitFor([&] { return m_viewer->remoteReports > before; }, kMediaMs))
+            return 1;
+        loudest = std::max(loudest, m_viewer->engine.RemoteAudioLevel(m_sharer->uid));
+    }
+    return loudest;
 }
 
 QColor tst_JanusShare::SeenCentre()
@@ -287,7 +332,7 @@ void tst_JanusShare::theSharerSeesItsWindowInItsOwnView()
 // window.
 void tst_JanusShare::theComputersSoundGoesWithTheWindow()
 {
-    Tone tone;
+    Tone tone(m_strTone);
     QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
     QVERIFY(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f);
@@ -303,6 +348,53 @@ void tst_JanusShare::theComputersSoundGoesWithTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
     QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
+}
+
+// A third participant speaks; the sharer plays its voice, while another
+// program plays a tone. The viewer hears the tone from the sharer's share,
+// and, once the program ends, nothing: not the voice the sharer plays. The
+// program's sound is heard here meanwhile (it is taken through a sink of
+// the sharer's own), and is back on its device when the share ends, with
+// nothing of the sharer's left in the sound server.
+void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
+{
+    auto speaker = m_lesson.Join(m_lesson.Member(2), QString(), true);
+    QVERIFY(speaker);
+    m_viewer->engine.EnableAudioVolumeIndication(kReportMs, 3, false);
+    const auto noReports = qScopeGuard([this] { m_viewer->engine.EnableAudioVolumeIndication(0, 3, false); });
+    QTRY_VERIFY_WITH_TIMEOUT(m_sharer->engine.RemoteAudioLevel(speaker->uid) > 0.05f, kMediaMs);
+    const QString modules = Modules();
+    auto tone = std::make_unique<Tone>(m_strTone);
+    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
+
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
+
+    // Once what was on its way has come, three seconds of the share's sound
+    // are silent, while the sharer plays the speaker's voice all along.
+    tone.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
+    const quint64 played = m_sharer->engine.RemoteAudioBuffers(speaker->uid);
+    const float loudest = LoudestShareOver(kSilentReports);
+    QVERIFY2(loudest < 0.01f,
+        qPrintable(
+            QStringLiteral("the share's sound is at %1 while the sharer plays the speaker's voice")
+                .arg(loudest)));
+    // The voice was played meanwhile: at least a quarter of its pieces
+    // (20 ms each) came, which a starved machine may hold up.
+    QVERIFY(m_sharer->engine.RemoteAudioBuffers(speaker->uid) - played
+        >= quint64(kSilentReports * kReportMs / 20 / 4));
+
+    tone = std::make_unique<Tone>(m_strTone);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
+    QVERIFY(SoundServer::SinkOfProgram(tone->Pid()) != QStringLiteral("test_sink"));
+    m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone"));
+    m_sharer->engine.StopScreenCapture();
+    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
+    QCOMPARE(Modules(), modules);
+    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty() && speaker->errors.isEmpty());
 }
 
 // Another window over the shared one, as the screen shows it, is not what

@@ -265,8 +265,7 @@ private slots:
         MediaPipeline::Format share;
         share.frameRate = 15;
         share.preferMotion = motion;
-        QVERIFY(pipeline.StartShare(QStringLiteral("videotestsrc is-live=true"),
-            QStringLiteral("audiotestsrc is-live=true wave=silence"), share));
+        QVERIFY(pipeline.StartShare(QStringLiteral("videotestsrc is-live=true"), share));
         VerifyPrefers(pipeline, motion);
         pipeline.PreferShareMotion(!motion);
         VerifyPrefers(pipeline, !motion);
@@ -276,22 +275,18 @@ private slots:
 
 // A camera changed, or a share started, a minute into a lesson: its first
 // piece is stamped then, not at the lesson's start, and the first seconds
-// carry no more pieces than its rate gives. The computer's sound comes as
-// the networked engine takes it, mixed with silence of its own.
+// carry no more pieces than its rate gives. The computer's sound is the
+// share's own silence, with or without a sound taken into it.
 void tst_MediaPipeline::aStreamAddedLateStartsThenAtItsRate_data()
 {
     QTest::addColumn<QString>("stream");
     QTest::addColumn<QString>("sound");
     QTest::addColumn<int>("rate");
-    const QString silence = QStringLiteral("audiotestsrc is-live=true wave=silence");
-    QTest::newRow("camera") << "camera" << silence << 24;
-    QTest::newRow("window") << "window" << silence << 15;
-    QTest::newRow("computer's sound") << "sound" << silence << 50;
-    QTest::newRow("computer's sound mixed")
-        << "sound"
-        << QStringLiteral("audiotestsrc is-live=true wave=sine ! mix.  ") + silence
-            + QStringLiteral(" ! audiomixer name=mix")
-        << 50;
+    QTest::newRow("camera") << "camera" << QString() << 24;
+    QTest::newRow("window") << "window" << QString() << 15;
+    QTest::newRow("computer's sound") << "sound" << QString() << 50;
+    QTest::newRow("computer's sound taken")
+        << "sound" << QStringLiteral("audiotestsrc is-live=true wave=sine") << 50;
 }
 
 void tst_MediaPipeline::aStreamAddedLateStartsThenAtItsRate()
@@ -313,7 +308,8 @@ void tst_MediaPipeline::aStreamAddedLateStartsThenAtItsRate()
     } else {
         MediaPipeline::Format share;
         share.frameRate = 15;
-        QVERIFY(pipeline.StartShare(QStringLiteral("videotestsrc is-live=true"), sound, share));
+        QVERIFY(pipeline.StartShare(QStringLiteral("videotestsrc is-live=true"), share));
+        QVERIFY(pipeline.SetShareSound(sound));
         pipeline.SendShareSound(true);
     }
     GstElement* sent = stream == QLatin1String("camera") ? pipeline.VideoTee()

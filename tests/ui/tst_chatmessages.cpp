@@ -140,12 +140,13 @@ private slots:
         QTest::newRow("own, three numbers")
             << "小明" << 2102 << "200x100x3"
             << "http://h/s.png?x=1" << Columns { 4, 2 } << QSize(70, 52) << cacheFolder() + "s.png";
-        QTest::newRow("own name, another id")
+        // The writer's id tells an own picture, whatever the name.
+        QTest::newRow("own name, no id")
             << "小明" << 0 << "200x100"
-            << "http://h/s.png" << Columns { 4, 2 } << QSize(100, 50) << cacheFolder() + "s.png";
+            << "http://h/s.png" << Columns { 2, 4 } << QSize(100, 50) << cacheFolder() + "s.png";
         QTest::newRow("another's name, the own id")
             << "王老师" << 2102 << "200x100"
-            << "http://h/s.png" << Columns { 2, 4 } << QSize(100, 50) << cacheFolder() + "s.png";
+            << "http://h/s.png" << Columns { 4, 2 } << QSize(100, 50) << cacheFolder() + "s.png";
         QTest::newRow("no size") << "王老师" << 2101 << ""
                                  << "http://h/t.png" << Columns { 2, 4 } << QSize(70, 52)
                                  << cacheFolder() + "t.png";

@@ -464,7 +464,7 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
             }
         },
         [this, handle](const char* samples, int bytes) { Record(handle, samples, bytes); },
-        m_options.audioSink);
+        m_options.audioSink, m_pPipeline->Voice());
     const QJsonObject join { { QStringLiteral("request"), QStringLiteral("join") },
         { QStringLiteral("ptype"), QStringLiteral("subscriber") },
         { QStringLiteral("room"), m_strChannel },
@@ -670,6 +670,7 @@ void JanusRtcEngine::DropConnection()
     m_dwShareHandle = 0;
     if (m_pPipeline && m_pPipeline->Sharing())
         m_pPipeline->StopShare();
+    m_pShareRoute.reset();
     m_pShareRedirect.reset();
     if (m_pSession) {
         m_pSession->disconnect(this);
@@ -722,9 +723,9 @@ int JanusRtcEngine::StopScreenCapture()
     return 0;
 }
 
-// The computer's sound is what the default output plays (its monitor), not
-// the device named, which the layer gives as the microphone's. It goes with
-// the shared window.
+// The computer's sound goes with the shared window. The device named is
+// the microphone's, as the layer gives it: the sound is taken from the
+// output instead (ApplyShareSound()).
 int JanusRtcEngine::EnableLoopbackRecording(bool enabled, const QString&)
 {
     if (enabled && !HasSoundServer()) {
@@ -732,8 +733,7 @@ int JanusRtcEngine::EnableLoopbackRecording(bool enabled, const QString&)
         return kErrNotReady;
     }
     m_bShareSound = enabled;
-    if (m_pPipeline)
-        m_pPipeline->SendShareSound(enabled);
+    ApplyShareSound();
     return 0;
 }
 
@@ -742,19 +742,32 @@ bool JanusRtcEngine::HasSoundServer()
     return !ListedNone(AvDeviceSource::Speaker);
 }
 
-// What the default output plays is taken all along while a window is shared,
-// so that switching it on is immediate. An output that plays nothing is
-// suspended and its monitor says nothing, not even silence: mixed with
-// silence of its own, the sound stream runs from the start, so that the
-// share's connection learns its format and is made.
-QString JanusRtcEngine::ShareSoundSource()
+// What the other programs play, not the voices this client plays: the
+// others would hear themselves back. It is taken through a route of its
+// own, for as long as it is sent; the capture stops before the route goes.
+// Where the sound server takes no route, no computer sound is sent.
+void JanusRtcEngine::ApplyShareSound()
 {
-    const QString silence = QStringLiteral("audiotestsrc is-live=true wave=silence");
-    if (!HasSoundServer())
-        return silence;
-    return QStringLiteral("pulsesrc device=@DEFAULT_MONITOR@ ! audioconvert ! audioresample ! "
-                          "mix.  %1 ! audiomixer name=mix")
-        .arg(silence);
+    const bool sharing = m_pPipeline && m_pPipeline->Sharing();
+    if (!sharing || !m_bShareSound) {
+        if (sharing) {
+            m_pPipeline->SendShareSound(false);
+            m_pPipeline->SetShareSound(QString());
+        }
+        m_pShareRoute.reset();
+        return;
+    }
+    if (!m_pShareRoute) {
+        auto route = std::make_unique<ShareSoundRoute>();
+        if (!route->Start()) {
+            qWarning() << "Media engine: the computer's sound cannot be taken apart from the "
+                          "lesson's: it is not sent";
+            return;
+        }
+        m_pShareRoute = std::move(route);
+        m_pPipeline->SetShareSound(QStringLiteral("pulsesrc device=") + Quoted(m_pShareRoute->Source()));
+    }
+    m_pPipeline->SendShareSound(true);
 }
 
 QString JanusRtcEngine::WindowSource(const QRect& region) const
@@ -813,12 +826,12 @@ void JanusRtcEngine::StartSharing()
     }
     // Other windows over the shared one would otherwise be sent in its place.
     m_pShareRedirect = std::make_unique<WindowRedirect>(m_dwSharedWindow);
-    if (!m_pPipeline->StartShare(WindowSource(*region), ShareSoundSource(), format)) {
+    if (!m_pPipeline->StartShare(WindowSource(*region), format)) {
         m_pShareRedirect.reset();
         DropShare(kErrNotReady, QStringLiteral("the window cannot be captured"));
         return;
     }
-    m_pPipeline->SendShareSound(m_bShareSound);
+    ApplyShareSound();
     const quint64 share = ++m_dwShareSession;
     const quint64 channel = m_dwChannelSession;
     m_pSession->Attach([this, share, channel](const QJsonObject& reply) {
@@ -866,6 +879,7 @@ void JanusRtcEngine::StopSharing()
         m_pSession->Detach(m_dwShareHandle);
     m_dwShareHandle = 0;
     m_pPipeline->StopShare();
+    m_pShareRoute.reset();
     m_pShareRedirect.reset();
     HeapPolicy::ReturnFreedMemory();
 }

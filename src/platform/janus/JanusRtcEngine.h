@@ -3,6 +3,7 @@
 #include "platform/RtcEngineCore.h"
 #include "platform/WindowRedirect.h"
 #include "platform/janus/MediaPipeline.h"
+#include "platform/janus/ShareSoundRoute.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -30,8 +31,11 @@ class WebRtcLink;
 // the own picture, runs on meanwhile. A refused key waits for a new one.
 // A shared window (X11 capture) takes the camera's place: it is published
 // as a second feed of the participant, with the computer's sound when that
-// is asked for, and shown in the participant's view at the others. Volume
-// reports measure the microphone before it is muted and the sound of each
+// is asked for (what the other programs play, ShareSoundRoute), and shown
+// in the participant's view at the others. The microphone's echo of what
+// is played here is cancelled, its noise suppressed and its level evened
+// out before it is sent (VoiceProcessing). Volume reports measure the
+// microphone, so processed, before it is muted and the sound of each
 // participant received. A recording is the local engine's, of the
 // microphone, with the sound received from the others mixed in. An
 // accompaniment is mixed into the sound sent (unless it is for this
@@ -147,7 +151,7 @@ private:
     void StopSharing();
     void DropShare(int code, const QString& reason);
     static bool HasSoundServer();
-    static QString ShareSoundSource();
+    void ApplyShareSound();
     QString WindowSource(const QRect& region) const;
     std::optional<QRect> CapturedRegion() const;
     void ApplySending() override;
@@ -165,6 +169,7 @@ private:
     QString m_strServer;
     std::unique_ptr<MediaPipeline> m_pPipeline; // while in a channel
     std::unique_ptr<WindowRedirect> m_pShareRedirect; // while a window is shared
+    std::unique_ptr<ShareSoundRoute> m_pShareRoute; // while its sound is shared
     JanusSession* m_pSession = nullptr; // while in a channel
     QElapsedTimer m_joinTime;
     // Counts connections made and dropped; read by streaming threads to drop

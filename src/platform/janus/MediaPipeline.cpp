@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 // A shared window is sent at most this large.
@@ -73,7 +75,8 @@ QString RawAudio(const QString& source)
 {
     return source
         + QStringLiteral(" ! audioconvert ! audioresample ! capsfilter "
-                         "caps=audio/x-raw,rate=48000,channels=1");
+                         "caps=audio/x-raw,format=S16LE,layout=interleaved,rate=%1,channels=1")
+              .arg(VoiceProcessing::kRate);
 }
 
 } // namespace
@@ -87,6 +90,7 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
                          .arg(format.size.width())
                          .arg(format.size.height())
                          .arg(format.frameRate))
+    , m_pVoice(std::make_unique<VoiceProcessing>(m_pPipeline))
 {
     m_pRawTee = Add("tee");
     m_pPreviewValve = AddPreview(m_pRawTee).first();
@@ -136,23 +140,28 @@ MediaPipeline::~MediaPipeline()
     if (m_pShareEncoder)
         gst_object_unref(m_pShareEncoder);
     gst_element_set_state(m_pPipeline, GST_STATE_NULL);
-    for (GstPad* pad : { m_pMicrophoneInput, m_pAccompanimentInput, m_pHearingPad }) {
+    for (GstPad* pad :
+        { m_pMicrophoneInput, m_pAccompanimentInput, m_pHearingPad, m_pShareSoundInput }) {
         if (pad)
             gst_object_unref(pad);
     }
     gst_object_unref(m_pPipeline);
 }
 
-// The microphone and the accompaniment meet in a mixer in front of the
-// encoder. Mixing live streams, it goes on with what has come when one is
-// late, so a microphone that stalls does not hold up the accompaniment.
+// The microphone, its echo cancelled, and the accompaniment meet in a mixer
+// in front of the encoder. Mixing live streams, it goes on with what has
+// come when one is late, so a microphone that stalls does not hold up the
+// accompaniment. The accompaniment is not processed as a voice: the
+// others hear it as it is.
 void MediaPipeline::BuildSound(const Format& format, const Accompaniment& accompaniment)
 {
-    m_pMicrophoneLevel = Add("level");
-    m_microphone.Attach(m_pMicrophoneLevel);
-    GstPad* microphone = gst_element_get_static_pad(m_pMicrophoneLevel, "sink");
+    GstPad* microphone = gst_element_get_static_pad(m_pVoice->Microphone(), "sink");
     m_microphoneClock.Attach(microphone);
     gst_object_unref(microphone);
+    m_pVoice->FollowMicrophone();
+    m_pMicrophoneLevel = Add("level");
+    m_microphone.Attach(m_pMicrophoneLevel);
+    gst_element_link(m_pVoice->Microphone(), m_pMicrophoneLevel);
     GstElement* mixer = Add("audiomixer");
     GstElement* mixed = Build(QStringLiteral(
         "capsfilter caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1"));
@@ -221,6 +230,13 @@ GstPadProbeReturn MediaPipeline::OnAccompanimentBuffer(GstPad*, GstPadProbeInfo*
     return GST_PAD_PROBE_OK;
 }
 
+GstPadProbeReturn MediaPipeline::OnHeard(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    auto* pipeline = static_cast<MediaPipeline*>(self);
+    pipeline->m_pVoice->Played(pipeline, pad, GST_PAD_PROBE_INFO_BUFFER(info));
+    return GST_PAD_PROBE_OK;
+}
+
 void MediaPipeline::MixMicrophone(bool on)
 {
     g_object_set(m_pMicrophoneInput, "mute", !on, nullptr);
@@ -248,12 +264,24 @@ void MediaPipeline::HearAccompaniment(const QString& sink)
         m_pHearingPad = nullptr;
         Remove(m_pHearing);
         m_pHearing = nullptr;
+        m_pVoice->Forget(this);
         return;
     }
-    m_pHearing = Build(
-        QStringLiteral("queue leaky=downstream ! audioconvert ! audioresample ! ") + sink);
+    // What is heard is told to the echo canceller too, as the sink is fed.
+    m_pHearing = Build(QStringLiteral("queue leaky=downstream ! audioconvert ! audioresample ! "
+                                      "tee name=heard ! queue ! %1  heard. ! queue leaky=downstream ! "
+                                      "audioconvert ! audioresample ! capsfilter caps=audio/x-raw,"
+                                      "format=S16LE,layout=interleaved,rate=%2,channels=1 ! "
+                                      "fakesink name=told sync=false async=false")
+                           .arg(sink)
+                           .arg(VoiceProcessing::kRate));
     if (!m_pHearing)
         return;
+    GstElement* told = gst_bin_get_by_name(GST_BIN(m_pHearing), "told");
+    GstPad* telling = gst_element_get_static_pad(told, "sink");
+    gst_pad_add_probe(telling, GST_PAD_PROBE_TYPE_BUFFER, &MediaPipeline::OnHeard, this, nullptr);
+    gst_object_unref(telling);
+    gst_object_unref(told);
     // Running before it is linked: a stopped branch would answer the tee
     // that it is flushing, and the tee would stop the accompaniment's source.
     gst_element_sync_state_with_parent(m_pHearing);
@@ -323,7 +351,7 @@ bool MediaPipeline::SetVideoSource(const QString& description)
 
 bool MediaPipeline::SetAudioSource(const QString& description)
 {
-    return ReplaceSource(&m_pAudioSource, RawAudio(description), m_pMicrophoneLevel,
+    return ReplaceSource(&m_pAudioSource, RawAudio(description), m_pVoice->Microphone(),
         &ClockFollower::LeaveTimingToFollower);
 }
 
@@ -361,8 +389,7 @@ void MediaPipeline::Remove(GstElement* element)
     gst_bin_remove(GST_BIN(m_pPipeline), element);
 }
 
-bool MediaPipeline::StartShare(
-    const QString& windowSource, const QString& soundSource, const Format& format)
+bool MediaPipeline::StartShare(const QString& windowSource, const Format& format)
 {
     StopShare();
     const QString size = format.size.isEmpty()
@@ -375,14 +402,8 @@ bool MediaPipeline::StartShare(
                          "capsfilter caps=video/x-raw,format=I420,framerate=%1/1,%2")
               .arg(format.frameRate)
               .arg(size));
-    GstElement* sound = Build(RawAudio(soundSource));
-    if (!video || !sound) {
-        for (GstElement* element : { video, sound }) {
-            if (element)
-                Remove(element);
-        }
+    if (!video)
         return false;
-    }
     // The sharer sees in its own view what the others see: the window.
     GstElement* raw = Add("tee");
     GstElement* encoder = Build(VideoEncoder(format, QStringLiteral("share-encoder")));
@@ -392,11 +413,12 @@ bool MediaPipeline::StartShare(
     m_pSharePreviewValve = preview.first();
     m_pShareEncoder = gst_bin_get_by_name(GST_BIN(encoder), "share-encoder");
     PreferShareMotion(format.preferMotion);
+    const QList<GstElement*> sound = AddShareSound();
     const QList<GstElement*> audio = AddAudioEncoder(format);
-    gst_element_link(sound, audio.first());
+    gst_element_link(sound.last(), audio.first());
     m_pShareSoundValve = audio.at(1);
     m_pShareAudioTee = audio.last();
-    m_lstShare = QList<GstElement*> { video, sound, raw, encoder, m_pShareVideoTee } + preview
+    m_lstShare = QList<GstElement*> { video, raw, encoder, m_pShareVideoTee } + preview + sound
         + audio;
     SendShareSound(false);
     ApplyPreview();
@@ -406,14 +428,54 @@ bool MediaPipeline::StartShare(
         started = gst_element_sync_state_with_parent(*it) && started;
     if (started)
         return true;
-    qWarning() << "Media engine: cannot capture" << windowSource << "with" << soundSource;
+    qWarning() << "Media engine: cannot capture" << windowSource;
     StopShare();
+    return false;
+}
+
+// An output that plays nothing is suspended and its monitor says nothing,
+// not even silence: mixed with silence of its own, the sound runs from the
+// start, so that the share's connection learns its format and is made.
+QList<GstElement*> MediaPipeline::AddShareSound()
+{
+    GstElement* silence = Build(QStringLiteral("audiotestsrc is-live=true wave=silence"));
+    m_pShareSoundMixer = Add("audiomixer");
+    GstElement* raw = Build(RawAudio(QStringLiteral("identity")));
+    gst_object_unref(MixerInput(silence, m_pShareSoundMixer));
+    gst_element_link(m_pShareSoundMixer, raw);
+    return { silence, m_pShareSoundMixer, raw };
+}
+
+bool MediaPipeline::SetShareSound(const QString& source)
+{
+    if (!Sharing())
+        return false;
+    if (m_pShareSoundSource) {
+        Remove(std::exchange(m_pShareSoundSource, nullptr));
+        gst_element_release_request_pad(m_pShareSoundMixer, m_pShareSoundInput);
+        gst_object_unref(std::exchange(m_pShareSoundInput, nullptr));
+    }
+    if (source.isEmpty())
+        return true;
+    // The queue takes the mixer's wait, so that the device's sound is read
+    // as it comes.
+    GstElement* taken = Build(source + QStringLiteral(" ! audioconvert ! audioresample ! queue"));
+    if (!taken)
+        return false;
+    m_pShareSoundSource = taken;
+    m_pShareSoundInput = MixerInput(taken, m_pShareSoundMixer);
+    if (gst_element_sync_state_with_parent(taken))
+        return true;
+    qWarning() << "Media engine: cannot take the shared sound from" << source;
+    SetShareSound(QString());
     return false;
 }
 
 // The sources stop first, so nothing streams into what is taken out.
 void MediaPipeline::StopShare()
 {
+    if (Sharing())
+        SetShareSound(QString());
     for (GstElement* element : qAsConst(m_lstShare))
         Remove(element);
     m_lstShare.clear();
@@ -422,6 +484,7 @@ void MediaPipeline::StopShare()
     m_pShareEncoder = nullptr;
     m_pShareVideoTee = nullptr;
     m_pSharePreviewValve = nullptr;
+    m_pShareSoundMixer = nullptr;
     m_pShareSoundValve = nullptr;
     m_pShareAudioTee = nullptr;
     ApplyPreview();

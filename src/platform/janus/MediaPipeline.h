@@ -2,6 +2,7 @@
 
 #include "platform/janus/ClockFollower.h"
 #include "platform/janus/LevelMeter.h"
+#include "platform/janus/VoiceProcessing.h"
 
 #include <QImage>
 #include <QList>
@@ -11,16 +12,18 @@
 #include <gst/gst.h>
 
 #include <functional>
+#include <memory>
 
 // The client's one GStreamer pipeline and its own media: the camera (or a
-// test pattern) encoded to VP8 and the microphone (or silence), mixed with
-// an accompaniment, encoded to Opus, each ending in a tee from which every
-// sending connection takes its copy, and the raw camera picture (or the
-// shared window's) for the own preview. Valves stop a stream (the picture
-// before its encoder, the sound behind it); the microphone's loudness is
-// measured before it is mixed. Sources can be swapped while it runs. Built
-// and driven from one thread; `preview` and the accompaniment's `pull` are
-// called on streaming threads.
+// test pattern) encoded to VP8 and the microphone (or silence), its echo
+// cancelled (VoiceProcessing), mixed with an accompaniment, encoded to
+// Opus, each ending in a tee from which every sending connection takes its
+// copy, and the raw camera picture (or the shared window's) for the own
+// preview. Valves stop a stream (the picture before its encoder, the sound
+// behind it); the microphone's loudness is measured as it is sent, before
+// it is mixed. Sources can be swapped while it runs. Built and driven from
+// one thread; `preview` and the accompaniment's `pull` are called on
+// streaming threads.
 class MediaPipeline
 {
 public:
@@ -71,13 +74,19 @@ public:
 
     // The microphone's loudness, whether it is sent or not.
     LevelMeter& Microphone() { return m_microphone; }
+    // Where what this client plays is told to the echo canceller: each
+    // sound received tells it.
+    VoiceProcessing* Voice() { return m_pVoice.get(); }
 
     // Window sharing's own streams beside the camera's: the picture of
     // `windowSource` (a launch description) in `format.size`, or, when that
-    // is empty, within 1280 x 720 in the window's own shape; and the sound
-    // of `soundSource`, not sent until SendShareSound(). False when either
-    // cannot be captured.
-    bool StartShare(const QString& windowSource, const QString& soundSource, const Format& format);
+    // is empty, within 1280 x 720 in the window's own shape; and a sound,
+    // silent until SetShareSound(), not sent until SendShareSound(). False
+    // when the window cannot be captured.
+    bool StartShare(const QString& windowSource, const Format& format);
+    // What the shared sound is taken from (a launch description), in place
+    // of the one before; empty for silence. False when it cannot be taken.
+    bool SetShareSound(const QString& source);
     // What the window's encoder keeps when the bandwidth is short: the
     // motion (every frame, coarser) or the detail (sharp, frames dropped).
     void PreferShareMotion(bool motion);
@@ -95,6 +104,8 @@ private:
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer self);
     static GstPadProbeReturn OnAccompanimentBuffer(
         GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    // The accompaniment heard here, told to the echo canceller.
+    static GstPadProbeReturn OnHeard(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     static void LogProblem(GstMessage* message);
     void UseSystemClock();
@@ -108,6 +119,9 @@ private:
     QList<GstElement*> AddPreview(GstElement* from);
     void ApplyPreview();
     QList<GstElement*> AddAudioEncoder(const Format& format);
+    // The shared sound: silence mixed with what SetShareSound() takes; the
+    // elements in stream order, the mixer first.
+    QList<GstElement*> AddShareSound();
     void BuildSound(const Format& format, const Accompaniment& accompaniment);
     GstElement* AddAccompaniment(const Accompaniment& accompaniment);
     // Links `from` into a new input of `mixer`; the input, owned.
@@ -132,6 +146,7 @@ private:
     GstElement* m_pVideoTee = nullptr; // VP8 in RTP
     GstElement* m_pAudioTee = nullptr; // Opus in RTP
     QString m_strVideoCaps;
+    std::unique_ptr<VoiceProcessing> m_pVoice;
     LevelMeter m_microphone;
     ClockFollower m_microphoneClock;
     // While a window is shared:
@@ -139,6 +154,9 @@ private:
     GstElement* m_pShareVideoTee = nullptr;
     GstElement* m_pShareEncoder = nullptr;
     GstElement* m_pSharePreviewValve = nullptr;
+    GstElement* m_pShareSoundMixer = nullptr;
+    GstElement* m_pShareSoundSource = nullptr; // what is taken, if anything
+    GstPad* m_pShareSoundInput = nullptr; // of the mixer, owned
     GstElement* m_pShareSoundValve = nullptr;
     GstElement* m_pShareAudioTee = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Timings.h"
 #include "platform/janus/SampleImage.h"
+#include "platform/janus/VoiceProcessing.h"
 #include "platform/janus/WebRtcTypes.h"
 
 #include <QDebug>
@@ -9,6 +10,9 @@
 #include <QPointer>
 
 #include <gst/base/gstbasesink.h>
+
+// What is played is handed to the echo canceller as it is.
+static_assert(WebRtcLink::kSoundRate == VoiceProcessing::kRate);
 
 namespace {
 
@@ -105,6 +109,8 @@ WebRtcLink::~WebRtcLink()
         if (held)
             gst_object_unref(held);
     }
+    if (m_pVoice)
+        m_pVoice->Forget(this);
 }
 
 // Other interfaces stay out of the connection: a test stays on loopback,
@@ -194,11 +200,12 @@ GstPad* WebRtcLink::JoinTee(GstElement* tee, GstPad* input)
 }
 
 void WebRtcLink::Receive(std::function<void(const QImage&)> frame,
-    std::function<void(const char*, int)> sound, const QString& audioSink)
+    std::function<void(const char*, int)> sound, const QString& audioSink, VoiceProcessing* voice)
 {
     m_fnFrame = std::move(frame);
     m_fnSound = std::move(sound);
     m_strAudioSink = audioSink;
+    m_pVoice = voice;
     g_signal_connect(m_pWebRtc, "pad-added", G_CALLBACK(&WebRtcLink::OnIncomingPad), this);
     gst_element_sync_state_with_parent(m_pBin);
 }
@@ -410,10 +417,12 @@ void WebRtcLink::LinkAudio(GstPad* pad)
     gst_object_unref(meter);
 }
 
-GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad*, GstPadProbeInfo* info, gpointer self)
+GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self)
 {
     auto* link = static_cast<WebRtcLink*>(self);
     ++link->m_dwAudioBuffers;
+    if (link->m_pVoice && GST_PAD_PROBE_INFO_BUFFER(info))
+        link->m_pVoice->Played(link, pad, GST_PAD_PROBE_INFO_BUFFER(info));
     GstMapInfo map;
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     if (link->m_fnSound && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
@@ -432,7 +441,9 @@ void WebRtcLink::CheckSound()
     }
     if (!m_soundWatch.Stalled(g_get_monotonic_time() / 1000, Timings::Instance().soundStallMs))
         return;
-    qWarning() << "Media engine: the sound received has not been heard for"
+    // Logged as news, not as a fault: the connection mends it itself, and on
+    // a machine that holds the client back it may come now and then.
+    qInfo() << "Media engine: the sound received has not been heard for"
                << m_soundWatch.SilentMs() << "ms while its packets arrive - decoding it anew";
     RestartSound();
 }

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class VoiceProcessing;
+
 // One WebRTC connection to the media server, a webrtcbin in a bin of its own
 // inside the client's one pipeline. A sending link takes the encoded
 // streams from tees behind leaky queues (a stalled connection never blocks
@@ -47,9 +49,11 @@ public:
     // Receiving: `frame` gets each decoded picture; sound plays through an
     // element made from `audioSink` (a launch description), and `sound` gets
     // each piece of it (16-bit mono samples at kSoundRate, valid during the
-    // call).
+    // call). What is played is told to the echo canceller of `voice`, if
+    // any, which outlives the link.
     void Receive(std::function<void(const QImage&)> frame,
-        std::function<void(const char*, int)> sound, const QString& audioSink);
+        std::function<void(const char*, int)> sound, const QString& audioSink,
+        VoiceProcessing* voice = nullptr);
     void AcceptOffer(const QString& sdp);
     void AcceptAnswer(const QString& sdp);
     // A candidate the far side trickles (the media server puts its own in
@@ -98,6 +102,7 @@ private:
     std::function<void(const QImage&)> m_fnFrame;
     std::function<void(const char*, int)> m_fnSound;
     QString m_strAudioSink;
+    VoiceProcessing* m_pVoice = nullptr; // told what is played
     LevelMeter m_audio;
     std::atomic<quint64> m_dwAudioBuffers { 0 };
     LossRecovery m_recovery;

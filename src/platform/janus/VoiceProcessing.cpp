@@ -1,0 +1,226 @@
+#include "platform/janus/VoiceProcessing.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kFormat[] = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
+
+// What is heard is handed over this much before it is heard: the piece of
+// the microphone holds what was heard a while ago (the sound server's
+// capture and the room delay it), and the canceller waits for an echo that
+// comes later than it was told, never for one that came before.
+constexpr qint64 kAheadNs = 40 * GST_MSECOND;
+// Further off than this (the microphone stalled, the machine starved it),
+// the hand-over starts afresh rather than catching up.
+constexpr qint64 kAfreshNs = 60 * GST_MSECOND;
+// What a sound played that is older than this is of no use any more.
+constexpr qint64 kKeptNs = 2 * GST_SECOND;
+
+// The canceller finds its probe by name, among every one of the process:
+// each pipeline names its own.
+QByteArray NewProbeName()
+{
+    static std::atomic<int> probes { 0 };
+    return "nvclass-echo-probe-" + QByteArray::number(++probes);
+}
+
+bool HasFactory(const char* name)
+{
+    GstElementFactory* factory = gst_element_factory_find(name);
+    if (factory)
+        gst_object_unref(factory);
+    return factory != nullptr;
+}
+
+qint64 Frames(qint64 ns)
+{
+    return ns * VoiceProcessing::kRate / qint64(GST_SECOND);
+}
+
+qint64 Nanoseconds(qint64 frames)
+{
+    return frames * qint64(GST_SECOND) / VoiceProcessing::kRate;
+}
+
+qint64 RunningTime(GstPad* pad, GstBuffer* buffer)
+{
+    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    if (!event || !GST_BUFFER_PTS_IS_VALID(buffer)) {
+        if (event)
+            gst_event_unref(event);
+        return -1;
+    }
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    const guint64 time
+        = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    gst_event_unref(event);
+    return time == GST_CLOCK_TIME_NONE ? -1 : qint64(time);
+}
+
+} // namespace
+
+bool VoiceProcessing::Available()
+{
+    static const bool available = [] {
+        const bool found = HasFactory("webrtcdsp") && HasFactory("webrtcechoprobe");
+        if (!found)
+            qWarning() << "Media engine: GStreamer's webrtcdsp is missing: the microphone is "
+                          "sent without echo cancellation";
+        return found;
+    }();
+    return available;
+}
+
+// The canceller reads what was heard in the order it was handed over and
+// finds the delay to the echo itself ("delay-agnostic"): the sinks' and the
+// sound server's delays are not known here.
+VoiceProcessing::VoiceProcessing(GstElement* pipeline)
+{
+    if (!Available()) {
+        m_pProcessor = gst_element_factory_make("identity", nullptr);
+        gst_bin_add(GST_BIN(pipeline), m_pProcessor);
+        return;
+    }
+    const QByteArray probe = NewProbeName();
+    BuildProbe(pipeline, probe.constData());
+    m_pProcessor = gst_element_factory_make("webrtcdsp", nullptr);
+    g_object_set(m_pProcessor, "probe", probe.constData(), "delay-agnostic", TRUE, nullptr);
+    // A moderate suppressor leaves the room's voices 20 dB down at times,
+    // which the others still hear; high keeps them well below 25 dB.
+    gst_util_set_object_arg(G_OBJECT(m_pProcessor), "echo-suppression-level", "high");
+    gst_bin_add(GST_BIN(pipeline), m_pProcessor);
+}
+
+void VoiceProcessing::FollowMicrophone()
+{
+    if (!m_pProbe)
+        return;
+    GstPad* input = gst_element_get_static_pad(m_pProcessor, "sink");
+    gst_pad_add_probe(
+        input, GST_PAD_PROBE_TYPE_BUFFER, &VoiceProcessing::OnMicrophone, this, nullptr);
+    gst_object_unref(input);
+}
+
+VoiceProcessing::~VoiceProcessing()
+{
+    if (m_pProbeInput)
+        gst_object_unref(m_pProbeInput);
+}
+
+// The probe is fed by hand, not linked; its sink takes the pipeline's
+// latency, which tells when a sound passing on its way is heard.
+void VoiceProcessing::BuildProbe(GstElement* pipeline, const char* probeName)
+{
+    m_pProbe = gst_element_factory_make("webrtcechoprobe", probeName);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), m_pProbe, sink, nullptr);
+    gst_element_link(m_pProbe, sink);
+    m_pProbeInput = gst_element_get_static_pad(m_pProbe, "sink");
+    GstPad* latency = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        latency, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &VoiceProcessing::OnLatency, this, nullptr);
+    gst_object_unref(latency);
+}
+
+GstPadProbeReturn VoiceProcessing::OnLatency(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_LATENCY) {
+        GstClockTime latency = 0;
+        gst_event_parse_latency(event, &latency);
+        static_cast<VoiceProcessing*>(self)->m_dwLatency.store(latency);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void VoiceProcessing::Played(const void* sound, GstPad* pad, GstBuffer* piece)
+{
+    const qint64 time = RunningTime(pad, piece);
+    if (time < 0 || !m_pProbe)
+        return;
+    GstMapInfo map;
+    if (!gst_buffer_map(piece, &map, GST_MAP_READ))
+        return;
+    const QByteArray samples(reinterpret_cast<const char*>(map.data), int(map.size & ~gsize(1)));
+    gst_buffer_unmap(piece, &map);
+    QMutexLocker lock(&m_mutex);
+    QList<Piece>& pieces = m_played[sound];
+    pieces.append({ GstClockTime(time), samples });
+    while (pieces.size() > 1 && qint64(pieces.first().time) < time - kKeptNs)
+        pieces.removeFirst();
+}
+
+void VoiceProcessing::Forget(const void* sound)
+{
+    QMutexLocker lock(&m_mutex);
+    m_played.remove(sound);
+}
+
+// Runs on the microphone's streaming thread, just before the canceller
+// takes the piece.
+GstPadProbeReturn VoiceProcessing::OnMicrophone(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    GstBuffer* piece = GST_PAD_PROBE_INFO_BUFFER(info);
+    const qint64 time = RunningTime(pad, piece);
+    const qint64 frames = qint64(gst_buffer_get_size(piece)) / 2;
+    if (time >= 0 && frames > 0)
+        static_cast<VoiceProcessing*>(self)->HandOver(time, frames);
+    return GST_PAD_PROBE_OK;
+}
+
+void VoiceProcessing::HandOver(qint64 time, qint64 frames)
+{
+    if (!m_bProbeStarted) {
+        GstCaps* caps = gst_caps_from_string(kFormat);
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        m_bProbeStarted = gst_pad_send_event(m_pProbeInput, gst_event_new_stream_start("heard"))
+            && gst_pad_send_event(m_pProbeInput, gst_event_new_caps(caps))
+            && gst_pad_send_event(m_pProbeInput, gst_event_new_segment(&segment));
+        gst_caps_unref(caps);
+        if (!m_bProbeStarted)
+            return;
+    }
+    // Heard as the piece ends: what passed on the sinks' way the pipeline's
+    // latency before.
+    const qint64 from = time - qint64(m_dwLatency.load()) + kAheadNs;
+    if (m_dwNext == GST_CLOCK_TIME_NONE || std::abs(qint64(m_dwNext) - from) > kAfreshNs)
+        m_dwNext = GstClockTime(std::max<qint64>(from, 0));
+    const QByteArray heard = Mix(m_dwNext, frames);
+    GstBuffer* piece = gst_buffer_new_memdup(heard.constData(), gsize(heard.size()));
+    GST_BUFFER_PTS(piece) = m_dwNext;
+    GST_BUFFER_DURATION(piece) = GstClockTime(Nanoseconds(frames));
+    m_dwNext += GstClockTime(Nanoseconds(frames));
+    gst_pad_chain(m_pProbeInput, piece);
+}
+
+QByteArray VoiceProcessing::Mix(GstClockTime from, qint64 frames)
+{
+    QVector<qint32> sum(int(frames), 0);
+    const qint64 to = qint64(from) + Nanoseconds(frames);
+    QMutexLocker lock(&m_mutex);
+    for (QList<Piece>& pieces : m_played) {
+        for (const Piece& piece : qAsConst(pieces)) {
+            const auto* samples = reinterpret_cast<const qint16*>(piece.samples.constData());
+            const qint64 count = piece.samples.size() / 2;
+            const qint64 offset = Frames(qint64(piece.time) - qint64(from));
+            for (qint64 i = std::max<qint64>(0, -offset); i < count && offset + i < frames; ++i)
+                sum[int(offset + i)] += samples[i];
+        }
+        while (!pieces.isEmpty()
+            && qint64(pieces.first().time) + Nanoseconds(pieces.first().samples.size() / 2) <= to)
+            pieces.removeFirst();
+    }
+    lock.unlock();
+    QByteArray mixed(int(frames * 2), Qt::Uninitialized);
+    auto* out = reinterpret_cast<qint16*>(mixed.data());
+    for (int i = 0; i < int(frames); ++i)
+        out[i] = qint16(std::clamp<qint32>(sum[i], -32768, 32767));
+    return mixed;
+}

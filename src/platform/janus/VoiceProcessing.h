@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+
+#include <gst/gst.h>
+
+#include <atomic>
+
+// What every real-time client does to its microphone before sending it: the
+// echo of what it plays is cancelled, noise suppressed and the level evened
+// out (GStreamer's webrtcdsp). The canceller compares the microphone with
+// what was played: each sound played here tells Played() what it plays, and
+// before each piece of the microphone is processed, the canceller's probe
+// is handed as much of what was heard meanwhile, mixed, a little ahead of
+// the piece. So the two go on in step whatever the sinks and the sound
+// server hold, and the canceller finds the room's delay itself. Lives in one
+// pipeline, built from one thread; Played() and Forget() on any.
+class VoiceProcessing
+{
+public:
+    explicit VoiceProcessing(GstElement* pipeline);
+    ~VoiceProcessing();
+    VoiceProcessing(const VoiceProcessing&) = delete;
+    VoiceProcessing& operator=(const VoiceProcessing&) = delete;
+
+    // False (and logged once) where the processing elements are missing:
+    // the microphone is then sent as it is.
+    static bool Available();
+
+    // The element the microphone's sound passes through: 16-bit mono at
+    // kRate in, the same out, in pieces of 10 ms.
+    GstElement* Microphone() const { return m_pProcessor; }
+    static constexpr int kRate = 48000;
+    // From now on each piece of the microphone is preceded by what was
+    // heard meanwhile, in step with the piece's time: to be called once
+    // whatever stamps the pieces on their way in has been attached.
+    void FollowMicrophone();
+
+    // A piece of 16-bit mono sound at kRate that `sound` (any key) plays,
+    // as it passes `pad` on its way to the sink, which plays it at the
+    // pipeline's latency after its running time.
+    void Played(const void* sound, GstPad* pad, GstBuffer* piece);
+    // `sound` plays no more.
+    void Forget(const void* sound);
+
+private:
+    struct Piece
+    {
+        GstClockTime time = 0; // running time of its first sample
+        QByteArray samples;
+    };
+
+    static GstPadProbeReturn OnMicrophone(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn OnLatency(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    void BuildProbe(GstElement* pipeline, const char* probeName);
+    // Hands the probe what was heard over `frames` samples, from where the
+    // last hand-over ended, or afresh from the microphone's piece at `time`
+    // (running time).
+    void HandOver(qint64 time, qint64 frames);
+    // What the sounds played over `frames` samples from `from` (running
+    // time), mixed; drops what lies before.
+    QByteArray Mix(GstClockTime from, qint64 frames);
+
+    GstElement* m_pProcessor = nullptr;
+    GstElement* m_pProbe = nullptr; // the canceller's probe, while processing
+    GstPad* m_pProbeInput = nullptr; // its sink pad, fed by HandOver()
+    bool m_bProbeStarted = false;
+    std::atomic<GstClockTime> m_dwLatency { 0 };
+    GstClockTime m_dwNext = GST_CLOCK_TIME_NONE; // where the next hand-over starts
+    QMutex m_mutex; // guards the pieces
+    QHash<const void*, QList<Piece>> m_played;
+};

@@ -1,0 +1,214 @@
+// A participant on open speakers, through the media server: what its
+// speaker plays reaches its microphone at full level, as in a small room,
+// built with the sound server: the speaker is a null sink, the microphone
+// is remapped from the speaker's monitor, and the participant's own voice
+// is played into the speaker too, as the air mixes them. (A loopback module
+// between two null sinks, speaker and air, delays the speaker by 0.3 to
+// 1 s, drifting by some 10 ms a second while it settles: no room does.)
+// The others must not hear the room's voices back from it, and must hear
+// it when it speaks. Voices are speech-like: bursts of a tone, a
+// syllable's length, with pauses between.
+
+#include "MediaLesson.h"
+#include "SoundServer.h"
+#include "TestEnv.h"
+#include "platform/janus/JanusRtcEngine.h"
+
+#include <QtTest>
+
+#include <gst/gst.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+using nvclass::test::SoundServer;
+
+namespace {
+
+// Generous: the machine is shared, and the echo canceller takes a few
+// seconds of the room's voices to learn the room.
+constexpr int kMediaMs = 20000;
+constexpr int kLearnMs = 90000;
+// Each measurement spans whole syllables and pauses of both voices.
+constexpr int kReportMs = 1200;
+// Measurements in a row that must each hold.
+constexpr int kHeldReports = 5;
+// How far below the direct voice the room's voices may come back, at most.
+constexpr double kEchoBelowDecibels = 25;
+// Pieces of sound (20 ms each) that make a measurement: half of its span.
+constexpr quint64 kFlowingPieces = kReportMs / 20 / 2;
+
+// Syllables of 200 ms every 400 ms, of a tone with its rise and fall.
+QString Voice(int pitch, double volume)
+{
+    const int periods = pitch / 5;
+    return QStringLiteral("audiotestsrc is-live=true wave=ticks apply-tick-ramp=true "
+                          "tick-interval=400000000 freq=%1 sine-periods-per-tick=%2 volume=%3")
+        .arg(pitch)
+        .arg(periods)
+        .arg(volume);
+}
+
+double Decibels(float level)
+{
+    return level > 0 ? 20 * std::log10(double(level)) : -120;
+}
+
+// A sound played into a sink of the sound server, for as long as it lives.
+class Playing
+{
+public:
+    Playing(const QString& source, const QString& sink)
+        : m_pPipeline(
+            gst_parse_launch((source + QStringLiteral(" ! audioconvert ! pulsesink device=") + sink)
+                                 .toUtf8()
+                                 .constData(),
+                nullptr))
+    {
+        gst_element_set_state(m_pPipeline, GST_STATE_PLAYING);
+    }
+    ~Playing()
+    {
+        gst_element_set_state(m_pPipeline, GST_STATE_NULL);
+        gst_object_unref(m_pPipeline);
+    }
+    Playing(const Playing&) = delete;
+    Playing& operator=(const Playing&) = delete;
+
+private:
+    GstElement* m_pPipeline;
+};
+
+} // namespace
+
+class tst_JanusEcho : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void theRoomsVoicesDoNotComeBackFromOpenSpeakers();
+
+private:
+    std::unique_ptr<MediaClient> JoinWith(int member, const QString& source, const QString& sink);
+    // Waits for the listener's next volume report.
+    bool NextReport(MediaClient& listener);
+    QString Levels(MediaClient& listener, const MediaClient& speaker, const MediaClient& room);
+
+    SoundServer m_sound;
+    MediaLesson m_lesson;
+    QStringList m_lstModules;
+};
+
+void tst_JanusEcho::initTestCase()
+{
+    if (!JanusRtcEngine::Available())
+        QSKIP("GStreamer's WebRTC element is not installed");
+    QVERIFY(m_sound.Start());
+    const QList<QStringList> room {
+        { QStringLiteral("module-null-sink"), QStringLiteral("sink_name=room_speaker") },
+        { QStringLiteral("module-remap-source"), QStringLiteral("master=room_speaker.monitor"),
+            QStringLiteral("source_name=room_mic") },
+    };
+    for (const QStringList& module : room) {
+        const QString index
+            = SoundServer::Pactl(QStringList { QStringLiteral("load-module") } + module).trimmed();
+        QVERIFY2(!index.isEmpty(), qPrintable(module.join(QLatin1Char(' '))));
+        m_lstModules.prepend(index);
+    }
+    QVERIFY(m_lesson.Start());
+}
+
+void tst_JanusEcho::cleanupTestCase()
+{
+    for (const QString& module : qAsConst(m_lstModules))
+        SoundServer::Pactl({ QStringLiteral("unload-module"), module });
+}
+
+std::unique_ptr<MediaClient> tst_JanusEcho::JoinWith(
+    int member, const QString& source, const QString& sink)
+{
+    auto client = std::make_unique<MediaClient>(m_lesson.Member(member));
+    JanusRtcEngine::Options options = MediaClient::Defaults(false);
+    options.audioSource = source;
+    options.audioSink = sink;
+    client->engine.SetOptions(options);
+    QString appId;
+    const QString key = m_lesson.FetchKey(client->uid, &appId);
+    if (!client->Join(appId.isEmpty() ? m_lesson.Server().Url() : appId, key, m_lesson.Room()))
+        return nullptr;
+    client->engine.EnableAudioVolumeIndication(kReportMs, 0, false);
+    return client;
+}
+
+bool tst_JanusEcho::NextReport(MediaClient& listener)
+{
+    const int reports = listener.remoteReports;
+    return QTest::qWaitFor([&] { return listener.remoteReports > reports; }, kMediaMs);
+}
+
+QString tst_JanusEcho::Levels(
+    MediaClient& listener, const MediaClient& speaker, const MediaClient& room)
+{
+    return QStringLiteral("the direct voice at %1 dB, the participant on speakers at %2 dB")
+        .arg(Decibels(listener.engine.RemoteAudioLevel(speaker.uid)), 0, 'f', 1)
+        .arg(Decibels(listener.engine.RemoteAudioLevel(room.uid)), 0, 'f', 1);
+}
+
+// The teacher speaks; a student hears it on open speakers, its microphone
+// open; a third participant listens. Once the student's echo canceller has
+// learnt the room, the third hears the teacher back from the student at
+// least 25 dB below the teacher's own voice, measurement after measurement.
+// Then the student speaks too, in the middle of the teacher's voice: it is
+// heard.
+void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
+{
+    auto teacher = JoinWith(0, Voice(440, 0.5), QStringLiteral("fakesink sync=true"));
+    auto student = JoinWith(1, QStringLiteral("pulsesrc device=room_mic"),
+        QStringLiteral("pulsesink device=room_speaker"));
+    auto listener = JoinWith(2, QStringLiteral("audiotestsrc is-live=true wave=silence"),
+        QStringLiteral("fakesink sync=true"));
+    QVERIFY(teacher && student && listener);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(teacher->uid) > 0.02f, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->remote.contains(student->uid), kMediaMs);
+
+    // A measurement counts only while the student's sound flows: a sound
+    // that a starved machine holds up measures as silence.
+    int held = 0;
+    quint64 pieces = listener->engine.RemoteAudioBuffers(student->uid);
+    const bool learnt = QTest::qWaitFor(
+        [&] {
+            if (!NextReport(*listener))
+                return true;
+            const quint64 now = listener->engine.RemoteAudioBuffers(student->uid);
+            const bool flowing = now - std::exchange(pieces, now) >= kFlowingPieces;
+            const double direct = Decibels(listener->engine.RemoteAudioLevel(teacher->uid));
+            const double back = Decibels(listener->engine.RemoteAudioLevel(student->uid));
+            held = flowing && direct > -40 && back <= direct - kEchoBelowDecibels ? held + 1 : 0;
+            return held >= kHeldReports;
+        },
+        kLearnMs);
+    QVERIFY2(learnt && held >= kHeldReports,
+        qPrintable(QStringLiteral("the room's voices come back: %1")
+                       .arg(Levels(*listener, *teacher, *student))));
+    qInfo().noquote() << "Learnt:" << Levels(*listener, *teacher, *student);
+
+    Playing speaking(Voice(300, 0.5), QStringLiteral("room_speaker"));
+    const bool heard = QTest::qWaitFor(
+        [&] {
+            if (!NextReport(*listener))
+                return true;
+            return Decibels(listener->engine.RemoteAudioLevel(student->uid)) > -30;
+        },
+        kMediaMs);
+    QVERIFY2(heard,
+        qPrintable(QStringLiteral("the student is not heard: %1")
+                       .arg(Levels(*listener, *teacher, *student))));
+    qInfo().noquote() << "Both speaking:" << Levels(*listener, *teacher, *student);
+    QVERIFY(teacher->errors.isEmpty() && student->errors.isEmpty() && listener->errors.isEmpty());
+}
+
+NVCLASS_TEST_MAIN_CORE(tst_JanusEcho)
+#include "tst_janusecho.moc"
