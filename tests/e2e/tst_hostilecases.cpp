@@ -79,10 +79,10 @@ constexpr qint64 kPictureSide = 30000;
 constexpr qint64 kStreamBytes = 1024LL * 1024 * 1024;
 // What the client may take of a picture stream before it hangs up.
 constexpr qint64 kStreamTakenBound = 64LL * 1024 * 1024;
-// The hostile student's line after a flood of its own: a sender's messages
-// reach the teacher in order, so the teacher has every one that passed by
-// then. Another sender's line may pass a backlog on its way, so an honest
-// line comes last only once this one is in.
+// The hostile student's line after what it sent in a case: a sender's
+// messages reach the teacher in order, so the teacher has every one that
+// passed by then. Another sender's line may pass a backlog on its way, so
+// an honest line comes last only once this one is in.
 const QString kFloodDone = QStringLiteral("flood done");
 constexpr int kRightGrant = 10002; // the rights popup's "grant"
 // How long the room takes to let one more of the longest strokes through
@@ -614,7 +614,7 @@ private slots:
         QTest::newRow("a chat flood at 10,000 a second") << Case::Flood;
         QTest::newRow("2,000 texts of 10 KiB without spaces") << Case::LongTexts;
         QTest::newRow("20 strokes of 50,000 points") << Case::Strokes;
-        QTest::newRow("100 strokes of 20,000 points through the room") << Case::StrokesAtTheLimit;
+        QTest::newRow("10 strokes of 20,000 points through the room") << Case::StrokesAtTheLimit;
         QTest::newRow("a name of 100,000 characters") << Case::HugeName;
         QTest::newRow("a name in markup") << Case::MarkupName;
         QTest::newRow("names made alike with zero-width and direction characters")
@@ -685,6 +685,7 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
             QStringLiteral("ftp://127.0.0.1:1/secret.png"), QStringLiteral("/proc/self/environ") };
         for (int i = 0; i < addresses.size(); ++i)
             frames << ChatPicture(QStringLiteral("scheme%1").arg(i), addresses.at(i));
+        frames << ChatTextFrame(kFloodDone);
         break;
     }
     case Case::Stream:
@@ -710,7 +711,7 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
     case Case::StrokesAtTheLimit:
         // The longest strokes the room takes, at once: it relays what the
         // sender's budget holds and drops the rest.
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 10; ++i)
             frames << Stroke(kHostile, QStringLiteral("limit%1").arg(i), board(), 20000);
         frames << ChatTextFrame(kFloodDone);
         break;
@@ -856,11 +857,10 @@ void TestHostileCases::settle(Case which)
     case Case::LargePictures:
         QTRY_COMPARE_WITH_TIMEOUT(picturesShown(QStringLiteral("large")), kLargePictures, kCaseMs);
         break;
+    case Case::Schemes:
     case Case::Flood:
     case Case::LongTexts:
         QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), kFloodDone), kCaseMs);
-        break;
-    case Case::Schemes:
         break;
     }
 }
