@@ -24,9 +24,17 @@ public:
         s_times.clear();
         s_warnings.clear();
         s_clock.start();
-        s_previous = qInstallMessageHandler(&handle);
+        // A case's new capture may come before the last one goes: only the
+        // first installs the handler, only the last hands the earlier one back.
+        if (s_captures++ == 0)
+            s_previous = qInstallMessageHandler(&handle);
     }
-    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    ~LogCapture()
+    {
+        QMutexLocker lock(&s_mutex);
+        if (--s_captures == 0)
+            qInstallMessageHandler(s_previous);
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -96,6 +104,7 @@ private:
     static inline QElapsedTimer s_clock;
     static inline QStringList s_warnings;
     static inline QtMessageHandler s_previous = nullptr;
+    static inline int s_captures = 0;
 };
 
 } // namespace nvclass::test

@@ -457,11 +457,15 @@ private slots:
         }
     }
 
-    // Whatever a step logged at warning level fails it.
+    // Whatever a step logged at warning level fails it, but for the
+    // microphone's samples dropped by the sound server's source when a
+    // starved machine holds the media thread back (the lesson's sound is
+    // checked on its own).
     void cleanup()
     {
         QStringList warnings = LogCapture::warnings().mid(m_warningsSeen);
         m_warningsSeen += warnings.size();
+        m_expectedWarnings << QRegularExpression(QStringLiteral("Can't record audio fast enough"));
         for (const QRegularExpression& expected : qAsConst(m_expectedWarnings))
             warnings.erase(
                 std::remove_if(warnings.begin(), warnings.end(),

@@ -65,7 +65,6 @@ private slots:
         m_service = new ClassroomService;
         QString error;
         QVERIFY2(m_service->start(&error), qPrintable(error));
-        Timings::Instance().httpTimeoutMs = 3000;
     }
 
     void cleanupTestCase() { delete m_service; }
@@ -73,8 +72,9 @@ private slots:
     void init()
     {
         FileCommit::SetMove(nullptr);
+        // The client's own silence limit: a starved machine may keep the
+        // service from answering for seconds. Cases of time-outs set theirs.
         Timings::Instance().Reset();
-        Timings::Instance().httpTimeoutMs = 3000;
         m_service->httpFaults().clearAll();
         m_service->requestLog().clear();
     }

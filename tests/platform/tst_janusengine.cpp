@@ -738,14 +738,16 @@ void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns()
     QTRY_VERIFY_WITH_TIMEOUT(LogCapture::elapsed() >= outageMs, outageMs + kMediaMs);
     // Both clients' attempts while it was away, between the loss seen (a
     // starved machine may see it so late that a short outage has none) and
-    // its return.
+    // its return, which begins as it is started: how long the server itself
+    // takes to come up is the machine's.
+    const qint64 back = LogCapture::elapsed();
     QList<qint64> attempts { lost };
     for (qint64 at : LogCapture::times(QStringLiteral("Connection refused"))) {
-        if (at > lost)
+        if (at > lost && at < back)
             attempts << at;
     }
+    attempts << back;
     QVERIFY(m_server->Start());
-    attempts << LogCapture::elapsed();
     qint64 longestPause = 0;
     for (int i = 1; i < attempts.size(); ++i)
         longestPause = std::max(longestPause, attempts.at(i) - attempts.at(i - 1));

@@ -22,6 +22,7 @@
 #include <gst/gst.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -376,16 +377,21 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     // are silent, while the sharer plays the speaker's voice all along.
     tone.reset();
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
+    // The share is listened to until the sharer has played a quarter of
+    // the voice's pieces (20 ms each) of those seconds, however long a
+    // starved machine takes to bring them.
     const quint64 played = m_sharer->engine.RemoteAudioBuffers(speaker->uid);
-    const float loudest = LoudestShareOver(kSilentReports);
+    const quint64 heard = quint64(kSilentReports * kReportMs / 20 / 4);
+    float loudest = LoudestShareOver(kSilentReports);
+    for (int more = 0; more < 10 * kSilentReports
+         && m_sharer->engine.RemoteAudioBuffers(speaker->uid) - played < heard;
+         ++more)
+        loudest = std::max(loudest, LoudestShareOver(1));
     QVERIFY2(loudest < 0.01f,
         qPrintable(
             QStringLiteral("the share's sound is at %1 while the sharer plays the speaker's voice")
                 .arg(loudest)));
-    // The voice was played meanwhile: at least a quarter of its pieces
-    // (20 ms each) came, which a starved machine may hold up.
-    QVERIFY(m_sharer->engine.RemoteAudioBuffers(speaker->uid) - played
-        >= quint64(kSilentReports * kReportMs / 20 / 4));
+    QVERIFY(m_sharer->engine.RemoteAudioBuffers(speaker->uid) - played >= heard);
 
     tone = std::make_unique<Tone>(m_strTone);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);

@@ -16,7 +16,15 @@ Q_LOGGING_CATEGORY(lcImages, "nvclass.service.images")
 ImageRenderer::ImageRenderer(qint64 maxCacheBytes, qint64 maxPixels)
     : m_maxPixels(maxPixels)
     , m_cache(int(qBound<qint64>(0, maxCacheBytes, std::numeric_limits<int>::max())))
-{ }
+{
+    // The first painter of the program resolves the default font, and
+    // fontconfig then reads the environment, which the program hosting the
+    // service (a test, a client beside it) may be changing at that moment on
+    // its own thread. Resolved here, on the owner's thread, the HTTP workers
+    // that draw later find it done.
+    QImage warm(1, 1, QImage::Format_ARGB32);
+    QPainter(&warm).end();
+}
 
 QSize ImageRenderer::sizeOf(Kind kind)
 {
