@@ -7,8 +7,10 @@
 
 #include "ClassroomService.h"
 #include "app/Nexus.h"
+#include "core/ClassroomTypes.h"
 #include "core/DownldManager.h"
 #include "core/Resources.h"
+#include "data/ClassroomMessage.h"
 #include "data/DataManager.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/UserDefaults.h"
@@ -30,11 +32,13 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -75,6 +79,15 @@ constexpr qint64 kPictureSide = 30000;
 constexpr qint64 kStreamBytes = 1024LL * 1024 * 1024;
 // What the client may take of a picture stream before it hangs up.
 constexpr qint64 kStreamTakenBound = 64LL * 1024 * 1024;
+// The hostile student's line after what it sent in a case: a sender's
+// messages reach the teacher in order, so the teacher has every one that
+// passed by then. Another sender's line may pass a backlog on its way, so
+// an honest line comes last only once this one is in.
+const QString kFloodDone = QStringLiteral("flood done");
+constexpr int kRightGrant = 10002; // the rights popup's "grant"
+// How long the room takes to let one more of the longest strokes through
+// once a sender's burst of points is spent: 20,000 points at 1,000 a second.
+constexpr qint64 kStrokeRefillMs = 20000;
 // ... of a stream without a length: a thumbnail's cap (5 MiB) and the
 // buffers on the way (the client's read buffer, both kernels' socket
 // buffers, the server's own).
@@ -96,6 +109,7 @@ enum class Case
     Flood,
     LongTexts,
     Strokes,
+    StrokesAtTheLimit,
     HugeName,
     MarkupName,
     LookAlikeNames,
@@ -318,6 +332,7 @@ class TestHostileCases : public QObject
     MemorySecretStore m_secrets;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ClientHarness> m_hostile;
+    QElapsedTimer m_sending; // since the case's first message went out
     std::unique_ptr<ClientHarness> m_honest;
     QTemporaryDir m_private;
     QString m_secretPath;
@@ -461,6 +476,41 @@ class TestHostileCases : public QObject
 
     QString board() { return Nexus::GetWhiteboardModel()->CurrentWhiteboardId(); }
 
+    // Distinct shapes on the teacher's board whose ids begin with `prefix`.
+    int shapesOnBoard(const QString& prefix)
+    {
+        const ShapeStack* stack = Nexus::GetWhiteboardModel()->GetUndoStack(board(), false);
+        QSet<QString> ids;
+        for (size_t i = 0; stack && i < stack->size(); ++i) {
+            if ((*stack)[i]->GetShapeId().startsWith(prefix))
+                ids.insert((*stack)[i]->GetShapeId());
+        }
+        return ids.size();
+    }
+
+    // The teacher grants the hostile student the board, as from the rights
+    // popup.
+    void grantHostileTheBoard()
+    {
+        emit Nexus::GetDataManager()->LocalUsrPermChange(
+            MsgRightChange, kRightGrant, PermissionWhiteboard, kHostile);
+        QTRY_VERIFY_WITH_TIMEOUT(m_hostile->data().Permission() & PermissionWhiteboard, kCaseMs);
+    }
+
+    // The hostile student sends `frames` itself, through the room and so
+    // within what the room lets one participant send.
+    std::shared_ptr<std::atomic<int>> sendThroughTheRoom(const QStringList& frames)
+    {
+        auto sent = std::make_shared<std::atomic<int>>(0);
+        m_hostile->onDataThread([this, frames, sent] {
+            for (const QString& frame : frames) {
+                m_hostile->data().Channel()->onTextMessageSend(frame);
+                ++*sent;
+            }
+        });
+        return sent;
+    }
+
     // The picture cell of the row of picture `id`, if shown.
     const Image* pictureCell(const QString& id)
     {
@@ -564,6 +614,7 @@ private slots:
         QTest::newRow("a chat flood at 10,000 a second") << Case::Flood;
         QTest::newRow("2,000 texts of 10 KiB without spaces") << Case::LongTexts;
         QTest::newRow("20 strokes of 50,000 points") << Case::Strokes;
+        QTest::newRow("10 strokes of 20,000 points through the room") << Case::StrokesAtTheLimit;
         QTest::newRow("a name of 100,000 characters") << Case::HugeName;
         QTest::newRow("a name in markup") << Case::MarkupName;
         QTest::newRow("names made alike with zero-width and direction characters")
@@ -584,7 +635,14 @@ private slots:
         const QStringList frames = framesOf(which, &perTick);
         ResponsivenessProbe probe;
         probe.start();
-        const auto sent = m_service.inject(teacher(), frames, perTick);
+        if (which == Case::StrokesAtTheLimit)
+            grantHostileTheBoard();
+        if (QTest::currentTestFailed())
+            return;
+        m_sending.start();
+        const auto sent = which == Case::StrokesAtTheLimit
+            ? sendThroughTheRoom(frames)
+            : m_service.inject(teacher(), frames, perTick);
         QTRY_COMPARE_WITH_TIMEOUT(sent->load(), frames.size(), kCaseMs);
         settle(which);
         if (!QTest::currentTestFailed())
@@ -627,6 +685,7 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
             QStringLiteral("ftp://127.0.0.1:1/secret.png"), QStringLiteral("/proc/self/environ") };
         for (int i = 0; i < addresses.size(); ++i)
             frames << ChatPicture(QStringLiteral("scheme%1").arg(i), addresses.at(i));
+        frames << ChatTextFrame(kFloodDone);
         break;
     }
     case Case::Stream:
@@ -637,15 +696,24 @@ QStringList TestHostileCases::framesOf(Case which, int* perTick)
         // each row as it comes stands still for seconds already.
         for (int i = 0; i < 20000; ++i)
             frames << ChatTextFrame(QStringLiteral("flood %1").arg(i));
+        frames << ChatTextFrame(kFloodDone);
         *perTick = 100;
         break;
     case Case::LongTexts:
         for (int i = 0; i < 2000; ++i)
             frames << ChatTextFrame(QString(10 * 1024, QChar('a' + i % 26)));
+        frames << ChatTextFrame(kFloodDone);
         break;
     case Case::Strokes:
         for (int i = 0; i < 20; ++i)
             frames << Stroke(kHostile, QStringLiteral("huge%1").arg(i), board(), 50000);
+        break;
+    case Case::StrokesAtTheLimit:
+        // The longest strokes the room takes, at once: it relays what the
+        // sender's budget holds and drops the rest.
+        for (int i = 0; i < 10; ++i)
+            frames << Stroke(kHostile, QStringLiteral("limit%1").arg(i), board(), 20000);
+        frames << ChatTextFrame(kFloodDone);
         break;
     case Case::HugeName:
         frames << Login(kNamed, QString(100000, QChar(0x6B27)));
@@ -715,6 +783,17 @@ void TestHostileCases::settle(Case which)
     case Case::Strokes:
         honestStrokeIsShown(board());
         break;
+    case Case::StrokesAtTheLimit: {
+        QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), kFloodDone), kCaseMs);
+        // Two at once, and one more for each 20 s the room has taken over
+        // them so far.
+        const int held = shapesOnBoard(QStringLiteral("limit"));
+        const qint64 refilled = m_sending.elapsed() / kStrokeRefillMs;
+        QVERIFY2(held >= 2 && held <= 2 + refilled,
+            qPrintable(QStringLiteral("%1 strokes in %2 ms").arg(held).arg(m_sending.elapsed())));
+        honestStrokeIsShown(board());
+        break;
+    }
     case Case::HugeName: {
         QTRY_VERIFY_WITH_TIMEOUT(m_window->Left().Participants().Row(kNamed), kCaseMs);
         UserItem* row = m_window->Left().Participants().Row(kNamed);
@@ -781,6 +860,7 @@ void TestHostileCases::settle(Case which)
     case Case::Schemes:
     case Case::Flood:
     case Case::LongTexts:
+        QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), kFloodDone), kCaseMs);
         break;
     }
 }

@@ -1,6 +1,8 @@
 // The service's memory stays bounded whatever clients send: every store keeps
 // its newest entries up to a cap, pictures are measured before they are
-// decoded, and a client that does not read what it is sent is dropped.
+// decoded, and a client that does not read what it is sent is dropped. What
+// one participant sends is bounded too, in messages, bytes and stroke
+// points, and relayed so that its backlog holds up no one else's message.
 
 #include "ClassroomService.h"
 #include "HostilePictures.h"
@@ -16,9 +18,13 @@
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
+#include <functional>
 
 using namespace nvclass::service;
 using namespace nvclass::test;
@@ -59,6 +65,52 @@ qint64 compactSize(const QJsonValue& value)
     return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).size();
 }
 
+// Points of a stroke across the whole page, three digits each.
+QJsonArray zigzag(int points)
+{
+    QJsonArray line;
+    for (int i = 0; i < points; ++i)
+        line.append(QJsonObject { { "x", 100 + i % 700 }, { "y", 100 + (i % 2) * 499 } });
+    return line;
+}
+
+// `count` bytes from a raw connection, the service's event loop turning
+// meanwhile; fewer when they did not come in time.
+QByteArray readExactly(QTcpSocket& socket, qint64 count)
+{
+    QSignalSpy arrived(&socket, &QTcpSocket::readyRead);
+    QByteArray bytes;
+    while (bytes.size() < count) {
+        if (!socket.bytesAvailable() && !arrived.wait(10000))
+            break;
+        bytes += socket.read(count - bytes.size());
+    }
+    return bytes;
+}
+
+// The next text message the service sent on a raw connection (its frames
+// are not masked); empty when none came in time.
+QString readMessage(QTcpSocket& socket)
+{
+    QByteArray message;
+    for (;;) {
+        const QByteArray header = readExactly(socket, 2);
+        if (header.size() < 2)
+            return QString();
+        qint64 length = header.at(1) & 0x7f;
+        if (length == 126)
+            length = qFromBigEndian<quint16>(readExactly(socket, 2).constData());
+        else if (length == 127)
+            length = qint64(qFromBigEndian<quint64>(readExactly(socket, 8).constData()));
+        const QByteArray payload = readExactly(socket, length);
+        if (payload.size() < length)
+            return QString();
+        message += payload;
+        if (header.at(0) & 0x80)
+            return QString::fromUtf8(message);
+    }
+}
+
 } // namespace
 
 class TestServiceLimits : public QObject
@@ -75,6 +127,10 @@ private slots:
     void chatHistoryKeepsItsNewestEntries();
     void whiteboardHistoryKeepsTheRoomsNewestShapes();
     void floodOfOneSenderLeavesTheHonestIntact();
+    void sendsBeyondTheBudgetsAreDropped_data();
+    void sendsBeyondTheBudgetsAreDropped();
+    void honestLineOvertakesAFloodersBacklog();
+    void burstReachesEveryReaderWhole();
     void strokesBeyondThePointCapAreRefused_data();
     void strokesBeyondThePointCapAreRefused();
     void droppedShapesLeaveTheBoardsConsistent();
@@ -295,6 +351,168 @@ void TestServiceLimits::floodOfOneSenderLeavesTheHonestIntact()
     QCOMPARE(log.count({ "user 2101", "sends more" }), 0);
 }
 
+void TestServiceLimits::sendsBeyondTheBudgetsAreDropped_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("size"); // points of a stroke, characters of a text
+    QTest::addColumn<int>("relayed");
+    QTest::addColumn<QString>("told"); // the budget the log names, if any
+    QTest::addColumn<int>("unparsed"); // dropped before they were parsed
+    // A stroke of 18,000 points is about 324 KB: three fit the bytes of a
+    // burst, not its points. The longest strokes come two at once.
+    QTest::newRow("three strokes of 18,000 points")
+        << 321 << 3 << 18000 << 2 << "stroke points" << 0;
+    QTest::newRow("two strokes of 20,000 points") << 321 << 2 << 20000 << 2 << "" << 0;
+    QTest::newRow("four texts of 500,000 characters") << 385 << 4 << 500000 << 2 << "bytes" << 2;
+    QTest::newRow("texts of 1,000 characters") << 385 << 50 << 1000 << 50 << "" << 0;
+}
+
+// With the service's own budgets, sent at once: the excess is dropped with
+// one log line naming the budget (unparsed when the bytes run out), and the
+// others' messages still pass.
+void TestServiceLimits::sendsBeyondTheBudgetsAreDropped()
+{
+    QFETCH(int, type);
+    QFETCH(int, count);
+    QFETCH(int, size);
+    QFETCH(int, relayed);
+    QFETCH(QString, told);
+    QFETCH(int, unparsed);
+    ClassroomService service(testSettings());
+    QVERIFY(service.start());
+    const RoomMember teacher = enterRoom(service, "2101");
+    const RoomMember student = enterRoom(service, "2102");
+    const ServiceLogLines log;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("m%1").arg(i);
+        if (type == 321) {
+            teacher.send(321, false,
+                { { "type", "pencil" }, { "whiteboardId", "wb" }, { "shapeId", id },
+                    { "color", "#EC2629" }, { "thickness", 3 }, { "points", zigzag(size) } });
+        } else {
+            teacher.send(385, false, { { "content", id + QString(size, QLatin1Char('x')) } });
+        }
+    }
+    // Large messages, checked and relayed, take seconds under the
+    // sanitizers on a busy machine.
+    QVERIFY(barrier(teacher, { &student }, 60000));
+    QCOMPARE(student.socket->received(type).size(), relayed);
+    QCOMPARE(log.count({ "user 2101", "sends more" }), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QCOMPARE(log.count({ "user 2101", "sends more", told }), 1);
+    const QList<LoggedRequest> received = service.requestLog().entries();
+    QCOMPARE(int(std::count_if(received.begin(), received.end(),
+                 [&](const LoggedRequest& entry) {
+                     return entry.userId == QLatin1String("2101") && entry.body.size() > size
+                         && entry.messageType == 0;
+                 })),
+        unparsed);
+    student.send(385, false, { { "content", "still heard" } });
+    QVERIFY(barrier(student, { &teacher }, 60000));
+    QCOMPARE(teacher.socket->received(385).last().value("data").toObject().value("content"),
+        QJsonValue("still heard"));
+}
+
+// A member whose client reads slowly gets the honest student's line ahead
+// of the flood that came before it: the flood waits in a queue of its own,
+// and the room takes one message of each sender in turn. Only what the
+// socket already holds (a window, and the system's buffers) goes first.
+void TestServiceLimits::honestLineOvertakesAFloodersBacklog()
+{
+    ServiceSettings settings = testSettings();
+    // The flood keeps within its sender's budget: this is about the order.
+    settings.chatBurst = 1000;
+    settings.bytesBurst = 1LL << 30;
+    settings.maxQueuedBytesPerClient = 1LL << 30;
+    settings.maxQueuedBytesPerSender = 1LL << 30;
+    ClassroomService service(settings);
+    QVERIFY(service.start());
+    const RoomMember flooder = enterRoom(service, "2102");
+    const RoomMember honest = enterRoom(service, "2103");
+    const QString token = joinToken(service, "2101", "r10001", "pw10001");
+    QTcpSocket slow;
+    QVERIFY(openRaw(slow, QUrl(service.urls().classroomSocket())));
+    // The system's buffer on the reader's side, fixed (not grown as it
+    // reads); on the service's side it grows to at most 4 MB.
+    slow.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 256 * 1024);
+    QVERIFY(upgradeRaw(slow, classroomUrl(service, "2101", "r10001", token)));
+    slow.setReadBufferSize(1024);
+
+    // 25 MB, several times what the system's buffers hold.
+    constexpr int kFlood = 400;
+    const QString padding(64 * 1024, QLatin1Char('f'));
+    for (int i = 0; i < kFlood; ++i)
+        flooder.send(385, false, { { "content", QStringLiteral("flood %1 ").arg(i) + padding } });
+    QVERIFY(barrier(flooder, { &honest }, 60000));
+    honest.send(385, false, { { "content", "honest" } });
+    QVERIFY(barrier(honest, {}));
+
+    slow.setReadBufferSize(0);
+    int floodBefore = -1;
+    QList<int> flood;
+    while (flood.size() < kFlood) {
+        const QString text = readMessage(slow);
+        QVERIFY2(!text.isEmpty(), qPrintable(QStringLiteral("after %1 lines").arg(flood.size())));
+        const QString content = QJsonDocument::fromJson(text.toUtf8())
+                                    .object()
+                                    .value("data")
+                                    .toObject()
+                                    .value("content")
+                                    .toString();
+        if (content == QLatin1String("honest"))
+            floodBefore = flood.size();
+        else if (content.startsWith(QLatin1String("flood ")))
+            flood << content.section(QLatin1Char(' '), 1, 1).toInt();
+    }
+    QVERIFY2(floodBefore >= 0, "the honest line came after the whole flood");
+    qInfo() << floodBefore << "lines of the flood came before the honest line";
+    QVERIFY2(floodBefore < kFlood / 2,
+        qPrintable(QStringLiteral("%1 lines of the flood came first").arg(floodBefore)));
+    // The flood loses nothing and keeps its order.
+    for (int i = 0; i < kFlood; ++i)
+        QCOMPARE(flood.at(i), i);
+}
+
+// What is queued for a client goes out as the client reads, with nothing
+// said after it: the queue does not wait for a next message (or the next
+// keep-alive, put off here past the test) to move on.
+void TestServiceLimits::burstReachesEveryReaderWhole()
+{
+    ServiceSettings settings = testSettings();
+    settings.chatBurst = 1000;
+    settings.bytesBurst = 1LL << 30;
+    settings.keepAliveIntervalMs = 24 * 3600 * 1000;
+    // On a thread of its own, as the service runs beside its clients, so
+    // that its sockets write out while the readers read.
+    QThread thread;
+    QObject home;
+    home.moveToThread(&thread);
+    thread.start();
+    std::unique_ptr<ClassroomService> service;
+    const auto onServiceThread = [&home](const std::function<void()>& work) {
+        QMetaObject::invokeMethod(&home, work, Qt::BlockingQueuedConnection);
+    };
+    onServiceThread([&] {
+        service = std::make_unique<ClassroomService>(settings);
+        service->start();
+    });
+    const auto stop = qScopeGuard([&] {
+        onServiceThread([&] { service.reset(); });
+        thread.quit();
+        thread.wait();
+    });
+    const RoomMember sender = enterRoom(*service, "2102");
+    const RoomMember reader = enterRoom(*service, "2103");
+    // Within what the service queues for one reader of one sender.
+    constexpr int kBurst = 100;
+    const QString padding(64 * 1024, QLatin1Char('b'));
+    for (int i = 0; i < kBurst; ++i)
+        sender.send(385, false, { { "content", QStringLiteral("burst %1 ").arg(i) + padding } });
+    QTRY_COMPARE_WITH_TIMEOUT(reader.socket->received(385).size(), kBurst, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(sender.socket->received(385).size(), kBurst, 60000);
+}
+
 void TestServiceLimits::strokesBeyondThePointCapAreRefused_data()
 {
     QTest::addColumn<int>("points");
@@ -313,13 +531,10 @@ void TestServiceLimits::strokesBeyondThePointCapAreRefused()
     QVERIFY(service.start());
     const RoomMember teacher = enterRoom(service, "2101");
     const RoomMember student = enterRoom(service, "2102");
-    QJsonArray zigzag;
-    for (int i = 0; i < points; ++i)
-        zigzag.append(QJsonObject { { "x", i % 800 }, { "y", (i % 2) * 599 } });
     const ServiceLogLines log;
     teacher.send(321, false,
         { { "type", "pencil" }, { "whiteboardId", "wb" }, { "shapeId", "s" },
-            { "color", "#EC2629" }, { "thickness", 3 }, { "points", zigzag } });
+            { "color", "#EC2629" }, { "thickness", 3 }, { "points", zigzag(points) } });
     // The longest stroke, sent, checked, kept and relayed, takes about a
     // second under the sanitizers, and many times that on a machine busy
     // with other tests.
@@ -401,6 +616,8 @@ void TestServiceLimits::clientThatDoesNotReadIsDropped()
 {
     ServiceSettings settings;
     settings.maxQueuedBytesPerClient = 256 * 1024;
+    // The teacher's padded messages are within its budget.
+    settings.bytesBurst = 1LL << 30;
     ClassroomService service(settings);
     QVERIFY(service.start());
     const RoomMember teacher = enterRoom(service, "2101");

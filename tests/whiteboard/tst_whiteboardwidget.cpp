@@ -611,6 +611,59 @@ private slots:
         QCOMPARE(m_page->grab().toImage(), whole);
     }
 
+    // Peers' longest strokes, a script's (row under row across the page),
+    // cost the GUI thread less than a slice in any pass of the event loop:
+    // the pass that takes one in files it, the stroke is fitted and painted
+    // on a worker while the board shows what lies below, and a later pass
+    // lays its picture on. Each pass is measured by the thread's own clock
+    // with the repaint it brings.
+    void peersLongestStrokesTakeLessThanASliceAPass()
+    {
+        model().SetSmoothing(true);
+        m_surface->repaint();
+        const double slice = Timings::Instance().boardSliceMs;
+        double longest = 0;
+        double mark = nvclass::test::ThreadCpuMs();
+        const auto passEnds = [&] {
+            m_surface->repaint();
+            const double now = nvclass::test::ThreadCpuMs();
+            longest = std::max(longest, now - mark);
+            mark = now;
+        };
+        constexpr int kStrokes = 3;
+        for (int n = 0; n < kStrokes; ++n) {
+            ShapeRecord record = peerShape(Kind::Pencil, QStringLiteral("long%1").arg(n), {}, {});
+            record.color = QStringLiteral("#EC2629");
+            record.points.clear();
+            for (int i = 0; i < ShapeRecord::kMaxStrokePoints; ++i)
+                record.points << QPoint(100 + i % 600, 100 + 40 * n + (i / 600) % 30);
+            mark = nvclass::test::ThreadCpuMs();
+            model().ApplyShape(record);
+            passEnds();
+        }
+        const ShapeStack* stack = model().GetUndoStack(kBoard, false);
+        QVERIFY(m_surface->DrawnEntries() < stack->size());
+        const QColor red(0xEC, 0x26, 0x29);
+        const auto whole = [&] {
+            const QImage board = m_surface->grab().toImage();
+            for (int n = 0; n < kStrokes; ++n) {
+                if (board.pixelColor(400, 110 + 40 * n) != red)
+                    return false;
+            }
+            return true;
+        };
+        int passes = 0;
+        mark = nvclass::test::ThreadCpuMs();
+        const bool drawn = QTest::qWaitFor([&] {
+            passEnds();
+            ++passes;
+            return m_surface->DrawnEntries() == stack->size() && whole();
+        });
+        QVERIFY(drawn);
+        QVERIFY2(passes > 1, "the strokes were drawn in the pass that took them in");
+        QVERIFY2(longest < slice, qPrintable(QStringLiteral("a pass of %1 ms").arg(longest)));
+    }
+
     // However the slices fall due, a pass of the event loop draws one: a
     // board shown anew while a slice was due draws the one its repaint
     // draws, and peers' shapes arriving while it is drawn draw none of

@@ -50,16 +50,22 @@ void ClassroomHub::accept(QWebSocket* socket)
         refuse(socket, QStringLiteral("unknown user or room"));
         return;
     }
-    auto* connection = new ClientConnection(socket, QStringLiteral("classroom"),
-        m_settings.maxQueuedBytesPerClient, m_rules, m_log, this);
+    auto* connection = new ClientConnection(
+        socket, QStringLiteral("classroom"), m_settings, m_rules, m_log, this);
     connection->setIdentity(userId, roomId,
         ParticipantName::resolve(*member, userName,
             QStringLiteral("user %1 connecting to room %2").arg(userId, roomId)));
     m_connections.append(connection);
     connect(connection, &ClientConnection::messageReceived, this,
-        [this, connection](const QJsonObject& message) { onMessage(connection, message); });
+        [this, connection](const QJsonObject& message, qint64 bytes) {
+            onMessage(connection, message, bytes);
+        });
     connect(connection, &ClientConnection::disconnected, this,
         [this, connection] { onDisconnected(connection); });
+    connection->setAdmission([this, connection](qint64 bytes) {
+        Room* target = m_rooms.value(connection->roomId());
+        return !target || target->admits(connection, bytes);
+    });
     qCInfo(lcHub).noquote() << "user" << userId << "connected to room" << roomId;
     target->attach(connection, *member);
 }
@@ -111,10 +117,11 @@ void ClassroomHub::refuse(QWebSocket* socket, const QString& reason)
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
 }
 
-void ClassroomHub::onMessage(ClientConnection* connection, const QJsonObject& message)
+void ClassroomHub::onMessage(
+    ClientConnection* connection, const QJsonObject& message, qint64 bytes)
 {
     if (Room* target = m_rooms.value(connection->roomId()))
-        target->handle(connection, message);
+        target->handle(connection, message, bytes);
 }
 
 void ClassroomHub::onDisconnected(ClientConnection* connection)

@@ -42,7 +42,7 @@ public:
 
 private:
     void refuse(QWebSocket* socket, const QString& reason);
-    void onMessage(ClientConnection* connection, const QJsonObject& message);
+    void onMessage(ClientConnection* connection, const QJsonObject& message, qint64 bytes);
     void onDisconnected(ClientConnection* connection);
     void sendKeepAlives();
 

@@ -4,6 +4,7 @@
 #include "Redaction.h"
 #include "ReplyRules.h"
 #include "RequestLog.h"
+#include "ServiceSettings.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -22,11 +23,13 @@ constexpr int kShortestMessage = 5;
 } // namespace
 
 ClientConnection::ClientConnection(QWebSocket* socket, const QString& channel,
-    qint64 maxQueuedBytes, const ReplyRules& rules, RequestLog& log, QObject* parent)
+    const ServiceSettings& settings, const ReplyRules& rules, RequestLog& log, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_channel(channel)
-    , m_maxQueuedBytes(maxQueuedBytes)
+    , m_windowBytes(settings.socketWindowBytes)
+    , m_maxQueuedBytes(settings.maxQueuedBytesPerClient)
+    , m_maxQueuedBytesPerSender(settings.maxQueuedBytesPerSender)
     , m_rules(rules)
     , m_log(log)
 {
@@ -36,6 +39,7 @@ ClientConnection::ClientConnection(QWebSocket* socket, const QString& channel,
         qCWarning(lcSocket).noquote() << describe() << "sent a binary message; ignored";
     });
     connect(socket, &QWebSocket::disconnected, this, &ClientConnection::onDisconnected);
+    connect(socket, &QWebSocket::bytesWritten, this, &ClientConnection::pump);
 }
 
 ClientConnection::~ClientConnection() = default;
@@ -48,6 +52,11 @@ void ClientConnection::setIdentity(
     m_userName = userName;
 }
 
+void ClientConnection::setAdmission(std::function<bool(qint64 bytes)> admission)
+{
+    m_admission = std::move(admission);
+}
+
 QString ClientConnection::describe() const
 {
     if (m_userId.isEmpty())
@@ -57,10 +66,11 @@ QString ClientConnection::describe() const
 
 void ClientConnection::send(const QJsonObject& message)
 {
-    sendText(Envelope::text(message), Envelope::type(message));
+    sendText(Envelope::text(message), Envelope::type(message),
+        message.value(QStringLiteral("source")).toString());
 }
 
-void ClientConnection::sendText(const QString& text, int type)
+void ClientConnection::sendText(const QString& text, int type, const QString& sender)
 {
     const ReplyRules::Decision decision = m_rules.decide(type);
     if (decision.drop) {
@@ -68,33 +78,46 @@ void ClientConnection::sendText(const QString& text, int type)
         return;
     }
     if (decision.delayMs > 0) {
-        QTimer::singleShot(decision.delayMs, this, [this, text] { write(text); });
+        QTimer::singleShot(
+            decision.delayMs, this, [this, text, sender] { write(text, sender); });
         return;
     }
-    write(text);
+    write(text, sender);
 }
 
-void ClientConnection::write(const QString& text)
+// Whatever is queued for a client that does not read stays in the service's
+// memory: beyond the caps the client is dropped.
+void ClientConnection::write(const QString& text, const QString& sender)
 {
     if (!m_socket || m_dropping)
         return;
-    m_socket->sendTextMessage(text);
-    if (m_socket->bytesToWrite() <= m_maxQueuedBytes)
-        return;
-    // A burst relayed in one go is not yet written out: hand the system what
-    // it takes before judging the client.
-    m_socket->flush();
-    if (m_socket->bytesToWrite() > m_maxQueuedBytes)
-        dropUnread(m_socket->bytesToWrite());
+    m_outbox.push(sender, text);
+    const qint64 unread = m_outbox.bytes() + m_socket->bytesToWrite();
+    if (unread > m_maxQueuedBytes) {
+        dropUnread(QStringLiteral("leaves %1 bytes unread, more than %2").arg(unread).arg(
+            m_maxQueuedBytes));
+    } else if (sender != QLatin1String(Envelope::kServiceId)
+        && m_outbox.bytesFrom(sender) > m_maxQueuedBytesPerSender) {
+        dropUnread(QStringLiteral("leaves %1 bytes of user %2 unread, more than %3")
+                       .arg(m_outbox.bytesFrom(sender))
+                       .arg(sender)
+                       .arg(m_maxQueuedBytesPerSender));
+    } else {
+        pump();
+    }
 }
 
-// Whatever is sent to a client that does not read stays in the service's
-// memory. The socket goes later: this may run inside a loop over the room.
-void ClientConnection::dropUnread(qint64 queuedBytes)
+void ClientConnection::pump()
 {
-    qCWarning(lcSocket).noquote() << describe() << "leaves" << queuedBytes
-                                  << "bytes unread, more than" << m_maxQueuedBytes
-                                  << "; dropping it";
+    while (m_socket && !m_dropping && !m_outbox.isEmpty()
+        && m_socket->bytesToWrite() < m_windowBytes)
+        m_socket->sendTextMessage(m_outbox.take());
+}
+
+// The socket goes later: this may run inside a loop over the room.
+void ClientConnection::dropUnread(const QString& what)
+{
+    qCWarning(lcSocket).noquote() << describe() << what << "; dropping it";
     m_dropping = true;
     QMetaObject::invokeMethod(this, &ClientConnection::abort, Qt::QueuedConnection);
 }
@@ -122,13 +145,18 @@ void ClientConnection::onTextMessage(const QString& frame)
 
 void ClientConnection::readPart(const QString& part)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(part.toUtf8(), &error);
     LoggedRequest entry;
     entry.channel = m_channel;
     entry.userId = m_userId;
     entry.roomId = m_roomId;
     entry.body = part.toUtf8();
+    const qint64 bytes = entry.body.size();
+    if (m_admission && !m_admission(bytes)) {
+        m_log.append(entry);
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(entry.body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         m_log.append(entry);
         qCWarning(lcSocket).noquote()
@@ -144,7 +172,7 @@ void ClientConnection::readPart(const QString& part)
             << describe() << "sent a message without a numeric type:" << part.left(200);
         return;
     }
-    emit messageReceived(message);
+    emit messageReceived(message, bytes);
 }
 
 void ClientConnection::onDisconnected()

@@ -18,7 +18,7 @@ EchoServer::EchoServer(
     const ServiceSettings& settings, const ReplyRules& rules, RequestLog& log, QObject* parent)
     : QObject(parent)
     , m_delayMs(settings.echoDelayMs)
-    , m_maxQueuedBytes(settings.maxQueuedBytesPerClient)
+    , m_settings(settings)
     , m_rules(rules)
     , m_log(log)
 { }
@@ -26,7 +26,7 @@ EchoServer::EchoServer(
 void EchoServer::accept(QWebSocket* socket)
 {
     auto* connection = new ClientConnection(
-        socket, QStringLiteral("echo"), m_maxQueuedBytes, m_rules, m_log, this);
+        socket, QStringLiteral("echo"), m_settings, m_rules, m_log, this);
     connect(connection, &ClientConnection::messageReceived, this,
         [this, connection](const QJsonObject& message) { answer(connection, message); });
     connect(connection, &ClientConnection::disconnected, connection, &QObject::deleteLater);

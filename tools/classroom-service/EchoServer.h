@@ -32,7 +32,7 @@ private:
     void answer(ClientConnection* connection, const QJsonObject& probe);
 
     std::atomic<int> m_delayMs;
-    const qint64 m_maxQueuedBytes;
+    const ServiceSettings& m_settings;
     const ReplyRules& m_rules;
     RequestLog& m_log;
 };

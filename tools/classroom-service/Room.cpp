@@ -177,7 +177,7 @@ const QHash<int, Room::Handler>& Room::handlers()
     return table;
 }
 
-void Room::handle(ClientConnection* sender, const QJsonObject& message)
+void Room::handle(ClientConnection* sender, const QJsonObject& message, qint64 bytes)
 {
     const int type = Envelope::type(message);
     if (m_members.value(sender->userId()) != sender) {
@@ -195,18 +195,34 @@ void Room::handle(ClientConnection* sender, const QJsonObject& message)
             << sender->describe() << "sent type" << type << "without a data object; ignored";
         return;
     }
-    if (it.value() && isWithinRate(sender, type) && isAllowed(sender, type)
+    if (it.value() && isWithinRate(sender, message, bytes) && isAllowed(sender, type)
         && isWellFormed(sender, type, Envelope::data(message)))
         (this->*it.value())(sender, stamped(sender, message));
 }
 
-// A sender that floods the room loses what goes beyond a person's rate; the
-// log says so once per flood.
-bool Room::isWithinRate(ClientConnection* sender, int type)
+// A sender that floods the room loses what goes beyond a person's rate, in
+// messages, bytes and stroke points; the log says so once per flood.
+bool Room::isWithinRate(ClientConnection* sender, const QJsonObject& message, qint64 bytes)
 {
-    const SendRates::Verdict verdict = m_rates.take(sender->userId(), type);
+    const int type = Envelope::type(message);
+    const QJsonValue points = Envelope::data(message).value(QStringLiteral("points"));
+    const SendRates::Cost cost { type, bytes,
+        type == Shape && points.isArray() ? points.toArray().size() : 0 };
+    SendRates::Budget exhausted = SendRates::Budget::Count;
+    const SendRates::Verdict verdict = m_rates.take(sender->userId(), cost, &exhausted);
+    return passes(sender, verdict, exhausted);
+}
+
+bool Room::admits(ClientConnection* sender, qint64 bytes)
+{
+    return passes(sender, m_rates.admit(sender->userId(), bytes), SendRates::Budget::Bytes);
+}
+
+bool Room::passes(ClientConnection* sender, SendRates::Verdict verdict, SendRates::Budget budget)
+{
     if (verdict == SendRates::Verdict::DropAndTell) {
-        qCWarning(lcRoom).noquote() << sender->describe() << "sends more" << m_rates.describe(type)
+        qCWarning(lcRoom).noquote() << sender->describe() << "sends more"
+                                    << m_rates.describe(budget)
                                     << "; dropping the excess (logged once per flood)";
     }
     return verdict == SendRates::Verdict::Pass;
@@ -267,7 +283,7 @@ void Room::injectToRoom(const QString& text)
 {
     for (ClientConnection* member : qAsConst(m_members)) {
         if (member)
-            member->sendText(text, 0);
+            member->sendText(text, 0, QString::fromLatin1(Envelope::kServiceId));
     }
 }
 
@@ -275,7 +291,7 @@ bool Room::injectToUser(const QString& userId, const QString& text)
 {
     ClientConnection* member = m_members.value(userId);
     if (member)
-        member->sendText(text, 0);
+        member->sendText(text, 0, QString::fromLatin1(Envelope::kServiceId));
     return member;
 }
 
@@ -339,14 +355,16 @@ void Room::storeDeviceReport(const QString& userId, const QJsonObject& report)
     m_deviceReports.insert(userId, report);
 }
 
-// Written once, sent to every member.
+// Written once, sent to every member, queued there behind what the same
+// sender sent before.
 void Room::toRoom(const QJsonObject& message)
 {
     const QString text = Envelope::text(message);
     const int type = Envelope::type(message);
+    const QString sender = message.value(QStringLiteral("source")).toString();
     for (ClientConnection* member : qAsConst(m_members)) {
         if (member)
-            member->sendText(text, type);
+            member->sendText(text, type, sender);
     }
 }
 

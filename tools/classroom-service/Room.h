@@ -26,7 +26,8 @@ struct SchoolMember;
 // The live classroom of one lesson: who is connected, and the state a late
 // joiner must see (roster and rights, pages and media, whiteboards, chat,
 // marks, likes, device reports). Every message of a member goes through
-// `handle`, which drops what goes beyond the rate a person sends at,
+// `handle`, which drops what goes beyond the rate a person sends at (in
+// messages, bytes and stroke points),
 // refuses what the sender's role and rights do not allow,
 // drops what does not fit the clients' reading, and writes every field that
 // names the sender from its session; messages to the room reach every
@@ -42,7 +43,11 @@ public:
 
     void attach(ClientConnection* connection, const SchoolMember& member);
     void detach(ClientConnection* connection);
-    void handle(ClientConnection* sender, const QJsonObject& message);
+    // `bytes`: the message's size as it came, which the sender's budget pays.
+    void handle(ClientConnection* sender, const QJsonObject& message, qint64 bytes);
+    // Whether the sender's byte budget holds a message of `bytes` (before
+    // it is parsed; `handle` takes what it costs).
+    bool admits(ClientConnection* sender, qint64 bytes);
 
     // Test controls.
     void injectToRoom(const QString& text);
@@ -64,7 +69,8 @@ private:
     void toTeachingSide(const QJsonObject& message);
     void reply(ClientConnection* sender, int type, const QJsonObject& data);
     QString senderName(ClientConnection* sender) const;
-    bool isWithinRate(ClientConnection* sender, int type);
+    bool isWithinRate(ClientConnection* sender, const QJsonObject& message, qint64 bytes);
+    bool passes(ClientConnection* sender, SendRates::Verdict verdict, SendRates::Budget budget);
     bool isAllowed(ClientConnection* sender, int type);
     bool isWellFormed(ClientConnection* sender, int type, const QJsonObject& data);
     QJsonObject stamped(ClientConnection* sender, const QJsonObject& message);

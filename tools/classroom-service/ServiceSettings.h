@@ -70,6 +70,25 @@ struct ServiceSettings
     int boardEditsBurst = 120;
     int laserPointsPerSecond = 100;
     int laserPointsBurst = 200;
+    // What one participant may send a second, and at once, in bytes of
+    // every message together, and in points of its strokes. A hand draws at
+    // most some 333 points a second, about 7 KB of JSON; the longest stroke
+    // (20,000 points, about 400 KB) and the largest message fit a burst.
+    // A message larger than a burst never passes.
+    qint64 bytesPerSecond = 64 * 1024;
+    qint64 bytesBurst = 1024 * 1024;
+    qint64 strokePointsPerSecond = 1000;
+    qint64 strokePointsBurst = 40000;
+
+    // What the service hands a client's socket at a time. The rest waits in
+    // the client's queue, one queue per sender, taken in turn: a sender's
+    // backlog never stands in front of the others' messages by more than
+    // one message.
+    qint64 socketWindowBytes = 64 * 1024;
+    // What one sender may leave queued for one client; a client that falls
+    // this far behind one sender (who keeps within its budget) does not
+    // read, and is dropped.
+    qint64 maxQueuedBytesPerSender = 8 * 1024 * 1024;
 
     // The HTTP side serves each connection on a worker thread of its own, up
     // to this many connections at once; further ones wait to be accepted.
