@@ -10,6 +10,7 @@
 // With --presence-only the students neither chat nor draw: nothing the
 // lesson keeps grows, so the teacher's memory must stay flat.
 
+#include "BenchArguments.h"
 #include "ClassroomService.h"
 #include "Courseware.h"
 #include "ItemTrace.h"
@@ -18,7 +19,6 @@
 #include "data/ClassroomMessage.h"
 #include "whiteboard/ShapeRecord.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -306,25 +306,18 @@ QString PageOnShow(const nvclass::service::ServiceUrls& urls)
 
 int main(int argc, char** argv)
 {
+    BenchArguments arguments(argc, argv,
+        "[--students N] [--seconds S] [--presence-only]   (40 students for 300 s by default)");
+    const bool presenceOnly = arguments.TakeFlag("--presence-only");
+    const QString studentsText = arguments.TakeOption("--students");
+    const QString secondsText = arguments.TakeOption("--seconds");
+    arguments.Finish();
+    const int studentCount = studentsText.isEmpty() ? 40 : arguments.Counts(studentsText).value(0);
+    const int runMs
+        = (secondsText.isEmpty() ? 300 : arguments.Counts(secondsText).value(0)) * 1000;
+    if (studentCount > 90)
+        arguments.Refuse(QStringLiteral("1 to 90 students"));
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption students(QStringLiteral("students"),
-        QStringLiteral("Students in the lesson."), QStringLiteral("count"), QStringLiteral("40"));
-    const QCommandLineOption seconds(QStringLiteral("seconds"),
-        QStringLiteral("How long they act."), QStringLiteral("s"), QStringLiteral("300"));
-    const QCommandLineOption presenceOnly(QStringLiteral("presence-only"),
-        QStringLiteral("Students only step away and leave and come back."));
-    parser.addOptions({ students, seconds, presenceOnly });
-    parser.process(app);
-    bool studentsRead = false;
-    bool secondsRead = false;
-    const int studentCount = parser.value(students).toInt(&studentsRead);
-    const int runMs = parser.value(seconds).toInt(&secondsRead) * 1000;
-    if (!studentsRead || !secondsRead || studentCount < 1 || studentCount > 90 || runMs < 1000
-        || !parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "room-load: 1 to 90 students and a whole number of seconds\n");
-        parser.showHelp(2);
-    }
 
     nvclass::bench::ServiceThread service;
     ServiceSettings settings;
@@ -341,7 +334,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<Student>> everybody;
     for (int i = 0; i < studentCount; ++i)
         everybody.push_back(
-            std::make_unique<Student>(kFirstGuestId + i, room, totals, parser.isSet(presenceOnly)));
+            std::make_unique<Student>(kFirstGuestId + i, room, totals, presenceOnly));
 
     std::printf("service %s\n", qPrintable(room.httpBase));
     std::fflush(stdout);

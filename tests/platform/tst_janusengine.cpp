@@ -461,8 +461,10 @@ void tst_JanusEngine::aRecordingHoldsWhatTheOthersSay()
     QCOMPARE(recording.bits, quint16(16));
     const int peak = std::accumulate(recording.samples.cbegin(), recording.samples.cend(), 0,
         [](int loudest, qint16 sample) { return std::max(loudest, std::abs(int(sample))); });
-    QVERIFY2(peak > 8000 && peak < 32767, qPrintable(QString::number(peak)));
-    const int pitch = Pitch(recording, 8000, 1.0);
+    // The others' voice passes their noise suppression and level control
+    // on its way: a steady tone comes some 5 to 8 dB below what was played.
+    QVERIFY2(peak > 3000 && peak < 32767, qPrintable(QString::number(peak)));
+    const int pitch = Pitch(recording, 3000, 1.0);
     QVERIFY2(pitch >= 420 && pitch <= 460, qPrintable(QString::number(pitch)));
     QVERIFY(recorder->errors.isEmpty() && speaker->errors.isEmpty());
 }
