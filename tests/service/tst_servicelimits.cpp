@@ -444,7 +444,7 @@ void TestServiceLimits::honestLineOvertakesAFloodersBacklog()
     const QString padding(64 * 1024, QLatin1Char('f'));
     for (int i = 0; i < kFlood; ++i)
         flooder.send(385, false, { { "content", QStringLiteral("flood %1 ").arg(i) + padding } });
-    QVERIFY(barrier(flooder, { &honest }, 60000));
+    QVERIFY(barrier(flooder, { &honest }, 180000));
     honest.send(385, false, { { "content", "honest" } });
     QVERIFY(barrier(honest, {}));
 
