@@ -1,5 +1,7 @@
 #include "SoundMonitor.h"
 
+#include "AppSinkSamples.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -40,19 +42,9 @@ SoundMonitor::~SoundMonitor()
 
 GstFlowReturn SoundMonitor::OnSample(GstElement* sink, gpointer self)
 {
-    GstSample* sample = nullptr;
-    g_signal_emit_by_name(sink, "pull-sample", &sample);
-    if (!sample)
-        return GST_FLOW_OK;
-    GstMapInfo map;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        static_cast<SoundMonitor*>(self)->Take(
-            reinterpret_cast<const qint16*>(map.data), int(map.size / 2));
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
+    return nvclass::test::PullSamples(sink, [self](const qint16* samples, int count) {
+        static_cast<SoundMonitor*>(self)->Take(samples, count);
+    });
 }
 
 void SoundMonitor::Take(const qint16* samples, int count)

@@ -4,6 +4,7 @@
 // its own rate; a microphone whose device clock runs off the system's is
 // sent whole.
 
+#include "AppSinkSamples.h"
 #include "DriftingMicrophone.h"
 #include "LogCapture.h"
 #include "PipelineAge.h"
@@ -133,19 +134,9 @@ private:
 
     static GstFlowReturn OnSample(GstElement* sink, gpointer self)
     {
-        GstSample* sample = nullptr;
-        g_signal_emit_by_name(sink, "pull-sample", &sample);
-        if (!sample)
-            return GST_FLOW_OK;
-        GstMapInfo map;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            static_cast<ToneListener*>(self)->Take(
-                reinterpret_cast<const qint16*>(map.data), int(map.size / 2));
-            gst_buffer_unmap(buffer, &map);
-        }
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
+        return nvclass::test::PullSamples(sink, [self](const qint16* samples, int count) {
+            static_cast<ToneListener*>(self)->Take(samples, count);
+        });
     }
 
     // On the streaming thread.
