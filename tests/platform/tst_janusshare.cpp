@@ -363,7 +363,9 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     QVERIFY(speaker);
     m_viewer->engine.EnableAudioVolumeIndication(kReportMs, 3, false);
     const auto noReports = qScopeGuard([this] { m_viewer->engine.EnableAudioVolumeIndication(0, 3, false); });
-    QTRY_VERIFY_WITH_TIMEOUT(m_sharer->engine.RemoteAudioLevel(speaker->uid) > 0.05f, kMediaMs);
+    // The speaker's steady tone passes its noise suppression, which takes
+    // it down as it learns it: heard at all is what counts here.
+    QTRY_VERIFY_WITH_TIMEOUT(m_sharer->engine.RemoteAudioLevel(speaker->uid) > 0.01f, kMediaMs);
     const QString modules = Modules();
     auto tone = std::make_unique<Tone>(m_strTone);
     QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
