@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -85,11 +87,20 @@ bool ListedNone(AvDeviceSource::Kind kind)
     return AvDeviceList::System().CurrentOrListNow().devices[kind].isEmpty();
 }
 
+// OpenSSL's own clean-up at exit frees what the WebRTC element's threads
+// may still hold and, at times, crashes the ending process: it is left out,
+// which takes effect when this is its first use in the process.
+bool InitGStreamer()
+{
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    return gst_init_check(nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 JanusRtcEngine::JanusRtcEngine()
 {
-    gst_init_check(nullptr, nullptr, nullptr);
+    InitGStreamer();
     connect(&m_volumeTimer, &QTimer::timeout, this, &JanusRtcEngine::ReportVolumes);
     m_rejoinTimer.setSingleShot(true);
     connect(&m_rejoinTimer, &QTimer::timeout, this, &JanusRtcEngine::OpenSession);
@@ -107,7 +118,7 @@ bool JanusRtcEngine::Serves(const QString& appId)
 
 bool JanusRtcEngine::Available()
 {
-    static const bool available = gst_init_check(nullptr, nullptr, nullptr) && WebRtcTypesMatch();
+    static const bool available = InitGStreamer() && WebRtcTypesMatch();
     return available;
 }
 
