@@ -55,6 +55,11 @@ bool MediaServer::Start()
     env.insert(QStringLiteral("NVCLASS_JANUS_SECRET"), m_strSecret);
     env.insert(QStringLiteral("NVCLASS_JANUS_ADMIN_KEY"), m_strAdminKey);
     env.insert(QStringLiteral("NVCLASS_JANUS_ICE_IFACE"), QStringLiteral("lo"));
+    // On a starved machine a sanitized client's GUI thread is held for most
+    // of a minute while a connection's many threads stop, and its keep-alive
+    // waits: the server's own minute would end the session, which no test
+    // here is about.
+    env.insert(QStringLiteral("NVCLASS_JANUS_SESSION_TIMEOUT"), QStringLiteral("300"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NVCLASS_LOOPBACK_SHIM));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

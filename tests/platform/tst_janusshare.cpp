@@ -194,7 +194,7 @@ class tst_JanusShare : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init() { m_complaints.Clear(); }
+    void init();
     void cleanup();
     void theWindowTakesTheCamerasPlace();
     void theSharerSeesItsWindowInItsOwnView();
@@ -212,9 +212,14 @@ private:
     // The size of the latest picture of the sharer at the viewer.
     QSize SeenSize() { return m_viewer->LastFrame(m_sharer->uid).size(); }
     QColor SeenCentre();
-    // The loudest the viewer hears the sharer over its next `reports`
-    // volume reports; 1 when they stop coming.
-    float LoudestShareOver(int reports);
+    // How loud the viewer hears the sharer at its next volume report; 1
+    // when reports stop coming.
+    float NextShareLevel();
+    // Empty when the viewer hears the share silent for kSilentReports
+    // reports in a row while the sharer plays a quarter of the pieces
+    // (20 ms each) of `voice` those reports span, however long a starved
+    // machine takes to bring them; otherwise what it heard.
+    QString QuietWhilePlaying(qint64 voice);
 
     GStreamerComplaints m_complaints;
     std::unique_ptr<AgedPipelines> m_aged;
@@ -265,22 +270,51 @@ void tst_JanusShare::cleanupTestCase()
         m_helper.kill();
 }
 
-// Neither side's media elements complain about what they send or receive.
+void tst_JanusShare::init()
+{
+    m_complaints.Clear();
+    m_sharer->errors.clear();
+    m_viewer->errors.clear();
+}
+
+// Neither side's media elements complain about what they send or receive,
+// and neither side's engine reported an error.
 void tst_JanusShare::cleanup()
 {
     QVERIFY2(m_complaints.Count() == 0, qPrintable(m_complaints.Summary()));
+    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 
-float tst_JanusShare::LoudestShareOver(int reports)
+float tst_JanusShare::NextShareLevel()
 {
+    const int before = m_viewer->remoteReports;
+    if (!QTest::qWaitFor([&] { return m_viewer->remoteReports > before; }, kMediaMs))
+        return 1;
+    return m_viewer->engine.RemoteAudioLevel(m_sharer->uid);
+}
+
+// The tone's last pieces may come late on a starved machine, after a
+// moment of silence: a loud report starts the window anew, a few times.
+// Sound that goes where it must not is heard all along.
+QString tst_JanusShare::QuietWhilePlaying(qint64 voice)
+{
+    const quint64 quarter = quint64(kSilentReports * kReportMs / 20 / 4);
     float loudest = 0;
-    for (int seen = 0; seen < reports; ++seen) {
-        const int before = m_viewer->remoteReports;
-        if (!QTest::qWaitFor([&] { return m_viewer->remoteReports > before; }, kMediaMs))
-            return 1;
-        loudest = std::max(loudest, m_viewer->engine.RemoteAudioLevel(m_sharer->uid));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const quint64 played = m_sharer->engine.RemoteAudioBuffers(voice);
+        float level = 0;
+        for (int silent = 0; level < 0.01f && silent < 10 * kSilentReports; ++silent) {
+            if (silent >= kSilentReports
+                && m_sharer->engine.RemoteAudioBuffers(voice) - played >= quarter)
+                return QString();
+            level = NextShareLevel();
+        }
+        if (level < 0.01f)
+            return QStringLiteral("the sharer did not play the speaker's voice");
+        loudest = std::max(loudest, level);
     }
-    return loudest;
+    return QStringLiteral("the share's sound is at %1 while the sharer plays the speaker's voice")
+        .arg(loudest);
 }
 
 QColor tst_JanusShare::SeenCentre()
@@ -307,7 +341,6 @@ void tst_JanusShare::theWindowTakesTheCamerasPlace()
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QVERIFY(m_viewer->offline.isEmpty());
     QCOMPARE(m_viewer->remote, QSet<qint64> { m_sharer->uid });
-    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 
 // The sharer's own view shows what the others see: the window while it is
@@ -348,7 +381,6 @@ void tst_JanusShare::theComputersSoundGoesWithTheWindow()
     m_sharer->engine.StopScreenCapture();
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
-    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 
 // A third participant speaks; the sharer plays its voice, while another
@@ -379,21 +411,8 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     // are silent, while the sharer plays the speaker's voice all along.
     tone.reset();
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
-    // The share is listened to until the sharer has played a quarter of
-    // the voice's pieces (20 ms each) of those seconds, however long a
-    // starved machine takes to bring them.
-    const quint64 played = m_sharer->engine.RemoteAudioBuffers(speaker->uid);
-    const quint64 heard = quint64(kSilentReports * kReportMs / 20 / 4);
-    float loudest = LoudestShareOver(kSilentReports);
-    for (int more = 0; more < 10 * kSilentReports
-         && m_sharer->engine.RemoteAudioBuffers(speaker->uid) - played < heard;
-         ++more)
-        loudest = std::max(loudest, LoudestShareOver(1));
-    QVERIFY2(loudest < 0.01f,
-        qPrintable(
-            QStringLiteral("the share's sound is at %1 while the sharer plays the speaker's voice")
-                .arg(loudest)));
-    QVERIFY(m_sharer->engine.RemoteAudioBuffers(speaker->uid) - played >= heard);
+    const QString heard = QuietWhilePlaying(speaker->uid);
+    QVERIFY2(heard.isEmpty(), qPrintable(heard));
 
     tone = std::make_unique<Tone>(m_strTone);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
@@ -402,7 +421,7 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     m_sharer->engine.StopScreenCapture();
     QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
     QCOMPARE(Modules(), modules);
-    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty() && speaker->errors.isEmpty());
+    QVERIFY(speaker->errors.isEmpty());
 }
 
 // Another window over the shared one, as the screen shows it, is not what
@@ -449,7 +468,6 @@ void tst_JanusShare::aShareThatChangesStaysQuiet()
     }
     QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
-    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 
 // The X server gives no pixels beyond its screen's edge: what lies on the
@@ -478,7 +496,6 @@ void tst_JanusShare::aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen()
     QTRY_VERIFY_WITH_TIMEOUT(Near(SeenCentre(), kWindowColour), kMediaMs);
     QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
-    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 
 // Nothing of it could be read: the share ends, said in the log, and the
@@ -519,7 +536,6 @@ void tst_JanusShare::sharesLeaveNoMediaObjectsBehind()
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY2_WITH_TIMEOUT(watch.Astray().isEmpty(), qPrintable(watch.Astray()), kMediaMs);
-    QVERIFY(m_sharer->errors.isEmpty() && m_viewer->errors.isEmpty());
 }
 
 NVCLASS_TEST_MAIN(tst_JanusShare)

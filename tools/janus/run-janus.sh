@@ -6,10 +6,15 @@
 #   NVCLASS_JANUS_SECRET     signs the tokens of sessions and rooms
 #   NVCLASS_JANUS_ADMIN_KEY  needed to create rooms
 # NVCLASS_JANUS_ICE_IFACE limits ICE to one interface (e.g. "lo" in tests).
+# NVCLASS_JANUS_SESSION_TIMEOUT: seconds a silent session lives (60).
 set -eu
 dir=$1
 port=$2
 address=${3:-127.0.0.1}
+timeout=${NVCLASS_JANUS_SESSION_TIMEOUT:-60}
+case $timeout in
+'' | *[!0-9]*) echo "run-janus.sh: NVCLASS_JANUS_SESSION_TIMEOUT is not a number of seconds" >&2; exit 2 ;;
+esac
 : "${NVCLASS_JANUS_SECRET:?NVCLASS_JANUS_SECRET must be set}"
 : "${NVCLASS_JANUS_ADMIN_KEY:?NVCLASS_JANUS_ADMIN_KEY must be set}"
 libs=/usr/lib/x86_64-linux-gnu/janus
@@ -34,7 +39,7 @@ general: {
     debug_level = 3
     token_auth = true
     token_auth_secret = "$NVCLASS_JANUS_SECRET"
-    session_timeout = 60
+    session_timeout = $timeout
 }
 media: { }
 events: { broadcast = false }
