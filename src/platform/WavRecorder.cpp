@@ -3,12 +3,12 @@
 #include "core/PrivateFiles.h"
 #include "platform/WavHeader.h"
 
-#include <QAudioInput>
 #include <QDataStream>
 #include <QDebug>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -26,7 +26,9 @@ qint16 Clipped(qint32 sum)
 
 } // namespace
 
-WavRecorder::WavRecorder() = default;
+WavRecorder::WavRecorder(MicrophoneReader::Opener open)
+    : m_fnOpen(std::move(open))
+{ }
 
 WavRecorder::~WavRecorder()
 {
@@ -52,17 +54,16 @@ int WavRecorder::Start(const QString& path, const QAudioDeviceInfo& device, int 
     m_vecMix.clear();
     m_dwFlushed = 0;
     WriteHeader();
-    open(QIODevice::WriteOnly);
-    m_clock.start(); // for what a device delivers while it opens
-    if (!device.isNull() && device.isFormatSupported(m_format)) {
-        m_pInput = std::make_unique<QAudioInput>(device, m_format);
-        m_pInput->start(this);
+    // The recording runs from here; the microphone comes in at the present
+    // once it is open, which can take a while on a busy sound server.
+    m_clock.start();
+    if (m_fnOpen || (!device.isNull() && device.isFormatSupported(m_format))) {
+        m_pMicrophone = MicrophoneReader::Open(device, m_format, m_fnOpen);
+        connect(m_pMicrophone, &MicrophoneReader::Piece, this,
+            [this](const QByteArray& samples) { MixIn(0, m_format.sampleRate(), samples); });
     } else {
         qDebug() << "Recording: no microphone takes" << sampleRate << "Hz; recording silence";
     }
-    // The recording runs from here: opening a device can take a while on a
-    // busy sound server, and the file must not start with that wait.
-    m_clock.restart();
     return 0;
 }
 
@@ -70,10 +71,10 @@ void WavRecorder::Stop()
 {
     if (!m_file.isOpen())
         return;
-    if (m_pInput)
-        m_pInput->stop();
-    m_pInput.reset();
-    close();
+    if (m_pMicrophone) {
+        disconnect(m_pMicrophone, nullptr, this, nullptr);
+        std::exchange(m_pMicrophone, nullptr)->Close();
+    }
     Flush(m_dwFlushed + m_vecMix.size());
     // Devices deliver in blocks, some ahead of time: the file holds what
     // fits the time the recording ran, silence where the device gave less.
@@ -86,17 +87,6 @@ void WavRecorder::Stop()
     m_file.seek(0);
     WriteHeader();
     m_file.close();
-}
-
-qint64 WavRecorder::readData(char*, qint64)
-{
-    return -1;
-}
-
-qint64 WavRecorder::writeData(const char* data, qint64 size)
-{
-    MixIn(0, m_format.sampleRate(), QByteArray::fromRawData(data, int(size)));
-    return size;
 }
 
 qint64 WavRecorder::FrameAt(const Source& source) const

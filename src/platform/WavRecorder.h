@@ -1,26 +1,25 @@
 #pragma once
 
+#include "platform/MicrophoneReader.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QIODevice>
+#include <QObject>
 #include <QVector>
-
-#include <memory>
-
-class QAudioInput;
 
 // Records a microphone into a WAV file (16-bit PCM, mono), with the sound
 // of other sources (the participants heard) mixed in where it belongs in
 // time. The file is as long as the recording ran: what no source delivered
 // (no device, a slow start, the last buffer) is silence, what arrived ahead
-// of time is left out. GUI thread.
-class WavRecorder : public QIODevice
+// of time is left out. GUI thread; the microphone is read on a thread of
+// its own (`open` opens it there instead of the device given to Start).
+class WavRecorder : public QObject
 {
 public:
-    WavRecorder();
+    explicit WavRecorder(MicrophoneReader::Opener open = {});
     ~WavRecorder() override;
 
     // 0 when the file is open and the recording runs; -1 when the file
@@ -33,10 +32,6 @@ public:
     // one that paused, comes in at the present. Source 0 is the microphone.
     // Ignored while no recording runs.
     void MixIn(qint64 source, int sampleRate, const QByteArray& samples);
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char* data, qint64 size) override;
 
 private:
     // Where a source's next piece goes, in frames of the file.
@@ -53,9 +48,10 @@ private:
     // Writes what is mixed up to frame `end` to the file.
     void Flush(qint64 end);
 
+    MicrophoneReader::Opener m_fnOpen;
     QFile m_file;
     QAudioFormat m_format;
-    std::unique_ptr<QAudioInput> m_pInput;
+    MicrophoneReader* m_pMicrophone = nullptr;
     QElapsedTimer m_clock;
     qint64 m_dwDataBytes = 0;
     QHash<qint64, Source> m_mapSources;

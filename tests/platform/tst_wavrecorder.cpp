@@ -3,7 +3,10 @@
 #include "platform/WavRecorder.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -33,6 +36,43 @@ QVector<qint16> Samples(const QString& path)
     return samples;
 }
 
+// A microphone that gives 20 ms of `value` every 20 ms, counting the
+// pieces read.
+class SteadyMicrophone : public QIODevice
+{
+public:
+    SteadyMicrophone(qint16 value, std::atomic<int>* read, QObject* owner)
+        : QIODevice(owner)
+        , m_piece(Constant(value, kFileRate / 50))
+        , m_pRead(read)
+    {
+        open(QIODevice::ReadOnly);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            m_bReady = true;
+            emit readyRead();
+        });
+        timer->start(20);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (!std::exchange(m_bReady, false))
+            return 0;
+        const qint64 size = std::min<qint64>(maxSize, m_piece.size());
+        memcpy(data, m_piece.constData(), size_t(size));
+        ++*m_pRead;
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray m_piece;
+    std::atomic<int>* m_pRead;
+    bool m_bReady = false;
+};
+
 } // namespace
 
 class tst_WavRecorder : public QObject
@@ -44,6 +84,8 @@ private slots:
     void sourcesAddUp();
     void theFileIsItsOwnersOnly_data();
     void theFileIsItsOwnersOnly();
+    void theMicrophoneIsReadOnAThreadOfItsOwn();
+    void aMicrophoneThatNeverOpensHoldsNothingUp();
 
 private:
     QTemporaryDir m_files;
@@ -109,6 +151,60 @@ void tst_WavRecorder::sourcesAddUp()
     const int sounding = kFileRate / 5;
     QCOMPARE(samples.mid(0, sounding), QVector<qint16>(sounding, qint16(mixed)));
     QCOMPARE(samples.mid(sounding, kFileRate / 10), QVector<qint16>(kFileRate / 10, 0));
+}
+
+// What the microphone gives is in the file, read away from the caller's
+// thread.
+void tst_WavRecorder::theMicrophoneIsReadOnAThreadOfItsOwn()
+{
+    std::atomic<int> read { 0 };
+    std::atomic<QThread*> reading { nullptr };
+    WavRecorder recorder([&](QObject* owner) {
+        reading = QThread::currentThread();
+        return new SteadyMicrophone(1234, &read, owner);
+    });
+    const QString path = m_files.filePath(QStringLiteral("microphone.wav"));
+    QCOMPARE(recorder.Start(path, QAudioDeviceInfo(), kFileRate), 0);
+    // A second of pieces, and the half second the mix waits for late ones.
+    QTRY_VERIFY(read >= 75);
+    recorder.Stop();
+    QVERIFY(reading != nullptr && reading != QThread::currentThread());
+    const QVector<qint16> samples = Samples(path);
+    QVERIFY2(samples.count(qint16(1234)) >= kFileRate / 2,
+        qPrintable(QStringLiteral("%1 of %2 samples are the microphone's")
+                       .arg(samples.count(qint16(1234)))
+                       .arg(samples.size())));
+}
+
+// A sound server that never tells the microphone's stream is ready keeps
+// the device opening for good: the recording starts and ends all the same,
+// with the others' sound in it, and the reader goes once the opening ends.
+void tst_WavRecorder::aMicrophoneThatNeverOpensHoldsNothingUp()
+{
+    QSemaphore answer;
+    std::atomic<QThread*> opening { nullptr };
+    std::atomic<bool> gone { false };
+    WavRecorder recorder([&](QObject* owner) -> QIODevice* {
+        opening = QThread::currentThread();
+        QObject::connect(owner, &QObject::destroyed, [&] { gone = true; });
+        // Were this the caller's thread, the test would go on after this.
+        answer.tryAcquire(1, 60000);
+        return nullptr;
+    });
+    const QString path = m_files.filePath(QStringLiteral("stuck.wav"));
+    QCOMPARE(recorder.Start(path, QAudioDeviceInfo(), kFileRate), 0);
+    QTRY_VERIFY(opening != nullptr);
+    QVERIFY(opening != QThread::currentThread());
+    for (int piece = 0; piece < 10; ++piece)
+        recorder.MixIn(1, kPieceRate, Constant(qint16(777), kPieceFrames));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("microphone is still opening"));
+    recorder.Stop();
+    // The other's 200 ms, where they came.
+    QCOMPARE(Samples(path).count(qint16(777)), kFileRate / 5);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("microphone cannot be read"));
+    answer.release();
+    QTRY_VERIFY(gone);
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_WavRecorder)

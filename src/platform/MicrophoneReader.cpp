@@ -1,0 +1,72 @@
+#include "platform/MicrophoneReader.h"
+
+#include <QAudioInput>
+#include <QDebug>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+// How long Close() waits for the device to close.
+constexpr unsigned long kCloseMs = 2000;
+
+} // namespace
+
+MicrophoneReader::MicrophoneReader(Opener open)
+    : m_fnOpen(std::move(open))
+{ }
+
+MicrophoneReader* MicrophoneReader::Open(
+    const QAudioDeviceInfo& device, const QAudioFormat& format, Opener open)
+{
+    if (!open) {
+        open = [device, format](QObject* owner) {
+            auto* input = new QAudioInput(device, format, owner);
+            return input->start();
+        };
+    }
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("microphone"));
+    auto* reader = new MicrophoneReader(std::move(open));
+    reader->moveToThread(thread);
+    // Both go when the thread ends, whenever that is (Close() takes the
+    // thread at once when it ends in time).
+    connect(thread, &QThread::finished, reader, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    QMetaObject::invokeMethod(reader, [reader] {
+        reader->m_pDevice = reader->m_fnOpen(reader);
+        if (!reader->m_pDevice) {
+            qWarning() << "Recording: the microphone cannot be read";
+            return;
+        }
+        connect(reader->m_pDevice, &QIODevice::readyRead, reader, &MicrophoneReader::Read);
+    });
+    return reader;
+}
+
+void MicrophoneReader::Read()
+{
+    const QByteArray samples = m_pDevice->readAll();
+    if (!samples.isEmpty())
+        emit Piece(samples);
+}
+
+void MicrophoneReader::Close()
+{
+    QThread* own = thread();
+    // Queued behind the opening: the device is closed on its own thread.
+    QMetaObject::invokeMethod(this, [this] {
+        const auto children = findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly);
+        qDeleteAll(children);
+        m_pDevice = nullptr;
+        thread()->quit();
+    });
+    // Gone now, so that nothing waits for an event loop that may not turn
+    // again (the recording often ends with the program).
+    if (own->wait(kCloseMs))
+        delete own;
+    else
+        qWarning() << "Recording: the microphone is still opening; it is left to end on its own";
+}
