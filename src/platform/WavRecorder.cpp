@@ -54,9 +54,6 @@ int WavRecorder::Start(const QString& path, const QAudioDeviceInfo& device, int 
     m_vecMix.clear();
     m_dwFlushed = 0;
     WriteHeader();
-    // The recording runs from here; the microphone comes in at the present
-    // once it is open, which can take a while on a busy sound server.
-    m_clock.start();
     if (m_fnOpen || (!device.isNull() && device.isFormatSupported(m_format))) {
         m_pMicrophone = MicrophoneReader::Open(device, m_format, m_fnOpen);
         connect(m_pMicrophone, &MicrophoneReader::Piece, this,
@@ -64,6 +61,10 @@ int WavRecorder::Start(const QString& path, const QAudioDeviceInfo& device, int 
     } else {
         qDebug() << "Recording: no microphone takes" << sampleRate << "Hz; recording silence";
     }
+    // The recording runs from here, not from before its reader's thread
+    // started; the microphone comes in at the present once it is open,
+    // which can take a while on a busy sound server.
+    m_clock.start();
     return 0;
 }
 
