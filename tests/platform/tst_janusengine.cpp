@@ -518,6 +518,12 @@ void tst_JanusEngine::theAccompanimentIsHeardByTheOthers()
         if (microphoneMuted)
             VerifyPauseSilences(player.get(), listener.get());
         QCOMPARE(player->engine.AdjustAudioMixingVolume(0), 0);
+        // Two seconds of pieces sent after the change, however long a
+        // starved machine takes to bring them: the level holds its last
+        // value while none come.
+        const quint64 turned = listener->engine.RemoteAudioBuffers(uid);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            listener->engine.RemoteAudioBuffers(uid) > turned + 100, 6 * kMediaMs);
         QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(uid) < 0.01f, kMediaMs);
     }
     QCOMPARE(player->engine.AudioMixingDuration(), 20000);
