@@ -26,7 +26,11 @@ else
     sanitizers=address,undefined
     folder=build-asan
 fi
-jobs=$(( $(nproc) * 2 ))
+# Half as many jobs again as cores (four at least): at twice as many, the
+# media tests' streams starve one another on eight cores and one of them
+# now and then waits past its bound.
+jobs=$(( $(nproc) * 3 / 2 ))
+[ "$jobs" -ge 4 ] || jobs=4
 
 ./scripts/install-deps.sh
 # -O1 keeps the instrumented code quick to build and still quick to run; the
