@@ -64,9 +64,6 @@ using nvclass::test::LogCapture;
 namespace {
 
 constexpr int kWaitMs = 20000;
-// The media server's connections, frames and volume reports on a starved
-// two-core machine.
-constexpr int kMediaMs = 60000;
 // A recorded sample above this is sound, not the silence of a quiet room.
 constexpr int kSoundPeak = 1000;
 // How often the students' engines tell whom they hear.

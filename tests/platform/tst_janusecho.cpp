@@ -26,9 +26,8 @@ using nvclass::test::SoundServer;
 
 namespace {
 
-// Generous: the machine is shared, and the echo canceller takes a few
-// seconds of the room's voices to learn the room.
-constexpr int kMediaMs = 20000;
+// Generous: the echo canceller takes a few seconds of the room's voices to
+// learn the room, and the machine is shared.
 constexpr int kLearnMs = 90000;
 // Each measurement spans whole syllables and pauses of both voices.
 constexpr int kReportMs = 1200;

@@ -35,9 +35,6 @@ using nvclass::service::ServiceSettings;
 
 namespace {
 
-// Generous: the machine is shared, and the first connection of a process
-// makes its certificate.
-constexpr int kMediaMs = 20000;
 // How much later than its pause a client's timer may try again on a loaded
 // machine: far less than a pause doubled would add.
 constexpr int kLateAttemptMs = 5500;

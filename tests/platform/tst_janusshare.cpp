@@ -30,8 +30,6 @@ using nvclass::test::SoundServer;
 
 namespace {
 
-// Generous: the machine is shared.
-constexpr int kMediaMs = 20000;
 constexpr GstClockTime kLessonAge = GstClockTime(3600) * GST_SECOND;
 const QColor kWindowColour(30, 144, 255);
 const QColor kCoverColour(220, 20, 60);

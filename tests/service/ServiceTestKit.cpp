@@ -4,6 +4,7 @@
 #include "SeedData.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QMutex>
@@ -242,10 +243,16 @@ RoomMember enterRoom(
     RoomMember member { userId, roomId, std::make_unique<SocketProbe>() };
     const QString password = QStringLiteral("pw") + roomId.mid(1);
     const QString token = joinToken(service, userId, roomId, password);
-    if (token.isEmpty() || !member.socket->open(classroomUrl(service, userId, roomId, token)))
+    // Generous: among the whole suite under the sanitizers, a connection
+    // has taken over the usual five seconds to open.
+    constexpr int kEntryMs = 30000;
+    if (token.isEmpty()
+        || !member.socket->open(classroomUrl(service, userId, roomId, token), kEntryMs)) {
+        qWarning().noquote() << "user" << userId << "could not enter room" << roomId;
         return member;
+    }
     member.send(129, false);
-    member.socket->take(129);
+    member.socket->take(129, kEntryMs);
     return member;
 }
 

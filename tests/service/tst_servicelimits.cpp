@@ -504,6 +504,8 @@ void TestServiceLimits::burstReachesEveryReaderWhole()
     });
     const RoomMember sender = enterRoom(*service, "2102");
     const RoomMember reader = enterRoom(*service, "2103");
+    QCOMPARE(sender.socket->socket().state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(reader.socket->socket().state(), QAbstractSocket::ConnectedState);
     // Within what the service queues for one reader of one sender.
     constexpr int kBurst = 100;
     const QString padding(64 * 1024, QLatin1Char('b'));
