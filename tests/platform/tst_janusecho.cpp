@@ -177,12 +177,14 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
     // that a starved machine holds up measures as silence.
     int held = 0;
     quint64 pieces = listener->engine.RemoteAudioBuffers(student->uid);
+    quint64 flow = 0;
     const bool learnt = QTest::qWaitFor(
         [&] {
             if (!NextReport(*listener))
                 return true;
             const quint64 now = listener->engine.RemoteAudioBuffers(student->uid);
-            const bool flowing = now - std::exchange(pieces, now) >= kFlowingPieces;
+            flow = now - std::exchange(pieces, now);
+            const bool flowing = flow >= kFlowingPieces;
             const double direct = Decibels(listener->engine.RemoteAudioLevel(teacher->uid));
             const double back = Decibels(listener->engine.RemoteAudioLevel(student->uid));
             held = flowing && direct > -40 && back <= direct - kEchoBelowDecibels ? held + 1 : 0;
@@ -190,8 +192,10 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
         },
         kLearnMs);
     QVERIFY2(learnt && held >= kHeldReports,
-        qPrintable(QStringLiteral("the room's voices come back: %1")
-                       .arg(Levels(*listener, *teacher, *student))));
+        qPrintable(QStringLiteral("the room's voices come back: %1, the last measurement over "
+                                  "%2 pieces of the participant's sound")
+                       .arg(Levels(*listener, *teacher, *student))
+                       .arg(flow)));
     qInfo().noquote() << "Learnt:" << Levels(*listener, *teacher, *student);
 
     Playing speaking(Voice(300, 0.5), QStringLiteral("room_speaker"));
