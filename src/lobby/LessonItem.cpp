@@ -33,6 +33,9 @@ LessonItem::LessonItem(const QString& objectName, QWidget* parent)
     m_pPicture = new DPIWidget4RectPixmap(this);
     m_pTag = new QPushButton(this);
     m_pTime = StyledLabel(this, kGreyText);
+    // The row writes this text itself from the lesson's times, and marks a
+    // lesson of today up in colour.
+    m_pTime->setTextFormat(Qt::AutoText);
     m_pTimeCaption = StyledLabel(this, kGreyText);
     m_pTitle = StyledLabel(this, "color: #333333;font:20px Microsoft YaHei;");
     m_pTeacher = StyledLabel(this, kGreyText);

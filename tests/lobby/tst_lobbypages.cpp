@@ -5,6 +5,7 @@
 #include "app/Profile.h"
 #include "core/Resources.h"
 #include "data/DataManager.h"
+#include "lobby/HisSchoolItem.h"
 #include "lobby/LoadingFailUI.h"
 #include "lobby/LoadingUI.h"
 #include "lobby/SchoolEntryWidget.h"
@@ -19,7 +20,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 
+#include <memory>
 #include <tuple>
 
 // The lobby page, its lesson rows and the loading pages, on their own.
@@ -44,6 +47,19 @@ class TestLobbyPages : public QObject
         lesson.roomType = roomType;
         lesson.leaveStatus = onLeave;
         return LessonRow::Upcoming(lesson, 5, true, false, QDateTime::currentDateTime());
+    }
+
+    // What a label shows: its text, read as markup where the label reads
+    // it so.
+    static QString shownText(const QLabel& label)
+    {
+        const bool rich = label.textFormat() == Qt::RichText
+            || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+        if (!rich)
+            return label.text();
+        QTextDocument document;
+        document.setHtml(label.text());
+        return document.toPlainText();
     }
 
     static QPushButton* enterButton(SchoolItem& row)
@@ -381,6 +397,44 @@ private slots:
         QCOMPARE(enter->styleSheet().contains(QStringLiteral("hover")), !onLeave);
         QCOMPARE(enter->styleSheet().contains(QStringLiteral("#f74945")), !onLeave);
         QCOMPARE(enter->isEnabled(), !onLeave);
+    }
+
+    // A lesson of today has its time marked up by the row, which shows in
+    // colour; the service's texts show as they are, tags and all.
+    void rowsShowTheirOwnMarkupAndTheServicesTextsAsText_data()
+    {
+        QTest::addColumn<bool>("past");
+        QTest::newRow("upcoming") << false;
+        QTest::newRow("past") << true;
+    }
+
+    void rowsShowTheirOwnMarkupAndTheServicesTextsAsText()
+    {
+        QFETCH(bool, past);
+        SchoolInfo lesson;
+        lesson.sessionId = QStringLiteral("10001");
+        lesson.sessionName = QStringLiteral("<b>第1课</b>");
+        const QDateTime now = QDateTime::currentDateTime();
+        lesson.startTm = int(now.toSecsSinceEpoch());
+        lesson.endTm = lesson.startTm + 2700;
+        lesson.roomType = 128;
+        std::unique_ptr<QWidget> row;
+        if (past) {
+            auto* item = new HisSchoolItem;
+            item->Fill(LessonRow::Past(lesson, now));
+            row.reset(item);
+        } else {
+            auto* item = new SchoolItem;
+            item->Fill(LessonRow::Upcoming(lesson, 5, true, false, now));
+            row.reset(item);
+        }
+        QStringList shown;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            shown.append(shownText(*label));
+        const QString all = shown.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("(今天上课)")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("<font")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("<b>第1课</b>")), qPrintable(all));
     }
 
     void detailsOpenTheSchoolsPage()
