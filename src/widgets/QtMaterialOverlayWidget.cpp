@@ -5,9 +5,12 @@
 QtMaterialOverlayWidget::QtMaterialOverlayWidget(QWidget* parent)
     : QPushButton(parent)
 {
-    // The geometry follows at the parent's next move or resize.
-    if (parent)
+    // Covers the parent now, as one made when first needed goes over a
+    // parent laid out long before, and follows its every move or resize.
+    if (parent) {
         parent->installEventFilter(this);
+        setGeometry(coverGeometry());
+    }
 }
 
 QRect QtMaterialOverlayWidget::coverGeometry() const

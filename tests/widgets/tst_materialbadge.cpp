@@ -109,13 +109,15 @@ private slots:
         QCOMPARE(badge.coverGeometry(), QRect());
     }
 
-    // Made with a parent, it takes the parent's rectangle at the parent's
-    // next resize.
-    void constructedWithAParentFollowsFromTheNextResize()
+    // Made with a parent already laid out (a badge made when first needed),
+    // it covers the parent at once, and follows its next resize.
+    void constructedWithAParentCoversItAtOnce()
     {
         Parent parent;
-        auto* badge = new QtMaterialBadge(&parent);
+        parent.resize(36, 36);
         parent.show();
+        auto* badge = new QtMaterialBadge(&parent);
+        QCOMPARE(badge->geometry(), QRect(0, 0, 36, 36));
         parent.resize(48, 48);
         QCOMPARE(badge->geometry(), QRect(0, 0, 48, 48));
     }

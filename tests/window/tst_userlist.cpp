@@ -400,6 +400,8 @@ private slots:
         emit list().AuthStateChanged(put(20, 5, kAllRights, 0, ActionCameraOn));
         UserItem* item = row(20);
         QVERIFY(item->CameraBadge()->isVisibleTo(item));
+        // Centred on the avatar, though made after the row was laid out.
+        QCOMPARE(item->CameraBadge()->geometry(), item->Avatar()->rect());
         emit list().AuthStateChanged(put(20, 5, 0, 0, ActionCameraOff));
         QVERIFY(!item->CameraBadge()->isVisibleTo(item));
         QVERIFY(!item->Avatar()->isPixmapBlur());
