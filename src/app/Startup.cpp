@@ -17,6 +17,7 @@
 #include "platform/HeapPolicy.h"
 #include "platform/QuitSignalWatcher.h"
 #include "platform/ScreenShot.h"
+#include "widgets/ScreenFit.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ int RunClient(int argc, char** argv)
     MainWindow window;
     window.resize(1000, 640);
     window.setMinimumSize(1000, 640);
+    ScreenFit::Attach(&window, window.minimumSize());
     window.setAttribute(Qt::WA_MacNoShadow);
     window.hide();
     g_mainWindow = &window;
