@@ -3,6 +3,8 @@
 #include <QTextDocument>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char32_t kLre = 0x202A;
@@ -109,7 +111,8 @@ namespace PeerText {
 QString Name(const QString& text)
 {
     QString name;
-    name.reserve(text.size());
+    name.reserve(std::min(text.size(), 2 * kLongestName + 1));
+    int length = 0;
     bool blank = false;
     for (const char32_t c : text.toUcs4()) {
         if (IsBlank(c)) {
@@ -118,10 +121,17 @@ QString Name(const QString& text)
         }
         if (IsInvisible(c))
             continue;
-        if (blank)
+        if (length + (blank ? 1 : 0) >= kLongestName) {
+            name.append(QChar(0x2026));
+            break;
+        }
+        if (blank) {
             name.append(QLatin1Char(' '));
+            ++length;
+        }
         blank = false;
         Append(&name, c);
+        ++length;
     }
     return name;
 }

@@ -11,9 +11,14 @@
 // that show such text take it as plain text, never as markup.
 namespace PeerText {
 
+// The characters a name keeps: a real one is far shorter, and a longer one
+// would fill a chat line's sender row line after line.
+constexpr int kLongestName = 32;
+
 // `text` as a name: control and format characters (line breaks, zero width
 // characters, direction controls, variation selectors and invisible fillers)
-// taken out, every other kind of blank made one space, no blank at either end.
+// taken out, every other kind of blank made one space, no blank at either end,
+// and cut with "…" after kLongestName characters.
 QString Name(const QString& text);
 
 // `text` with every line (lines end at "\n") put between U+2068 FIRST STRONG

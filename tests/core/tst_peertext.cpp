@@ -66,6 +66,17 @@ private slots:
         QTest::newRow("right-to-left letters stay")
             << QStringLiteral("علي") << QStringLiteral("علي");
         QTest::newRow("only invisible characters") << QStringLiteral("\u200B\u202E\n") << QString();
+        const QString longest(PeerText::kLongestName, QChar(0x6B27));
+        QTest::newRow("as long as a name may be") << longest << longest;
+        QTest::newRow("longer: cut") << QString(100000, QChar(0x6B27)) << longest + QChar(0x2026);
+        QTest::newRow("cut at a blank: no blank before the cut")
+            << QString(PeerText::kLongestName, QLatin1Char('a')) + QStringLiteral(" b")
+            << QString(PeerText::kLongestName, QLatin1Char('a')) + QChar(0x2026);
+        QTest::newRow("characters beyond the first plane count once")
+            << QString(PeerText::kLongestName, QChar(0x6B27)).left(PeerText::kLongestName - 1)
+                + Chars({ 0x1F600, 0x1F600 })
+            << QString(PeerText::kLongestName - 1, QChar(0x6B27)) + Chars({ 0x1F600 })
+                + QChar(0x2026);
     }
 
     void aNameIsOneLineOfVisibleCharacters()
