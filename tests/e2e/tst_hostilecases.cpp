@@ -786,7 +786,10 @@ void TestHostileCases::settle(Case which)
     case Case::StrokesAtTheLimit: {
         QTRY_VERIFY_WITH_TIMEOUT(LineReads(chatLog().lastLine(), kFloodDone), kCaseMs);
         // Two at once, and one more for each 20 s the room has taken over
-        // them so far.
+        // them so far. The board takes a long stroke over several passes,
+        // which a starved machine makes late: the chat line after them can
+        // be shown before they are.
+        QTRY_VERIFY_WITH_TIMEOUT(shapesOnBoard(QStringLiteral("limit")) >= 2, kCaseMs);
         const int held = shapesOnBoard(QStringLiteral("limit"));
         const qint64 refilled = m_sending.elapsed() / kStrokeRefillMs;
         QVERIFY2(held >= 2 && held <= 2 + refilled,
