@@ -83,6 +83,21 @@ bool DownldManager::CanStartAnother() const
     return GetTransferringSize() <= Timings::Instance().downloadConcurrency;
 }
 
+// Qt opens so many connections to one host at most and keeps a further
+// request waiting inside, where its silence would count against it: such a
+// job waits in the queue instead, until a transfer to its host ends.
+bool DownldManager::HostFull(const HttpClient* job) const
+{
+    constexpr int kConnectionsPerHost = 6;
+    const auto sameHost = [job](const HttpClient* other) {
+        return other->m_dwJobState == HttpClient::JobRunning && !other->Committing()
+            && other->m_url.scheme() == job->m_url.scheme()
+            && other->m_url.host() == job->m_url.host()
+            && other->m_url.port() == job->m_url.port();
+    };
+    return std::count_if(m_queue.begin(), m_queue.end(), sameHost) >= kConnectionsPerHost;
+}
+
 bool DownldManager::IsDuplicate(const DownloadElem& elem) const
 {
     // Chat pictures are fetched again whenever a row asks for them; a file
@@ -206,7 +221,7 @@ void DownldManager::OnDownLoad(const DownloadElem& elem)
     DropFailedJob(elem);
     const bool start = CanStartAnother();
     HttpClient* job = MakeJob(elem);
-    if (start)
+    if (start && !HostFull(job))
         StartJob(job);
     qDebug() << "into  OnDownLoad, key:" << elem.key << ",and queue size:" << m_queue.size()
              << "_currDownloadingSize:" << GetDownloadingSize();
@@ -220,7 +235,8 @@ void DownldManager::ActiveDownloadQueue()
     for (HttpClient* job : jobs) {
         if (!CanStartAnother())
             return;
-        if (m_queue.contains(job) && job->m_dwJobState == HttpClient::JobWaiting) {
+        if (m_queue.contains(job) && job->m_dwJobState == HttpClient::JobWaiting
+            && !HostFull(job)) {
             qDebug() << "into  OnDownloadFinished, add waiting elemt to queue and key:"
                      << job->m_strKey << ",and queue size:" << m_queue.size()
                      << "_currDownloadingSize:" << GetDownloadingSize()

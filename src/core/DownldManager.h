@@ -82,6 +82,7 @@ private:
     void ActiveDownloadQueue();
     int GetTransferringSize() const;
     bool CanStartAnother() const;
+    bool HostFull(const HttpClient* job) const;
     void ClearQueue();
 
     QThread* m_pThread;

@@ -333,6 +333,34 @@ private slots:
             QVERIFY(web.bytesSent(QStringLiteral("/slow%1.png").arg(i)) < slowBody.size());
     }
 
+    // More pictures than Qt opens connections to one host, over a slow link:
+    // those beyond wait their turn in the queue, where no silence counts
+    // against them, and every one arrives.
+    void morePicturesThanConnectionsToOneHostAllArrive()
+    {
+        Timings::Instance().downloadSlowMs = 300;
+        Timings::Instance().httpTimeoutMs = 3000;
+        nvclass::test::HostileWebServer web;
+        // Six seconds and more each, a kilobyte every tenth of a second: the
+        // last six of three rounds would wait longer than three attempts'
+        // silence.
+        const QByteArray body(64 * 1024, 'x');
+        constexpr int kPictures = 18;
+        for (int i = 0; i < kPictures; ++i)
+            web.serveTrickle(QStringLiteral("/slow%1.png").arg(i), body, 1024, 100);
+        QVERIFY(web.start());
+        QSignalSpy ready(m_manager, &DownldManager::FileReady);
+        QSignalSpy failed(m_manager, &DownldManager::FileFailed);
+        for (int i = 0; i < kPictures; ++i) {
+            DownloadElem e = elem(QString(), QString::number(i), DownloadTypeChatThumbnail);
+            e.url = web.url(QStringLiteral("/slow%1.png").arg(i));
+            emit m_manager->download(e);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ready.size() + failed.size() == kPictures, 120000);
+        QVERIFY2(failed.isEmpty(),
+            qPrintable(QStringLiteral("%1 of %2 failed").arg(failed.size()).arg(kPictures)));
+    }
+
     // The jobs send through one network access manager: a job stopped
     // midway and a job that ends must leave the transfer beside them whole.
     void aStoppedAndAFinishedJobLeaveTheOneBesideWhole()
