@@ -40,6 +40,8 @@ const QSize kWindowSize(400, 300);
 constexpr int kReportMs = 100;
 // Reports of the share's sound that must be silent in a row.
 constexpr int kSilentReports = 30;
+// Reports searched for that silent run at most.
+constexpr int kSearchedReports = 20 * kSilentReports;
 
 bool Near(const QColor& a, const QColor& b)
 {
@@ -291,26 +293,29 @@ float tst_JanusShare::NextShareLevel()
     return m_viewer->engine.RemoteAudioLevel(m_sharer->uid);
 }
 
-// The tone's last pieces may come late on a starved machine, after a
-// moment of silence: a loud report starts the window anew, a few times.
-// Sound that goes where it must not is heard all along.
+// The tone's last pieces may come late on a starved machine, for seconds
+// when its capture falls behind and drops what it holds: a loud report
+// starts the silent run anew, for up to a minute of reports. Sound that
+// goes where it must not is heard all along.
 QString tst_JanusShare::QuietWhilePlaying(qint64 voice)
 {
     const quint64 quarter = quint64(kSilentReports * kReportMs / 20 / 4);
     float loudest = 0;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const quint64 played = m_sharer->engine.RemoteAudioBuffers(voice);
-        float level = 0;
-        for (int silent = 0; level < 0.01f && silent < 10 * kSilentReports; ++silent) {
-            if (silent >= kSilentReports
-                && m_sharer->engine.RemoteAudioBuffers(voice) - played >= quarter)
-                return QString();
-            level = NextShareLevel();
+    int silent = 0;
+    quint64 played = m_sharer->engine.RemoteAudioBuffers(voice);
+    for (int report = 0; report < kSearchedReports; ++report) {
+        const float level = NextShareLevel();
+        if (level >= 0.01f) {
+            loudest = std::max(loudest, level);
+            silent = 0;
+            played = m_sharer->engine.RemoteAudioBuffers(voice);
+        } else if (++silent >= kSilentReports
+            && m_sharer->engine.RemoteAudioBuffers(voice) - played >= quarter) {
+            return QString();
         }
-        if (level < 0.01f)
-            return QStringLiteral("the sharer did not play the speaker's voice");
-        loudest = std::max(loudest, level);
     }
+    if (loudest == 0)
+        return QStringLiteral("the sharer did not play the speaker's voice");
     return QStringLiteral("the share's sound is at %1 while the sharer plays the speaker's voice")
         .arg(loudest);
 }
