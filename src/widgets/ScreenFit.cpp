@@ -2,8 +2,17 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+namespace {
+
+// The window manager frames a window some time after it is shown, later on
+// a busy machine; the frame is looked at again meanwhile.
+constexpr int kFrameLooksMs[] = { 0, 250, 1000, 3000 };
+
+} // namespace
 
 void ScreenFit::Attach(QWidget* window, QSize least)
 {
@@ -18,39 +27,41 @@ ScreenFit::ScreenFit(QWidget* window, QSize least)
     window->installEventFilter(this);
 }
 
-// The window manager tells the frame late, with a move or a resize.
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pWindow
-        && (event->type() == QEvent::Show || event->type() == QEvent::Move
-            || event->type() == QEvent::Resize))
-        Fit();
+    if (watched == m_pWindow && event->type() == QEvent::Show)
+        FitSoon();
     return QObject::eventFilter(watched, event);
+}
+
+void ScreenFit::FitSoon()
+{
+    if (QWindow* handle = m_pWindow->windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &ScreenFit::Fit, Qt::UniqueConnection);
+    for (const int ms : kFrameLooksMs)
+        QTimer::singleShot(ms, this, &ScreenFit::Fit);
 }
 
 void ScreenFit::Fit()
 {
     const QWindow* handle = m_pWindow->windowHandle();
-    if (!handle || !handle->screen())
+    if (!handle || !handle->screen() || !m_pWindow->isVisible())
+        return;
+    const QMargins frame = handle->frameMargins();
+    // Not framed yet: nothing is known of what the frame takes.
+    if (frame.isNull() && !(m_pWindow->windowFlags() & Qt::FramelessWindowHint))
         return;
     const QRect area = handle->screen()->availableGeometry();
-    const QMargins frame = handle->frameMargins();
     const QSize room = area.size().shrunkBy(frame);
     m_pWindow->setMinimumSize(m_least.boundedTo(room));
     if (m_pWindow->isMaximized() || m_pWindow->isFullScreen())
         return;
-    const QSize size = m_pWindow->size();
-    if (size.width() > room.width() || size.height() > room.height()) {
-        m_pWindow->resize(size.boundedTo(room));
-        return; // fitted at the resize's own turn
-    }
-    // A window as wide or as high as the screen holds fits at one place
-    // only in that direction; a smaller one stays where it is put.
-    QRect outer = m_pWindow->frameGeometry();
-    if (size.width() == room.width())
-        outer.moveLeft(area.left());
-    if (size.height() == room.height())
-        outer.moveTop(area.top());
-    if (outer.topLeft() != m_pWindow->frameGeometry().topLeft())
-        m_pWindow->move(outer.topLeft());
+    if (m_pWindow->width() > room.width() || m_pWindow->height() > room.height())
+        m_pWindow->resize(m_pWindow->size().boundedTo(room));
+    const QSize outer = m_pWindow->size().grownBy(frame);
+    QPoint place = m_pWindow->frameGeometry().topLeft();
+    place.setX(qBound(area.left(), place.x(), area.right() + 1 - outer.width()));
+    place.setY(qBound(area.top(), place.y(), area.bottom() + 1 - outer.height()));
+    if (place != m_pWindow->frameGeometry().topLeft())
+        m_pWindow->move(place);
 }

@@ -10,7 +10,9 @@ class QWidget;
 // around it (a 1000 x 640 display) would leave the window's lower part, its
 // tool bar with it, beyond the screen's edge: there the least size and the
 // size give way to what the screen holds. On a larger screen nothing
-// changes.
+// changes. The window is fitted as it is shown and comes to another screen;
+// what the user or the window manager does with it later (a move, a
+// maximising and its restoring) is left alone.
 class ScreenFit : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ protected:
 
 private:
     ScreenFit(QWidget* window, QSize least);
+    void FitSoon();
     void Fit();
 
     QWidget* m_pWindow;

@@ -1,6 +1,7 @@
 #include "PrivateDisplay.h"
 
 #include <QDeadlineTimer>
+#include <QStringList>
 #include <QTest>
 
 #include <poll.h>
@@ -12,6 +13,14 @@
 #include <vector>
 
 namespace nvclass::test {
+
+QSize PrivateDisplay::NamedScreen(QSize fallback)
+{
+    const QStringList parts = qEnvironmentVariable("NVCLASS_TEST_SCREEN").split(QLatin1Char('x'));
+    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+        return QSize(parts[0].toInt(), parts[1].toInt());
+    return fallback;
+}
 
 namespace {
 

@@ -21,6 +21,10 @@ public:
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
     ~PrivateDisplay();
 
+    // The screen a run names in NVCLASS_TEST_SCREEN ("WIDTHxHEIGHT"), so
+    // that one test runs on several sizes; `fallback` when it names none.
+    static QSize NamedScreen(QSize fallback);
+
     // Starts the server with one screen of `screen` and points DISPLAY at
     // it. Call it before the application object is made.
     bool StartServer(QSize screen);

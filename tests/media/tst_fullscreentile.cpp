@@ -21,14 +21,10 @@ namespace {
 constexpr int kOwn = 2102;
 constexpr int kSharer = 2101;
 
-// The screen this run has: "WIDTHxHEIGHT" in NVCLASS_TEST_SCREEN, else
-// the smallest the client is made for.
+// The screen this run names, else the smallest the client is made for.
 QSize ScreenSize()
 {
-    const QStringList parts = qEnvironmentVariable("NVCLASS_TEST_SCREEN").split(QLatin1Char('x'));
-    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
-        return QSize(parts[0].toInt(), parts[1].toInt());
-    return QSize(1000, 640);
+    return nvclass::test::PrivateDisplay::NamedScreen(QSize(1000, 640));
 }
 
 int WaitMs()

@@ -10,71 +10,83 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
-const QSize kScreen(1000, 640);
+// The size the client's window is made in, which is also its least size.
+const QSize kWindowSize(1000, 640);
+
+// The screen this run names, else the smallest the client is made for.
+QSize ScreenSize()
+{
+    return nvclass::test::PrivateDisplay::NamedScreen(kWindowSize);
+}
+
+QRect FreeArea(const QWidget& window)
+{
+    return window.windowHandle()->screen()->availableGeometry();
+}
 
 QString Describe(const QWidget& window)
 {
     const QRect frame = window.frameGeometry();
-    const QRect area = window.windowHandle()->screen()->availableGeometry();
-    return QStringLiteral("frame %1,%2 %3x%4 on a free area of %5x%6")
+    return QStringLiteral("frame %1,%2 %3x%4, window %5x%6, on a free area of %7x%8")
         .arg(frame.x())
         .arg(frame.y())
         .arg(frame.width())
         .arg(frame.height())
-        .arg(area.width())
-        .arg(area.height());
+        .arg(window.width())
+        .arg(window.height())
+        .arg(FreeArea(window).width())
+        .arg(FreeArea(window).height());
 }
 
 bool OnScreen(const QWidget& window)
 {
-    return window.windowHandle()->screen()->availableGeometry().contains(window.frameGeometry());
+    return FreeArea(window).contains(window.frameGeometry());
+}
+
+// Framed, whole on the screen, and in its own size where the screen holds
+// it (else as large as the screen holds).
+bool Settled(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    if (frame.size() == window.size() || !OnScreen(window))
+        return false;
+    const QSize room = FreeArea(window).size().shrunkBy(window.windowHandle()->frameMargins());
+    return window.size() == kWindowSize.boundedTo(room);
 }
 
 } // namespace
 
-// Windows on a screen of 1000 x 640 under a window manager that frames
-// them, as a small laptop or projector shows the client.
+// The client's window, framed by a window manager, on a screen of the size
+// the run names: shown where the client puts it (in the middle), maximised
+// and restored, it lies whole on the screen, in its own size wherever the
+// screen holds it.
 class TestScreenFit : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->size(), kScreen); }
+    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->size(), ScreenSize()); }
 
-    // Made for the screen's whole size, the window keeps its frame on the
-    // screen, as normal, maximised and normal again.
-    void aWindowAsLargeAsTheScreenKeepsItsFrameOnIt()
+    void theWindowLiesWholeOnTheScreen()
     {
         QWidget window;
-        window.resize(kScreen);
-        window.setMinimumSize(kScreen);
-        ScreenFit::Attach(&window, kScreen);
+        window.resize(kWindowSize);
+        window.setMinimumSize(kWindowSize);
+        ScreenFit::Attach(&window, kWindowSize);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        window.move(area.center().x() - kWindowSize.width() / 2,
+            area.center().y() - kWindowSize.height() / 2);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY2_WITH_TIMEOUT(OnScreen(window), qPrintable(Describe(window)), kWaitMs);
-        // As large as the screen holds.
-        QCOMPARE(window.frameGeometry().size(), window.windowHandle()->screen()->availableGeometry().size());
-
-        window.showMaximized();
-        QTRY_VERIFY2_WITH_TIMEOUT(window.isMaximized() && OnScreen(window),
-            qPrintable(Describe(window)), kWaitMs);
-        window.showNormal();
-        QTRY_VERIFY2_WITH_TIMEOUT(!window.isMaximized() && OnScreen(window),
-            qPrintable(Describe(window)), kWaitMs);
-    }
-
-    // A window the screen holds keeps its size and least size.
-    void aSmallerWindowIsLeftAsItIs()
-    {
-        QWidget window;
-        window.resize(400, 300);
-        window.setMinimumSize(400, 300);
-        ScreenFit::Attach(&window, window.minimumSize());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY2_WITH_TIMEOUT(OnScreen(window), qPrintable(Describe(window)), kWaitMs);
-        QCOMPARE(window.size(), QSize(400, 300));
-        QCOMPARE(window.minimumSize(), QSize(400, 300));
+        QTRY_VERIFY2_WITH_TIMEOUT(Settled(window), qPrintable(Describe(window)), kWaitMs);
+        for (int round = 0; round < 3; ++round) {
+            window.showMaximized();
+            QTRY_VERIFY2_WITH_TIMEOUT(window.isMaximized() && OnScreen(window),
+                qPrintable(Describe(window)), kWaitMs);
+            window.showNormal();
+            QTRY_VERIFY2_WITH_TIMEOUT(!window.isMaximized() && Settled(window),
+                qPrintable(Describe(window)), kWaitMs);
+        }
     }
 };
 
@@ -82,7 +94,7 @@ int main(int argc, char** argv)
 {
     nvclass::test::PrepareEnvironment();
     nvclass::test::PrivateDisplay display;
-    if (!display.StartServer(kScreen))
+    if (!display.StartServer(ScreenSize()))
         return 1;
     QApplication app(argc, argv);
     if (!display.StartWindowManager(kWaitMs))
