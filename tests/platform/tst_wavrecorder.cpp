@@ -197,12 +197,12 @@ void tst_WavRecorder::aMicrophoneThatNeverOpensHoldsNothingUp()
     QVERIFY(opening != QThread::currentThread());
     for (int piece = 0; piece < 10; ++piece)
         recorder.MixIn(1, kPieceRate, Constant(qint16(777), kPieceFrames));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("microphone is still opening"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
     recorder.Stop();
     // The other's 200 ms, where they came.
     QCOMPARE(Samples(path).count(qint16(777)), kFileRate / 5);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("microphone cannot be read"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device cannot be read"));
     answer.release();
     QTRY_VERIFY(gone);
 }
