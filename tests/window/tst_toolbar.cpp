@@ -1,5 +1,6 @@
 #include "FakePlayer.h"
 #include "LogCapture.h"
+#include "StuckMicrophone.h"
 #include "TestEnv.h"
 #include "WidgetChecks.h"
 
@@ -44,7 +45,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -52,7 +52,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -493,33 +492,23 @@ private slots:
     // opening ends.
     void aMicrophoneThatNeverOpensLeavesTheWindowFree()
     {
-        QSemaphore answer;
-        std::atomic<QThread*> opening { nullptr };
-        std::atomic<bool> answered { false };
-        std::atomic<bool> gone { false };
-        bar().SetMicrophoneOpener([&](QObject* owner) -> QIODevice* {
-            opening = QThread::currentThread();
-            QObject::connect(owner, &QObject::destroyed, [&] { gone = true; });
-            // Were this the window's thread, the test would go on after this.
-            answer.tryAcquire(1, 60000);
-            answered = true;
-            return nullptr;
-        });
+        nvclass::test::StuckMicrophone microphone;
+        bar().SetMicrophoneOpener(microphone.Opener());
         enter(5, PermissionMicrophone, ActionMicOn);
         happen("free talk");
-        QTRY_VERIFY(opening != nullptr);
+        QTRY_VERIFY(microphone.OpeningThread() != nullptr);
         bool turned = false;
         QTimer::singleShot(0, this, [&] { turned = true; });
         QTRY_VERIFY(turned);
-        QVERIFY(!answered);
-        QVERIFY(opening != QThread::currentThread());
+        QVERIFY(!microphone.Answered());
+        QVERIFY(microphone.OpeningThread() != QThread::currentThread());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
         bar().OnCleanUp();
         QVERIFY(!bar().LevelSink());
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device cannot be read"));
-        answer.release();
-        QTRY_VERIFY(gone);
+        microphone.Answer();
+        QTRY_VERIFY(microphone.Gone());
     }
 
     // An unmute gives back the system's volume, not a volume the slider was
