@@ -843,10 +843,12 @@ void MenuBar::StartAudioMeasureCmd(int mode)
     case MeasureStart:
         if (!m_pMicrophone)
             ReadMicrophone();
+        m_bMeasurePaused = false;
+        m_pMeter->setValue(0);
         m_measureTimer.start();
         break;
     case MeasurePause:
-        CloseMicrophone();
+        m_bMeasurePaused = true;
         EndSpeech();
         m_measureTimer.stop();
         m_pMeter->setValue(0);
@@ -868,18 +870,18 @@ void MenuBar::StartAudioMeasureCmd(int mode)
 
 // The microphone is opened on a thread of its own: a sound server that
 // never tells its stream is ready would otherwise hold the window for good.
-// A pause closes it; the next start opens it anew.
+// It stays open through a pause, whose pieces are no level, as a paused
+// input keeps its device; the release closes it.
 void MenuBar::ReadMicrophone()
 {
     m_pAudioInfo->Start();
-    m_pMeter->setValue(0);
     m_pMicrophone = MicrophoneReader::Open(m_fnOpenMicrophone
             ? m_fnOpenMicrophone
             : MicrophoneReader::DeviceOpener(m_inputDevice, m_format));
-    // Pieces still on their way when the reading ends are no level.
+    // Pieces still on their way when the reading ends are no level either.
     connect(
         m_pMicrophone, &MicrophoneReader::Piece, m_pAudioInfo, [this](const QByteArray& samples) {
-            if (m_pMicrophone && m_pAudioInfo->isOpen())
+            if (m_pMicrophone && !m_bMeasurePaused && m_pAudioInfo->isOpen())
                 m_pAudioInfo->write(samples);
         });
 }

@@ -174,6 +174,7 @@ private:
     QAudioFormat m_format;
     MicrophoneReader::Opener m_fnOpenMicrophone;
     MicrophoneReader* m_pMicrophone = nullptr; // while the level is measured
+    bool m_bMeasurePaused = false;
     QTimer m_measureTimer;
     SpeakingDetector m_detector;
     bool m_bAltHeld = false; // push-to-talk is on
