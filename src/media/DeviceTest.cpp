@@ -11,12 +11,12 @@
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
+#include "platform/MicrophoneReader.h"
 #include "platform/WavSource.h"
 #include "widgets/FormPlacement.h"
 #include "widgets/PaintedCard.h"
 #include "widgets/QMeter.h"
 
-#include <QAudioInput>
 #include <QAudioOutput>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -104,18 +104,16 @@ DeviceTest::~DeviceTest()
 {
     // The camera has no parent and would stay on.
     ReleaseCamera();
-    // Deleting an audio object may run queued events (the ALSA backend
+    // Deleting an audio output may run queued events (the ALSA backend
     // does), which must not reach the windows torn down around the check:
-    // stopped, the objects go once the event loop runs again. The output
-    // stops pulling from the sound file, a member that goes first.
+    // stopped, it goes once the event loop runs again. It stops pulling
+    // from the sound file, a member that goes first. The microphone closes
+    // on its reader's thread.
     if (m_pAudioOutput) {
         m_pAudioOutput->stop();
         DisposeLater(m_pAudioOutput);
     }
-    if (m_pAudioInput) {
-        m_pAudioInput->stop();
-        DisposeLater(m_pAudioInput);
-    }
+    CloseMicrophone();
 }
 
 void DeviceTest::DisposeLater(QObject* object)

@@ -13,7 +13,7 @@
 
 class AvDeviceSource;
 class MICVolumeAnalyse;
-class QAudioInput;
+class MicrophoneReader;
 class QAudioOutput;
 class QCamera;
 class QComboBox;
@@ -71,7 +71,6 @@ public:
     DeviceTestForm& Form() { return m_form; }
     // The device objects; null while none is open.
     QAudioOutput* AudioOutput() const;
-    QAudioInput* AudioInput() const;
     MICVolumeAnalyse* Analyser() const;
     QCamera* Camera() const { return m_pCamera; }
     // The format the test sound plays in: its own.
@@ -164,8 +163,9 @@ private:
     void StopAudioOut();
     void ReleaseCamera();
     void NewAudioOutput(const AvDevice& device);
-    void NewAudioInput(const AvDevice& device);
     void NewAnalyser();
+    void ReadMicrophone();
+    void CloseMicrophone();
     void ResetPlayControl();
     void StartSound();
     static AvDevice RowDevice(const QComboBox* list, int row);
@@ -177,7 +177,7 @@ private:
     DeviceTestForm m_form;
     QFrame* m_pContent;
     QCamera* m_pCamera = nullptr;
-    QPointer<QAudioInput> m_pAudioInput;
+    MicrophoneReader* m_pMicrophone = nullptr; // while the analyser is fed
     QPointer<MICVolumeAnalyse> m_pAnalyser;
     QPointer<QAudioOutput> m_pAudioOutput;
     std::unique_ptr<WavSource> m_pSound;

@@ -12,10 +12,10 @@
 #include "platform/AvDeviceList.h"
 #include "platform/AvDeviceSource.h"
 #include "platform/MICVolumeAnalyse.h"
+#include "platform/MicrophoneReader.h"
 #include "platform/WavSource.h"
 #include "widgets/QMeter.h"
 
-#include <QAudioInput>
 #include <QAudioOutput>
 #include <QCamera>
 #include <QCameraViewfinder>
@@ -24,6 +24,8 @@
 #include <QDebug>
 #include <QPushButton>
 #include <QSlider>
+
+#include <utility>
 
 namespace {
 
@@ -67,11 +69,6 @@ bool FillAudioList(
 QAudioOutput* DeviceTest::AudioOutput() const
 {
     return m_pAudioOutput;
-}
-
-QAudioInput* DeviceTest::AudioInput() const
-{
-    return m_pAudioInput;
 }
 
 MICVolumeAnalyse* DeviceTest::Analyser() const
@@ -156,7 +153,7 @@ void DeviceTest::OnRefreshAInDevice()
     m_dwResultFlags &= ~AudioInNone;
     m_form.combox4AIn->setCurrentIndex(0);
     m_inputDevice = RowDevice(m_form.combox4AIn, 0);
-    NewAudioInput(m_inputDevice);
+    CloseMicrophone();
     qDebug() << "create QAudioInput and index 3 is default 0";
     FollowSystemVolume(m_form.slider4AIn, false);
 }
@@ -178,12 +175,6 @@ void DeviceTest::NewAudioOutput(const AvDevice& device)
     delete m_pAudioOutput;
     m_pAudioOutput = m_devices.CreateOutput(device, m_soundFormat, this);
     connect(m_pAudioOutput, &QAudioOutput::stateChanged, this, &DeviceTest::AudioOutStateChange);
-}
-
-void DeviceTest::NewAudioInput(const AvDevice& device)
-{
-    delete m_pAudioInput;
-    m_pAudioInput = m_devices.CreateInput(device, m_format, this);
 }
 
 void DeviceTest::NewAnalyser()
@@ -256,7 +247,7 @@ void DeviceTest::AudioOutputDeviceChanged(int idx)
 void DeviceTest::PrepareAudioIn()
 {
     m_inputDevice = ChosenDevice(m_form.combox4AIn);
-    NewAudioInput(m_inputDevice);
+    CloseMicrophone();
     qDebug() << "create QAudioInput and index 2 is default 0, and count:"
              << m_form.combox4AIn->count();
     NewAnalyser();
@@ -265,12 +256,12 @@ void DeviceTest::PrepareAudioIn()
 
 void DeviceTest::AudioInCheck()
 {
-    if (!m_pAnalyser || !m_pAudioInput) {
+    if (!m_pAnalyser) {
         qDebug() << "into AudioInCheck, and audioInfo is null, dev num is 0?";
         return;
     }
     m_pAnalyser->Start();
-    m_pAudioInput->start(m_pAnalyser);
+    ReadMicrophone();
     m_form.btn4AInCheck->setText(QCoreApplication::translate("DeviceTest", "请讲话测试"));
     m_form.btn4AInCheck->setStyleSheet(QString::fromLatin1(DeviceTestLooks::kChecking));
     AskQuestion(StepAudioIn);
@@ -295,11 +286,10 @@ void DeviceTest::AudioInputDeviceChanged(int idx)
     }
     m_inputDevice = device;
     ReleaseAudioIn();
-    NewAudioInput(device);
     qDebug() << "create QAudioInput and index 1:" << idx;
     NewAnalyser();
     m_pAnalyser->Start();
-    m_pAudioInput->start(m_pAnalyser);
+    ReadMicrophone();
     TellDeviceDialog(1, device.text);
     FollowSystemVolume(m_form.slider4AIn, false);
 }
@@ -337,15 +327,26 @@ void DeviceTest::StartCamera()
     m_pCamera->start();
 }
 
+// The microphone is opened on a thread of its own: a sound server that
+// never tells its stream is ready would otherwise hold the window for good.
+// A check pressed again reads the microphone anew.
+void DeviceTest::ReadMicrophone()
+{
+    CloseMicrophone();
+    m_pMicrophone = MicrophoneReader::Open(m_devices.MicrophoneOpener(m_inputDevice, m_format));
+    connect(m_pMicrophone, &MicrophoneReader::Piece, m_pAnalyser,
+        qOverload<const QByteArray&>(&QIODevice::write));
+}
+
+void DeviceTest::CloseMicrophone()
+{
+    if (m_pMicrophone)
+        std::exchange(m_pMicrophone, nullptr)->Close();
+}
+
 void DeviceTest::ReleaseAudioIn()
 {
-    if (m_pAudioInput) {
-        if (m_pAudioInput->state() == QAudio::ActiveState) {
-            m_pAudioInput->stop();
-            disconnect(m_pAudioInput, nullptr, this, nullptr);
-        }
-        delete m_pAudioInput;
-    }
+    CloseMicrophone();
     if (m_pAnalyser) {
         m_pAnalyser->Stop();
         delete m_pAnalyser;

@@ -3,7 +3,6 @@
 #include "platform/AvDeviceList.h"
 
 #include <QAudioDeviceInfo>
-#include <QAudioInput>
 #include <QAudioOutput>
 #include <QCamera>
 
@@ -36,10 +35,10 @@ QAudioOutput* AvDeviceSource::CreateOutput(
     return new QAudioOutput(device.record.value<QAudioDeviceInfo>(), format, parent);
 }
 
-QAudioInput* AvDeviceSource::CreateInput(
-    const AvDevice& device, const QAudioFormat& format, QObject* parent) const
+MicrophoneReader::Opener AvDeviceSource::MicrophoneOpener(
+    const AvDevice& device, const QAudioFormat& format) const
 {
-    return new QAudioInput(device.record.value<QAudioDeviceInfo>(), format, parent);
+    return MicrophoneReader::DeviceOpener(device.record.value<QAudioDeviceInfo>(), format);
 }
 
 QCamera* AvDeviceSource::CreateCamera(const AvDevice& device) const

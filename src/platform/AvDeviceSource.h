@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AvDevice.h"
+#include "platform/MicrophoneReader.h"
 
 #include <QList>
 
@@ -8,7 +9,6 @@
 
 class AvDeviceList;
 class QAudioFormat;
-class QAudioInput;
 class QAudioOutput;
 class QCamera;
 class QObject;
@@ -37,8 +37,9 @@ public:
 
     virtual QAudioOutput* CreateOutput(
         const AvDevice& device, const QAudioFormat& format, QObject* parent) const;
-    virtual QAudioInput* CreateInput(
-        const AvDevice& device, const QAudioFormat& format, QObject* parent) const;
+    // Opens the microphone on the thread of the reader it is given to.
+    virtual MicrophoneReader::Opener MicrophoneOpener(
+        const AvDevice& device, const QAudioFormat& format) const;
     // Without a parent: the caller deletes it, which turns it off.
     virtual QCamera* CreateCamera(const AvDevice& device) const;
     // The list the devices come from when it is made apart (it tells when

@@ -17,15 +17,17 @@ MicrophoneReader::MicrophoneReader(Opener open)
     : m_fnOpen(std::move(open))
 { }
 
-MicrophoneReader* MicrophoneReader::Open(
-    const QAudioDeviceInfo& device, const QAudioFormat& format, Opener open)
+MicrophoneReader::Opener MicrophoneReader::DeviceOpener(
+    const QAudioDeviceInfo& device, const QAudioFormat& format)
 {
-    if (!open) {
-        open = [device, format](QObject* owner) {
-            auto* input = new QAudioInput(device, format, owner);
-            return input->start();
-        };
-    }
+    return [device, format](QObject* owner) {
+        auto* input = new QAudioInput(device, format, owner);
+        return input->start();
+    };
+}
+
+MicrophoneReader* MicrophoneReader::Open(Opener open)
+{
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("microphone"));
     auto* reader = new MicrophoneReader(std::move(open));
@@ -38,7 +40,7 @@ MicrophoneReader* MicrophoneReader::Open(
     QMetaObject::invokeMethod(reader, [reader] {
         reader->m_pDevice = reader->m_fnOpen(reader);
         if (!reader->m_pDevice) {
-            qWarning() << "Recording: the microphone cannot be read";
+            qWarning() << "Microphone: the device cannot be read";
             return;
         }
         connect(reader->m_pDevice, &QIODevice::readyRead, reader, &MicrophoneReader::Read);
@@ -68,5 +70,5 @@ void MicrophoneReader::Close()
     if (own->wait(kCloseMs))
         delete own;
     else
-        qWarning() << "Recording: the microphone is still opening; it is left to end on its own";
+        qWarning() << "Microphone: the device is still opening; it is left to end on its own";
 }

@@ -23,10 +23,10 @@ public:
     // null when it cannot be read; what it makes is a child of `owner`.
     using Opener = std::function<QIODevice*(QObject* owner)>;
 
-    // Starts reading with `open`, or `device` in `format` when none is
-    // given. Ends with Close(), never with delete.
-    static MicrophoneReader* Open(
-        const QAudioDeviceInfo& device, const QAudioFormat& format, Opener open = {});
+    // Opens `device` in `format` through Qt Multimedia.
+    static Opener DeviceOpener(const QAudioDeviceInfo& device, const QAudioFormat& format);
+    // Starts reading with `open`. Ends with Close(), never with delete.
+    static MicrophoneReader* Open(Opener open);
     // Stops reading; the reader and its thread go once the device is closed.
     // Waits for that a short while at most: a device still opening is left
     // to end on its own.

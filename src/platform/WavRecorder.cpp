@@ -55,7 +55,8 @@ int WavRecorder::Start(const QString& path, const QAudioDeviceInfo& device, int 
     m_dwFlushed = 0;
     WriteHeader();
     if (m_fnOpen || (!device.isNull() && device.isFormatSupported(m_format))) {
-        m_pMicrophone = MicrophoneReader::Open(device, m_format, m_fnOpen);
+        m_pMicrophone = MicrophoneReader::Open(
+            m_fnOpen ? m_fnOpen : MicrophoneReader::DeviceOpener(device, m_format));
         connect(m_pMicrophone, &MicrophoneReader::Piece, this,
             [this](const QByteArray& samples) { MixIn(0, m_format.sampleRate(), samples); });
     } else {

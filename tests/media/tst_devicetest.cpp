@@ -1,4 +1,5 @@
 #include "FakeMainWindow.h"
+#include "StuckMicrophone.h"
 #include "TestEnv.h"
 #include "UrlRecorder.h"
 
@@ -14,20 +15,43 @@
 #include "widgets/QMeter.h"
 #include "window/titlebar/TitleBar.h"
 
-#include <QAudioInput>
 #include <QCamera>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtEndian>
 
+#include <atomic>
 #include <memory>
 
 namespace {
+
+// A microphone that gives nothing, counted in `reading` while it is open.
+class SilentMicrophone : public QIODevice
+{
+public:
+    SilentMicrophone(std::atomic<int>* reading, QObject* owner)
+        : QIODevice(owner)
+        , m_pReading(reading)
+    {
+        open(QIODevice::ReadOnly);
+        ++*m_pReading;
+    }
+    ~SilentMicrophone() override { --*m_pReading; }
+
+protected:
+    qint64 readData(char*, qint64) override { return 0; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::atomic<int>* m_pReading;
+};
 
 // Devices of the test's own: `count` of each kind, named "<kind> 1", ...,
 // the default one of them first or later in the system's order.
@@ -47,11 +71,13 @@ public:
 
     QList<AvDevice> Devices(Kind kind) const override { return m_lists[kind]; }
     AvDevice DefaultDevice(Kind kind) const override { return m_defaults[kind]; }
-    QAudioInput* CreateInput(
-        const AvDevice& device, const QAudioFormat& format, QObject* parent) const override
+    MicrophoneReader::Opener MicrophoneOpener(
+        const AvDevice& device, const QAudioFormat&) const override
     {
         opened << QStringLiteral("input ") + device.id;
-        return AvDeviceSource::CreateInput(device, format, parent);
+        if (microphone)
+            return microphone;
+        return [this](QObject* owner) { return new SilentMicrophone(&reading, owner); };
     }
     QCamera* CreateCamera(const AvDevice& device) const override
     {
@@ -60,6 +86,10 @@ public:
     }
 
     mutable QStringList opened;
+    // The microphones open now, each on its reader's thread.
+    mutable std::atomic<int> reading { 0 };
+    // Opens the microphones in the silent one's place when set.
+    MicrophoneReader::Opener microphone;
 
 private:
     QList<AvDevice> m_lists[3];
@@ -296,7 +326,7 @@ private slots:
         QCOMPARE(form.slider4AIn->maximum(), 255);
         QCOMPARE(form.progressBar->geometry(), QRect(246, 127, 200, 20));
         // Until the first step change nothing is open.
-        QVERIFY(!wizard.AudioInput());
+        QVERIFY(m_devices->opened.isEmpty());
         QVERIFY(!wizard.Camera());
     }
 
@@ -399,11 +429,10 @@ private slots:
         QCOMPARE(Form().box4Result->geometry(), QRect(0, 0, 528, 458));
         QVERIFY(Form().box4AudioOut->isHidden());
         QCOMPARE(Form().box4AudioOut->height(), 0);
-        // The result step holds no device open; the list refresh's capture
-        // object waits unstarted.
+        // The result step holds no device open.
         QVERIFY(!m_wizard->Camera());
         QVERIFY(!m_wizard->Analyser());
-        QVERIFY(!m_wizard->AudioInput() || m_wizard->AudioInput()->state() != QAudio::ActiveState);
+        QCOMPARE(m_devices->reading.load(), 0);
     }
 
     void aNegativeAnswerBringsHelpAndTryingAgainTheQuestion()
@@ -459,12 +488,12 @@ private slots:
         QCOMPARE(Left()->y(), 230);
         QVERIFY(Right()->isHidden());
         QVERIFY(!m_wizard->Camera());
-        QVERIFY(!m_wizard->AudioInput());
         // The play control and the check button only log.
         m_wizard->AudioOutPlay();
         QVERIFY(!m_wizard->AudioOutput());
         m_wizard->AudioInCheck();
         QVERIFY(!m_wizard->Analyser());
+        QVERIFY(m_devices->opened.isEmpty());
     }
 
     void retestingClearsTheVerdictsAndStartsOver()
@@ -488,15 +517,15 @@ private slots:
     void theCameraOpensBeforeTheMicrophoneIsReleased()
     {
         Open(1, 1, 1);
-        Run(QStringLiteral("tab2"));
-        QVERIFY(m_wizard->AudioInput());
+        Run(QStringLiteral("tab2 check"));
+        QTRY_COMPARE(m_devices->reading.load(), 1);
         QVERIFY(m_wizard->Analyser());
         bool cameraOnWhenReleased = false;
-        connect(m_wizard->AudioInput(), &QObject::destroyed, this,
+        connect(m_wizard->Analyser(), &QObject::destroyed, this,
             [&] { cameraOnWhenReleased = m_wizard->Camera() != nullptr; });
         Run(QStringLiteral("tab3"));
         QVERIFY(cameraOnWhenReleased);
-        QVERIFY(!m_wizard->AudioInput());
+        QCOMPARE(m_devices->reading.load(), 0);
         QVERIFY(!m_wizard->Analyser());
         QCOMPARE(m_devices->opened.filter(QStringLiteral("camera")),
             QStringList { QStringLiteral("camera camera 1") });
@@ -516,11 +545,17 @@ private slots:
         QVERIFY(m_wizard->Camera());
         QVERIFY(first.isNull());
         m_wizard->OnBtnAudioInClicked();
-        QPointer<QAudioInput> capture = m_wizard->AudioInput();
+        m_wizard->AudioInCheck();
+        QTRY_COMPARE(m_devices->reading.load(), 1);
+        // Checking again reads the microphone anew, in the old reader's place.
+        m_wizard->AudioInCheck();
+        QVERIFY(m_devices->reading <= 1);
+        QTRY_COMPARE(m_devices->reading.load(), 1);
+        QPointer<MICVolumeAnalyse> analyser = m_wizard->Analyser();
         m_wizard->OnBtnAudioInClicked();
-        QVERIFY(m_wizard->AudioInput());
+        QCOMPARE(m_devices->reading.load(), 0);
         QVERIFY(m_wizard->Analyser());
-        QVERIFY(capture.isNull());
+        QVERIFY(analyser.isNull());
     }
 
     void theCameraGoesOffWithTheCheck()
@@ -583,10 +618,11 @@ private slots:
         Open(1, 1, 1);
         Run(QStringLiteral("tab2 check"));
         QVERIFY(m_wizard->Analyser()->isOpen());
+        QTRY_COMPARE(m_devices->reading.load(), 1);
         QCOMPARE(Form().btn4AInCheck->text(), QStringLiteral("请讲话测试"));
         Form().btnClose->click();
         QVERIFY(m_wizard->isHidden());
-        QVERIFY(!m_wizard->AudioInput());
+        QCOMPARE(m_devices->reading.load(), 0);
         QVERIFY(!m_wizard->Analyser());
         m_wizard->ShowDialog();
         Run(QStringLiteral("tab3"));
@@ -598,6 +634,31 @@ private slots:
         Form().btn24Result->click();
         QVERIFY(m_wizard->isHidden());
         QCOMPARE(m_wizard->Step(), 4);
+    }
+
+    // A sound server that never tells the microphone's stream is ready
+    // keeps the check's microphone opening for good: the window goes on all
+    // the same, the check closes, and the reader goes once the opening ends.
+    void aMicrophoneThatNeverOpensLeavesTheWindowFree()
+    {
+        nvclass::test::StuckMicrophone microphone;
+        m_devices->microphone = microphone.Opener();
+        Open(1, 1, 1);
+        Run(QStringLiteral("tab2 check"));
+        QTRY_VERIFY(microphone.OpeningThread() != nullptr);
+        bool turned = false;
+        QTimer::singleShot(0, this, [&] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(!microphone.Answered());
+        QVERIFY(microphone.OpeningThread() != QThread::currentThread());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
+        Form().btnClose->click();
+        QVERIFY(m_wizard->isHidden());
+        QVERIFY(!m_wizard->Analyser());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device cannot be read"));
+        microphone.Answer();
+        QTRY_VERIFY(microphone.Gone());
     }
 
     void theSpeakerListPutsTheDefaultFirstOnce()
@@ -626,6 +687,7 @@ private slots:
         // The capture runs at once, before "检测麦克风".
         QVERIFY(m_wizard->Analyser());
         QVERIFY(m_wizard->Analyser()->isOpen());
+        QTRY_COMPARE(m_devices->reading.load(), 1);
         QCOMPARE(Form().btn4AInCheck->text(), QStringLiteral("检测麦克风"));
         Run(QStringLiteral("tab3"));
         m_devices->opened.clear();
@@ -637,7 +699,7 @@ private slots:
                 QStringLiteral("3 camera 2") }));
         // Coming back, each step opens the device chosen.
         m_devices->opened.clear();
-        Run(QStringLiteral("tab1 tab2 tab3"));
+        Run(QStringLiteral("tab1 tab2 check tab3"));
         QCOMPARE(m_devices->opened,
             (QStringList {
                 QStringLiteral("input microphone 2"), QStringLiteral("camera camera 2") }));
@@ -725,7 +787,7 @@ private slots:
         emit bar.ShowAVTestDialog();
         QVERIFY(check->isHidden());
         QVERIFY(!check->Camera());
-        QVERIFY(!check->AudioInput());
+        QVERIFY(!check->Analyser());
         emit bar.ShowAVTestDialog();
         QCOMPARE(bar.DeviceCheck(), check);
         QVERIFY(check->isVisible());
@@ -794,10 +856,12 @@ private slots:
         QCOMPARE(check->Form().combox4AOut->itemText(0), QStringLiteral("speaker 1"));
         QVERIFY(!profile.m_bDeviceTestFresh);
         check->OnBtnAudioInClicked();
-        QTRY_VERIFY(check->AudioInput());
+        QTRY_VERIFY(check->Analyser());
+        check->AudioInCheck();
+        QTRY_COMPARE(m_devices->reading.load(), 1);
         popup->OnShowAVTestDialog();
         QVERIFY(check->isHidden());
-        QVERIFY(!check->AudioInput());
+        QCOMPARE(m_devices->reading.load(), 0);
         // Shown again: no new listing, no step change.
         check->Form().combox4AOut->setItemText(0, QStringLiteral("as left"));
         popup->OnShowAVTestDialog();

@@ -153,7 +153,9 @@ private slots:
         QVERIFY(updates.wait(3000));
         // The null source is silent.
         QCOMPARE(m_wizard->Form().progressBar->value(), 0.0);
-        QCOMPARE(m_wizard->AudioInput()->state(), QAudio::ActiveState);
+        // And it is read on.
+        updates.clear();
+        QVERIFY(updates.wait(kSoundMs));
     }
 
     void aMicrophoneChoiceMetersAtOnce()
@@ -167,7 +169,7 @@ private slots:
             int(Ids(m_wizard->Form().combox4AIn).indexOf(QStringLiteral("loop_mic"))));
         QTRY_VERIFY_WITH_TIMEOUT(m_wizard->Form().progressBar->value() > 50, 5000);
         m_wizard->HideDialog();
-        QVERIFY(!m_wizard->AudioInput());
+        QVERIFY(!m_wizard->Analyser());
         QVERIFY(m_wizard->AudioOutput()->state() != QAudio::ActiveState);
     }
 
@@ -188,11 +190,11 @@ private slots:
         DeviceTest* check = bar.DeviceCheck();
         QVERIFY(check && check->isVisible());
         check->OnBtnAudioInClicked();
+        QSignalSpy updates(check->Analyser(), &MICVolumeAnalyse::update);
         check->AudioInCheck();
-        QTRY_COMPARE_WITH_TIMEOUT(check->AudioInput()->state(), QAudio::ActiveState, kSoundMs);
+        QVERIFY(updates.wait(kSoundMs));
         emit bar.ShowAVTestDialog();
         QVERIFY(check->isHidden());
-        QVERIFY(!check->AudioInput());
         QVERIFY(!check->Analyser());
     }
 

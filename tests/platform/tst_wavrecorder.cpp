@@ -1,9 +1,9 @@
+#include "StuckMicrophone.h"
 #include "TestEnv.h"
 
 #include "platform/WavRecorder.h"
 
 #include <QElapsedTimer>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -181,30 +181,22 @@ void tst_WavRecorder::theMicrophoneIsReadOnAThreadOfItsOwn()
 // with the others' sound in it, and the reader goes once the opening ends.
 void tst_WavRecorder::aMicrophoneThatNeverOpensHoldsNothingUp()
 {
-    QSemaphore answer;
-    std::atomic<QThread*> opening { nullptr };
-    std::atomic<bool> gone { false };
-    WavRecorder recorder([&](QObject* owner) -> QIODevice* {
-        opening = QThread::currentThread();
-        QObject::connect(owner, &QObject::destroyed, [&] { gone = true; });
-        // Were this the caller's thread, the test would go on after this.
-        answer.tryAcquire(1, 60000);
-        return nullptr;
-    });
+    nvclass::test::StuckMicrophone microphone;
+    WavRecorder recorder(microphone.Opener());
     const QString path = m_files.filePath(QStringLiteral("stuck.wav"));
     QCOMPARE(recorder.Start(path, QAudioDeviceInfo(), kFileRate), 0);
-    QTRY_VERIFY(opening != nullptr);
-    QVERIFY(opening != QThread::currentThread());
+    QTRY_VERIFY(microphone.OpeningThread() != nullptr);
+    QVERIFY(microphone.OpeningThread() != QThread::currentThread());
     for (int piece = 0; piece < 10; ++piece)
         recorder.MixIn(1, kPieceRate, Constant(qint16(777), kPieceFrames));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("microphone is still opening"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
     recorder.Stop();
     // The other's 200 ms, where they came.
     QCOMPARE(Samples(path).count(qint16(777)), kFileRate / 5);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("microphone cannot be read"));
-    answer.release();
-    QTRY_VERIFY(gone);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device cannot be read"));
+    microphone.Answer();
+    QTRY_VERIFY(microphone.Gone());
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_WavRecorder)

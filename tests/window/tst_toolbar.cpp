@@ -1,5 +1,6 @@
 #include "FakePlayer.h"
 #include "LogCapture.h"
+#include "StuckMicrophone.h"
 #include "TestEnv.h"
 #include "WidgetChecks.h"
 
@@ -46,6 +47,8 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -483,6 +486,31 @@ private slots:
         QVERIFY(!bar().LevelSink());
     }
 
+    // A sound server that never tells the microphone's stream is ready
+    // keeps the meter's device opening for good: the window goes on all the
+    // same, the lesson's end closes the meter, and the reader goes once the
+    // opening ends.
+    void aMicrophoneThatNeverOpensLeavesTheWindowFree()
+    {
+        nvclass::test::StuckMicrophone microphone;
+        bar().SetMicrophoneOpener(microphone.Opener());
+        enter(5, PermissionMicrophone, ActionMicOn);
+        happen("free talk");
+        QTRY_VERIFY(microphone.OpeningThread() != nullptr);
+        bool turned = false;
+        QTimer::singleShot(0, this, [&] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(!microphone.Answered());
+        QVERIFY(microphone.OpeningThread() != QThread::currentThread());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
+        bar().OnCleanUp();
+        QVERIFY(!bar().LevelSink());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device cannot be read"));
+        microphone.Answer();
+        QTRY_VERIFY(microphone.Gone());
+    }
+
     // An unmute gives back the system's volume, not a volume the slider was
     // never set to; the speaker's picture follows the mute through a new
     // layout.
@@ -549,9 +577,8 @@ private slots:
             << QStringList { free, "listed without the right" } << false;
         QTest::newRow("the right back in a list fetched again")
             << QStringList { free, "listed without the right", "listed with the right" } << true;
-        QTest::newRow("ALT held as the right goes and comes back")
-            << QStringList { "ALT down", "listed without the right", "listed with the right" }
-            << false;
+        QTest::newRow("ALT held as the right goes and comes back") << QStringList { "ALT down",
+            "listed without the right", "listed with the right" } << false;
         QTest::newRow("revoked and granted again by the teacher")
             << QStringList { free, "revoked", "granted" } << false;
         QTest::newRow("granted again, then ALT")
@@ -617,8 +644,8 @@ private slots:
         QFETCH(bool, freeTalk);
         QFETCH(bool, micMuted);
         FixedWindowList windows;
-        windows.windows = { WindowDescription { true, QStringLiteral("编辑器"), 4242,
-            QRectF(0, 0, 800, 600), 0x2a00007, 0 } };
+        windows.windows = { WindowDescription {
+            true, QStringLiteral("编辑器"), 4242, QRectF(0, 0, 800, 600), 0x2a00007, 0 } };
         WindowList::SetInstance(&windows);
         const auto restore = qScopeGuard([] { WindowList::SetInstance(nullptr); });
         Player& player = realPlayer();

@@ -22,7 +22,6 @@
 #include "window/notices/MsgNotifyWindow.h"
 #include "window/notices/NoticeTable.h"
 
-#include <QAudioInput>
 #include <QDebug>
 #include <QEvent>
 #include <QFileDialog>
@@ -41,7 +40,6 @@ constexpr int kSliderHeight = 150;
 constexpr int kFullLevel = 255;
 constexpr int kHoverMs = 1000;
 constexpr int kMeasureMs = 500;
-constexpr int kNotifyMs = 400;
 constexpr int kMeterGap = 5; // the least room between the meter and the right group
 constexpr int kTalkDisabled = 98;
 constexpr int kTalkFree = 68;
@@ -832,35 +830,25 @@ void MenuBar::InitializeAudioMeasure()
     }
     if (m_pAudioInfo)
         m_pAudioInfo->deleteLater();
-    if (m_pAudioInput)
-        m_pAudioInput->deleteLater();
     m_pAudioInfo = new AudioInfo(m_format, this);
-    m_pAudioInput = new QAudioInput(m_inputDevice, m_format, this);
     connect(m_pAudioInfo, &AudioInfo::update, this, &MenuBar::GetMicrophonePeakVolum);
 }
 
 void MenuBar::StartAudioMeasureCmd(int mode)
 {
     qDebug() << "into MenuBar::StartAudioMeasureCmd, and mode:" << mode;
-    if (!m_pAudioInfo || !m_pAudioInput)
+    if (!m_pAudioInfo)
         return;
     switch (mode) {
     case MeasureStart:
-        if (m_pAudioInput->state() == QAudio::StoppedState) {
-            m_pAudioInfo->Start();
-            m_pAudioInput->start(m_pAudioInfo);
-            m_pAudioInput->setNotifyInterval(kNotifyMs);
-        } else if (m_pAudioInput->state() == QAudio::SuspendedState) {
-            m_pAudioInput->resume();
-            m_pAudioInput->setNotifyInterval(kNotifyMs);
-            m_pMeter->setValue(0);
-        }
+        if (!m_pMicrophone)
+            ReadMicrophone();
+        m_bMeasurePaused = false;
+        m_pMeter->setValue(0);
         m_measureTimer.start();
         break;
     case MeasurePause:
-        if (m_pAudioInput->state() == QAudio::ActiveState
-            || m_pAudioInput->state() == QAudio::IdleState)
-            m_pAudioInput->suspend();
+        m_bMeasurePaused = true;
         EndSpeech();
         m_measureTimer.stop();
         m_pMeter->setValue(0);
@@ -869,18 +857,39 @@ void MenuBar::StartAudioMeasureCmd(int mode)
         EndSpeech();
         m_pAudioInfo->disconnect();
         m_pAudioInfo->Stop();
-        m_pAudioInput->stop();
-        m_pAudioInput->disconnect(this);
+        CloseMicrophone();
         m_measureTimer.stop();
         m_pMeter->setValue(0);
-        m_pAudioInput->deleteLater();
         m_pAudioInfo->deleteLater();
-        m_pAudioInput = nullptr;
         m_pAudioInfo = nullptr;
         break;
     default:
         break;
     }
+}
+
+// The microphone is opened on a thread of its own: a sound server that
+// never tells its stream is ready would otherwise hold the window for good.
+// It stays open through a pause, whose pieces are no level, as a paused
+// input keeps its device; the release closes it.
+void MenuBar::ReadMicrophone()
+{
+    m_pAudioInfo->Start();
+    m_pMicrophone = MicrophoneReader::Open(m_fnOpenMicrophone
+            ? m_fnOpenMicrophone
+            : MicrophoneReader::DeviceOpener(m_inputDevice, m_format));
+    // Pieces still on their way when the reading ends are no level either.
+    connect(
+        m_pMicrophone, &MicrophoneReader::Piece, m_pAudioInfo, [this](const QByteArray& samples) {
+            if (m_pMicrophone && !m_bMeasurePaused && m_pAudioInfo->isOpen())
+                m_pAudioInfo->write(samples);
+        });
+}
+
+void MenuBar::CloseMicrophone()
+{
+    if (m_pMicrophone)
+        std::exchange(m_pMicrophone, nullptr)->Close();
 }
 
 void MenuBar::GetMicrophonePeakVolum()

@@ -4,6 +4,7 @@
 #include "media/DeviceManager.h"
 #include "media/ScreenShare.h"
 #include "platform/MICVolumeAnalyse.h"
+#include "platform/MicrophoneReader.h"
 #include "window/toolbar/AudioRecordBroswerDialog.h"
 #include "window/toolbar/AudioRecordCloseDialog.h"
 #include "window/toolbar/AudioRecordSetDialog.h"
@@ -11,11 +12,12 @@
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
-#include <QAudioInput>
 #include <QLabel>
 #include <QPointer>
 #include <QSlider>
 #include <QTimer>
+
+#include <utility>
 
 class QMeter;
 class QPushButton;
@@ -57,6 +59,12 @@ public:
 
     void InitializeAudioMeasure();
     void StartAudioMeasureCmd(int mode);
+    // The level is read from the default input device unless a test opens
+    // a microphone of its own.
+    void SetMicrophoneOpener(MicrophoneReader::Opener open)
+    {
+        m_fnOpenMicrophone = std::move(open);
+    }
     void AltPressedHandle();
     void AltReleaseHandle();
     void DeavtiveLocalSetting();
@@ -124,6 +132,8 @@ private:
     void SetButtonImage(QPushButton* button, const QString& image, const QString& hover,
         const QString& hoverExtra = QString());
     bool MicrophoneOpen() const;
+    void ReadMicrophone();
+    void CloseMicrophone();
     void ReportMicrophone(int status);
     void EndSpeech();
     void ShowNotice(int code);
@@ -162,7 +172,9 @@ private:
     QAudioDeviceInfo m_inputDevice;
     QPointer<AudioInfo> m_pAudioInfo;
     QAudioFormat m_format;
-    QPointer<QAudioInput> m_pAudioInput;
+    MicrophoneReader::Opener m_fnOpenMicrophone;
+    MicrophoneReader* m_pMicrophone = nullptr; // while the level is measured
+    bool m_bMeasurePaused = false;
     QTimer m_measureTimer;
     SpeakingDetector m_detector;
     bool m_bAltHeld = false; // push-to-talk is on

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/MicrophoneReader.h"
+
+#include <QIODevice>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+
+namespace nvclass::test {
+
+// A microphone whose opening lasts until Answer(), as with a sound server
+// that never tells the stream is ready; it opens to nothing then. It
+// records where it opened, whether the opening returned and whether the
+// reader that opened it went. The opening gives up after a minute, so that
+// a test that opens it on its own thread ends, failing.
+class StuckMicrophone
+{
+public:
+    StuckMicrophone() = default;
+    StuckMicrophone(const StuckMicrophone&) = delete;
+    StuckMicrophone& operator=(const StuckMicrophone&) = delete;
+    // An opener that ran on the test's thread leaves its owner behind.
+    ~StuckMicrophone() { QObject::disconnect(m_goneConnection); }
+
+    MicrophoneReader::Opener Opener()
+    {
+        return [this](QObject* owner) -> QIODevice* {
+            m_opening = QThread::currentThread();
+            m_goneConnection
+                = QObject::connect(owner, &QObject::destroyed, [this] { m_gone = true; });
+            m_answer.tryAcquire(1, 60000);
+            m_answered = true;
+            return nullptr;
+        };
+    }
+    void Answer() { m_answer.release(); }
+
+    // Null until the opening began.
+    QThread* OpeningThread() const { return m_opening; }
+    bool Answered() const { return m_answered; }
+    bool Gone() const { return m_gone; }
+
+private:
+    QSemaphore m_answer;
+    std::atomic<QThread*> m_opening { nullptr };
+    std::atomic<bool> m_answered { false };
+    std::atomic<bool> m_gone { false };
+    QMetaObject::Connection m_goneConnection;
+};
+
+} // namespace nvclass::test
