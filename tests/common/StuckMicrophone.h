@@ -4,7 +4,9 @@
 
 #include <QIODevice>
 #include <QSemaphore>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -37,8 +39,19 @@ public:
     }
     void Answer() { m_answer.release(); }
 
-    // Null until the opening began.
-    QThread* OpeningThread() const { return m_opening; }
+    // Whether the opening begins on a thread other than the caller's, and
+    // the caller's event loop turns while it lasts.
+    bool OpensApart()
+    {
+        if (!QTest::qWaitFor([this] { return m_opening != nullptr; }))
+            return false;
+        QObject context;
+        bool turned = false;
+        QTimer::singleShot(0, &context, [&turned] { turned = true; });
+        return QTest::qWaitFor([&turned] { return turned; }) && !m_answered
+            && m_opening != QThread::currentThread();
+    }
+
     bool Answered() const { return m_answered; }
     bool Gone() const { return m_gone; }
 

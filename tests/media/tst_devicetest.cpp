@@ -645,12 +645,7 @@ private slots:
         m_devices->microphone = microphone.Opener();
         Open(1, 1, 1);
         Run(QStringLiteral("tab2 check"));
-        QTRY_VERIFY(microphone.OpeningThread() != nullptr);
-        bool turned = false;
-        QTimer::singleShot(0, this, [&] { turned = true; });
-        QTRY_VERIFY(turned);
-        QVERIFY(!microphone.Answered());
-        QVERIFY(microphone.OpeningThread() != QThread::currentThread());
+        QVERIFY(microphone.OpensApart());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
         Form().btnClose->click();
         QVERIFY(m_wizard->isHidden());

@@ -185,8 +185,7 @@ void tst_WavRecorder::aMicrophoneThatNeverOpensHoldsNothingUp()
     WavRecorder recorder(microphone.Opener());
     const QString path = m_files.filePath(QStringLiteral("stuck.wav"));
     QCOMPARE(recorder.Start(path, QAudioDeviceInfo(), kFileRate), 0);
-    QTRY_VERIFY(microphone.OpeningThread() != nullptr);
-    QVERIFY(microphone.OpeningThread() != QThread::currentThread());
+    QVERIFY(microphone.OpensApart());
     for (int piece = 0; piece < 10; ++piece)
         recorder.MixIn(1, kPieceRate, Constant(qint16(777), kPieceFrames));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));

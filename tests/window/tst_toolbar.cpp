@@ -496,12 +496,7 @@ private slots:
         bar().SetMicrophoneOpener(microphone.Opener());
         enter(5, PermissionMicrophone, ActionMicOn);
         happen("free talk");
-        QTRY_VERIFY(microphone.OpeningThread() != nullptr);
-        bool turned = false;
-        QTimer::singleShot(0, this, [&] { turned = true; });
-        QTRY_VERIFY(turned);
-        QVERIFY(!microphone.Answered());
-        QVERIFY(microphone.OpeningThread() != QThread::currentThread());
+        QVERIFY(microphone.OpensApart());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
         bar().OnCleanUp();
         QVERIFY(!bar().LevelSink());
