@@ -1,7 +1,9 @@
 #pragma once
 
 #include "BoundProcess.h"
+#include "TestEnv.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QSize>
 
@@ -36,5 +38,21 @@ private:
     pid_t m_server = 0;
     BoundProcess m_windowManager;
 };
+
+// A test program's whole main for a test class that needs a display of its
+// own: a screen of `screen` with a window manager that comes up within
+// `waitMs`, then the test's cases.
+template <typename Test> int ExecOnPrivateDisplay(QSize screen, int waitMs, int argc, char** argv)
+{
+    PrepareEnvironment();
+    PrivateDisplay display;
+    if (!display.StartServer(screen))
+        return 1;
+    QApplication app(argc, argv);
+    if (!display.StartWindowManager(waitMs))
+        return 1;
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 } // namespace nvclass::test

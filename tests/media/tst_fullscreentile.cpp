@@ -84,15 +84,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    nvclass::test::PrepareEnvironment();
-    nvclass::test::PrivateDisplay display;
-    if (!display.StartServer(ScreenSize()))
-        return 1;
-    QApplication app(argc, argv);
-    if (!display.StartWindowManager(WaitMs()))
-        return 1;
-    TestFullScreenTile test;
-    return QTest::qExec(&test, argc, argv);
+    return nvclass::test::ExecOnPrivateDisplay<TestFullScreenTile>(ScreenSize(), WaitMs(), argc, argv);
 }
 
 #include "tst_fullscreentile.moc"

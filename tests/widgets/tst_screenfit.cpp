@@ -92,15 +92,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    nvclass::test::PrepareEnvironment();
-    nvclass::test::PrivateDisplay display;
-    if (!display.StartServer(ScreenSize()))
-        return 1;
-    QApplication app(argc, argv);
-    if (!display.StartWindowManager(kWaitMs))
-        return 1;
-    TestScreenFit test;
-    return QTest::qExec(&test, argc, argv);
+    return nvclass::test::ExecOnPrivateDisplay<TestScreenFit>(ScreenSize(), kWaitMs, argc, argv);
 }
 
 #include "tst_screenfit.moc"
