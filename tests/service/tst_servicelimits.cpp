@@ -509,8 +509,13 @@ void TestServiceLimits::burstReachesEveryReaderWhole()
     // Within what the service queues for one reader of one sender.
     constexpr int kBurst = 100;
     const QString padding(64 * 1024, QLatin1Char('b'));
-    for (int i = 0; i < kBurst; ++i)
+    // The reader reads on this thread too: a frame it has begun must not
+    // wait the five seconds after which Qt's socket gives it up, while a
+    // starved machine takes that long over the whole burst.
+    for (int i = 0; i < kBurst; ++i) {
         sender.send(385, false, { { "content", QStringLiteral("burst %1 ").arg(i) + padding } });
+        QCoreApplication::processEvents();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(reader.socket->received(385).size(), kBurst, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(sender.socket->received(385).size(), kBurst, 60000);
 }
