@@ -506,9 +506,11 @@ void TestServiceLimits::burstReachesEveryReaderWhole()
     const RoomMember reader = enterRoom(*service, "2103");
     QCOMPARE(sender.socket->socket().state(), QAbstractSocket::ConnectedState);
     QCOMPARE(reader.socket->socket().state(), QAbstractSocket::ConnectedState);
-    // Within what the service queues for one reader of one sender.
+    // Within what the service queues for one reader of one sender, and each
+    // message a frame that a starved machine still brings whole within the
+    // five seconds Qt's socket waits for a frame's rest.
     constexpr int kBurst = 100;
-    const QString padding(64 * 1024, QLatin1Char('b'));
+    const QString padding(16 * 1024, QLatin1Char('b'));
     // The reader reads on this thread too: a frame it has begun must not
     // wait the five seconds after which Qt's socket gives it up, while a
     // starved machine takes that long over the whole burst.
