@@ -181,6 +181,7 @@ class TestToolBar : public QObject
             { "hold ALT", [this] { bar().Voice().OnButtonWithCmdPress(); } },
             { "own login again", // a reconnect: the service announces the own user again
                 [this] { emit data()->SelfLogin(data()->GetUserInfo(1)); } },
+            { "lesson left", [this] { bar().OnCleanUp(); } },
             { "listed without the right", [this] { data()->SetPermission(0); } },
             { "listed with the right", [this] { data()->SetPermission(PermissionMicrophone); } },
             { "revoked", // the teacher's rights message, as the data layer applies it
@@ -565,9 +566,15 @@ private slots:
         const QString free = QStringLiteral("free talk");
         QTest::newRow("free talk") << QStringList { free } << true;
         QTest::newRow("a reconnect's own login in free talk")
-            << QStringList { free, "own login again" } << false;
+            << QStringList { free, "own login again" } << true;
         QTest::newRow("a reconnect's own login with ALT held")
-            << QStringList { "ALT down", "own login again" } << false;
+            << QStringList { "ALT down", "own login again" } << true;
+        QTest::newRow("a reconnect's own login with ALT held, then let go")
+            << QStringList { "ALT down", "own login again", "ALT up" } << false;
+        QTest::newRow("a reconnect's own login without the right any more")
+            << QStringList { free, "listed without the right", "own login again" } << false;
+        QTest::newRow("the next lesson's own login after free talk")
+            << QStringList { free, "lesson left", "own login again" } << false;
         QTest::newRow("the right gone from a list fetched again")
             << QStringList { free, "listed without the right" } << false;
         QTest::newRow("the right back in a list fetched again")

@@ -299,6 +299,15 @@ void MenuBar::SetButtonImage(
 
 void MenuBar::InitUI()
 {
+    // A renewed classroom connection announces the own user again within
+    // the lesson: the talk mode and the microphone stay as the user left
+    // them (the data layer tells the room again what is sent), and only the
+    // rights are looked at anew.
+    if (std::exchange(m_bInLesson, true)) {
+        ApplyMicrophone();
+        OnUpdateMacphone(kMicRights);
+        return;
+    }
     StyleSliders();
     setStyleSheet(QStringLiteral(
         "#MENUAREA{background:#FAFBFC;border-top:1px solid #dadbdc;border-right:1px solid "
@@ -315,7 +324,6 @@ void MenuBar::InitUI()
     // The microphone starts closed (below): what it heard before ends here.
     StartAudioMeasureCmd(MeasurePause);
     InitializeAudioMeasure();
-    // Also on a reconnect's own login: the microphone closes with the mode.
     m_voicePanel.SetVoiceMode(VoicePanel::ModeHoldAlt);
     m_voicePanel.SetOwner(this);
     m_bAltHeld = false;
@@ -792,6 +800,7 @@ void MenuBar::ClosePopUpWidget(QEvent* event)
 
 void MenuBar::OnCleanUp()
 {
+    m_bInLesson = false;
     delete m_pScreenShare.data();
     WatchEvents(false);
     StartAudioMeasureCmd(MeasureRelease);

@@ -180,4 +180,5 @@ private:
     bool m_bAltHeld = false; // push-to-talk is on
     int m_dwMicSent = -1; // the engine's microphone as last told: 1 muted, 0 open, -1 not yet
     bool m_bMediaDown = false;
+    bool m_bInLesson = false; // from the lesson's set-up to its clean-up
 };
