@@ -1,6 +1,6 @@
 #include "ResponsivenessProbe.h"
 
-#include "ThreadCpuClock.h"
+#include "core/ThreadCpuClock.h"
 
 #include <QFile>
 
