@@ -1,5 +1,7 @@
 #include "data/ReportQueue.h"
 
+#include "core/ThreadCpuClock.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -64,20 +66,24 @@ void ReportQueue::AskTurn(const QSharedPointer<Gate>& gate)
 
 void ReportQueue::RunPiece(const QSharedPointer<Gate>& gate)
 {
-    QVector<Report> piece;
-    {
-        QMutexLocker lock(&gate->inboxMutex);
-        const auto end = gate->inbox.begin() + std::min<size_t>(kMaxBatch, gate->inbox.size());
-        piece.reserve(int(end - gate->inbox.begin()));
-        std::move(gate->inbox.begin(), end, std::back_inserter(piece));
-        gate->inbox.erase(gate->inbox.begin(), end);
-        gate->turnAsked = false;
-        if (!gate->inbox.empty())
-            AskTurn(gate);
-    }
     QMutexLocker lock(&gate->mutex);
-    if (!gate->open)
-        return;
-    for (const Report& report : piece)
+    {
+        QMutexLocker inbox(&gate->inboxMutex);
+        gate->turnAsked = false;
+    }
+    const double start = ThreadCpuMs();
+    for (int ran = 0; ran < kMaxBatch && gate->open && ThreadCpuMs() - start < kSliceMs; ++ran) {
+        Report report;
+        {
+            QMutexLocker inbox(&gate->inboxMutex);
+            if (gate->inbox.empty())
+                return;
+            report = std::move(gate->inbox.front());
+            gate->inbox.pop_front();
+        }
         report();
+    }
+    QMutexLocker inbox(&gate->inboxMutex);
+    if (!gate->inbox.empty() && !gate->turnAsked)
+        AskTurn(gate);
 }

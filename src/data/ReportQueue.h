@@ -12,14 +12,16 @@ class QObject;
 
 // Carries a worker's reports to the GUI thread: the reports raised while
 // the worker's thread handles one event are handed over together, into an
-// inbox that the GUI thread empties kMaxBatch reports per turn of its
-// event loop, emitting each in the order raised, so that the GUI's
-// receivers (connected the usual way) are called directly. One queued call
-// per report would wake the GUI thread and lock its event queue every
-// time, which costs the worker about as much as reading the message that
-// raised it. A GUI thread that falls behind a flood finds the reports of
-// many turns waiting, and still takes only one piece of them a turn: its
-// timers, input and painting come between.
+// inbox that the GUI thread empties a piece per turn of its event loop: at
+// most kMaxBatch reports, and none begun once the piece has taken kSliceMs
+// of the thread's CPU time (a flood of costly reports, long chat lines each
+// laid out, must not hold the window). Each is emitted in the order
+// raised, so that the GUI's receivers (connected the usual way) are called
+// directly. One queued call per report would wake the GUI thread and lock
+// its event queue every time, which costs the worker about as much as
+// reading the message that raised it. A GUI thread that falls behind a
+// flood finds the reports of many turns waiting, and still takes only one
+// piece of them a turn: its timers, input and painting come between.
 // Raised on the GUI thread itself, on a thread other than the worker's, or
 // with no application, a report is emitted at once. A report's values are
 // let go of on the GUI thread, after it ran.
@@ -43,6 +45,7 @@ public:
 private:
     using Report = std::function<void()>;
     static constexpr int kMaxBatch = 64;
+    static constexpr double kSliceMs = 10;
     // Shared with the GUI thread's turns to come: closed when the queue goes.
     struct Gate
     {

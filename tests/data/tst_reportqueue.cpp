@@ -6,6 +6,7 @@
 #include "TestEnv.h"
 
 #include "app/Profile.h"
+#include "core/ThreadCpuClock.h"
 #include "core/WebSockClient.h"
 #include "data/DataManager.h"
 #include "data/ReportQueue.h"
@@ -225,6 +226,41 @@ private slots:
         QTRY_COMPARE(panes.seen.size(), 500);
         for (int i = 0; i < panes.seen.size(); ++i)
             QCOMPARE(panes.seen.at(i), QStringLiteral("shape s%1").arg(i));
+    }
+
+    // Costly reports (long chat lines, each laid out) are taken a few a
+    // turn, by the GUI thread's own CPU time, not 64 at a time.
+    void costlyReportsTakeAFewATurn()
+    {
+        constexpr int kReports = 64;
+        constexpr double kEachMs = 3;
+        QThread worker;
+        QObject owner;
+        owner.moveToThread(&worker);
+        worker.start();
+        ReportQueue queue(&owner);
+        QVector<int> ran;
+        QMetaObject::invokeMethod(
+            &owner,
+            [&] {
+                for (int i = 0; i < kReports; ++i) {
+                    queue.Post([&ran, i] {
+                        const double start = ThreadCpuMs();
+                        while (ThreadCpuMs() - start < kEachMs) { }
+                        ran << i;
+                    });
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        // Behind the flush of what was posted: one turn then runs one piece.
+        QMetaObject::invokeMethod(&owner, [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(!ran.isEmpty() && ran.size() <= 5, qPrintable(QString::number(ran.size())));
+        QTRY_COMPARE(ran.size(), kReports);
+        for (int i = 0; i < kReports; ++i)
+            QCOMPARE(ran.at(i), i);
+        worker.quit();
+        worker.wait();
     }
 
     // The reports need the data layer alive: those still on their way when

@@ -69,8 +69,11 @@ namespace {
 // windows busy for seconds to minutes and memory grown by gigabytes.
 constexpr double kBusyBoundMs = 1000;
 constexpr qint64 kMemoryBoundBytes = 512LL * 1024 * 1024;
-// A whole case, on that machine, and a download that ends (either way).
-constexpr int kCaseMs = 60000;
+// A whole case, on that machine, and a download that ends (either way):
+// an upper bound that a passing case does not spend. Twenty strokes of
+// 50,000 points took 106 s to be laid on under the sanitizers beside two
+// suites.
+constexpr int kCaseMs = 240000;
 
 constexpr int kHostile = 2102; // student1, who writes its own messages
 constexpr int kNamed = 2190; // a participant that only the hostile peer announces
@@ -447,10 +450,14 @@ class TestHostileCases : public QObject
             }
             return std::make_pair(ChatLinePtr(), ChatLinePtr());
         };
-        QTRY_VERIFY_WITH_TIMEOUT(find(text).first, kCaseMs);
+        // Both laid out: the log lays a line out in a later turn than it takes it in.
+        const auto laidOut = [&find](const QString& what) {
+            const ChatLinePtr sender = find(what).first;
+            return sender && sender->cellAt(0)->boundingRect().height() > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(laidOut(text) && laidOut(QStringLiteral("honest line")), kCaseMs);
         const ChatLinePtr sender = find(text).first;
         const ChatLinePtr honest = find(QStringLiteral("honest line")).first;
-        QVERIFY(honest);
         QCOMPARE(sender->cellAt(0)->plainText(), name);
         QCOMPARE(
             sender->cellAt(0)->boundingRect().height(), honest->cellAt(0)->boundingRect().height());

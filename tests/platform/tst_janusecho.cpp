@@ -27,8 +27,9 @@ using nvclass::test::SoundServer;
 namespace {
 
 // Generous: the echo canceller takes a few seconds of the room's voices to
-// learn the room, and the machine is shared.
-constexpr int kLearnMs = 90000;
+// learn the room, and on a starved machine the sound server drops pieces
+// of the microphone now and then, each a jump it must follow again.
+constexpr int kLearnMs = 240000;
 // Each measurement spans whole syllables and pauses of both voices.
 constexpr int kReportMs = 1200;
 // Measurements in a row that must each hold.
@@ -174,7 +175,8 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
     QTRY_VERIFY_WITH_TIMEOUT(listener->remote.contains(student->uid), kMediaMs);
 
     // A measurement counts only while the student's sound flows: a sound
-    // that a starved machine holds up measures as silence.
+    // that a starved machine holds up measures as silence, and neither
+    // holds nor breaks the run.
     int held = 0;
     quint64 pieces = listener->engine.RemoteAudioBuffers(student->uid);
     quint64 flow = 0;
@@ -187,7 +189,8 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
             const bool flowing = flow >= kFlowingPieces;
             const double direct = Decibels(listener->engine.RemoteAudioLevel(teacher->uid));
             const double back = Decibels(listener->engine.RemoteAudioLevel(student->uid));
-            held = flowing && direct > -40 && back <= direct - kEchoBelowDecibels ? held + 1 : 0;
+            if (flowing)
+                held = direct > -40 && back <= direct - kEchoBelowDecibels ? held + 1 : 0;
             return held >= kHeldReports;
         },
         kLearnMs);

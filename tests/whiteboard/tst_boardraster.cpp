@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "ThreadCpuClock.h"
+#include "core/ThreadCpuClock.h"
 
 #include "whiteboard/BoardRaster.h"
 #include "whiteboard/Line.h"
@@ -535,10 +535,10 @@ private slots:
         for (int i = 0; i < 20; ++i)
             stack.push_back(HeavyStroke(curves, QStringLiteral("z%1").arg(i), 20000, true));
         BoardRaster raster;
-        const double before = nvclass::test::ThreadCpuMs();
+        const double before = ThreadCpuMs();
         raster.Rebuild(stack, ViewOf(QSize(800, 600), true), curves, 0);
         // Milliseconds without sanitizers; a generous bound with them.
-        const double spent = nvclass::test::ThreadCpuMs() - before;
+        const double spent = ThreadCpuMs() - before;
         QVERIFY2(spent < 1000, qPrintable(QString::number(spent)));
         QVERIFY(raster.Waiting());
         QVERIFY(Painted(raster.Beneath(), QPoint(10, 50)));

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 #include "TestEnv.h"
-#include "ThreadCpuClock.h"
+#include "core/ThreadCpuClock.h"
 
 #include "app/Nexus.h"
 #include "core/ClassroomTypes.h"
@@ -623,10 +623,10 @@ private slots:
         m_surface->repaint();
         const double slice = Timings::Instance().boardSliceMs;
         double longest = 0;
-        double mark = nvclass::test::ThreadCpuMs();
+        double mark = ThreadCpuMs();
         const auto passEnds = [&] {
             m_surface->repaint();
-            const double now = nvclass::test::ThreadCpuMs();
+            const double now = ThreadCpuMs();
             longest = std::max(longest, now - mark);
             mark = now;
         };
@@ -637,7 +637,7 @@ private slots:
             record.points.clear();
             for (int i = 0; i < ShapeRecord::kMaxStrokePoints; ++i)
                 record.points << QPoint(100 + i % 600, 100 + 40 * n + (i / 600) % 30);
-            mark = nvclass::test::ThreadCpuMs();
+            mark = ThreadCpuMs();
             model().ApplyShape(record);
             passEnds();
         }
@@ -653,7 +653,7 @@ private slots:
             return true;
         };
         int passes = 0;
-        mark = nvclass::test::ThreadCpuMs();
+        mark = ThreadCpuMs();
         const bool drawn = QTest::qWaitFor([&] {
             passEnds();
             ++passes;
@@ -764,10 +764,10 @@ private slots:
             stroke.points.clear();
             for (int p = 0; p < ShapeRecord::kMaxStrokePoints; ++p)
                 stroke.points.append(QPoint((p * 13) % 800, (p % 2) ? 599 : 0));
-            const double before = nvclass::test::ThreadCpuMs();
+            const double before = ThreadCpuMs();
             model().ApplyShape(stroke);
             m_surface->repaint();
-            longest = std::max(longest, nvclass::test::ThreadCpuMs() - before);
+            longest = std::max(longest, ThreadCpuMs() - before);
         }
         // Milliseconds without sanitizers; a generous bound with them.
         QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
