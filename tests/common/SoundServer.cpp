@@ -18,8 +18,12 @@ SoundServer::~SoundServer()
 bool SoundServer::Start()
 {
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Blocks go over the socket, not shared memory: with memfd blocks the
+    // server aborted once on a loaded machine in the middle of a test
+    // ("memblock_replace_import(). Aborting.", a known fault of the
+    // server's), and the test then waited out its whole limit.
     m_server.start(QStringLiteral("pulseaudio"),
-        { QStringLiteral("--daemonize=no"), QStringLiteral("-n"),
+        { QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--disable-shm=yes"),
             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--log-target=stderr"),
             QStringLiteral("--log-level=error"), QStringLiteral("-L"),
             QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
