@@ -130,6 +130,34 @@ struct Tracked
     bool live = true;
 };
 
+// A report queue of a worker thread of its own, for the queue alone.
+struct QueueOnWorker
+{
+    QThread thread;
+    QObject owner;
+    std::unique_ptr<ReportQueue> queue;
+
+    QueueOnWorker()
+    {
+        owner.moveToThread(&thread);
+        thread.start();
+        queue = std::make_unique<ReportQueue>(&owner);
+    }
+    ~QueueOnWorker()
+    {
+        queue.reset();
+        thread.quit();
+        thread.wait();
+    }
+    // Runs `work` on the worker and waits for its end; what the work posted
+    // is handed over once a second run has ended.
+    template <typename Work>
+    void run(Work work)
+    {
+        QMetaObject::invokeMethod(&owner, work, Qt::BlockingQueuedConnection);
+    }
+};
+
 } // namespace
 
 class TestReportQueue : public QObject
@@ -234,33 +262,23 @@ private slots:
     {
         constexpr int kReports = 64;
         constexpr double kEachMs = 3;
-        QThread worker;
-        QObject owner;
-        owner.moveToThread(&worker);
-        worker.start();
-        ReportQueue queue(&owner);
+        QueueOnWorker worker;
         QVector<int> ran;
-        QMetaObject::invokeMethod(
-            &owner,
-            [&] {
-                for (int i = 0; i < kReports; ++i) {
-                    queue.Post([&ran, i] {
-                        const double start = ThreadCpuMs();
-                        while (ThreadCpuMs() - start < kEachMs) { }
-                        ran << i;
-                    });
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        // Behind the flush of what was posted: one turn then runs one piece.
-        QMetaObject::invokeMethod(&owner, [] {}, Qt::BlockingQueuedConnection);
-        QCoreApplication::sendPostedEvents();
+        worker.run([&] {
+            for (int i = 0; i < kReports; ++i) {
+                worker.queue->Post([&ran, i] {
+                    const double start = ThreadCpuMs();
+                    while (ThreadCpuMs() - start < kEachMs) { }
+                    ran << i;
+                });
+            }
+        });
+        worker.run([] {});
+        QCoreApplication::sendPostedEvents(); // one turn: one piece
         QVERIFY2(!ran.isEmpty() && ran.size() <= 5, qPrintable(QString::number(ran.size())));
         QTRY_COMPARE(ran.size(), kReports);
         for (int i = 0; i < kReports; ++i)
             QCOMPARE(ran.at(i), i);
-        worker.quit();
-        worker.wait();
     }
 
     // The reports need the data layer alive: those still on their way when
@@ -301,21 +319,14 @@ private slots:
         QFETCH(bool, closeAfter);
         Tracked::alive = 0;
         Tracked::releasedElsewhere = 0;
-        QThread worker;
-        QObject owner;
-        owner.moveToThread(&worker);
-        worker.start();
-        ReportQueue queue(&owner);
+        QueueOnWorker worker;
         QVector<int> ran;
-        QMetaObject::invokeMethod(
-            &owner,
-            [&] {
-                for (int i = 0; i < reports; ++i)
-                    queue.Post([&ran, value = Tracked(i)] { ran << value.Value(); });
-                if (closeAfter)
-                    queue.Close();
-            },
-            Qt::BlockingQueuedConnection);
+        worker.run([&] {
+            for (int i = 0; i < reports; ++i)
+                worker.queue->Post([&ran, value = Tracked(i)] { ran << value.Value(); });
+            if (closeAfter)
+                worker.queue->Close();
+        });
         if (closeAfter) {
             QCoreApplication::processEvents();
             QVERIFY(ran.isEmpty());
@@ -326,8 +337,6 @@ private slots:
             QCOMPARE(Tracked::releasedElsewhere.load(), 0);
         }
         QTRY_COMPARE(Tracked::alive.load(), 0);
-        worker.quit();
-        worker.wait();
     }
 
 private:
