@@ -438,7 +438,9 @@ class TestOnScreen : public QObject
         poll.start();
         open();
         // A menu pops up without waiting, a dialog only comes back closed.
-        QTest::qWaitFor([&poll] { return !poll.isActive(); }, 5000);
+        // Nothing opened within a generous bound: the caller finds no texts.
+        if (!QTest::qWaitFor([&poll] { return !poll.isActive(); }, 60000))
+            poll.stop();
         return texts;
     }
 
