@@ -14,8 +14,10 @@ using nvclass::service::ServiceSettings;
 
 namespace {
 
-// Generous: the machine is shared.
-constexpr int kStartMs = 20000;
+// Upper bounds, not measures: each wait ends with what it waits for, and
+// a heavily loaded machine stretches the media server's start-up well past
+// ten seconds.
+constexpr int kStartMs = 120000;
 
 } // namespace
 

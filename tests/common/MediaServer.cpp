@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr int kStartMs = 10000;
+// An upper bound, not a measure: the poll ends as soon as the server
+// listens. Beside a heavily loaded machine it took past ten seconds to.
+constexpr int kStartMs = 120000;
 
 quint16 FreePort()
 {

@@ -29,9 +29,11 @@ bool SoundServer::Start()
             QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
             QStringLiteral("module-null-sink sink_name=test_sink"), QStringLiteral("-L"),
             QStringLiteral("module-null-source source_name=test_mic") });
-    if (!m_server.waitForStarted(5000))
+    // Upper bounds: each wait ends as soon as the server is up, which on a
+    // heavily loaded machine can take many seconds.
+    if (!m_server.waitForStarted(60000))
         return false;
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired()) {
         if (Pactl({ QStringLiteral("info") }).contains(QStringLiteral("test_sink")))
             return true;
@@ -46,7 +48,7 @@ QString SoundServer::Pactl(const QStringList& args)
 {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), args);
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+    if (!pactl.waitForFinished(60000) || pactl.exitCode() != 0)
         return QString();
     return QString::fromUtf8(pactl.readAllStandardOutput());
 }

@@ -19,6 +19,14 @@
 
 namespace nvclass::test {
 
+namespace {
+
+// Upper bounds, not measures: each wait ends with the step it waits for.
+// Beside a heavily loaded machine entering a lesson took past 20 s.
+constexpr int kStepMs = 120000;
+
+} // namespace
+
 std::unique_ptr<MainWindow> StartClientWindow(const QString& serviceUrl)
 {
     qputenv("NVCLASS_CLASSROOM_URL", serviceUrl.toUtf8());
@@ -33,7 +41,7 @@ std::unique_ptr<MainWindow> StartClientWindow(const QString& serviceUrl)
     window->RegisterNexusObjects();
     window->InitUI();
     const bool configured = QTest::qWaitFor(
-        [] { return !Nexus::GetProfile()->m_strUserLoginUrl.get().isEmpty(); }, 10000);
+        [] { return !Nexus::GetProfile()->m_strUserLoginUrl.get().isEmpty(); }, kStepMs);
     if (!configured)
         return nullptr;
     return window;
@@ -58,14 +66,14 @@ bool LogIn(MainWindow& window, const QString& user, const QString& password,
             return window.Lobby().UpcomingList().RowCount() >= 1
                 && !Nexus::GetProfile()->m_bRefreshStatus;
         },
-        10000);
+        kStepMs);
 }
 
 bool EnterLesson(const QString& sessionId)
 {
     emit Nexus::GetDataManager()->RoomEntry(sessionId);
     return QTest::qWaitFor(
-        [] { return Nexus::GetProfile()->m_dwLoginPhase == LoginPhaseInClassroom; }, 20000);
+        [] { return Nexus::GetProfile()->m_dwLoginPhase == LoginPhaseInClassroom; }, kStepMs);
 }
 
 std::unique_ptr<MainWindow> TeachersLesson(const QString& serviceUrl)
