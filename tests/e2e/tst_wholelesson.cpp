@@ -457,16 +457,12 @@ private slots:
     // Whatever a step logged at warning level fails it, but for what a
     // starved machine brings about and the lesson's own checks of sound and
     // pictures cover: the microphone's samples dropped by the sound
-    // server's source when the media thread is held back, and the media
-    // server ending a client's connection during entry (seen once beside
-    // two suites; the engine joins again).
+    // server's source when the media thread is held back.
     void cleanup()
     {
         QStringList warnings = LogCapture::warnings().mid(m_warningsSeen);
         m_warningsSeen += warnings.size();
-        m_expectedWarnings << QRegularExpression(QStringLiteral("Can't record audio fast enough"))
-                           << QRegularExpression(QStringLiteral(
-                                  "channel is lost:.*The remote host closed the connection"));
+        m_expectedWarnings << QRegularExpression(QStringLiteral("Can't record audio fast enough"));
         for (const QRegularExpression& expected : qAsConst(m_expectedWarnings))
             warnings.erase(
                 std::remove_if(warnings.begin(), warnings.end(),

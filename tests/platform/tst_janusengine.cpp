@@ -1,6 +1,7 @@
 // Clients of the networked engine meeting in a lesson's room on a media
 // server of the test's own, with keys from the local service.
 
+#include "CuttingRelay.h"
 #include "MediaLesson.h"
 #include "MediaRooms.h"
 #include "MediaTokens.h"
@@ -155,6 +156,8 @@ private slots:
     void onlyMembersGetAKey_data();
     void onlyMembersGetAKey();
     void serviceWithoutServerKeepsTheLocalEngine();
+    void aFailedFirstAttemptIsTriedAgainQuietly_data();
+    void aFailedFirstAttemptIsTriedAgainQuietly();
     void aLostServerIsJoinedAgainOnceItIsBack();
     void mediaIsBackSoonAfterTheServerReturns_data();
     void mediaIsBackSoonAfterTheServerReturns();
@@ -655,6 +658,38 @@ void tst_JanusEngine::serviceWithoutServerKeepsTheLocalEngine()
     QVERIFY(dynamic_cast<JanusRtcEngine*>(&RtcEngine::ForApp(m_server->Url())));
     QVERIFY(!dynamic_cast<JanusRtcEngine*>(
         &RtcEngine::ForApp(answer.value(QStringLiteral("appId")).toString())));
+}
+
+void tst_JanusEngine::aFailedFirstAttemptIsTriedAgainQuietly_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("joins");
+    QTest::newRow("the first connection ended") << 1 << true;
+    QTest::newRow("every connection ended") << 1000 << false;
+}
+
+// The media server ends a connection that says nothing for ten seconds, as
+// a client held up at its start may not: the join's next attempt gets in,
+// and the app hears of no loss. Should the next attempt fail too, the loss
+// is reported, once.
+void tst_JanusEngine::aFailedFirstAttemptIsTriedAgainQuietly()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, joins);
+    CuttingRelay relay(quint16(QUrl(m_server->Url()).port()), cut);
+    QVERIFY(relay.listen());
+    MediaClient client(Member(0));
+    QVERIFY(client.Join(relay.Url(), FetchKey(client.uid), m_strRoom));
+    if (joins) {
+        QTRY_COMPARE_WITH_TIMEOUT(client.joined, 1, kMediaMs);
+        QCOMPARE(relay.cutSoFar(), 1);
+        QCOMPARE(client.errors, QList<int>());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(client.errors, QList<int> { RtcErrConnectionLost }, kMediaMs);
+        QTRY_VERIFY_WITH_TIMEOUT(relay.cutSoFar() >= 4, kMediaMs);
+        QCOMPARE(client.joined, 0);
+        QCOMPARE(client.errors, QList<int> { RtcErrConnectionLost });
+    }
 }
 
 // The media server ends at once (as in a crash) and is started again on its

@@ -257,6 +257,7 @@ int JanusRtcEngine::JoinChannel(const QString& token, const QString& channel, qi
         return kErrNoMedia;
     m_bJoined = true;
     m_bLost = false;
+    m_bFirstAttempt = true;
     m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
     OpenSession();
     return 0;
@@ -399,6 +400,7 @@ void JanusRtcEngine::OnPublisherJoined(const QJsonObject& reply)
     m_dwPrivateId = data.value(QStringLiteral("private_id")).toVariant().toLongLong();
     m_bInRoom = true;
     m_bLost = false;
+    m_bFirstAttempt = false;
     m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
     qDebug() << "Media engine: joined" << m_strChannel << "as" << m_dwUid;
     Events()->OnJoinChannelSuccess(m_strChannel, m_dwUid, int(m_joinTime.elapsed()));
@@ -607,7 +609,10 @@ void JanusRtcEngine::Unpublish()
 // was lost) may pass: the channel is joined again later, and the loss is
 // reported once. A server that answers without the room is back, and the
 // room follows soon: it is asked again within a second rather than after a
-// pause grown while it was away.
+// pause grown while it was away. A join's first attempt that fails is only
+// tried again: the server ends a connection that has said nothing for ten
+// seconds, as a client held up at its start may not have, and the next
+// attempt mostly gets in. Should that fail too, the loss is reported.
 void JanusRtcEngine::Fail(int code, const QString& reason)
 {
     QList<qint64> dropped;
@@ -630,8 +635,14 @@ void JanusRtcEngine::Fail(int code, const QString& reason)
     } else {
         RejoinLater();
     }
-    if (std::exchange(m_bLost, true))
+    if (m_bLost)
         return;
+    if (std::exchange(m_bFirstAttempt, false)) {
+        qInfo() << "Media engine: the first attempt to join failed:" << code << reason
+                << "- trying again";
+        return;
+    }
+    m_bLost = true;
     qWarning() << "Media engine: the channel is lost:" << code << reason << "- joining again";
     Events()->OnEngineError(RtcErrConnectionLost);
 }
@@ -658,6 +669,7 @@ void JanusRtcEngine::TearDown()
     DropConnection();
     m_bJoined = false;
     m_bLost = false;
+    m_bFirstAttempt = false;
     m_pPipeline.reset();
 }
 

@@ -186,6 +186,7 @@ private:
     bool m_bJoined = false; // from JoinChannel() to LeaveChannel()
     bool m_bInRoom = false; // the server took the join
     bool m_bLost = false; // reported lost, not in the room again yet
+    bool m_bFirstAttempt = false; // the join's first attempt, not yet in the room
     QTimer m_rejoinTimer;
     int m_dwRejoinMs = 0; // the pause before the next attempt
     qint64 m_dwSharedWindow = 0; // 0 while no window is shared

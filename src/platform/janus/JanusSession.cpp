@@ -167,10 +167,11 @@ void JanusSession::OnDisconnected()
 }
 
 // Reported after the socket's own signal has returned: the receiver may
-// close and delete the session.
+// close and delete the session. Its owner warns of what the failure means
+// for the lesson.
 void JanusSession::Fail(int code, const QString& reason)
 {
-    qWarning() << "Media server session failed:" << code << reason;
+    qInfo() << "Media server session failed:" << code << reason;
     m_bClosing = true; // one report per session
     m_keepAlive.stop();
     m_mapPending.clear();
