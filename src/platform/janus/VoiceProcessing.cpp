@@ -76,9 +76,10 @@ bool VoiceProcessing::Available()
     return available;
 }
 
-// The canceller reads what was heard in the order it was handed over and
-// finds the delay to the echo itself ("delay-agnostic"): the sinks' and the
-// sound server's delays are not known here.
+// The canceller reads what was heard in the order it was handed over. Its
+// own search for the delay to the echo ("delay-agnostic") was seen to
+// change nothing with webrtc-audio-processing 0.3: the hand-over follows
+// the echo itself (FollowEcho).
 VoiceProcessing::VoiceProcessing(GstElement* pipeline)
 {
     if (!Available()) {
@@ -170,12 +171,13 @@ GstPadProbeReturn VoiceProcessing::OnMicrophone(GstPad* pad, GstPadProbeInfo* in
     const qint64 time = RunningTime(pad, piece);
     const qint64 frames = qint64(gst_buffer_get_size(piece)) / 2;
     if (time >= 0 && frames > 0)
-        static_cast<VoiceProcessing*>(self)->HandOver(time, frames);
+        static_cast<VoiceProcessing*>(self)->HandOver(time, piece);
     return GST_PAD_PROBE_OK;
 }
 
-void VoiceProcessing::HandOver(qint64 time, qint64 frames)
+void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)
 {
+    const qint64 frames = qint64(gst_buffer_get_size(microphone)) / 2;
     if (!m_bProbeStarted) {
         GstCaps* caps = gst_caps_from_string(kFormat);
         GstSegment segment;
@@ -188,8 +190,8 @@ void VoiceProcessing::HandOver(qint64 time, qint64 frames)
             return;
     }
     // Heard as the piece ends: what passed on the sinks' way the pipeline's
-    // latency before.
-    const qint64 from = time - qint64(m_dwLatency.load()) + kAheadNs;
+    // latency before, and as long again as the room is found to delay it.
+    const qint64 from = time - qint64(m_dwLatency.load()) + kAheadNs - m_llBehind;
     if (m_dwNext == GST_CLOCK_TIME_NONE || std::abs(qint64(m_dwNext) - from) > kAfreshNs)
         m_dwNext = GstClockTime(std::max<qint64>(from, 0));
     const QByteArray heard = Mix(m_dwNext, frames);
@@ -198,6 +200,27 @@ void VoiceProcessing::HandOver(qint64 time, qint64 frames)
     GST_BUFFER_DURATION(piece) = GstClockTime(Nanoseconds(frames));
     m_dwNext += GstClockTime(Nanoseconds(frames));
     gst_pad_chain(m_pProbeInput, piece);
+    FollowEcho(heard, microphone);
+}
+
+// The next hand-over starts afresh where the echo was found.
+void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(microphone, &map, GST_MAP_READ))
+        return;
+    const std::optional<qint64> later = m_echoLag.Add(
+        reinterpret_cast<const qint16*>(heard.constData()),
+        reinterpret_cast<const qint16*>(map.data),
+        int(std::min<gsize>(map.size, gsize(heard.size())) / 2), kRate);
+    gst_buffer_unmap(microphone, &map);
+    if (!later)
+        return;
+    m_llBehind = std::clamp(m_llBehind + *later, -kAheadNs, kKeptNs / 2);
+    m_dwNext = GST_CLOCK_TIME_NONE;
+    qInfo() << "Media engine: the echo lies" << *later / qint64(GST_MSECOND)
+            << "ms further behind than the echo canceller was told; it is now told"
+            << m_llBehind / qint64(GST_MSECOND) << "ms later than the pipeline's latency says";
 }
 
 QByteArray VoiceProcessing::Mix(GstClockTime from, qint64 frames)

@@ -1,0 +1,103 @@
+// Where the echo lies behind what the canceller is handed: the hand-over
+// follows it until the echo lies within the canceller's reach, and is left
+// alone where there is no echo to follow.
+
+#include "platform/janus/EchoLag.h"
+
+#include <QtTest>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPiece = kRate / 100;
+
+// A talker at kRate: bursts of a dull noise, syllables and pauses of
+// uneven lengths as speech has them, from a fixed seed.
+std::vector<qint16> Talker(std::uint32_t seed, double loudness, int samples)
+{
+    std::vector<qint16> sound(samples);
+    bool talking = false;
+    int left = 0;
+    double dull = 0;
+    for (int i = 0; i < samples; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        if (left-- <= 0) {
+            talking = !talking;
+            left = int((seed >> 8) % (talking ? 12000 : 16000)) + 4000;
+        }
+        dull += 0.2 * (double(int(seed >> 16) - 32768) / 32768 - dull);
+        sound[i] = qint16(talking ? loudness * dull : 0);
+    }
+    return sound;
+}
+
+} // namespace
+
+class tst_EchoLag : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theHandOverFollowsTheEcho_data();
+    void theHandOverFollowsTheEcho();
+};
+
+void tst_EchoLag::theHandOverFollowsTheEcho_data()
+{
+    QTest::addColumn<int>("delayMs"); // how far the echo lies behind at first
+    QTest::addColumn<double>("echo"); // its loudness, relative
+    QTest::addColumn<double>("heard"); // the others' loudness
+    QTest::addColumn<bool>("follows");
+
+    QTest::newRow("within reach: left alone") << 20 << 0.5 << 20000.0 << false;
+    QTest::newRow("a loopback's delay behind") << 150 << 0.5 << 20000.0 << true;
+    QTest::newRow("far behind") << 280 << 0.5 << 20000.0 << true;
+    QTest::newRow("ahead of the hand-over") << -60 << 0.5 << 20000.0 << true;
+    QTest::newRow("faint echo under the own voice") << 150 << 0.3 << 20000.0 << true;
+    QTest::newRow("headphones: no echo") << 150 << 0.0 << 20000.0 << false;
+    QTest::newRow("nothing heard") << 150 << 0.5 << 0.0 << false;
+}
+
+// The participant talks all along, over the others; the hand-over is
+// moved as told, and the echo must end within reach after a few moves, or
+// never move where there is nothing to follow.
+void tst_EchoLag::theHandOverFollowsTheEcho()
+{
+    QFETCH(int, delayMs);
+    QFETCH(double, echo);
+    QFETCH(double, heard);
+    QFETCH(bool, follows);
+
+    constexpr int kPieces = 3000;
+    constexpr int kMargin = kRate / 2; // the others are heard this far ahead
+    const std::vector<qint16> others = Talker(7, heard, kPieces * kPiece + 2 * kMargin);
+    const std::vector<qint16> own = Talker(11, 20000, kPieces * kPiece);
+    EchoLag lag;
+    qint64 delay = qint64(delayMs) * kRate / 1000;
+    int moves = 0;
+    std::vector<qint16> microphone(kPiece);
+    for (int piece = 0; piece < kPieces; ++piece) {
+        const int now = kMargin + piece * kPiece;
+        for (int i = 0; i < kPiece; ++i)
+            microphone[i] = qint16(own[piece * kPiece + i] / 2 + echo * others[now + i - delay]);
+        const std::optional<qint64> later
+            = lag.Add(&others[now], microphone.data(), kPiece, kRate);
+        if (later) {
+            delay -= *later * kRate / 1000000000;
+            ++moves;
+        }
+    }
+    if (follows) {
+        QVERIFY2(delay >= 0 && delay * 1000000000 / kRate <= EchoLag::kReachNs,
+            qPrintable(QString::number(delay)));
+        QVERIFY2(moves <= 2, qPrintable(QString::number(moves)));
+    } else {
+        QCOMPARE(moves, 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_EchoLag)
+#include "tst_echolag.moc"
