@@ -66,10 +66,25 @@ std::optional<qint64> EchoLag::Add(
 
 std::optional<int> EchoLag::Lag() const
 {
+    // The same stretch of what was heard for every lag: nothing heard,
+    // nothing to look for.
+    const int first = -kEarliest;
+    double heard = 0;
+    for (int i = first; i < first + kCompared; ++i)
+        heard += double(m_heard[i]) * m_heard[i];
+    if (heard <= 0)
+        return std::nullopt;
+    // The microphone's energy over each lag's stretch, as a running sum.
+    std::vector<double> energy(m_microphone.size() + 1, 0);
+    for (std::size_t i = 0; i < m_microphone.size(); ++i)
+        energy[i + 1] = energy[i] + double(m_microphone[i]) * m_microphone[i];
     int best = 0;
     double bestCorrelation = 0;
     for (int lag = kEarliest; lag <= kLatest; ++lag) {
-        const double correlation = std::abs(Correlation(lag));
+        const double microphone = energy[first + lag + kCompared] - energy[first + lag];
+        if (microphone <= 0)
+            continue;
+        const double correlation = std::abs(Cross(lag)) / std::sqrt(heard * microphone);
         if (correlation > bestCorrelation) {
             best = lag;
             bestCorrelation = correlation;
@@ -80,19 +95,17 @@ std::optional<int> EchoLag::Lag() const
     return best;
 }
 
-// The correlation of what was heard with the microphone `lag` samples
-// later, over the same stretch of what was heard for every lag.
-double EchoLag::Correlation(int lag) const
+// What was heard times the microphone `lag` samples later, summed over
+// the stretch compared.
+double EchoLag::Cross(int lag) const
 {
     const int first = -kEarliest;
-    double cross = 0, heard = 0, microphone = 0;
-    for (int i = first; i < first + kCompared; ++i) {
-        const double h = m_heard[i], m = m_microphone[i + lag];
-        cross += h * m;
-        heard += h * h;
-        microphone += m * m;
-    }
-    return heard > 0 && microphone > 0 ? cross / std::sqrt(heard * microphone) : 0;
+    const float* heard = m_heard.data() + first;
+    const float* microphone = m_microphone.data() + first + lag;
+    double cross = 0;
+    for (int i = 0; i < kCompared; ++i)
+        cross += double(heard[i]) * microphone[i];
+    return cross;
 }
 
 void EchoLag::Restart()

@@ -28,7 +28,7 @@ public:
 
 private:
     std::optional<int> Lag() const;
-    double Correlation(int lag) const;
+    double Cross(int lag) const;
     void Restart();
 
     std::vector<float> m_heard; // at kRate, the newest last
