@@ -47,18 +47,28 @@ private slots:
 
 void tst_EchoLag::theHandOverFollowsTheEcho_data()
 {
-    QTest::addColumn<int>("delayMs"); // how far the echo lies behind at first
+    // How far the echo lies behind at first, second by second (the room's
+    // delay as the sound server holds it, over and over).
+    QTest::addColumn<QVector<int>>("delayMs");
     QTest::addColumn<double>("echo"); // its loudness, relative
     QTest::addColumn<double>("heard"); // the others' loudness
-    QTest::addColumn<bool>("follows");
+    QTest::addColumn<int>("moves"); // how often the hand-over must move, at most
 
-    QTest::newRow("within reach: left alone") << 20 << 0.5 << 20000.0 << false;
-    QTest::newRow("a loopback's delay behind") << 150 << 0.5 << 20000.0 << true;
-    QTest::newRow("far behind") << 280 << 0.5 << 20000.0 << true;
-    QTest::newRow("ahead of the hand-over") << -60 << 0.5 << 20000.0 << true;
-    QTest::newRow("faint echo under the own voice") << 150 << 0.3 << 20000.0 << true;
-    QTest::newRow("headphones: no echo") << 150 << 0.0 << 20000.0 << false;
-    QTest::newRow("nothing heard") << 150 << 0.5 << 0.0 << false;
+    const QVector<int> loopback { 150 };
+    QTest::newRow("within reach: left alone") << QVector<int> { 20 } << 0.5 << 20000.0 << 0;
+    QTest::newRow("a loopback's delay behind") << loopback << 0.5 << 20000.0 << 1;
+    QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 1;
+    QTest::newRow("ahead of the hand-over") << QVector<int> { -60 } << 0.5 << 20000.0 << 1;
+    QTest::newRow("faint echo under the own voice") << loopback << 0.3 << 20000.0 << 1;
+    QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0;
+    QTest::newRow("nothing heard") << loopback << 0.5 << 0.0 << 0;
+    // A starved machine: the lag found wanders without the room changing.
+    QTest::newRow("wandering within reach: left alone")
+        << QVector<int> { 33, 33, 33, 4, 18, 33, 33, 26 } << 0.5 << 20000.0 << 0;
+    QTest::newRow("wandering out of reach: followed")
+        << QVector<int> { 60, 72, 66, 150, 64, 70, 56 } << 0.5 << 20000.0 << 1;
+    QTest::newRow("two seconds astray: left alone")
+        << QVector<int> { 15, 15, 15, 15, 90, 90, 15, 15 } << 0.5 << 20000.0 << 0;
 }
 
 // The participant talks all along, over the others; the hand-over is
@@ -66,36 +76,38 @@ void tst_EchoLag::theHandOverFollowsTheEcho_data()
 // never move where there is nothing to follow.
 void tst_EchoLag::theHandOverFollowsTheEcho()
 {
-    QFETCH(int, delayMs);
+    QFETCH(QVector<int>, delayMs);
     QFETCH(double, echo);
     QFETCH(double, heard);
-    QFETCH(bool, follows);
+    QFETCH(int, moves);
 
     constexpr int kPieces = 3000;
+    constexpr int kPiecesASecond = 100;
     constexpr int kMargin = kRate / 2; // the others are heard this far ahead
     const std::vector<qint16> others = Talker(7, heard, kPieces * kPiece + 2 * kMargin);
     const std::vector<qint16> own = Talker(11, 20000, kPieces * kPiece);
     EchoLag lag;
-    qint64 delay = qint64(delayMs) * kRate / 1000;
-    int moves = 0;
+    qint64 moved = 0; // samples the hand-over was made later
+    qint64 delay = 0;
+    int made = 0;
     std::vector<qint16> microphone(kPiece);
     for (int piece = 0; piece < kPieces; ++piece) {
         const int now = kMargin + piece * kPiece;
+        delay = qint64(delayMs[piece / kPiecesASecond % delayMs.size()]) * kRate / 1000 - moved;
         for (int i = 0; i < kPiece; ++i)
             microphone[i] = qint16(own[piece * kPiece + i] / 2 + echo * others[now + i - delay]);
         const std::optional<qint64> later
             = lag.Add(&others[now], microphone.data(), kPiece, kRate);
         if (later) {
-            delay -= *later * kRate / 1000000000;
-            ++moves;
+            moved += *later * kRate / 1000000000;
+            ++made;
         }
     }
-    if (follows) {
+    QVERIFY2(made <= moves, qPrintable(QString::number(made)));
+    if (moves > 0) {
         QVERIFY2(delay >= 0 && delay * 1000000000 / kRate <= EchoLag::kReachNs,
             qPrintable(QString::number(delay)));
-        QVERIFY2(moves <= 2, qPrintable(QString::number(moves)));
-    } else {
-        QCOMPARE(moves, 0);
+        QVERIFY2(made > 0, "the echo was not followed");
     }
 }
 

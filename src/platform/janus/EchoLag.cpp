@@ -1,5 +1,6 @@
 #include "platform/janus/EchoLag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,8 +20,13 @@ constexpr int kEvery = kRate;
 // Below this the echo is not clearly in the microphone (headphones, or
 // nothing heard).
 constexpr double kClear = 0.3;
-// Two lags found in a row are the same within this many samples.
-constexpr int kSame = kRate * 3 / 1000;
+// The lag is taken from the last few clear comparisons, once most of them
+// agree on it within this many samples: on a starved machine the lag of
+// one comparison wanders by some ten milliseconds, and two in a row were
+// seen to agree on a lag that the next ones no longer found.
+constexpr int kSame = kRate * 8 / 1000;
+constexpr std::size_t kLooked = 5;
+constexpr std::size_t kAgreeing = 3;
 
 qint64 Nanoseconds(int samples)
 {
@@ -52,16 +58,35 @@ std::optional<qint64> EchoLag::Add(
     if (int(m_heard.size()) < kKept || m_nAdded < kEvery)
         return std::nullopt;
     m_nAdded = 0;
+    // A comparison the own voice blurred tells nothing either way.
     const std::optional<int> lag = Lag();
-    const bool confirmed = lag && m_lastLag && std::abs(*lag - *m_lastLag) <= kSame;
-    m_lastLag = lag;
-    if (!confirmed)
+    if (!lag)
         return std::nullopt;
-    const qint64 behind = Nanoseconds(*lag);
+    m_lags.push_back(*lag);
+    if (m_lags.size() > kLooked)
+        m_lags.erase(m_lags.begin());
+    const std::optional<int> agreed = Agreed();
+    if (!agreed)
+        return std::nullopt;
+    const qint64 behind = Nanoseconds(*agreed);
     if (behind >= 0 && behind <= kReachNs)
         return std::nullopt;
     Restart();
     return behind - kBehindNs;
+}
+
+std::optional<int> EchoLag::Agreed() const
+{
+    if (m_lags.size() < kAgreeing)
+        return std::nullopt;
+    std::vector<int> lags = m_lags;
+    std::sort(lags.begin(), lags.end());
+    const int median = lags[lags.size() / 2];
+    const auto agreeing = std::count_if(
+        lags.begin(), lags.end(), [median](int lag) { return std::abs(lag - median) <= kSame; });
+    if (std::size_t(agreeing) < kAgreeing)
+        return std::nullopt;
+    return median;
 }
 
 std::optional<int> EchoLag::Lag() const
@@ -112,6 +137,6 @@ void EchoLag::Restart()
 {
     m_heard.clear();
     m_microphone.clear();
-    m_lastLag.reset();
+    m_lags.clear();
     m_nAdded = 0;
 }

@@ -18,17 +18,22 @@ public:
     // Pieces of 16-bit mono sound at `rate`, of the same length: what was
     // handed over and the microphone's piece that came with it. Returns by
     // how many nanoseconds the hand-over should be made later (earlier if
-    // negative) for the echo to lie just within the canceller's reach,
-    // once the comparison is clear and twice the same; it then starts
-    // anew.
+    // negative) for the echo to lie well within the canceller's reach,
+    // once most of the last few clear comparisons find it out of reach;
+    // it then starts anew.
     std::optional<qint64> Add(const qint16* heard, const qint16* microphone, int frames, int rate);
 
-    static constexpr qint64 kReachNs = 30000000; // the echo may lie so far behind
-    static constexpr qint64 kBehindNs = 10000000; // where it is put
+    // Within this the echo is left where it lies: each move costs the
+    // canceller what it learnt, and on a starved machine the lag found
+    // wanders by some ten milliseconds without the room changing.
+    static constexpr qint64 kReachNs = 35000000;
+    static constexpr qint64 kBehindNs = 15000000; // where the echo is put
 
 private:
     std::optional<int> Lag() const;
     double Cross(int lag) const;
+    // The lag the last few comparisons agree on, if they do.
+    std::optional<int> Agreed() const;
     void Restart();
 
     std::vector<float> m_heard; // at kRate, the newest last
@@ -37,5 +42,5 @@ private:
     double m_dMicrophoneSum = 0;
     int m_nSummed = 0;
     int m_nAdded = 0; // samples since the last comparison
-    std::optional<int> m_lastLag;
+    std::vector<int> m_lags; // the last clear lags found, the newest last
 };
