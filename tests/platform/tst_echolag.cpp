@@ -52,23 +52,28 @@ void tst_EchoLag::theHandOverFollowsTheEcho_data()
     QTest::addColumn<QVector<int>>("delayMs");
     QTest::addColumn<double>("echo"); // its loudness, relative
     QTest::addColumn<double>("heard"); // the others' loudness
+    QTest::addColumn<int>("skipEveryMs"); // the microphone skips this often (0: never)
     QTest::addColumn<int>("moves"); // how often the hand-over must move, at most
 
     const QVector<int> loopback { 150 };
-    QTest::newRow("within reach: left alone") << QVector<int> { 20 } << 0.5 << 20000.0 << 0;
-    QTest::newRow("a loopback's delay behind") << loopback << 0.5 << 20000.0 << 1;
-    QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 1;
-    QTest::newRow("ahead of the hand-over") << QVector<int> { -60 } << 0.5 << 20000.0 << 1;
-    QTest::newRow("faint echo under the own voice") << loopback << 0.3 << 20000.0 << 1;
-    QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0;
-    QTest::newRow("nothing heard") << loopback << 0.5 << 0.0 << 0;
+    QTest::newRow("within reach: left alone") << QVector<int> { 20 } << 0.5 << 20000.0 << 0 << 0;
+    QTest::newRow("a loopback's delay behind") << loopback << 0.5 << 20000.0 << 0 << 1;
+    QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 0 << 1;
+    QTest::newRow("ahead of the hand-over") << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1;
+    QTest::newRow("faint echo under the own voice") << loopback << 0.3 << 20000.0 << 0 << 1;
+    QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0 << 0;
+    QTest::newRow("nothing heard") << loopback << 0.5 << 0.0 << 0 << 0;
     // A starved machine: the lag found wanders without the room changing.
     QTest::newRow("wandering within reach: left alone")
-        << QVector<int> { 33, 33, 33, 4, 18, 33, 33, 26 } << 0.5 << 20000.0 << 0;
+        << QVector<int> { 33, 33, 33, 4, 18, 33, 33, 26 } << 0.5 << 20000.0 << 0 << 0;
     QTest::newRow("wandering out of reach: followed")
-        << QVector<int> { 60, 72, 66, 150, 64, 70, 56 } << 0.5 << 20000.0 << 1;
+        << QVector<int> { 60, 72, 66, 150, 64, 70, 56 } << 0.5 << 20000.0 << 0 << 1;
     QTest::newRow("two seconds astray: left alone")
-        << QVector<int> { 15, 15, 15, 15, 90, 90, 15, 15 } << 0.5 << 20000.0 << 0;
+        << QVector<int> { 15, 15, 15, 15, 90, 90, 15, 15 } << 0.5 << 20000.0 << 0 << 0;
+    // A skip of the microphone puts the echo elsewhere: nothing is
+    // compared across one, however far behind the echo lies.
+    QTest::newRow("a microphone that keeps skipping: left alone")
+        << loopback << 0.5 << 20000.0 << 900 << 0;
 }
 
 // The participant talks all along, over the others; the hand-over is
@@ -79,6 +84,7 @@ void tst_EchoLag::theHandOverFollowsTheEcho()
     QFETCH(QVector<int>, delayMs);
     QFETCH(double, echo);
     QFETCH(double, heard);
+    QFETCH(int, skipEveryMs);
     QFETCH(int, moves);
 
     constexpr int kPieces = 3000;
@@ -96,6 +102,8 @@ void tst_EchoLag::theHandOverFollowsTheEcho()
         delay = qint64(delayMs[piece / kPiecesASecond % delayMs.size()]) * kRate / 1000 - moved;
         for (int i = 0; i < kPiece; ++i)
             microphone[i] = qint16(own[piece * kPiece + i] / 2 + echo * others[now + i - delay]);
+        if (skipEveryMs > 0 && piece % (skipEveryMs / 10) == 0)
+            lag.Interrupt();
         const std::optional<qint64> later
             = lag.Add(&others[now], microphone.data(), kPiece, kRate);
         if (later) {

@@ -71,7 +71,7 @@ std::optional<qint64> EchoLag::Add(
     const qint64 behind = Nanoseconds(*agreed);
     if (behind >= 0 && behind <= kReachNs)
         return std::nullopt;
-    Restart();
+    Interrupt();
     return behind - kBehindNs;
 }
 
@@ -133,10 +133,12 @@ double EchoLag::Cross(int lag) const
     return cross;
 }
 
-void EchoLag::Restart()
+void EchoLag::Interrupt()
 {
     m_heard.clear();
     m_microphone.clear();
     m_lags.clear();
+    m_dHeardSum = m_dMicrophoneSum = 0;
+    m_nSummed = 0;
     m_nAdded = 0;
 }

@@ -22,6 +22,9 @@ public:
     // once most of the last few clear comparisons find it out of reach;
     // it then starts anew.
     std::optional<qint64> Add(const qint16* heard, const qint16* microphone, int frames, int rate);
+    // The microphone or the hand-over skipped: what is kept no longer
+    // lines up, and is not compared.
+    void Interrupt();
 
     // Within this the echo is left where it lies: each move costs the
     // canceller what it learnt, and on a starved machine the lag found
@@ -34,7 +37,6 @@ private:
     double Cross(int lag) const;
     // The lag the last few comparisons agree on, if they do.
     std::optional<int> Agreed() const;
-    void Restart();
 
     std::vector<float> m_heard; // at kRate, the newest last
     std::vector<float> m_microphone;

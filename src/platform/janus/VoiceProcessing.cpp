@@ -17,6 +17,8 @@ constexpr qint64 kAheadNs = 40 * GST_MSECOND;
 // Further off than this (the microphone stalled, the machine starved it),
 // the hand-over starts afresh rather than catching up.
 constexpr qint64 kAfreshNs = 60 * GST_MSECOND;
+// Off by more than this from the last piece, the microphone skipped.
+constexpr qint64 kSkipNs = 2 * GST_MSECOND;
 // What a sound played that is older than this is of no use any more.
 constexpr qint64 kKeptNs = 2 * GST_SECOND;
 
@@ -192,8 +194,14 @@ void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)
     // Heard as the piece ends: what passed on the sinks' way the pipeline's
     // latency before, and as long again as the room is found to delay it.
     const qint64 from = time - qint64(m_dwLatency.load()) + kAheadNs - m_llBehind;
-    if (m_dwNext == GST_CLOCK_TIME_NONE || std::abs(qint64(m_dwNext) - from) > kAfreshNs)
+    if (m_dwNext == GST_CLOCK_TIME_NONE || std::abs(qint64(m_dwNext) - from) > kAfreshNs) {
         m_dwNext = GstClockTime(std::max<qint64>(from, 0));
+        m_echoLag.Interrupt();
+    } else if (std::abs(qint64(m_dwNext) - from - m_llOff) > kSkipNs) {
+        // The microphone skipped: its echo no longer lies where it lay.
+        m_echoLag.Interrupt();
+    }
+    m_llOff = qint64(m_dwNext) - from;
     const QByteArray heard = Mix(m_dwNext, frames);
     GstBuffer* piece = gst_buffer_new_memdup(heard.constData(), gsize(heard.size()));
     GST_BUFFER_PTS(piece) = m_dwNext;

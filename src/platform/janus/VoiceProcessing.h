@@ -77,6 +77,7 @@ private:
     bool m_bProbeStarted = false;
     std::atomic<GstClockTime> m_dwLatency { 0 };
     GstClockTime m_dwNext = GST_CLOCK_TIME_NONE; // where the next hand-over starts
+    qint64 m_llOff = 0; // ns the hand-over lay off the microphone's time at the last piece
     EchoLag m_echoLag;
     qint64 m_llBehind = 0; // ns the hand-over is made later, for the room's delay
     QMutex m_mutex; // guards the pieces
