@@ -211,7 +211,8 @@ void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)
     FollowEcho(heard, microphone);
 }
 
-// The next hand-over starts afresh where the echo was found.
+// The hand-over moves on from where it was by what was found, as the
+// echo moved: what the canceller was handed stays in step with it.
 void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
 {
     GstMapInfo map;
@@ -224,8 +225,9 @@ void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
     gst_buffer_unmap(microphone, &map);
     if (!later)
         return;
-    m_llBehind = std::clamp(m_llBehind + *later, -kAheadNs, kKeptNs / 2);
-    m_dwNext = GST_CLOCK_TIME_NONE;
+    const qint64 behind = std::clamp(m_llBehind + *later, -kAheadNs, kKeptNs / 2);
+    m_dwNext = GstClockTime(std::max<qint64>(qint64(m_dwNext) - (behind - m_llBehind), 0));
+    m_llBehind = behind;
     qInfo() << "Media engine: the echo lies" << *later / qint64(GST_MSECOND)
             << "ms further behind than the echo canceller was told; it is now told"
             << m_llBehind / qint64(GST_MSECOND) << "ms later than the pipeline's latency says";
