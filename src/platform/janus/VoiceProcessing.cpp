@@ -17,6 +17,8 @@ constexpr qint64 kAheadNs = 40 * GST_MSECOND;
 // Further off than this (the microphone stalled, the machine starved it),
 // the hand-over starts afresh rather than catching up.
 constexpr qint64 kAfreshNs = 60 * GST_MSECOND;
+// Off by more than this from the last piece, the microphone skipped.
+constexpr qint64 kSkipNs = 2 * GST_MSECOND;
 // What a sound played that is older than this is of no use any more.
 constexpr qint64 kKeptNs = 2 * GST_SECOND;
 
@@ -76,9 +78,10 @@ bool VoiceProcessing::Available()
     return available;
 }
 
-// The canceller reads what was heard in the order it was handed over and
-// finds the delay to the echo itself ("delay-agnostic"): the sinks' and the
-// sound server's delays are not known here.
+// The canceller reads what was heard in the order it was handed over. Its
+// own search for the delay to the echo ("delay-agnostic") was seen to
+// change nothing with webrtc-audio-processing 0.3: the hand-over follows
+// the echo itself (FollowEcho).
 VoiceProcessing::VoiceProcessing(GstElement* pipeline)
 {
     if (!Available()) {
@@ -170,12 +173,13 @@ GstPadProbeReturn VoiceProcessing::OnMicrophone(GstPad* pad, GstPadProbeInfo* in
     const qint64 time = RunningTime(pad, piece);
     const qint64 frames = qint64(gst_buffer_get_size(piece)) / 2;
     if (time >= 0 && frames > 0)
-        static_cast<VoiceProcessing*>(self)->HandOver(time, frames);
+        static_cast<VoiceProcessing*>(self)->HandOver(time, piece);
     return GST_PAD_PROBE_OK;
 }
 
-void VoiceProcessing::HandOver(qint64 time, qint64 frames)
+void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)
 {
+    const qint64 frames = qint64(gst_buffer_get_size(microphone)) / 2;
     if (!m_bProbeStarted) {
         GstCaps* caps = gst_caps_from_string(kFormat);
         GstSegment segment;
@@ -188,16 +192,45 @@ void VoiceProcessing::HandOver(qint64 time, qint64 frames)
             return;
     }
     // Heard as the piece ends: what passed on the sinks' way the pipeline's
-    // latency before.
-    const qint64 from = time - qint64(m_dwLatency.load()) + kAheadNs;
-    if (m_dwNext == GST_CLOCK_TIME_NONE || std::abs(qint64(m_dwNext) - from) > kAfreshNs)
+    // latency before, and as long again as the room is found to delay it.
+    const qint64 from = time - qint64(m_dwLatency.load()) + kAheadNs - m_llBehind;
+    if (m_dwNext == GST_CLOCK_TIME_NONE || std::abs(qint64(m_dwNext) - from) > kAfreshNs) {
         m_dwNext = GstClockTime(std::max<qint64>(from, 0));
+        m_echoLag.Interrupt();
+    } else if (std::abs(qint64(m_dwNext) - from - m_llOff) > kSkipNs) {
+        // The microphone skipped: its echo no longer lies where it lay.
+        m_echoLag.Interrupt();
+    }
+    m_llOff = qint64(m_dwNext) - from;
     const QByteArray heard = Mix(m_dwNext, frames);
     GstBuffer* piece = gst_buffer_new_memdup(heard.constData(), gsize(heard.size()));
     GST_BUFFER_PTS(piece) = m_dwNext;
     GST_BUFFER_DURATION(piece) = GstClockTime(Nanoseconds(frames));
     m_dwNext += GstClockTime(Nanoseconds(frames));
     gst_pad_chain(m_pProbeInput, piece);
+    FollowEcho(heard, microphone);
+}
+
+// The hand-over moves on from where it was by what was found, as the
+// echo moved: what the canceller was handed stays in step with it.
+void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(microphone, &map, GST_MAP_READ))
+        return;
+    const std::optional<qint64> later = m_echoLag.Add(
+        reinterpret_cast<const qint16*>(heard.constData()),
+        reinterpret_cast<const qint16*>(map.data),
+        int(std::min<gsize>(map.size, gsize(heard.size())) / 2), kRate);
+    gst_buffer_unmap(microphone, &map);
+    if (!later)
+        return;
+    const qint64 behind = std::clamp(m_llBehind + *later, -kAheadNs, kKeptNs / 2);
+    m_dwNext = GstClockTime(std::max<qint64>(qint64(m_dwNext) - (behind - m_llBehind), 0));
+    m_llBehind = behind;
+    qInfo() << "Media engine: the echo lies" << *later / qint64(GST_MSECOND)
+            << "ms further behind than the echo canceller was told; it is now told"
+            << m_llBehind / qint64(GST_MSECOND) << "ms later than the pipeline's latency says";
 }
 
 QByteArray VoiceProcessing::Mix(GstClockTime from, qint64 frames)

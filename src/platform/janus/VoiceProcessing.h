@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/janus/EchoLag.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -16,8 +18,10 @@
 // before each piece of the microphone is processed, the canceller's probe
 // is handed as much of what was heard meanwhile, mixed, a little ahead of
 // the piece. So the two go on in step whatever the sinks and the sound
-// server hold, and the canceller finds the room's delay itself. Lives in one
-// pipeline, built from one thread; Played() and Forget() on any.
+// server hold. The delay the room and the sound server add is found here
+// (EchoLag): the canceller reaches only some 40 ms behind what it is
+// handed. Lives in one pipeline, built from one thread; Played() and
+// Forget() on any.
 class VoiceProcessing
 {
 public:
@@ -56,10 +60,13 @@ private:
     static GstPadProbeReturn OnMicrophone(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnLatency(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void BuildProbe(GstElement* pipeline, const char* probeName);
-    // Hands the probe what was heard over `frames` samples, from where the
-    // last hand-over ended, or afresh from the microphone's piece at `time`
-    // (running time).
-    void HandOver(qint64 time, qint64 frames);
+    // Hands the probe what was heard over the length of the microphone's
+    // piece `microphone`, from where the last hand-over ended, or afresh
+    // from the piece's `time` (running time).
+    void HandOver(qint64 time, GstBuffer* microphone);
+    // Moves the hand-over to where the echo of what was heard lies in the
+    // microphone, once that is clear.
+    void FollowEcho(const QByteArray& heard, GstBuffer* microphone);
     // What the sounds played over `frames` samples from `from` (running
     // time), mixed; drops what lies before.
     QByteArray Mix(GstClockTime from, qint64 frames);
@@ -70,6 +77,9 @@ private:
     bool m_bProbeStarted = false;
     std::atomic<GstClockTime> m_dwLatency { 0 };
     GstClockTime m_dwNext = GST_CLOCK_TIME_NONE; // where the next hand-over starts
+    qint64 m_llOff = 0; // ns the hand-over lay off the microphone's time at the last piece
+    EchoLag m_echoLag;
+    qint64 m_llBehind = 0; // ns the hand-over is made later, for the room's delay
     QMutex m_mutex; // guards the pieces
     QHash<const void*, QList<Piece>> m_played;
 };

@@ -1,0 +1,144 @@
+#include "platform/janus/EchoLag.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Compared at 4 kHz: what voices have in common lies below 2 kHz.
+constexpr int kRate = 4000;
+// Lags looked at, in samples: from 80 ms ahead to 300 ms behind. Less
+// than the 400 ms of a syllable and its pause wide, so that a voice that
+// repeats itself cannot pass for a lag a syllable longer.
+constexpr int kEarliest = -kRate * 80 / 1000;
+constexpr int kLatest = kRate * 300 / 1000;
+// Half a second is compared, once a second.
+constexpr int kCompared = kRate / 2;
+constexpr int kKept = kCompared - kEarliest + kLatest;
+constexpr int kEvery = kRate;
+// Below this the echo is not clearly in the microphone (headphones, or
+// nothing heard).
+constexpr double kClear = 0.3;
+// The lag is taken from the last few clear comparisons, once most of them
+// agree on it within this many samples: on a starved machine the lag of
+// one comparison wanders by some ten milliseconds, and two in a row were
+// seen to agree on a lag that the next ones no longer found.
+constexpr int kSame = kRate * 8 / 1000;
+constexpr std::size_t kLooked = 5;
+constexpr std::size_t kAgreeing = 3;
+
+qint64 Nanoseconds(int samples)
+{
+    return qint64(samples) * 1000000000 / kRate;
+}
+
+} // namespace
+
+std::optional<qint64> EchoLag::Add(
+    const qint16* heard, const qint16* microphone, int frames, int rate)
+{
+    const int step = rate / kRate;
+    for (int i = 0; i < frames; ++i) {
+        m_dHeardSum += heard[i];
+        m_dMicrophoneSum += microphone[i];
+        if (++m_nSummed < step)
+            continue;
+        m_heard.push_back(float(m_dHeardSum / step));
+        m_microphone.push_back(float(m_dMicrophoneSum / step));
+        m_dHeardSum = m_dMicrophoneSum = 0;
+        m_nSummed = 0;
+        ++m_nAdded;
+    }
+    if (int(m_heard.size()) > kKept) {
+        const auto old = int(m_heard.size()) - kKept;
+        m_heard.erase(m_heard.begin(), m_heard.begin() + old);
+        m_microphone.erase(m_microphone.begin(), m_microphone.begin() + old);
+    }
+    if (int(m_heard.size()) < kKept || m_nAdded < kEvery)
+        return std::nullopt;
+    m_nAdded = 0;
+    // A comparison the own voice blurred tells nothing either way.
+    const std::optional<int> lag = Lag();
+    if (!lag)
+        return std::nullopt;
+    m_lags.push_back(*lag);
+    if (m_lags.size() > kLooked)
+        m_lags.erase(m_lags.begin());
+    const std::optional<int> agreed = Agreed();
+    if (!agreed)
+        return std::nullopt;
+    const qint64 behind = Nanoseconds(*agreed);
+    if (behind >= 0 && behind <= kReachNs)
+        return std::nullopt;
+    Interrupt();
+    return behind - kBehindNs;
+}
+
+std::optional<int> EchoLag::Agreed() const
+{
+    if (m_lags.size() < kAgreeing)
+        return std::nullopt;
+    std::vector<int> lags = m_lags;
+    std::sort(lags.begin(), lags.end());
+    const int median = lags[lags.size() / 2];
+    const auto agreeing = std::count_if(
+        lags.begin(), lags.end(), [median](int lag) { return std::abs(lag - median) <= kSame; });
+    if (std::size_t(agreeing) < kAgreeing)
+        return std::nullopt;
+    return median;
+}
+
+std::optional<int> EchoLag::Lag() const
+{
+    // The same stretch of what was heard for every lag: nothing heard,
+    // nothing to look for.
+    const int first = -kEarliest;
+    double heard = 0;
+    for (int i = first; i < first + kCompared; ++i)
+        heard += double(m_heard[i]) * m_heard[i];
+    if (heard <= 0)
+        return std::nullopt;
+    // The microphone's energy over each lag's stretch, as a running sum.
+    std::vector<double> energy(m_microphone.size() + 1, 0);
+    for (std::size_t i = 0; i < m_microphone.size(); ++i)
+        energy[i + 1] = energy[i] + double(m_microphone[i]) * m_microphone[i];
+    int best = 0;
+    double bestCorrelation = 0;
+    for (int lag = kEarliest; lag <= kLatest; ++lag) {
+        const double microphone = energy[first + lag + kCompared] - energy[first + lag];
+        if (microphone <= 0)
+            continue;
+        const double correlation = std::abs(Cross(lag)) / std::sqrt(heard * microphone);
+        if (correlation > bestCorrelation) {
+            best = lag;
+            bestCorrelation = correlation;
+        }
+    }
+    if (bestCorrelation < kClear)
+        return std::nullopt;
+    return best;
+}
+
+// What was heard times the microphone `lag` samples later, summed over
+// the stretch compared.
+double EchoLag::Cross(int lag) const
+{
+    const int first = -kEarliest;
+    const float* heard = m_heard.data() + first;
+    const float* microphone = m_microphone.data() + first + lag;
+    double cross = 0;
+    for (int i = 0; i < kCompared; ++i)
+        cross += double(heard[i]) * microphone[i];
+    return cross;
+}
+
+void EchoLag::Interrupt()
+{
+    m_heard.clear();
+    m_microphone.clear();
+    m_lags.clear();
+    m_dHeardSum = m_dMicrophoneSum = 0;
+    m_nSummed = 0;
+    m_nAdded = 0;
+}

@@ -1,0 +1,123 @@
+// Where the echo lies behind what the canceller is handed: the hand-over
+// follows it until the echo lies within the canceller's reach, and is left
+// alone where there is no echo to follow.
+
+#include "platform/janus/EchoLag.h"
+
+#include <QtTest>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPiece = kRate / 100;
+
+// A talker at kRate: bursts of a dull noise, syllables and pauses of
+// uneven lengths as speech has them, from a fixed seed.
+std::vector<qint16> Talker(std::uint32_t seed, double loudness, int samples)
+{
+    std::vector<qint16> sound(samples);
+    bool talking = false;
+    int left = 0;
+    double dull = 0;
+    for (int i = 0; i < samples; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        if (left-- <= 0) {
+            talking = !talking;
+            left = int((seed >> 8) % (talking ? 12000 : 16000)) + 4000;
+        }
+        dull += 0.2 * (double(int(seed >> 16) - 32768) / 32768 - dull);
+        sound[i] = qint16(talking ? loudness * dull : 0);
+    }
+    return sound;
+}
+
+} // namespace
+
+class tst_EchoLag : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theHandOverFollowsTheEcho_data();
+    void theHandOverFollowsTheEcho();
+};
+
+void tst_EchoLag::theHandOverFollowsTheEcho_data()
+{
+    // How far the echo lies behind at first, second by second (the room's
+    // delay as the sound server holds it, over and over).
+    QTest::addColumn<QVector<int>>("delayMs");
+    QTest::addColumn<double>("echo"); // its loudness, relative
+    QTest::addColumn<double>("heard"); // the others' loudness
+    QTest::addColumn<int>("skipEveryMs"); // the microphone skips this often (0: never)
+    QTest::addColumn<int>("moves"); // how often the hand-over must move, at most
+
+    const QVector<int> loopback { 150 };
+    QTest::newRow("within reach: left alone") << QVector<int> { 20 } << 0.5 << 20000.0 << 0 << 0;
+    QTest::newRow("a loopback's delay behind") << loopback << 0.5 << 20000.0 << 0 << 1;
+    QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 0 << 1;
+    QTest::newRow("ahead of the hand-over") << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1;
+    QTest::newRow("faint echo under the own voice") << loopback << 0.3 << 20000.0 << 0 << 1;
+    QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0 << 0;
+    QTest::newRow("nothing heard") << loopback << 0.5 << 0.0 << 0 << 0;
+    // A starved machine: the lag found wanders without the room changing.
+    QTest::newRow("wandering within reach: left alone")
+        << QVector<int> { 33, 33, 33, 4, 18, 33, 33, 26 } << 0.5 << 20000.0 << 0 << 0;
+    QTest::newRow("wandering out of reach: followed")
+        << QVector<int> { 60, 72, 66, 150, 64, 70, 56 } << 0.5 << 20000.0 << 0 << 1;
+    QTest::newRow("two seconds astray: left alone")
+        << QVector<int> { 15, 15, 15, 15, 90, 90, 15, 15 } << 0.5 << 20000.0 << 0 << 0;
+    // A skip of the microphone puts the echo elsewhere: nothing is
+    // compared across one, however far behind the echo lies.
+    QTest::newRow("a microphone that keeps skipping: left alone")
+        << loopback << 0.5 << 20000.0 << 900 << 0;
+}
+
+// The participant talks all along, over the others; the hand-over is
+// moved as told, and the echo must end within reach after a few moves, or
+// never move where there is nothing to follow.
+void tst_EchoLag::theHandOverFollowsTheEcho()
+{
+    QFETCH(QVector<int>, delayMs);
+    QFETCH(double, echo);
+    QFETCH(double, heard);
+    QFETCH(int, skipEveryMs);
+    QFETCH(int, moves);
+
+    constexpr int kPieces = 3000;
+    constexpr int kPiecesASecond = 100;
+    constexpr int kMargin = kRate / 2; // the others are heard this far ahead
+    const std::vector<qint16> others = Talker(7, heard, kPieces * kPiece + 2 * kMargin);
+    const std::vector<qint16> own = Talker(11, 20000, kPieces * kPiece);
+    EchoLag lag;
+    qint64 moved = 0; // samples the hand-over was made later
+    qint64 delay = 0;
+    int made = 0;
+    std::vector<qint16> microphone(kPiece);
+    for (int piece = 0; piece < kPieces; ++piece) {
+        const int now = kMargin + piece * kPiece;
+        delay = qint64(delayMs[piece / kPiecesASecond % delayMs.size()]) * kRate / 1000 - moved;
+        for (int i = 0; i < kPiece; ++i)
+            microphone[i] = qint16(own[piece * kPiece + i] / 2 + echo * others[now + i - delay]);
+        if (skipEveryMs > 0 && piece % (skipEveryMs / 10) == 0)
+            lag.Interrupt();
+        const std::optional<qint64> later
+            = lag.Add(&others[now], microphone.data(), kPiece, kRate);
+        if (later) {
+            moved += *later * kRate / 1000000000;
+            ++made;
+        }
+    }
+    QVERIFY2(made <= moves, qPrintable(QString::number(made)));
+    if (moves > 0) {
+        QVERIFY2(delay >= 0 && delay * 1000000000 / kRate <= EchoLag::kReachNs,
+            qPrintable(QString::number(delay)));
+        QVERIFY2(made > 0, "the echo was not followed");
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_EchoLag)
+#include "tst_echolag.moc"
