@@ -64,6 +64,7 @@ LossRecovery::LossRecovery(GstElement* webrtc)
 {
     g_signal_connect(
         webrtc, "on-new-transceiver", G_CALLBACK(&LossRecovery::OnNewTransceiver), this);
+    g_signal_connect(webrtc, "pad-added", G_CALLBACK(&LossRecovery::OnPadAdded), this);
     GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(webrtc), "rtpbin");
     if (!rtpbin)
         return;
@@ -72,10 +73,50 @@ LossRecovery::LossRecovery(GstElement* webrtc)
     gst_object_unref(rtpbin);
 }
 
-void LossRecovery::OnNewTransceiver(GstElement*, GObject* transceiver, gpointer)
+void LossRecovery::AskForLost(GObject* transceiver, bool video)
 {
     if (Has(transceiver, "do-nack"))
-        g_object_set(transceiver, "do-nack", TRUE, nullptr);
+        g_object_set(transceiver, "do-nack", gboolean(video), nullptr);
+}
+
+// Every stream received asks for what it lost: webrtcbin (1.22) sets each
+// received stream's jitter buffer from every transceiver of the bundle in
+// turn, the last one winning, so a sound that asked for nothing would keep
+// the video from asking too. The media server offers no retransmission
+// stream for sound, so the sound's requests cost next to nothing.
+void LossRecovery::OnNewTransceiver(GstElement*, GObject* transceiver, gpointer)
+{
+    AskForLost(transceiver, true);
+}
+
+// A sound sent offers no retransmission stream: the media server drops
+// every packet of one. The stream is of no kind until the far side answers
+// (its pad is requested without a format); its format tells, on its way to
+// the pad, before the offer it lets be made.
+void LossRecovery::OnPadAdded(GstElement*, GstPad* pad, gpointer)
+{
+    if (GST_PAD_DIRECTION(pad) == GST_PAD_SINK)
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &LossRecovery::KindByFormat,
+            nullptr, nullptr);
+}
+
+GstPadProbeReturn LossRecovery::KindByFormat(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GObject* transceiver = nullptr;
+    if (Has(pad, "transceiver"))
+        g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (transceiver && caps && gst_caps_get_size(caps) > 0) {
+        const char* media = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media");
+        AskForLost(transceiver, g_strcmp0(media, "video") == 0);
+    }
+    if (transceiver)
+        g_object_unref(transceiver);
+    return GST_PAD_PROBE_OK;
 }
 
 void LossRecovery::OnNewSsrc(GstElement* rtpbin, guint session, guint, gpointer)

@@ -6,8 +6,11 @@
 
 // What one WebRTC connection does against packet loss, besides the sender's
 // regular key frames and the sound's in-band redundancy:
-// - every stream asks for what it lost (NACK) and resends what the other
-//   side asks for, in a retransmission stream where both offer one;
+// - every stream received asks for what it lost (NACK); the video sent
+//   resends what the other side asks for, in a retransmission stream where
+//   both offer one, and the sound sent offers none: the media server drops
+//   a sound retransmission stream, so the sound's redundancy and
+//   concealment are what mend it;
 // - a received picture with a part missing is not shown: its depayloader
 //   waits for the next key frame and asks the sender for one at once, as a
 //   picture loss (PLI), which the media server passes on to the sender;
@@ -31,7 +34,10 @@ public:
     void Receive(GstPad* pad, GstElement* decoder);
 
 private:
+    static void AskForLost(GObject* transceiver, bool video);
     static void OnNewTransceiver(GstElement* webrtc, GObject* transceiver, gpointer self);
+    static void OnPadAdded(GstElement* webrtc, GstPad* pad, gpointer self);
+    static GstPadProbeReturn KindByFormat(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static void OnNewSsrc(GstElement* rtpbin, guint session, guint ssrc, gpointer self);
     static void OnRtpPadAdded(GstElement* rtpbin, GstPad* pad, gpointer self);
     static GstPadProbeReturn VideoReportFirst(GstPad* pad, GstPadProbeInfo* info, gpointer self);
