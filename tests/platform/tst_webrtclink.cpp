@@ -1,8 +1,9 @@
 // Connections to the media server, in pipelines of the test's own, without
 // a server: one added to a stream that runs gets the stream's start, format
-// and segment before its first piece, however busy the stream is; a voice
-// that crosses a bad network is still heard at the speaker of a sound
-// server of the test's own.
+// and segment before its first piece, however busy the stream is; only
+// the video sent is offered for resending; a voice that crosses a bad
+// network is still heard at the speaker of a sound server of the test's
+// own.
 
 #include "GStreamerComplaints.h"
 #include "LogCapture.h"
@@ -13,6 +14,7 @@
 #include "platform/janus/JanusRtcEngine.h"
 #include "platform/janus/WebRtcLink.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -57,6 +59,7 @@ private slots:
     }
 
     void aConnectionJoinsABusyStreamAtItsStart();
+    void onlyTheVideoSentIsResent();
     void theToneIsHeardAfterAStallWithLostAndLatePackets();
     void aSoundNoLongerHeardIsDecodedAnew();
 };
@@ -80,6 +83,64 @@ void tst_WebRtcLink::aConnectionJoinsABusyStreamAtItsStart()
                 QStringLiteral("no offer in round %1; %2").arg(round).arg(complaints.Summary())));
     }
     QVERIFY2(complaints.Count() == 0, qPrintable(complaints.Summary()));
+}
+
+namespace {
+
+// A camera's and a microphone's streams, each behind a tee as a sending
+// link takes them.
+constexpr char kCameraAndMicrophone[]
+    = "videotestsrc is-live=true ! video/x-raw,width=160,height=120,framerate=10/1 ! "
+      "vp8enc deadline=1 ! rtpvp8pay pt=96 ! tee name=camera allow-not-linked=true "
+      "audiotestsrc is-live=true ! audio/x-raw,rate=48000,channels=1 ! opusenc ! "
+      "rtpopuspay pt=97 ! tee name=microphone allow-not-linked=true";
+
+// What a description's section of `media` ("video", "audio") asks for
+// against loss: "nack" for the requests of what was lost, "rtx" for a
+// retransmission stream, "-" for neither.
+QString AgainstLoss(const QString& sdp, const QString& media)
+{
+    const QStringList sections = sdp.split(QStringLiteral("\r\nm="));
+    for (const QString& section : sections) {
+        if (!section.startsWith(media + QLatin1Char(' ')))
+            continue;
+        QStringList asked;
+        if (section.contains(QRegularExpression(
+                QStringLiteral("^a=rtcp-fb:\\d+ nack\\r?$"), QRegularExpression::MultilineOption)))
+            asked << QStringLiteral("nack");
+        if (section.contains(QRegularExpression(
+                QStringLiteral("^a=rtpmap:\\d+ rtx/"), QRegularExpression::MultilineOption)))
+            asked << QStringLiteral("rtx");
+        return asked.isEmpty() ? QStringLiteral("-") : asked.join(QLatin1Char(' '));
+    }
+    return QStringLiteral("no %1").arg(media);
+}
+
+} // namespace
+
+// A sending link offers the video's requests for what the far side lost
+// and a retransmission stream for it, and neither for the sound: the media
+// server drops a sound retransmission stream, and the sound mends itself
+// from its in-band redundancy.
+void tst_WebRtcLink::onlyTheVideoSentIsResent()
+{
+    const std::unique_ptr<GstElement, Stopped> pipeline(
+        gst_parse_launch(kCameraAndMicrophone, nullptr));
+    QVERIFY(pipeline);
+    QVERIFY(gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+    QList<GstElement*> tees;
+    for (const char* name : { "camera", "microphone" }) {
+        GstElement* tee = gst_bin_get_by_name(GST_BIN(pipeline.get()), name);
+        gst_object_unref(tee); // the pipeline keeps it
+        tees << tee;
+    }
+    WebRtcLink link(pipeline.get(), QStringLiteral("127.0.0.1"));
+    QSignalSpy offered(&link, &WebRtcLink::LocalDescription);
+    link.Send(tees);
+    QVERIFY(offered.wait(kOfferMs));
+    const QString sdp = offered.at(0).at(1).toString();
+    QCOMPARE(AgainstLoss(sdp, QStringLiteral("video")), QStringLiteral("nack rtx"));
+    QCOMPARE(AgainstLoss(sdp, QStringLiteral("audio")), QStringLiteral("-"));
 }
 
 namespace {
