@@ -1,5 +1,7 @@
 #include "CuttingRelay.h"
 
+#include "SocketPipe.h"
+
 #include <QTcpSocket>
 
 CuttingRelay::CuttingRelay(quint16 target, int cut, QObject* parent)
@@ -33,20 +35,15 @@ void CuttingRelay::Accept()
     }
 }
 
-// Bytes go on as they come, both ways; either side's end ends the other.
+// Bytes go on as they come, both ways, once the far side takes the
+// connection; either side's end ends the other.
 void CuttingRelay::Pass(QTcpSocket* client)
 {
     auto* server = new QTcpSocket(client);
-    connect(client, &QTcpSocket::readyRead, server, [client, server] {
-        if (server->state() == QAbstractSocket::ConnectedState)
-            server->write(client->readAll());
-    });
     connect(server, &QTcpSocket::connected, client, [client, server] {
         server->write(client->readAll());
+        nvclass::test::Pipe(client, server);
+        nvclass::test::Pipe(server, client);
     });
-    connect(server, &QTcpSocket::readyRead, client,
-        [client, server] { client->write(server->readAll()); });
-    connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
-    connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
     server->connectToHost(QHostAddress::LocalHost, m_dwTarget);
 }

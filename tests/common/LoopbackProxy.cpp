@@ -1,5 +1,7 @@
 #include "LoopbackProxy.h"
 
+#include "SocketPipe.h"
+
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpSocket>
@@ -7,16 +9,7 @@
 
 namespace {
 
-// Each side's bytes go to the other; when one side closes, the other is
-// closed once what it still has to write is written.
-void Pipe(QTcpSocket* from, QTcpSocket* to)
-{
-    QObject::connect(from, &QTcpSocket::readyRead, to, [from, to] { to->write(from->readAll()); });
-    QObject::connect(from, &QTcpSocket::disconnected, to, [from, to] {
-        to->write(from->readAll());
-        to->disconnectFromHost();
-    });
-}
+using nvclass::test::Pipe;
 
 // The header block with the request line in origin form and the
 // connection closed after one answer.
