@@ -116,7 +116,8 @@ GstPadProbeReturn LossRecovery::KindByFormat(GstPad* pad, GstPadProbeInfo* info,
     }
     if (transceiver)
         g_object_unref(transceiver);
-    return GST_PAD_PROBE_OK;
+    // A stream keeps its kind: the first format is all it takes.
+    return GST_PAD_PROBE_REMOVE;
 }
 
 void LossRecovery::OnNewSsrc(GstElement* rtpbin, guint session, guint, gpointer)
