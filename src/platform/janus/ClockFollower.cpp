@@ -3,6 +3,7 @@
 #include <gst/audio/audio.h>
 
 #include <algorithm>
+#include <limits>
 
 GST_DEBUG_CATEGORY_STATIC(clockFollower);
 #define GST_CAT_DEFAULT clockFollower
@@ -28,6 +29,14 @@ constexpr qint64 kTargetLeadNs = 20 * GST_MSECOND;
 // A piece is stretched or squeezed by at most a tenth: unheard in speech,
 // and enough for a device far worse than any real one.
 constexpr qint64 kMaxMendPerPiece = 10;
+// The drift taken stays within 5 % (a real device's is some hundred parts
+// per million): whatever the measurements, a voice is never sent far off
+// its pitch.
+constexpr double kMaxDrift = 0.05;
+// Windows read together: a computer that kept the thread waiting through
+// all of them is rarer the more there are; a device found off shows in
+// the count that much later.
+constexpr int kGroupWindows = 3;
 
 } // namespace
 
@@ -79,10 +88,9 @@ void ClockFollower::Restart()
 {
     m_bStarted = false;
     m_bWindowEmpty = true;
-    m_bSettled = false;
     m_fPlanned = 0;
     m_fCarry = 0;
-    m_fDriftPerWindow = 0;
+    m_fDrift = 0;
 }
 
 void ClockFollower::TakeFormat(GstEvent* event)
@@ -125,8 +133,12 @@ GstBuffer* ClockFollower::Follow(GstPad* pad, GstBuffer* buffer)
         return buffer;
     qint64 frames = qint64(gst_buffer_get_size(buffer)) / m_nBytesPerFrame;
     if (!m_bStarted || GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT)) {
+        // What was measured before belongs to the count left behind.
         m_dwNext = std::max<qint64>(0, now + kTargetLeadNs - Duration(frames));
         m_fCarry = 0;
+        m_bWindowEmpty = true;
+        m_nWindows = 0;
+        m_dwShifted = 0;
         m_bStarted = true;
     }
     Measure(m_dwNext + Duration(frames) - now, now);
@@ -138,36 +150,87 @@ GstBuffer* ClockFollower::Follow(GstPad* pad, GstBuffer* buffer)
 }
 
 // `lead`: how far the end of the piece lies ahead of the clock as it passes.
-// Each window plans what the next one mends, spread over its pieces: half
-// of what was found off, and the rate the device drifts at, learnt by
-// quarters, so that one late window does not swing it and a mend that
-// shows only in the window after does not overshoot.
+// Each window plans what the next one mends, spread over its pieces: the
+// drift, and an eighth of what the count was found off, so that a reading
+// the computer made late moves it little.
 void ClockFollower::Measure(qint64 lead, qint64 now)
 {
+    const qint64 unmoved = lead - m_dwShifted;
     if (m_bWindowEmpty) {
         m_dwWindowStart = now;
-        m_dwWindowLead = lead;
+        m_window = Window { unmoved, now };
         m_bWindowEmpty = false;
     }
-    m_dwWindowLead = std::max(m_dwWindowLead, lead);
+    if (unmoved > m_window.lead)
+        m_window = Window { unmoved, now };
     if (now - m_dwWindowStart < kWindowNs)
         return;
     m_bWindowEmpty = true;
-    const qint64 off = m_dwWindowLead - kTargetLeadNs;
-    GST_DEBUG("ahead of the clock by %.1f ms, drifting %.0f frames a window",
-        double(m_dwWindowLead) / GST_MSECOND, m_fDriftPerWindow);
+    m_aWindows[size_t(m_nWindows % kHistory)] = m_window;
+    ++m_nWindows;
+    m_fDrift = Drift();
+    const qint64 off = Reading(now) + m_dwShifted - kTargetLeadNs;
+    GST_DEBUG("ahead of the clock by %.1f ms (%.1f ms this window), drifting %.2f %%",
+        double(off + kTargetLeadNs) / GST_MSECOND,
+        double(m_window.lead + m_dwShifted) / GST_MSECOND, m_fDrift * 100);
     if (std::abs(off) > kRestartNs) {
-        m_dwNext -= off;
+        Shift(-off);
         return;
     }
-    const double frames = double(off) * m_nRate / GST_SECOND;
-    const bool mend = std::abs(off) > kDeadbandNs;
-    // The first window after a start shows where the stream began, not how
-    // it drifts.
-    if (mend && m_bSettled)
-        m_fDriftPerWindow += frames / 4;
-    m_bSettled = true;
-    m_fPlanned = m_fDriftPerWindow + (mend ? frames / 2 : 0);
+    const double perWindow = double(m_nRate) * kWindowNs / GST_SECOND;
+    const double found = std::abs(off) > kDeadbandNs ? double(off) * m_nRate / GST_SECOND : 0;
+    m_fPlanned = m_fDrift * perWindow + found / 8;
+}
+
+const ClockFollower::Window& ClockFollower::At(int window) const
+{
+    return m_aWindows[size_t(window % kHistory)];
+}
+
+int ClockFollower::Group() const
+{
+    return std::max(1, std::min(kGroupWindows, m_nWindows / 2));
+}
+
+int ClockFollower::Span() const
+{
+    return std::min(m_nWindows - Group(), kHistory - Group());
+}
+
+qint64 ClockFollower::Reading(qint64 now) const
+{
+    qint64 soonest = std::numeric_limits<qint64>::min();
+    for (int window = m_nWindows - Group(); window < m_nWindows; ++window) {
+        const Window& at = At(window);
+        soonest = std::max(soonest, at.lead + qint64(m_fDrift * double(now - at.at)));
+    }
+    return soonest;
+}
+
+// The soonest pieces of two groups alike in how the computer delayed them:
+// what the device gained on the clock from one to the other.
+double ClockFollower::Drift() const
+{
+    if (Span() <= 0)
+        return 0;
+    Window recent { std::numeric_limits<qint64>::min(), 0 };
+    Window before = recent;
+    for (int window = m_nWindows - Group(); window < m_nWindows; ++window) {
+        if (At(window).lead > recent.lead)
+            recent = At(window);
+        if (At(window - Span()).lead > before.lead)
+            before = At(window - Span());
+    }
+    if (recent.at <= before.at)
+        return m_fDrift;
+    return std::clamp(
+        double(recent.lead - before.lead) / double(recent.at - before.at), -kMaxDrift, kMaxDrift);
+}
+
+void ClockFollower::Shift(qint64 ns)
+{
+    m_dwNext += ns;
+    m_dwShifted += ns;
 }
 
 // Stretches or squeezes the piece by what is still to mend, by linear
@@ -180,6 +243,7 @@ GstBuffer* ClockFollower::Mend(GstBuffer* buffer, qint64* frames)
     if (change == 0 || *frames < 2)
         return buffer;
     m_fCarry -= double(change);
+    m_dwShifted -= change > 0 ? Duration(change) : -Duration(-change);
     const qint64 count = *frames - change;
     GstBuffer* mended = gst_buffer_new_allocate(nullptr, gsize(count * m_nBytesPerFrame), nullptr);
     gst_buffer_copy_into(mended, buffer,

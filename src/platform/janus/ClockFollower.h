@@ -4,6 +4,8 @@
 
 #include <gst/gst.h>
 
+#include <array>
+
 // Keeps a live sound whose device runs on its own clock in step with the
 // pipeline's clock. A sound server's clock drifts against the system's by
 // some hundred parts per million; left alone, a device that runs fast piles
@@ -14,8 +16,12 @@
 // watches how far that runs from the pipeline's clock, and takes out or
 // adds the odd sample, stretching or squeezing the piece slightly, to keep
 // the two together; a jump too large to mend smoothly (samples lost before
-// it) restarts the count at the clock. Attached to one pad of 16-bit sound;
-// all of it runs on that pad's streaming thread.
+// it) restarts the count at the clock. A busy computer only ever makes
+// pieces come late, now and then for a second or more: the device's drift
+// is read from the pieces that came soonest, seconds apart, so that such
+// waits neither move the count nor put the voice off its pitch. Attached
+// to one pad of 16-bit sound; all of it runs on that pad's streaming
+// thread.
 class ClockFollower
 {
 public:
@@ -39,6 +45,23 @@ private:
     // The pipeline's running time at `pad`'s element; -1 before it runs.
     static qint64 RunningTime(GstPad* pad);
     void Measure(qint64 lead, qint64 now);
+    // Windows are numbered from the start; only the last kHistory are kept.
+    struct Window
+    {
+        qint64 lead = 0; // of the piece that came soonest, the count unmoved
+        qint64 at = 0; // when it came, on the pipeline's clock
+    };
+    const Window& At(int window) const;
+    // How many windows together give one reading of the lead, and how many
+    // windows apart the two readings lie that give the drift.
+    int Group() const;
+    int Span() const;
+    // The soonest lead of the last `Group()` windows, brought forward to
+    // `now` by the drift.
+    qint64 Reading(qint64 now) const;
+    double Drift() const;
+    // Moves the count, and with it every lead, by `ns`.
+    void Shift(qint64 ns);
     qint64 Duration(qint64 frames) const;
     GstBuffer* Mend(GstBuffer* buffer, qint64* frames);
 
@@ -48,13 +71,17 @@ private:
     bool m_bStarted = false;
     qint64 m_dwNext = 0; // the next piece's time, ns
     // Each window, the piece that came soonest shows how far the count runs
-    // ahead of the clock, delays on the way aside.
+    // ahead of the clock, delays on the way aside. Leads are kept as if the
+    // count had never been moved (less m_dwShifted): they show the device
+    // against the clock, whatever was mended since.
+    static constexpr int kHistory = 20;
     qint64 m_dwWindowStart = 0;
-    qint64 m_dwWindowLead = 0;
+    Window m_window;
     bool m_bWindowEmpty = true;
-    bool m_bSettled = false; // past the first window
-    // In frames a window: taken out (> 0) or added (< 0).
-    double m_fDriftPerWindow = 0;
+    std::array<Window, kHistory> m_aWindows {};
+    int m_nWindows = 0; // measured since the start
+    qint64 m_dwShifted = 0; // how far mends and jumps have moved the count, ns
+    double m_fDrift = 0; // the lead the device gains on the clock, per ns
     double m_fPlanned = 0;
     double m_fCarry = 0; // planned for the pieces so far, not yet mended
 };
