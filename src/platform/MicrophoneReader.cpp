@@ -39,6 +39,7 @@ MicrophoneReader* MicrophoneReader::Open(Opener open)
     thread->start();
     QMetaObject::invokeMethod(reader, [reader] {
         reader->m_pDevice = reader->m_fnOpen(reader);
+        reader->m_bOpened = true;
         if (!reader->m_pDevice) {
             qWarning() << "Microphone: the device cannot be read";
             return;
@@ -58,6 +59,8 @@ void MicrophoneReader::Read()
 void MicrophoneReader::Close()
 {
     QThread* own = thread();
+    // Read before the close is queued: the reader may go at any time after.
+    const bool opened = m_bOpened;
     // Queued behind the opening: the device is closed on its own thread.
     QMetaObject::invokeMethod(this, [this] {
         const auto children = findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly);
@@ -67,8 +70,15 @@ void MicrophoneReader::Close()
     });
     // Gone now, so that nothing waits for an event loop that may not turn
     // again (the recording often ends with the program).
-    if (own->wait(kCloseMs))
+    if (own->wait(kCloseMs)) {
         delete own;
+        return;
+    }
+    // A busy sound server takes seconds to open or close a stream, one that
+    // never tells it is ready for ever: nothing is lost, and the device is
+    // closed on its thread as soon as it is open.
+    if (opened)
+        qInfo() << "Microphone: the device is still closing; it is left to end on its own";
     else
-        qWarning() << "Microphone: the device is still opening; it is left to end on its own";
+        qInfo() << "Microphone: the device is still opening; it is closed once open";
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 
 class QIODevice;
@@ -28,8 +29,8 @@ public:
     // Starts reading with `open`. Ends with Close(), never with delete.
     static MicrophoneReader* Open(Opener open);
     // Stops reading; the reader and its thread go once the device is closed.
-    // Waits for that a short while at most: a device still opening is left
-    // to end on its own.
+    // Waits for that a short while at most: a device still opening is closed
+    // once open, on its own.
     void Close();
 
 signals:
@@ -41,4 +42,5 @@ private:
 
     Opener m_fnOpen;
     QIODevice* m_pDevice = nullptr;
+    std::atomic<bool> m_bOpened { false }; // the opening ended, with a device or not
 };

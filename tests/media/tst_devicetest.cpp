@@ -646,7 +646,7 @@ private slots:
         Open(1, 1, 1);
         Run(QStringLiteral("tab2 check"));
         QVERIFY(microphone.OpensApart());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("device is still opening"));
         Form().btnClose->click();
         QVERIFY(m_wizard->isHidden());
         QVERIFY(!m_wizard->Analyser());

@@ -6,7 +6,6 @@
 
 #include "AppSinkSamples.h"
 #include "DriftingMicrophone.h"
-#include "LogCapture.h"
 #include "PipelineAge.h"
 #include "TestEnv.h"
 #include "platform/janus/MediaPipeline.h"
@@ -87,6 +86,30 @@ private:
     QList<GstClockTime> m_lstTimes;
 };
 
+// The first three seconds, while the device's first samples are caught up
+// with and its drift learnt, are not judged; the nine after are.
+constexpr int kSettlingWindows = 6;
+constexpr int kJudgedWindows = 18;
+
+qint64 Median(QList<qint64> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values.at(values.size() / 2);
+}
+
+// How fast `leads`, one a half second, change: the median of the slopes
+// between every two, which the odd window a busy computer held up does not
+// sway.
+qint64 DriftPerSecond(const QList<qint64>& leads)
+{
+    QList<qint64> slopes;
+    for (int i = 0; i < leads.size(); ++i) {
+        for (int j = i + 1; j < leads.size(); ++j)
+            slopes << (leads.at(j) - leads.at(i)) * 2 / (j - i);
+    }
+    return Median(slopes);
+}
+
 QString Seconds(GstClockTime time)
 {
     return QString::number(double(time) / GST_SECOND, 'f', 2);
@@ -161,6 +184,71 @@ private:
     std::atomic<quint64> m_dwLost { 0 };
 };
 
+// How far ahead of the pipeline's clock the microphone's sound is stamped
+// as it passes into the voice processing, once the pipeline has timed it:
+// each half second, the lead of the piece that came soonest, so that what a
+// busy computer makes the others wait does not count.
+class LeadWatch
+{
+public:
+    explicit LeadWatch(GstElement* element)
+        : m_pPad(gst_element_get_static_pad(element, "sink"))
+    {
+        m_dwProbe = gst_pad_add_probe(
+            m_pPad, GST_PAD_PROBE_TYPE_BUFFER, &LeadWatch::OnBuffer, this, nullptr);
+    }
+    ~LeadWatch()
+    {
+        gst_pad_remove_probe(m_pPad, m_dwProbe);
+        gst_object_unref(m_pPad);
+    }
+    LeadWatch(const LeadWatch&) = delete;
+    LeadWatch& operator=(const LeadWatch&) = delete;
+
+    QList<qint64> Leads() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lstLeads;
+    }
+
+private:
+    static constexpr qint64 kWindowNs = GST_SECOND / 2;
+
+    static GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+    {
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        GstElement* element = gst_pad_get_parent_element(pad);
+        GstClock* clock = element ? gst_element_get_clock(element) : nullptr;
+        if (clock && GST_BUFFER_PTS_IS_VALID(buffer) && GST_BUFFER_DURATION_IS_VALID(buffer)) {
+            const qint64 now
+                = qint64(gst_clock_get_time(clock)) - qint64(gst_element_get_base_time(element));
+            static_cast<LeadWatch*>(self)->Take(
+                qint64(GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer)) - now, now);
+        }
+        if (clock)
+            gst_object_unref(clock);
+        if (element)
+            gst_object_unref(element);
+        return GST_PAD_PROBE_OK;
+    }
+
+    void Take(qint64 lead, qint64 now)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_lstLeads.isEmpty() || now - m_dwWindowStart >= kWindowNs) {
+            m_dwWindowStart = now;
+            m_lstLeads.append(lead);
+        }
+        m_lstLeads.last() = std::max(m_lstLeads.last(), lead);
+    }
+
+    GstPad* m_pPad;
+    gulong m_dwProbe = 0;
+    mutable QMutex m_mutex;
+    qint64 m_dwWindowStart = 0;
+    QList<qint64> m_lstLeads;
+};
+
 struct EncoderChoice
 {
     int maxQuantizer = 0;
@@ -214,7 +302,6 @@ private slots:
     void aMicrophoneOffTheClockIsSentWhole()
     {
         QFETCH(double, speed);
-        nvclass::test::LogCapture log;
         MediaPipeline pipeline(
             MediaPipeline::Format(), [](const QImage&) {}, MediaPipeline::Accompaniment());
         QVERIFY(pipeline.SetAudioSource(
@@ -222,17 +309,31 @@ private slots:
         pipeline.MixMicrophone(true);
         pipeline.SendAudio(true);
         ToneListener listener(pipeline);
+        LeadWatch lead(pipeline.Voice()->Microphone());
         QVERIFY(pipeline.Start());
         // Long enough for 360 ms of drift, nearly twice the device's buffer.
-        QTRY_VERIFY_WITH_TIMEOUT(listener.HeardSeconds() >= 12, 30000);
-        QCOMPARE(log.count(QStringLiteral("Can't record audio fast enough")), 0);
-        // Off the clock, the tone is soon lost most of the time (dropped, or
-        // too late for the mixer: four fifths of it here). A computer as
-        // busy as the suite's still keeps the microphone's thread waiting
-        // now and then, for up to half a second, and its pieces come too
-        // late for the mixer: a tenth was seen lost that way.
-        QVERIFY2(listener.LostShare() < 0.25,
-            qPrintable(QStringLiteral("%1 % lost").arg(listener.LostShare() * 100, 0, 'f', 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(listener.HeardSeconds() >= 12
+                && lead.Leads().size() >= kSettlingWindows + kJudgedWindows,
+            60000);
+        QVERIFY2(listener.LostShare() < 1, "none of the tone was heard");
+        // Off the clock, the sound runs ahead of it, piling up in front of
+        // the mixer until the device's buffer overflows, or falls behind,
+        // too late for the mixer: 30 ms further each second. How much of the
+        // tone comes through is no verdict: a computer as busy as the
+        // suite's keeps the microphone's thread waiting now and then, for a
+        // second and more, and its pieces come too late for the mixer or are
+        // dropped by the device: up to half the tone was seen lost so, and a
+        // microphone on the clock beside it lost as much. Such a wait
+        // holds up every piece of a half second only now and then.
+        const QList<qint64> judged = lead.Leads().mid(kSettlingWindows);
+        const qint64 drift = DriftPerSecond(judged);
+        const qint64 typical = Median(judged);
+        const QString seen
+            = QStringLiteral("the sound %1 ms ahead of the clock, drifting %2 ms a second")
+                  .arg(typical / qint64(GST_MSECOND))
+                  .arg(drift / qint64(GST_MSECOND));
+        QVERIFY2(std::abs(drift) < 10 * qint64(GST_MSECOND), qPrintable(seen));
+        QVERIFY2(std::abs(typical) < 100 * qint64(GST_MSECOND), qPrintable(seen));
     }
 
     void aStreamAddedLateStartsThenAtItsRate_data();

@@ -188,7 +188,7 @@ void tst_WavRecorder::aMicrophoneThatNeverOpensHoldsNothingUp()
     QVERIFY(microphone.OpensApart());
     for (int piece = 0; piece < 10; ++piece)
         recorder.MixIn(1, kPieceRate, Constant(qint16(777), kPieceFrames));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("device is still opening"));
     recorder.Stop();
     // The other's 200 ms, where they came.
     QCOMPARE(Samples(path).count(qint16(777)), kFileRate / 5);

@@ -498,7 +498,7 @@ private slots:
         enter(5, PermissionMicrophone, ActionMicOn);
         happen("free talk");
         QVERIFY(microphone.OpensApart());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device is still opening"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("device is still opening"));
         bar().OnCleanUp();
         QVERIFY(!bar().LevelSink());
 
