@@ -1,11 +1,10 @@
 #include "ResponsivenessProbe.h"
 
-#include "core/ThreadCpuClock.h"
-
 #include <QFile>
 
 #include <chrono>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace nvclass::test {
@@ -14,6 +13,14 @@ namespace {
 
 constexpr int kTickMs = 5;
 constexpr auto kSampleEvery = std::chrono::milliseconds(5);
+
+// The CPU time the calling thread has spent in user mode, in milliseconds.
+double ThreadUserMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) * 1000.0 + double(usage.ru_utime.tv_usec) / 1000.0;
+}
 
 } // namespace
 
@@ -56,7 +63,7 @@ void ResponsivenessProbe::start()
         }
     });
     m_sinceTick.start();
-    m_busySinceMs = ThreadCpuMs();
+    m_busySinceMs = ThreadUserMs();
     m_ticks.start();
 }
 
@@ -71,11 +78,11 @@ void ResponsivenessProbe::stop()
         m_sampler.join();
 }
 
-// Runs on the GUI thread, whose CPU clock it reads.
+// Runs on the GUI thread, whose user time it reads.
 void ResponsivenessProbe::OnTick()
 {
     m_longestStallMs = qMax(m_longestStallMs, m_sinceTick.restart() - kTickMs);
-    const double busy = ThreadCpuMs();
+    const double busy = ThreadUserMs();
     m_longestBusyMs = qMax(m_longestBusyMs, busy - m_busySinceMs);
     m_busySinceMs = busy;
 }

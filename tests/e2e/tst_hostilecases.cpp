@@ -59,11 +59,13 @@ namespace {
 
 // Whatever one peer sends, the teacher's window keeps turning its event loop
 // within 100 ms and its memory within 100 MiB of where it stood. The first
-// is measured in the window thread's own CPU time between two turns: on a
-// loaded two-core machine the wall clock also counts the turns of every
-// other program (a whole suite beside it has made a bounded case stand
-// still for over 5 s of wall time), the CPU time only the window's own
-// work. Under the sanitizers that work runs several times slower and freed
+// is measured in the window thread's own CPU time in user mode between two
+// turns: on a loaded two-core machine the wall clock also counts the turns
+// of every other program (a whole suite beside it has made a bounded case
+// stand still for over 5 s of wall time), and the system time what the
+// kernel does meanwhile (at load 140, a turn of 100 ms in user mode took
+// 560 ms of CPU), the user time only the window's own work.
+// Under the sanitizers that work runs several times slower and freed
 // memory is held back in a quarantine of 256 MiB, so the bounds here are
 // wider; they still catch what these cases did before they were bounded:
 // windows busy for seconds to minutes and memory grown by gigabytes.
@@ -663,7 +665,7 @@ private slots:
                 << probe.longestStallMs() << "ms at the longest; memory rose by"
                 << probe.memoryGrowthBytes() / (1024 * 1024) << "MiB at the most";
         QVERIFY2(probe.longestBusyMs() < kBusyBoundMs,
-            qPrintable(QStringLiteral("the window worked %1 ms without turning (it stood still "
+            qPrintable(QStringLiteral("the window worked %1 ms in user mode without turning (it stood still "
                                       "for %2 ms)")
                            .arg(probe.longestBusyMs())
                            .arg(probe.longestStallMs())));

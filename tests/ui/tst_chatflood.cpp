@@ -126,7 +126,8 @@ private slots:
     }
 
     // The bound on the GUI thread's work between two turns is in its own
-    // CPU time, which other programs on a loaded machine do not stretch, and
+    // CPU time in user mode, which other programs on a loaded machine do not
+    // stretch as they do its wall and system time (see the probe), and
     // generous for sanitizers; what keeps the thread free is checked by the
     // mechanism too: rows are shown a few milliseconds a turn, and each
     // turn lays out only the rows on screen.

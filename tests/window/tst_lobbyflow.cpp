@@ -1,4 +1,5 @@
 #include "ClientWindow.h"
+#include "PrivateDisplay.h"
 #include "TestEnv.h"
 
 #include "ClassroomService.h"
@@ -351,5 +352,18 @@ private slots:
     }
 };
 
-NVCLASS_TEST_MAIN(TestLobbyFlow)
+// The loading page is read off the screen, and the tests that run beside
+// this one under a shared X server put their windows on the same screen:
+// one lying over the page is read with it, and changes between two looks.
+// The test has a server of its own, without a window manager as before.
+int main(int argc, char** argv)
+{
+    nvclass::test::PrepareEnvironment();
+    nvclass::test::PrivateDisplay display;
+    if (!display.StartServer(QSize(1920, 1080)))
+        return 1;
+    QApplication app(argc, argv);
+    TestLobbyFlow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_lobbyflow.moc"
