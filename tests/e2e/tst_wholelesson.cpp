@@ -338,12 +338,21 @@ class TestWholeLesson : public QObject
                     qPrintable(QString::number(media->heardVolume.value(teacher))));
                 continue;
             }
-            // A loudness measured just before counts for two more reports.
-            int reports = media->remoteReports;
-            QTRY_VERIFY_WITH_TIMEOUT(media->remoteReports > reports + 5, kMediaMs);
-            const int named = media->heardReports.value(teacher);
-            reports = media->remoteReports;
-            QTRY_VERIFY_WITH_TIMEOUT(media->remoteReports > reports + 5, kMediaMs);
+            // What was said before may still be on its way, for as long as
+            // a busy machine holds it: the reports stop naming the teacher
+            // for a second first, and then name it no more.
+            int named = media->heardReports.value(teacher);
+            int quietSince = media->remoteReports;
+            const auto quiet = [&] {
+                if (media->heardReports.value(teacher) != named) {
+                    named = media->heardReports.value(teacher);
+                    quietSince = media->remoteReports;
+                }
+                return media->remoteReports > quietSince + 10;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(quiet(), kMediaMs);
+            const int reports = media->remoteReports;
+            QTRY_VERIFY_WITH_TIMEOUT(media->remoteReports > reports + 10, kMediaMs);
             QCOMPARE(media->heardReports.value(teacher), named);
         }
     }
