@@ -41,7 +41,7 @@ private:
 
 // A test program's whole main for a test class that needs a display of its
 // own: a screen of `screen` with a window manager that comes up within
-// `waitMs`, then the test's cases.
+// `waitMs` (none when `waitMs` is 0), then the test's cases.
 template <typename Test> int ExecOnPrivateDisplay(QSize screen, int waitMs, int argc, char** argv)
 {
     PrepareEnvironment();
@@ -49,7 +49,7 @@ template <typename Test> int ExecOnPrivateDisplay(QSize screen, int waitMs, int 
     if (!display.StartServer(screen))
         return 1;
     QApplication app(argc, argv);
-    if (!display.StartWindowManager(waitMs))
+    if (waitMs > 0 && !display.StartWindowManager(waitMs))
         return 1;
     Test test;
     return QTest::qExec(&test, argc, argv);

@@ -358,12 +358,6 @@ private slots:
 // The test has a server of its own, without a window manager as before.
 int main(int argc, char** argv)
 {
-    nvclass::test::PrepareEnvironment();
-    nvclass::test::PrivateDisplay display;
-    if (!display.StartServer(QSize(1920, 1080)))
-        return 1;
-    QApplication app(argc, argv);
-    TestLobbyFlow test;
-    return QTest::qExec(&test, argc, argv);
+    return nvclass::test::ExecOnPrivateDisplay<TestLobbyFlow>(QSize(1920, 1080), 0, argc, argv);
 }
 #include "tst_lobbyflow.moc"
