@@ -212,7 +212,7 @@ qint64 ClockFollower::Reading(qint64 now) const
 double ClockFollower::Drift() const
 {
     if (Span() <= 0)
-        return 0;
+        return m_fDrift; // what was found before a skip still holds
     Window recent { std::numeric_limits<qint64>::min(), 0 };
     Window before = recent;
     for (int window = m_nWindows - Group(); window < m_nWindows; ++window) {
