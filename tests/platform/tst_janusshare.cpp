@@ -220,6 +220,8 @@ private:
     // (20 ms each) of `voice` those reports span, however long a starved
     // machine takes to bring them; otherwise what it heard.
     QString QuietWhilePlaying(qint64 voice);
+    // What `listener` has of `uid`'s sound, for a failure's message.
+    static QString Heard(MediaClient& listener, qint64 uid);
 
     GStreamerComplaints m_complaints;
     std::unique_ptr<AgedPipelines> m_aged;
@@ -297,6 +299,13 @@ float tst_JanusShare::NextShareLevel()
 // when its capture falls behind and drops what it holds: a loud report
 // starts the silent run anew, for up to a minute of reports. Sound that
 // goes where it must not is heard all along.
+QString tst_JanusShare::Heard(MediaClient& listener, qint64 uid)
+{
+    return QStringLiteral("level %1 after %2 pieces of its sound")
+        .arg(double(listener.engine.RemoteAudioLevel(uid)))
+        .arg(listener.engine.RemoteAudioBuffers(uid));
+}
+
 QString tst_JanusShare::QuietWhilePlaying(qint64 voice)
 {
     const quint64 quarter = quint64(kSilentReports * kReportMs / 20 / 4);
@@ -375,12 +384,14 @@ void tst_JanusShare::theComputersSoundGoesWithTheWindow()
     QVERIFY(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f);
 
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f,
+        qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone")), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
 
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f,
+        qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
     m_sharer->engine.StopScreenCapture();
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
@@ -400,7 +411,8 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     const auto noReports = qScopeGuard([this] { m_viewer->engine.EnableAudioVolumeIndication(0, 3, false); });
     // The speaker's steady tone passes its noise suppression, which takes
     // it down as it learns it: heard at all is what counts here.
-    QTRY_VERIFY_WITH_TIMEOUT(m_sharer->engine.RemoteAudioLevel(speaker->uid) > 0.01f, kMediaMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_sharer->engine.RemoteAudioLevel(speaker->uid) > 0.01f,
+        qPrintable(Heard(*m_sharer, speaker->uid)), kMediaMs);
     const QString modules = Modules();
     auto tone = std::make_unique<Tone>(m_strTone);
     QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
@@ -408,7 +420,8 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f,
+        qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
 
     // Once what was on its way has come, three seconds of the share's sound
     // are silent, while the sharer plays the speaker's voice all along.
@@ -418,7 +431,8 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     QVERIFY2(heard.isEmpty(), qPrintable(heard));
 
     tone = std::make_unique<Tone>(m_strTone);
-    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f, kMediaMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f,
+        qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
     QVERIFY(SoundServer::SinkOfProgram(tone->Pid()) != QStringLiteral("test_sink"));
     m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone"));
     m_sharer->engine.StopScreenCapture();
