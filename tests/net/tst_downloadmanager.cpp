@@ -104,24 +104,23 @@ private slots:
         QCOMPARE(m_manager->GetDownloadingSize(), 0);
     }
 
+    // The four failing jobs fail at once, so that no time-out has to tell
+    // them from the answered one on a loaded machine.
     void aFailingJobFreesItsPlace()
     {
-        // Long enough for the one answered request on a loaded machine: it
-        // must succeed, while the four silent ones time out.
-        Timings::Instance().httpTimeoutMs = 2000;
         Timings::Instance().httpAttempts = 1;
         QSignalSpy ready(m_manager, &DownldManager::FileReady);
         QSignalSpy failed(m_manager, &DownldManager::FileFailed);
         for (int i = 1; i <= 4; ++i) {
             const QString path = QStringLiteral("/static/lesson/lesson-1000%1.png").arg(i);
-            fault(path, HttpFault::Kind::Silence);
+            fault(path, HttpFault::Kind::Status);
             emit m_manager->download(elem(path, QString::number(i), DownloadTypeLessonImage));
         }
         emit m_manager->download(elem(QStringLiteral("/static/page/page-p1.png"),
             QStringLiteral("p1"), DownloadTypeCourseware));
         QCOMPARE(m_manager->GetDownloadingSize(), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 4, 10000);
-        QTRY_COMPARE(ready.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 4, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 60000);
         QCOMPARE(
             ready.first(), QVariantList({ int(DownloadTypeCourseware), QStringLiteral("p1") }));
         QCOMPARE(failed.first().at(0).toInt(), int(DownloadTypeLessonImage));

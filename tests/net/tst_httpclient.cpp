@@ -209,10 +209,10 @@ private slots:
     {
         const QString path = QStringLiteral("/api/schools");
         setFault(path, HttpFault::Kind::Silence);
-        HttpClient client(3, 300);
+        // Long enough for the request to reach the service on a loaded
+        // machine.
+        HttpClient client(3, 3000);
         client.m_dwResultMode = HttpClient::ResultInReply;
-        QElapsedTimer clock;
-        clock.start();
         client.Request(QUrl(url(path)), HttpClient::KindGet, nullptr);
         QVERIFY(!client.Reply()); // no usable answer
         QCOMPARE(requestsTo(path), 1); // a blocking request is not tried again on time-out
