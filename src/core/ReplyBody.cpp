@@ -8,7 +8,7 @@ namespace ReplyBody {
 
 void Bound(QNetworkReply& reply, qint64 cap)
 {
-    reply.setReadBufferSize(cap + 1);
+    reply.setReadBufferSize(cap + kStreamBuffer);
 }
 
 bool PastCap(const QNetworkReply& reply, qint64 cap, const QString& what)

@@ -18,9 +18,13 @@ constexpr qint64 kDefaultCap = 16 * 1024 * 1024;
 // out; the network thread stops reading until the file has taken it.
 constexpr qint64 kStreamBuffer = 256 * 1024;
 
-// A reply kept whole for its caller holds at most `cap` bytes and one more:
-// a body that passes the cap shows as PastCap instead of stalling there.
-// Called right after the request was sent, before the event loop turns.
+// A reply kept whole for its caller holds at most `cap` bytes and a
+// stream buffer more, so that a body that passes the cap shows as PastCap:
+// with room for one byte past the cap only, the network thread now and
+// then stopped with the cap not yet passed and handed over nothing more,
+// and an endless body stalled until the time-out instead of failing at
+// its cap. Called right after the request was sent, before the event loop
+// turns.
 void Bound(QNetworkReply& reply, qint64 cap);
 // The declared length or the bytes held pass `cap`; logged once, naming
 // `what` (an address fit for the log).
