@@ -300,8 +300,8 @@ std::unique_ptr<MediaClient> Bench::Join(int member, double loss, bool camera)
     JanusRtcEngine::Options options = MediaClient::Defaults(true);
     if (camera)
         options.videoSource = QStringLiteral("intervideosrc channel=%1").arg(QLatin1String(kChannel));
-    options.lossShare = loss;
-    options.roundTripMs = kRoundTripMs;
+    options.network.lossShare = loss;
+    options.network.roundTripMs = kRoundTripMs;
     client->engine.SetOptions(options);
     QString appId;
     const QString key = m_lesson.FetchKey(client->uid, &appId);

@@ -18,9 +18,12 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 using nvclass::test::SoundServer;
 
@@ -32,12 +35,18 @@ namespace {
 constexpr int kLearnMs = 240000;
 // Each measurement spans whole syllables and pauses of both voices.
 constexpr int kReportMs = 1200;
-// Measurements in a row that must each hold.
-constexpr int kHeldReports = 5;
 // How far below the direct voice the room's voices may come back, at most.
 constexpr double kEchoBelowDecibels = 25;
 // Pieces of sound (20 ms each) that make a measurement: half of its span.
 constexpr quint64 kFlowingPieces = kReportMs / 20 / 2;
+// Measurements in a row that must each hold for the room to be learnt.
+constexpr int kHeldReports = 5;
+// On a torn network, measurements where the room's voices come back almost
+// as loud as the direct voice (a canceller told the wrong time cancels
+// nothing), of all those measured: a few, where the network tore the sound
+// as the canceller adapted.
+constexpr double kLoudBackDecibels = 10;
+constexpr int kLoudBackAllowed = 3;
 
 // Syllables of 200 ms every 400 ms, of a tone with its rise and fall.
 QString Voice(int pitch, double volume)
@@ -89,15 +98,27 @@ class tst_JanusEcho : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void theRoomsVoicesDoNotComeBackFromOpenSpeakers_data();
     void theRoomsVoicesDoNotComeBackFromOpenSpeakers();
 
 private:
-    std::unique_ptr<MediaClient> JoinWith(int member, const QString& source, const QString& sink);
+    std::unique_ptr<MediaClient> JoinWith(int member, const QString& source, const QString& sink,
+        const NetworkTrial::Conditions& network = {});
     // Waits for the listener's next volume report.
     bool NextReport(MediaClient& listener);
+    // How far below the direct voice the room's voices came back in the
+    // last report; none while the student's sound did not flow (a sound
+    // that a starved machine holds up measures as silence).
+    std::optional<double> Below(
+        const MediaClient& listener, const MediaClient& speaker, const MediaClient& room);
+    // Over the next `measured` measurements the room's voices stay 25 dB
+    // down in the median, and come back loud in a few at most.
+    void VerifyStaysDown(
+        MediaClient& listener, const MediaClient& speaker, const MediaClient& room, int measured);
     QString Levels(MediaClient& listener, const MediaClient& speaker, const MediaClient& room);
 
     SoundServer m_sound;
+    quint64 m_dwRoomPieces = 0; // of the student's sound, at the last report
     MediaLesson m_lesson;
     QStringList m_lstModules;
 };
@@ -128,12 +149,13 @@ void tst_JanusEcho::cleanupTestCase()
 }
 
 std::unique_ptr<MediaClient> tst_JanusEcho::JoinWith(
-    int member, const QString& source, const QString& sink)
+    int member, const QString& source, const QString& sink, const NetworkTrial::Conditions& network)
 {
     auto client = std::make_unique<MediaClient>(m_lesson.Member(member));
     JanusRtcEngine::Options options = MediaClient::Defaults(false);
     options.audioSource = source;
     options.audioSink = sink;
+    options.network = network;
     client->engine.SetOptions(options);
     QString appId;
     const QString key = m_lesson.FetchKey(client->uid, &appId);
@@ -149,6 +171,45 @@ bool tst_JanusEcho::NextReport(MediaClient& listener)
     return QTest::qWaitFor([&] { return listener.remoteReports > reports; }, kMediaMs);
 }
 
+std::optional<double> tst_JanusEcho::Below(
+    const MediaClient& listener, const MediaClient& speaker, const MediaClient& room)
+{
+    const quint64 pieces = listener.engine.RemoteAudioBuffers(room.uid);
+    const quint64 flow = pieces - std::exchange(m_dwRoomPieces, pieces);
+    const double direct = Decibels(listener.engine.RemoteAudioLevel(speaker.uid));
+    if (flow < kFlowingPieces || direct <= -40)
+        return std::nullopt;
+    return direct - Decibels(listener.engine.RemoteAudioLevel(room.uid));
+}
+
+void tst_JanusEcho::VerifyStaysDown(
+    MediaClient& listener, const MediaClient& speaker, const MediaClient& room, int measured)
+{
+    std::vector<double> below;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            if (!NextReport(listener))
+                return true;
+            if (const std::optional<double> now = Below(listener, speaker, room))
+                below.push_back(*now);
+            return int(below.size()) >= measured;
+        },
+        kLearnMs);
+    QVERIFY2(done && int(below.size()) >= measured, "the listener's reports stopped");
+    std::sort(below.begin(), below.end());
+    const double median = below[below.size() / 2];
+    const auto loud = std::count_if(
+        below.begin(), below.end(), [](double dB) { return dB < kLoudBackDecibels; });
+    const QString found = QStringLiteral("the room's voices came back %1 dB down in the median, "
+                                         "in %2 of %3 measurements less than %4 dB down")
+                              .arg(median, 0, 'f', 1)
+                              .arg(loud)
+                              .arg(below.size())
+                              .arg(kLoudBackDecibels);
+    QVERIFY2(median >= kEchoBelowDecibels && loud <= kLoudBackAllowed, qPrintable(found));
+    qInfo().noquote() << found;
+}
+
 QString tst_JanusEcho::Levels(
     MediaClient& listener, const MediaClient& speaker, const MediaClient& room)
 {
@@ -162,44 +223,56 @@ QString tst_JanusEcho::Levels(
 // learnt the room, the third hears the teacher back from the student at
 // least 25 dB below the teacher's own voice, measurement after measurement.
 // Then the student speaks too, in the middle of the teacher's voice: it is
-// heard.
+// heard. The same where the student's network loses packets and stalls,
+// which tears what it plays.
+void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers_data()
+{
+    // On a torn network the room's voices are then measured for a while:
+    // each stall may move what is heard.
+    QTest::addColumn<double>("lossShare");
+    QTest::addColumn<int>("jitterMs");
+    QTest::addColumn<int>("measured");
+    QTest::newRow("a clean network") << 0.0 << 0 << 0;
+    QTest::newRow("5 % lost, stalls of 100 ms") << 0.05 << 100 << 30;
+}
+
 void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
 {
+    QFETCH(double, lossShare);
+    QFETCH(int, jitterMs);
+    QFETCH(int, measured);
+    NetworkTrial::Conditions network;
+    network.lossShare = lossShare;
+    network.jitterMs = jitterMs;
     auto teacher = JoinWith(0, Voice(440, 0.5), QStringLiteral("fakesink sync=true"));
     auto student = JoinWith(1, QStringLiteral("pulsesrc device=room_mic"),
-        QStringLiteral("pulsesink device=room_speaker"));
+        QStringLiteral("pulsesink device=room_speaker"), network);
     auto listener = JoinWith(2, QStringLiteral("audiotestsrc is-live=true wave=silence"),
         QStringLiteral("fakesink sync=true"));
     QVERIFY(teacher && student && listener);
     QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(teacher->uid) > 0.02f, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(listener->remote.contains(student->uid), kMediaMs);
 
-    // A measurement counts only while the student's sound flows: a sound
-    // that a starved machine holds up measures as silence, and neither
-    // holds nor breaks the run.
+    // Learnt once the room's voices stay down, measurement after measurement.
+    m_dwRoomPieces = listener->engine.RemoteAudioBuffers(student->uid);
     int held = 0;
-    quint64 pieces = listener->engine.RemoteAudioBuffers(student->uid);
-    quint64 flow = 0;
+    std::optional<double> below;
     const bool learnt = QTest::qWaitFor(
         [&] {
             if (!NextReport(*listener))
                 return true;
-            const quint64 now = listener->engine.RemoteAudioBuffers(student->uid);
-            flow = now - std::exchange(pieces, now);
-            const bool flowing = flow >= kFlowingPieces;
-            const double direct = Decibels(listener->engine.RemoteAudioLevel(teacher->uid));
-            const double back = Decibels(listener->engine.RemoteAudioLevel(student->uid));
-            if (flowing)
-                held = direct > -40 && back <= direct - kEchoBelowDecibels ? held + 1 : 0;
+            below = Below(*listener, *teacher, *student);
+            if (below)
+                held = *below >= kEchoBelowDecibels ? held + 1 : 0;
             return held >= kHeldReports;
         },
         kLearnMs);
     QVERIFY2(learnt && held >= kHeldReports,
-        qPrintable(QStringLiteral("the room's voices come back: %1, the last measurement over "
-                                  "%2 pieces of the participant's sound")
-                       .arg(Levels(*listener, *teacher, *student))
-                       .arg(flow)));
+        qPrintable(QStringLiteral("the room's voices come back: %1")
+                       .arg(Levels(*listener, *teacher, *student))));
     qInfo().noquote() << "Learnt:" << Levels(*listener, *teacher, *student);
+    if (measured > 0)
+        VerifyStaysDown(*listener, *teacher, *student, measured);
 
     Playing speaking(Voice(300, 0.5), QStringLiteral("room_speaker"));
     const bool heard = QTest::qWaitFor(

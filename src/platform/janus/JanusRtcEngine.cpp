@@ -492,8 +492,9 @@ void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& 
 WebRtcLink* JanusRtcEngine::NewLink()
 {
     auto* link = new WebRtcLink(m_pPipeline->Pipeline(), m_options.iceAddress, this);
-    if (m_options.lossShare > 0 || m_options.roundTripMs > 0)
-        link->TryNetwork(m_options.lossShare, m_options.roundTripMs);
+    const NetworkTrial::Conditions& network = m_options.network;
+    if (network.lossShare > 0 || network.roundTripMs > 0 || network.jitterMs > 0)
+        link->TryNetwork(network);
     return link;
 }
 

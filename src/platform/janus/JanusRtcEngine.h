@@ -3,6 +3,7 @@
 #include "platform/RtcEngineCore.h"
 #include "platform/WindowRedirect.h"
 #include "platform/janus/MediaPipeline.h"
+#include "platform/janus/NetworkTrial.h"
 #include "platform/janus/ShareSoundRoute.h"
 
 #include <QElapsedTimer>
@@ -59,11 +60,9 @@ public:
         QString audioSource;
         QString audioSink = QStringLiteral("autoaudiosink");
         int keepAliveMs = 25000;
-        // A lossy, distant network played in every connection, to try the
-        // engine under packet loss: the share of RTP packets lost each way
-        // and the round trip the far side measures. None in a lesson.
-        double lossShare = 0;
-        int roundTripMs = 0;
+        // A lossy, distant, uneven network played in every connection, to
+        // try the engine under packet loss and jitter. None in a lesson.
+        NetworkTrial::Conditions network;
     };
 
     JanusRtcEngine();

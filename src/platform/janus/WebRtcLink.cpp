@@ -70,6 +70,27 @@ GstElement* SinkIn(GstElement* chain)
     return found;
 }
 
+// The echo canceller is told what is heard by the stamps of the pieces as
+// they pass to the player. An audio sink by default plays on without the
+// gaps and overlaps of up to 40 ms between pieces that the jitter buffer
+// and the concealment of lost packets leave on a jittered network, and
+// goes back to the stamps only after a second of being off: the sound was
+// then played up to 80 ms off what the canceller was told, out of its
+// reach, and the room's voices came back through it. The sink here keeps
+// within a few milliseconds of the stamps, well within the canceller's
+// reach, at the cost of a click where the network tore the sound.
+constexpr guint64 kPlayedOffStampsNs = 5 * GST_MSECOND;
+
+void PlayAtStamps(GstElement* player)
+{
+    GObjectClass* kind = G_OBJECT_GET_CLASS(player);
+    if (!g_object_class_find_property(kind, "alignment-threshold")
+        || !g_object_class_find_property(kind, "discont-wait"))
+        return;
+    g_object_set(player, "alignment-threshold", kPlayedOffStampsNs, "discont-wait", guint64(0),
+        nullptr);
+}
+
 } // namespace
 
 WebRtcLink::WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent)
@@ -127,9 +148,9 @@ void WebRtcLink::LimitIce(const QString& address)
     g_object_unref(agent);
 }
 
-void WebRtcLink::TryNetwork(double lossShare, int roundTripMs)
+void WebRtcLink::TryNetwork(const NetworkTrial::Conditions& conditions)
 {
-    m_pTrial = std::make_unique<NetworkTrial>(m_pWebRtc, lossShare, roundTripMs);
+    m_pTrial = std::make_unique<NetworkTrial>(m_pWebRtc, conditions);
 }
 
 void WebRtcLink::Post(std::function<void(WebRtcLink*)> work)
@@ -402,8 +423,10 @@ void WebRtcLink::LinkAudio(GstPad* pad)
     GstElement* meter = gst_bin_get_by_name(GST_BIN(chain), "meter");
     m_audio.Attach(meter);
     GstElement* player = SinkIn(chain);
-    if (player)
+    if (player) {
+        PlayAtStamps(player);
         m_soundWatch.WatchSink(player);
+    }
     {
         QMutexLocker lock(&m_soundLock);
         m_pSoundChain = chain;

@@ -37,7 +37,7 @@ public:
     WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent = nullptr);
     // Plays a lossy, distant network inside the link (NetworkTrial), to
     // try it under loss. Before Send() or Receive().
-    void TryNetwork(double lossShare, int roundTripMs);
+    void TryNetwork(const NetworkTrial::Conditions& conditions);
     // Takes the link out of the running pipeline.
     ~WebRtcLink() override;
 
