@@ -143,11 +143,14 @@ struct QueueOnWorker
         thread.start();
         queue = std::make_unique<ReportQueue>(&owner);
     }
+    // The queue lives on the worker's thread: it goes once that thread has
+    // ended, as a worker's queue goes with its worker, so that no hand-over
+    // still queued there runs on a queue that is gone.
     ~QueueOnWorker()
     {
-        queue.reset();
         thread.quit();
         thread.wait();
+        queue.reset();
     }
     // Runs `work` on the worker and waits for its end; what the work posted
     // is handed over once a second run has ended.
