@@ -50,27 +50,40 @@ bool Near(const QColor& a, const QColor& b)
 }
 
 // Another program playing a tone through the default output, for as long
-// as it lives.
+// as it lives. The file lasts a minute; a starved machine can take longer
+// than that to hear it, so the program plays it anew each time it ends.
 class Tone
 {
 public:
     explicit Tone(const QString& file)
+        : m_strFile(file)
     {
-        m_player.start(QStringLiteral("paplay"), { file });
-        m_player.waitForStarted();
+        m_again = QObject::connect(&m_player,
+            QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), [this] { Play(); });
+        Play();
     }
     ~Tone()
     {
+        QObject::disconnect(m_again);
         m_player.kill();
         m_player.waitForFinished();
     }
     Tone(const Tone&) = delete;
     Tone& operator=(const Tone&) = delete;
 
+    // The program now playing.
     qint64 Pid() const { return m_player.processId(); }
 
 private:
+    void Play()
+    {
+        m_player.start(QStringLiteral("paplay"), { m_strFile });
+        m_player.waitForStarted();
+    }
+
+    QString m_strFile;
     nvclass::test::BoundProcess m_player;
+    QMetaObject::Connection m_again;
 };
 
 // The sound server's modules, as it lists them.
