@@ -400,14 +400,16 @@ void tst_JanusShare::theComputersSoundGoesWithTheWindow()
     QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f,
         qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone")), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f,
+        qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
 
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
     QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f,
         qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
     m_sharer->engine.StopScreenCapture();
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f,
+        qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
 }
 
 // A third participant speaks; the sharer plays its voice, while another
@@ -439,7 +441,8 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     // Once what was on its way has come, three seconds of the share's sound
     // are silent, while the sharer plays the speaker's voice all along.
     tone.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f, kMediaMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f,
+        qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
     const QString heard = QuietWhilePlaying(speaker->uid);
     QVERIFY2(heard.isEmpty(), qPrintable(heard));
 
