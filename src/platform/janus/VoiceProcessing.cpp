@@ -142,9 +142,9 @@ GstPadProbeReturn VoiceProcessing::OnLatency(GstPad*, GstPadProbeInfo* info, gpo
     return GST_PAD_PROBE_OK;
 }
 
-void VoiceProcessing::Played(const void* sound, GstPad* pad, GstBuffer* piece)
+void VoiceProcessing::Played(const void* sound, GstPad* pad, GstBuffer* piece, SinkTimeline* sink)
 {
-    const qint64 time = RunningTime(pad, piece);
+    qint64 time = RunningTime(pad, piece);
     if (time < 0 || !m_pProbe)
         return;
     GstMapInfo map;
@@ -152,8 +152,20 @@ void VoiceProcessing::Played(const void* sound, GstPad* pad, GstBuffer* piece)
         return;
     const QByteArray samples(reinterpret_cast<const char*>(map.data), int(map.size & ~gsize(1)));
     gst_buffer_unmap(piece, &map);
+    SinkTimeline::Placed placed;
+    if (sink) {
+        const bool discont = GST_BUFFER_FLAG_IS_SET(piece, GST_BUFFER_FLAG_DISCONT)
+            || GST_BUFFER_FLAG_IS_SET(piece, GST_BUFFER_FLAG_RESYNC);
+        placed = sink->Place(time, samples.size() / 2, discont);
+        time = placed.time;
+        if (time < 0)
+            return;
+    }
     QMutexLocker lock(&m_mutex);
     QList<Piece>& pieces = m_played[sound];
+    if (placed.previousIs >= 0 && !pieces.isEmpty()
+        && pieces.last().time == GstClockTime(placed.previousWas))
+        pieces.last().time = GstClockTime(placed.previousIs);
     pieces.append({ GstClockTime(time), samples });
     while (pieces.size() > 1 && qint64(pieces.first().time) < time - kKeptNs)
         pieces.removeFirst();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/janus/EchoLag.h"
+#include "platform/janus/SinkTimeline.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -45,8 +46,9 @@ public:
 
     // A piece of 16-bit mono sound at kRate that `sound` (any key) plays,
     // as it passes `pad` on its way to the sink, which plays it at the
-    // pipeline's latency after its running time.
-    void Played(const void* sound, GstPad* pad, GstBuffer* piece);
+    // pipeline's latency after its running time, or after where `sink`
+    // places it when given.
+    void Played(const void* sound, GstPad* pad, GstBuffer* piece, SinkTimeline* sink = nullptr);
     // `sound` plays no more.
     void Forget(const void* sound);
 

@@ -70,27 +70,6 @@ GstElement* SinkIn(GstElement* chain)
     return found;
 }
 
-// The echo canceller is told what is heard by the stamps of the pieces as
-// they pass to the player. An audio sink by default plays on without the
-// gaps and overlaps of up to 40 ms between pieces that the jitter buffer
-// and the concealment of lost packets leave on a jittered network, and
-// goes back to the stamps only after a second of being off: the sound was
-// then played up to 80 ms off what the canceller was told, out of its
-// reach, and the room's voices came back through it. The sink here keeps
-// within a few milliseconds of the stamps, well within the canceller's
-// reach, at the cost of a click where the network tore the sound.
-constexpr guint64 kPlayedOffStampsNs = 5 * GST_MSECOND;
-
-void PlayAtStamps(GstElement* player)
-{
-    GObjectClass* kind = G_OBJECT_GET_CLASS(player);
-    if (!g_object_class_find_property(kind, "alignment-threshold")
-        || !g_object_class_find_property(kind, "discont-wait"))
-        return;
-    g_object_set(player, "alignment-threshold", kPlayedOffStampsNs, "discont-wait", guint64(0),
-        nullptr);
-}
-
 } // namespace
 
 WebRtcLink::WebRtcLink(GstElement* pipeline, const QString& iceAddress, QObject* parent)
@@ -423,10 +402,9 @@ void WebRtcLink::LinkAudio(GstPad* pad)
     GstElement* meter = gst_bin_get_by_name(GST_BIN(chain), "meter");
     m_audio.Attach(meter);
     GstElement* player = SinkIn(chain);
-    if (player) {
-        PlayAtStamps(player);
+    m_heard.Follow(player, kSoundRate);
+    if (player)
         m_soundWatch.WatchSink(player);
-    }
     {
         QMutexLocker lock(&m_soundLock);
         m_pSoundChain = chain;
@@ -445,7 +423,7 @@ GstPadProbeReturn WebRtcLink::OnAudioBuffer(GstPad* pad, GstPadProbeInfo* info, 
     auto* link = static_cast<WebRtcLink*>(self);
     ++link->m_dwAudioBuffers;
     if (link->m_pVoice && GST_PAD_PROBE_INFO_BUFFER(info))
-        link->m_pVoice->Played(link, pad, GST_PAD_PROBE_INFO_BUFFER(info));
+        link->m_pVoice->Played(link, pad, GST_PAD_PROBE_INFO_BUFFER(info), &link->m_heard);
     GstMapInfo map;
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     if (link->m_fnSound && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {

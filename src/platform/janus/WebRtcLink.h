@@ -3,6 +3,7 @@
 #include "platform/janus/LevelMeter.h"
 #include "platform/janus/LossRecovery.h"
 #include "platform/janus/NetworkTrial.h"
+#include "platform/janus/SinkTimeline.h"
 #include "platform/janus/SoundWatch.h"
 
 #include <QImage>
@@ -112,6 +113,7 @@ private:
     GstElement* m_pSoundDecoder = nullptr;
     GstElement* m_pSoundChain = nullptr;
     GstElement* m_pSoundSink = nullptr;
+    SinkTimeline m_heard; // where its sink plays what it is given
     SoundWatch m_soundWatch;
     QTimer m_soundCheck;
     std::unique_ptr<NetworkTrial> m_pTrial; // while the network is tried
