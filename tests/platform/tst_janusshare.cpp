@@ -58,8 +58,14 @@ public:
     explicit Tone(const QString& file)
         : m_strFile(file)
     {
+        // Only a file played to its end starts again: a player that fails
+        // (the sound server gone) is not started over and over.
         m_again = QObject::connect(&m_player,
-            QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), [this] { Play(); });
+            QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+            [this](int code, QProcess::ExitStatus status) {
+                if (code == 0 && status == QProcess::NormalExit)
+                    Play();
+            });
         Play();
     }
     ~Tone()
