@@ -8,6 +8,7 @@
 
 #include <QMutex>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "window/MainWindow.h"
 
+#include <QSignalSpy>
 #include <QWidget>
 
 namespace {

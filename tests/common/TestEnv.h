@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 namespace nvclass::test {
 

@@ -2,6 +2,7 @@
 
 #include "data/SchoolLookupReply.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 // What the school-role and default-school look-ups take from an answer's

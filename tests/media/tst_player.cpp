@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <memory>

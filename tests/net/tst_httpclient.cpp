@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>

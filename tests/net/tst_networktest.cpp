@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 using nvclass::service::ClassroomService;
 

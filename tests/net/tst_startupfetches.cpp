@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;

@@ -7,6 +7,7 @@
 #include "core/WebSockClient.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <QTcpServer>
 #include <QTimer>

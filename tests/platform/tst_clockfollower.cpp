@@ -6,7 +6,7 @@
 
 #include "platform/janus/ClockFollower.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <gst/check/gstharness.h>
 

@@ -4,7 +4,7 @@
 
 #include "platform/janus/EchoLag.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "platform/HeapPolicy.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <condition_variable>
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "TestEnv.h"
 #include "platform/janus/JanusRtcEngine.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <gst/gst.h>
 

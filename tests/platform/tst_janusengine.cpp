@@ -23,7 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

@@ -17,7 +17,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <gst/gst.h>
 #include <xcb/xcb.h>

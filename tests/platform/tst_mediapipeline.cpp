@@ -11,7 +11,7 @@
 #include "platform/janus/MediaPipeline.h"
 
 #include <QMutex>
-#include <QtTest>
+#include <QTest>
 
 #include <gst/gst.h>
 

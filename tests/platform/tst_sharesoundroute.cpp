@@ -11,7 +11,7 @@
 #include "platform/janus/ShareSoundRoute.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <gst/gst.h>
 

@@ -4,11 +4,12 @@
 #include "platform/WavRecorder.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
-#include <QtTest>
 
 namespace {
 

@@ -16,7 +16,8 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gst/gst.h>
 

@@ -1,5 +1,5 @@
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 // The fuzz script and the benchmarks are run by hand with a few numbers and
 // words. One they cannot read must stop them with how they are called: read

@@ -2,7 +2,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // A sanitizer run gets a second run only for tests that failed because
 // LeakSanitizer's own tracer died at exit; a finding, a failed case or a

@@ -8,6 +8,7 @@
 #include "whiteboard/Text.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 
 #include "whiteboard/CurveGenerate.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {

@@ -8,6 +8,8 @@
 #include "whiteboard/ShapeHitTest.h"
 #include "whiteboard/Text.h"
 
+#include <cmath>
+
 using nvclass::service::ClassroomService;
 using nvclass::service::ServiceSettings;
 

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <cmath>
+
 using Kind = ShapeRecord::Kind;
 
 namespace {

@@ -3,6 +3,7 @@
 #include "widgets/GaussianBlur.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>

@@ -3,6 +3,8 @@
 #include "widgets/QtMaterialBadge.h"
 
 #include <QPainter>
+#include <QRegularExpression>
+#include <QSignalSpy>
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <cmath>
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>

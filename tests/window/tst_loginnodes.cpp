@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QUrlQuery>
 
 using nvclass::service::ClassroomService;
 using nvclass::test::LogCapture;

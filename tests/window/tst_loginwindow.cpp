@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 // The start-up windows: the login window as start-up prepares it, and the
 // updater window's offer.

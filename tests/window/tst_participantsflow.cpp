@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using nvclass::service::ClassroomService;

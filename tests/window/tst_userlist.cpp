@@ -21,12 +21,13 @@
 #include "window/participants/UsrPermissionWidget.h"
 
 #include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QToolTip>
-#include <QLabel>
 #include <QPixmapCache>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QToolTip>
 
 #include <functional>
 
