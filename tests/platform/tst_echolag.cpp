@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,19 @@ std::vector<qint16> Talker(std::uint32_t seed, double loudness, int samples)
     return sound;
 }
 
+// A voice as regular as a chant: a tone in syllables of 150 ms and pauses
+// of 100 ms, the same wave every 250 ms.
+std::vector<qint16> EvenSyllables(double loudness, int samples)
+{
+    constexpr double kPi = 3.14159265358979;
+    std::vector<qint16> sound(samples);
+    for (int i = 0; i < samples; ++i) {
+        const bool talking = i % (kRate / 4) < kRate * 15 / 100;
+        sound[i] = qint16(talking ? loudness * std::sin(2 * kPi * 440 * i / kRate) : 0);
+    }
+    return sound;
+}
+
 } // namespace
 
 class tst_EchoLag : public QObject
@@ -54,26 +68,41 @@ void tst_EchoLag::theHandOverFollowsTheEcho_data()
     QTest::addColumn<double>("heard"); // the others' loudness
     QTest::addColumn<int>("skipEveryMs"); // the microphone skips this often (0: never)
     QTest::addColumn<int>("moves"); // how often the hand-over must move, at most
+    QTest::addColumn<bool>("even"); // the others speak in even syllables
 
     const QVector<int> loopback { 150 };
-    QTest::newRow("within reach: left alone") << QVector<int> { 20 } << 0.5 << 20000.0 << 0 << 0;
-    QTest::newRow("a loopback's delay behind") << loopback << 0.5 << 20000.0 << 0 << 1;
-    QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 0 << 1;
-    QTest::newRow("ahead of the hand-over") << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1;
-    QTest::newRow("faint echo under the own voice") << loopback << 0.3 << 20000.0 << 0 << 1;
-    QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0 << 0;
-    QTest::newRow("nothing heard") << loopback << 0.5 << 0.0 << 0 << 0;
+    QTest::newRow("within reach: left alone")
+        << QVector<int> { 20 } << 0.5 << 20000.0 << 0 << 0 << false;
+    QTest::newRow("a loopback's delay behind") << loopback << 0.5 << 20000.0 << 0 << 1 << false;
+    QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 0 << 1 << false;
+    QTest::newRow("ahead of the hand-over")
+        << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1 << false;
+    QTest::newRow("faint echo under the own voice")
+        << loopback << 0.3 << 20000.0 << 0 << 1 << false;
+    QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0 << 0 << false;
+    QTest::newRow("nothing heard") << loopback << 0.5 << 0.0 << 0 << 0 << false;
     // A starved machine: the lag found wanders without the room changing.
     QTest::newRow("wandering within reach: left alone")
-        << QVector<int> { 33, 33, 33, 4, 18, 33, 33, 26 } << 0.5 << 20000.0 << 0 << 0;
+        << QVector<int> { 33, 33, 33, 4, 18, 33, 33, 26 } << 0.5 << 20000.0 << 0 << 0 << false;
     QTest::newRow("wandering out of reach: followed")
-        << QVector<int> { 60, 72, 66, 150, 64, 70, 56 } << 0.5 << 20000.0 << 0 << 1;
+        << QVector<int> { 60, 72, 66, 150, 64, 70, 56 } << 0.5 << 20000.0 << 0 << 1 << false;
     QTest::newRow("two seconds astray: left alone")
-        << QVector<int> { 15, 15, 15, 15, 90, 90, 15, 15 } << 0.5 << 20000.0 << 0 << 0;
+        << QVector<int> { 15, 15, 15, 15, 90, 90, 15, 15 } << 0.5 << 20000.0 << 0 << 0 << false;
     // A skip of the microphone puts the echo elsewhere: nothing is
     // compared across one, however far behind the echo lies.
     QTest::newRow("a microphone that keeps skipping: left alone")
-        << loopback << 0.5 << 20000.0 << 900 << 0;
+        << loopback << 0.5 << 20000.0 << 900 << 0 << false;
+    // A voice that repeats itself within what is compared matches its
+    // echo a syllable later about as well: an echo within reach stays put,
+    // one out of reach is followed once.
+    QTest::newRow("even syllables just behind the hand-over: left alone")
+        << QVector<int> { 5 } << 0.5 << 20000.0 << 0 << 0 << true;
+    QTest::newRow("even syllables at the edge of reach: left alone")
+        << QVector<int> { 30 } << 0.5 << 20000.0 << 0 << 0 << true;
+    QTest::newRow("even syllables, a loopback's delay behind")
+        << loopback << 0.5 << 20000.0 << 0 << 1 << true;
+    QTest::newRow("even syllables ahead of the hand-over")
+        << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1 << true;
 }
 
 // The participant talks all along, over the others; the hand-over is
@@ -86,11 +115,14 @@ void tst_EchoLag::theHandOverFollowsTheEcho()
     QFETCH(double, heard);
     QFETCH(int, skipEveryMs);
     QFETCH(int, moves);
+    QFETCH(bool, even);
 
     constexpr int kPieces = 3000;
     constexpr int kPiecesASecond = 100;
     constexpr int kMargin = kRate / 2; // the others are heard this far ahead
-    const std::vector<qint16> others = Talker(7, heard, kPieces * kPiece + 2 * kMargin);
+    const int length = kPieces * kPiece + 2 * kMargin;
+    const std::vector<qint16> others
+        = even ? EvenSyllables(heard, length) : Talker(7, heard, length);
     const std::vector<qint16> own = Talker(11, 20000, kPieces * kPiece);
     EchoLag lag;
     qint64 moved = 0; // samples the hand-over was made later
@@ -104,8 +136,7 @@ void tst_EchoLag::theHandOverFollowsTheEcho()
             microphone[i] = qint16(own[piece * kPiece + i] / 2 + echo * others[now + i - delay]);
         if (skipEveryMs > 0 && piece % (skipEveryMs / 10) == 0)
             lag.Interrupt();
-        const std::optional<qint64> later
-            = lag.Add(&others[now], microphone.data(), kPiece, kRate);
+        const std::optional<qint64> later = lag.Add(&others[now], microphone.data(), kPiece, kRate);
         if (later) {
             moved += *later * kRate / 1000000000;
             ++made;

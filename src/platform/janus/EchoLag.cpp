@@ -8,9 +8,9 @@ namespace {
 
 // Compared at 4 kHz: what voices have in common lies below 2 kHz.
 constexpr int kRate = 4000;
-// Lags looked at, in samples: from 80 ms ahead to 300 ms behind. Less
-// than the 400 ms of a syllable and its pause wide, so that a voice that
-// repeats itself cannot pass for a lag a syllable longer.
+// Lags looked at, in samples: from 80 ms ahead to 300 ms behind, about
+// the length of a syllable and its pause: a voice that repeats itself may
+// still match a syllable later (see kNear).
 constexpr int kEarliest = -kRate * 80 / 1000;
 constexpr int kLatest = kRate * 300 / 1000;
 // Half a second is compared, once a second.
@@ -27,6 +27,11 @@ constexpr double kClear = 0.3;
 constexpr int kSame = kRate * 8 / 1000;
 constexpr std::size_t kLooked = 5;
 constexpr std::size_t kAgreeing = 3;
+// A voice that repeats itself within what is compared (a chant, a tone
+// in even syllables) matches its echo a syllable later as well, about as
+// closely: a match within reach that comes this near the best one holds,
+// or the hand-over would run off a syllable at a time.
+constexpr double kNear = 0.8;
 
 qint64 Nanoseconds(int samples)
 {
@@ -103,8 +108,11 @@ std::optional<int> EchoLag::Lag() const
     std::vector<double> energy(m_microphone.size() + 1, 0);
     for (std::size_t i = 0; i < m_microphone.size(); ++i)
         energy[i + 1] = energy[i] + double(m_microphone[i]) * m_microphone[i];
+    const int reach = int(kReachNs * kRate / 1000000000);
     int best = 0;
     double bestCorrelation = 0;
+    int within = 0;
+    double withinCorrelation = 0;
     for (int lag = kEarliest; lag <= kLatest; ++lag) {
         const double microphone = energy[first + lag + kCompared] - energy[first + lag];
         if (microphone <= 0)
@@ -114,10 +122,14 @@ std::optional<int> EchoLag::Lag() const
             best = lag;
             bestCorrelation = correlation;
         }
+        if (lag >= 0 && lag <= reach && correlation > withinCorrelation) {
+            within = lag;
+            withinCorrelation = correlation;
+        }
     }
     if (bestCorrelation < kClear)
         return std::nullopt;
-    return best;
+    return withinCorrelation >= kNear * bestCorrelation ? within : best;
 }
 
 // What was heard times the microphone `lag` samples later, summed over
