@@ -99,6 +99,9 @@ void tst_EchoLag::theHandOverFollowsTheEcho_data()
         << QVector<int> { 5 } << 0.5 << 20000.0 << 0 << 0 << true;
     QTest::newRow("even syllables at the edge of reach: left alone")
         << QVector<int> { 30 } << 0.5 << 20000.0 << 0 << 0 << true;
+    // A syllable's shoulder reaches back into reach: not a match of its own.
+    QTest::newRow("even syllables just out of reach")
+        << QVector<int> { 60 } << 0.5 << 20000.0 << 0 << 1 << true;
     QTest::newRow("even syllables, a loopback's delay behind")
         << loopback << 0.5 << 20000.0 << 0 << 1 << true;
     QTest::newRow("even syllables ahead of the hand-over")

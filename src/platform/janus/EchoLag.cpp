@@ -32,6 +32,12 @@ constexpr std::size_t kAgreeing = 3;
 // closely: a match within reach that comes this near the best one holds,
 // or the hand-over would run off a syllable at a time.
 constexpr double kNear = 0.8;
+// ... once a pause lies between the two: the shoulder of a syllable just
+// out of reach comes as near, and is no match of its own.
+constexpr double kDip = 0.75;
+// Half the span over which a tone's likeness is taken at its most: a
+// voice's wave repeats within 16 ms.
+constexpr int kSwing = kRate * 8 / 1000;
 
 qint64 Nanoseconds(int samples)
 {
@@ -96,6 +102,24 @@ std::optional<int> EchoLag::Agreed() const
 
 std::optional<int> EchoLag::Lag() const
 {
+    const std::vector<double> correlation = Correlations();
+    if (correlation.empty())
+        return std::nullopt;
+    const auto top = [&correlation](int from, int to) {
+        const auto begin = correlation.begin();
+        return int(std::max_element(begin + from, begin + to) - begin);
+    };
+    const int best = top(0, int(correlation.size()));
+    if (correlation[best] < kClear)
+        return std::nullopt;
+    const int reach = int(kReachNs * kRate / 1000000000);
+    const int within = top(-kEarliest, -kEarliest + reach + 1);
+    const bool near = correlation[within] >= kNear * correlation[best];
+    return (near && Apart(correlation, within, best) ? within : best) + kEarliest;
+}
+
+std::vector<double> EchoLag::Correlations() const
+{
     // The same stretch of what was heard for every lag: nothing heard,
     // nothing to look for.
     const int first = -kEarliest;
@@ -103,33 +127,34 @@ std::optional<int> EchoLag::Lag() const
     for (int i = first; i < first + kCompared; ++i)
         heard += double(m_heard[i]) * m_heard[i];
     if (heard <= 0)
-        return std::nullopt;
+        return {};
     // The microphone's energy over each lag's stretch, as a running sum.
     std::vector<double> energy(m_microphone.size() + 1, 0);
     for (std::size_t i = 0; i < m_microphone.size(); ++i)
         energy[i + 1] = energy[i] + double(m_microphone[i]) * m_microphone[i];
-    const int reach = int(kReachNs * kRate / 1000000000);
-    int best = 0;
-    double bestCorrelation = 0;
-    int within = 0;
-    double withinCorrelation = 0;
+    std::vector<double> correlation(kLatest - kEarliest + 1, 0);
     for (int lag = kEarliest; lag <= kLatest; ++lag) {
         const double microphone = energy[first + lag + kCompared] - energy[first + lag];
-        if (microphone <= 0)
-            continue;
-        const double correlation = std::abs(Cross(lag)) / std::sqrt(heard * microphone);
-        if (correlation > bestCorrelation) {
-            best = lag;
-            bestCorrelation = correlation;
-        }
-        if (lag >= 0 && lag <= reach && correlation > withinCorrelation) {
-            within = lag;
-            withinCorrelation = correlation;
-        }
+        if (microphone > 0)
+            correlation[lag - kEarliest] = std::abs(Cross(lag)) / std::sqrt(heard * microphone);
     }
-    if (bestCorrelation < kClear)
-        return std::nullopt;
-    return withinCorrelation >= kNear * bestCorrelation ? within : best;
+    return correlation;
+}
+
+// Two matches are apart when the likeness falls well below the lesser
+// between them, as it does over a pause. A tone's likeness swings with
+// its wave from lag to lag, so the most of a few milliseconds is looked at.
+bool EchoLag::Apart(const std::vector<double>& correlation, int one, int other)
+{
+    const int from = std::min(one, other);
+    const int to = std::max(one, other);
+    const double floor = kDip * std::min(correlation[one], correlation[other]);
+    for (int middle = from + kSwing + 1; middle + kSwing < to; ++middle) {
+        const auto window = correlation.begin() + middle - kSwing;
+        if (*std::max_element(window, window + 2 * kSwing + 1) < floor)
+            return true;
+    }
+    return false;
 }
 
 // What was heard times the microphone `lag` samples later, summed over

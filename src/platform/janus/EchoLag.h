@@ -34,6 +34,10 @@ public:
 
 private:
     std::optional<int> Lag() const;
+    // How alike what was heard and the microphone are at each lag, from
+    // the earliest looked at; none if nothing was heard.
+    std::vector<double> Correlations() const;
+    static bool Apart(const std::vector<double>& correlation, int one, int other);
     double Cross(int lag) const;
     // The lag the last few comparisons agree on, if they do.
     std::optional<int> Agreed() const;
