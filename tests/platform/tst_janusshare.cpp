@@ -477,6 +477,11 @@ void tst_JanusShare::aCoveredWindowIsSentWithItsOwnPixels()
 
     QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+    // A covered window the capture starts to reach is blank until its
+    // program paints it again, which a starved machine puts off: its own
+    // pixels must come, and stay.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        Near(SeenCentre(), kWindowColour), qPrintable(SeenCentre().name()), kMediaMs);
     const quint64 frames = m_viewer->Frames(m_sharer->uid);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
     QVERIFY2(Near(SeenCentre(), kWindowColour), qPrintable(SeenCentre().name()));
