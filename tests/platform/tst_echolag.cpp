@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kPiece = kRate / 100;
+// How the others speak.
+constexpr int kUneven = 0;
+constexpr int kEven = 1;
+constexpr int kSteady = 2;
 
 // A talker at kRate: bursts of a dull noise, syllables and pauses of
 // uneven lengths as speech has them, from a fixed seed.
@@ -48,6 +52,17 @@ std::vector<qint16> EvenSyllables(double loudness, int samples)
     return sound;
 }
 
+// A program's steady tone (a shared computer's sound): as alike at every
+// lag, over and over.
+std::vector<qint16> SteadyTone(double loudness, int samples)
+{
+    constexpr double kPi = 3.14159265358979;
+    std::vector<qint16> sound(samples);
+    for (int i = 0; i < samples; ++i)
+        sound[i] = qint16(loudness * std::sin(2 * kPi * 1320 * i / kRate));
+    return sound;
+}
+
 } // namespace
 
 class tst_EchoLag : public QObject
@@ -68,44 +83,49 @@ void tst_EchoLag::theHandOverFollowsTheEcho_data()
     QTest::addColumn<double>("heard"); // the others' loudness
     QTest::addColumn<int>("skipEveryMs"); // the microphone skips this often (0: never)
     QTest::addColumn<int>("moves"); // how often the hand-over must move, at most
-    QTest::addColumn<bool>("even"); // the others speak in even syllables
+    QTest::addColumn<int>("voice");
 
     const QVector<int> loopback { 150 };
     QTest::newRow("within reach: left alone")
-        << QVector<int> { 20 } << 0.5 << 20000.0 << 0 << 0 << false;
-    QTest::newRow("a loopback's delay behind") << loopback << 0.5 << 20000.0 << 0 << 1 << false;
-    QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 0 << 1 << false;
+        << QVector<int> { 20 } << 0.5 << 20000.0 << 0 << 0 << kUneven;
+    QTest::newRow("a loopback's delay behind") << loopback << 0.5 << 20000.0 << 0 << 1 << kUneven;
+    QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 0 << 1 << kUneven;
     QTest::newRow("ahead of the hand-over")
-        << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1 << false;
+        << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1 << kUneven;
     QTest::newRow("faint echo under the own voice")
-        << loopback << 0.3 << 20000.0 << 0 << 1 << false;
-    QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0 << 0 << false;
-    QTest::newRow("nothing heard") << loopback << 0.5 << 0.0 << 0 << 0 << false;
+        << loopback << 0.3 << 20000.0 << 0 << 1 << kUneven;
+    QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0 << 0 << kUneven;
+    QTest::newRow("nothing heard") << loopback << 0.5 << 0.0 << 0 << 0 << kUneven;
     // A starved machine: the lag found wanders without the room changing.
     QTest::newRow("wandering within reach: left alone")
-        << QVector<int> { 33, 33, 33, 4, 18, 33, 33, 26 } << 0.5 << 20000.0 << 0 << 0 << false;
+        << QVector<int> { 33, 33, 33, 4, 18, 33, 33, 26 } << 0.5 << 20000.0 << 0 << 0 << kUneven;
     QTest::newRow("wandering out of reach: followed")
-        << QVector<int> { 60, 72, 66, 150, 64, 70, 56 } << 0.5 << 20000.0 << 0 << 1 << false;
+        << QVector<int> { 60, 72, 66, 150, 64, 70, 56 } << 0.5 << 20000.0 << 0 << 1 << kUneven;
     QTest::newRow("two seconds astray: left alone")
-        << QVector<int> { 15, 15, 15, 15, 90, 90, 15, 15 } << 0.5 << 20000.0 << 0 << 0 << false;
+        << QVector<int> { 15, 15, 15, 15, 90, 90, 15, 15 } << 0.5 << 20000.0 << 0 << 0 << kUneven;
     // A skip of the microphone puts the echo elsewhere: nothing is
     // compared across one, however far behind the echo lies.
     QTest::newRow("a microphone that keeps skipping: left alone")
-        << loopback << 0.5 << 20000.0 << 900 << 0 << false;
+        << loopback << 0.5 << 20000.0 << 900 << 0 << kUneven;
     // A voice that repeats itself within what is compared matches its
     // echo a syllable later about as well: an echo within reach stays put,
     // one out of reach is followed once.
     QTest::newRow("even syllables just behind the hand-over: left alone")
-        << QVector<int> { 5 } << 0.5 << 20000.0 << 0 << 0 << true;
+        << QVector<int> { 5 } << 0.5 << 20000.0 << 0 << 0 << kEven;
     QTest::newRow("even syllables at the edge of reach: left alone")
-        << QVector<int> { 30 } << 0.5 << 20000.0 << 0 << 0 << true;
+        << QVector<int> { 30 } << 0.5 << 20000.0 << 0 << 0 << kEven;
     // A syllable's shoulder reaches back into reach: not a match of its own.
     QTest::newRow("even syllables just out of reach")
-        << QVector<int> { 60 } << 0.5 << 20000.0 << 0 << 1 << true;
+        << QVector<int> { 60 } << 0.5 << 20000.0 << 0 << 1 << kEven;
     QTest::newRow("even syllables, a loopback's delay behind")
-        << loopback << 0.5 << 20000.0 << 0 << 1 << true;
+        << loopback << 0.5 << 20000.0 << 0 << 1 << kEven;
     QTest::newRow("even syllables ahead of the hand-over")
-        << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1 << true;
+        << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1 << kEven;
+    // Nothing tells where a steady tone's echo lies.
+    QTest::newRow("a steady tone within reach: left alone")
+        << QVector<int> { 15 } << 0.5 << 20000.0 << 0 << 0 << kSteady;
+    QTest::newRow("a steady tone out of reach: left alone")
+        << loopback << 0.5 << 20000.0 << 0 << 0 << kSteady;
 }
 
 // The participant talks all along, over the others; the hand-over is
@@ -118,14 +138,15 @@ void tst_EchoLag::theHandOverFollowsTheEcho()
     QFETCH(double, heard);
     QFETCH(int, skipEveryMs);
     QFETCH(int, moves);
-    QFETCH(bool, even);
+    QFETCH(int, voice);
 
     constexpr int kPieces = 3000;
     constexpr int kPiecesASecond = 100;
     constexpr int kMargin = kRate / 2; // the others are heard this far ahead
     const int length = kPieces * kPiece + 2 * kMargin;
-    const std::vector<qint16> others
-        = even ? EvenSyllables(heard, length) : Talker(7, heard, length);
+    const std::vector<qint16> others = voice == kEven ? EvenSyllables(heard, length)
+        : voice == kSteady                            ? SteadyTone(heard, length)
+                                                      : Talker(7, heard, length);
     const std::vector<qint16> own = Talker(11, 20000, kPieces * kPiece);
     EchoLag lag;
     qint64 moved = 0; // samples the hand-over was made later

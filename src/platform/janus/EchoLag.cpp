@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -32,8 +33,9 @@ constexpr std::size_t kAgreeing = 3;
 // closely: a match within reach that comes this near the best one holds,
 // or the hand-over would run off a syllable at a time.
 constexpr double kNear = 0.8;
-// ... once a pause lies between the two: the shoulder of a syllable just
-// out of reach comes as near, and is no match of its own.
+// ... once a pause lies between the two, where the likeness falls below
+// this share of the lesser: the shoulder of a syllable just out of reach
+// comes as near, and is no match of its own.
 constexpr double kDip = 0.75;
 // Half the span over which a tone's likeness is taken at its most: a
 // voice's wave repeats within 16 ms.
@@ -109,13 +111,20 @@ std::optional<int> EchoLag::Lag() const
         const auto begin = correlation.begin();
         return int(std::max_element(begin + from, begin + to) - begin);
     };
-    const int best = top(0, int(correlation.size()));
+    const int size = int(correlation.size());
+    const int best = top(0, size);
     if (correlation[best] < kClear)
+        return std::nullopt;
+    // A steady sound (a program's tone) is about as alike at every lag:
+    // where its echo lies is not told.
+    if (Trough(correlation, -1, size) >= kDip * correlation[best])
         return std::nullopt;
     const int reach = int(kReachNs * kRate / 1000000000);
     const int within = top(-kEarliest, -kEarliest + reach + 1);
     const bool near = correlation[within] >= kNear * correlation[best];
-    return (near && Apart(correlation, within, best) ? within : best) + kEarliest;
+    const bool apart = Trough(correlation, std::min(within, best), std::max(within, best))
+        < kDip * correlation[within];
+    return (near && apart ? within : best) + kEarliest;
 }
 
 std::vector<double> EchoLag::Correlations() const
@@ -141,20 +150,17 @@ std::vector<double> EchoLag::Correlations() const
     return correlation;
 }
 
-// Two matches are apart when the likeness falls well below the lesser
-// between them, as it does over a pause. A tone's likeness swings with
-// its wave from lag to lag, so the most of a few milliseconds is looked at.
-bool EchoLag::Apart(const std::vector<double>& correlation, int one, int other)
+// The lowest the likeness falls strictly between two lags. A tone's
+// likeness swings with its wave from lag to lag, so the most of a few
+// milliseconds is what is looked at.
+double EchoLag::Trough(const std::vector<double>& correlation, int from, int to)
 {
-    const int from = std::min(one, other);
-    const int to = std::max(one, other);
-    const double floor = kDip * std::min(correlation[one], correlation[other]);
+    double trough = std::numeric_limits<double>::max();
     for (int middle = from + kSwing + 1; middle + kSwing < to; ++middle) {
         const auto window = correlation.begin() + middle - kSwing;
-        if (*std::max_element(window, window + 2 * kSwing + 1) < floor)
-            return true;
+        trough = std::min(trough, *std::max_element(window, window + 2 * kSwing + 1));
     }
-    return false;
+    return trough;
 }
 
 // What was heard times the microphone `lag` samples later, summed over

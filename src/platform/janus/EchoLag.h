@@ -37,7 +37,7 @@ private:
     // How alike what was heard and the microphone are at each lag, from
     // the earliest looked at; none if nothing was heard.
     std::vector<double> Correlations() const;
-    static bool Apart(const std::vector<double>& correlation, int one, int other);
+    static double Trough(const std::vector<double>& correlation, int from, int to);
     double Cross(int lag) const;
     // The lag the last few comparisons agree on, if they do.
     std::optional<int> Agreed() const;
