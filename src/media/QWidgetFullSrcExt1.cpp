@@ -24,7 +24,10 @@ void QWidgetFullSrcExt1::keyPressEvent(QKeyEvent* event)
 void QWidgetFullSrcExt1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (event->size() != m_toldSize)
+    // The window's own size, not the event's: when the window manager sends
+    // two sizes in quick succession, the first event may arrive after the
+    // window already has the second, and the second then sends none.
+    if (size() != m_toldSize)
         emit sizeChanged();
 }
 

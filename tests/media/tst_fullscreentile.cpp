@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <memory>
@@ -75,6 +76,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tile.geometry(), QRect(QPoint(), screen.size()), WaitMs());
         QCOMPARE(tile.VideoArea()->size(), QSize(screen.width(), screen.height() - 29));
         QCOMPARE(tile.NativeView()->geometry(), tile.VideoArea()->rect());
+
+        // The window reached the screen's size while the tile still had the
+        // window's first one, and the one event that arrives names that
+        // first size: the tile still takes the window's real size.
+        const QSize first(640, 480);
+        host->SetToldSize(first);
+        tile.resize(first);
+        QResizeEvent stale(first, first);
+        QCoreApplication::sendEvent(host, &stale);
+        QCOMPARE(tile.size(), screen.size());
 
         tile.playFullScreen();
         QCOMPARE(tile.geometry(), place);
