@@ -433,6 +433,7 @@ void DataManager::OnCleanUp()
     ForgetDeviceInfoRequest();
     OnChatDisconnected();
     m_setAvatarsHandedOver.clear();
+    m_setSpeakersBeforeList.clear();
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
     OnDestroyWebSocket();

@@ -340,6 +340,9 @@ private:
     bool KeepsMarks() const;
     void SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed);
     void AnnounceOwnDevices(int held);
+    void TellEntrantOfOwnSpeech();
+    void KeepSpeechBeforeList(int uid, bool alive);
+    void ApplySpeechBeforeList();
     void OnDownloadFailed(int type, const QString& key);
     void DropPagesMissingFrom(const QJsonArray& pages);
     void DropMarks();
@@ -400,6 +403,8 @@ private:
     // request for one of them, so asking again at every login would only
     // cost a disk check and a queued request per participant.
     QSet<int> m_setAvatarsHandedOver;
+    // Who the room said speaks before the participant list named them.
+    QSet<int> m_setSpeakersBeforeList;
     // The lists a renewed connection asked for again: their next reply
     // replaces what is held instead of adding to it.
     enum CatchUpList

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 constexpr int kLogoutKicked = 4;
@@ -105,6 +107,21 @@ void ReadDeviceEntry(const QJsonObject& entry, UserInfo& user)
     user.m_strAgoraTxQos = QualityWord(entry.value(QStringLiteral("agoraTx")).toInt(-1));
 }
 
+// A speaker's microphone bits after a speech message; a record with
+// neither bit (a list that named no microphone) stays so.
+int WithSpeech(int status, bool alive)
+{
+    if (alive && (status & ActionMicOff))
+        return (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOn;
+    if (!alive && (status & ActionMicOn))
+        return (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOff;
+    return status;
+}
+
+// Speakers remembered while the participant list is awaited: as many as a
+// room speaks at once, with room to spare, not as many as a peer can name.
+constexpr int kMaxSpeakersBeforeList = 256;
+
 } // namespace
 
 void DataManager::OnLocalCameraStatusNofity(int status)
@@ -187,6 +204,7 @@ void DataManager::GetUserList(const QJsonObject& message)
         if (user->m_dwUid == m_dwUserId)
             ApplyOwnUser(user, entry.value(QStringLiteral("role")).toString());
     }
+    ApplySpeechBeforeList();
     if (catchingUp)
         SettleCaughtUpUsers(before, listed);
     if (listed.contains(m_dwUserId))
@@ -240,6 +258,37 @@ void DataManager::AnnounceOwnDevices(int held)
         OnLocalMicropStatusNofity(1);
 }
 
+// The room's list holds no speech, and speech is told on a change only: a
+// participant who speaks without pause would stay silent to whoever enters
+// later. The room shows the own speech, so the entrant is told again; once
+// per entrant, not per repeated login of one already present.
+void DataManager::TellEntrantOfOwnSpeech()
+{
+    if (m_dwActionStatus & ActionMicOn)
+        OnLocalMicropStatusNofity(1);
+}
+
+// The room tells an entrant who speaks as soon as it learns of the entry,
+// which may be before the entrant's list arrives with the speakers in it.
+void DataManager::KeepSpeechBeforeList(int uid, bool alive)
+{
+    const bool awaited = !(m_dwListsReceived & DataPrepUserList) || (m_dwCatchUp & CatchUpUsers);
+    if (!awaited || uid == m_dwUserId)
+        return;
+    if (!alive)
+        m_setSpeakersBeforeList.remove(uid);
+    else if (m_setSpeakersBeforeList.size() < kMaxSpeakersBeforeList)
+        m_setSpeakersBeforeList.insert(uid);
+}
+
+void DataManager::ApplySpeechBeforeList()
+{
+    for (int uid : std::exchange(m_setSpeakersBeforeList, {}))
+        ChangeUser(uid, [](UserInfo& user) {
+            user.m_dwActionStatus = WithSpeech(user.m_dwActionStatus, true);
+        });
+}
+
 void DataManager::OnNewUserLogin(const QJsonObject& message)
 {
     qCDebug(lcChannel) << "into DataManager::OnNewUserLogin, Message received:" << message;
@@ -248,7 +297,8 @@ void DataManager::OnNewUserLogin(const QJsonObject& message)
     if (envelope.value(QStringLiteral("type")).toInt() == MsgUserLogin && data.isObject()) {
         UserInfoPtr user = UserFromJson(data.toObject(), PermissionMicrophone << 6);
         user->m_dwActionStatus = ActionFromList | ActionCameraOff | ActionMicOff;
-        if (const UserInfoPtr known = GetUserInfo(user->m_dwUid)) {
+        const UserInfoPtr known = GetUserInfo(user->m_dwUid);
+        if (known) {
             // Keep what only other messages tell (device details, sharing).
             user->m_bScreenShareStatus = known->m_bScreenShareStatus;
             user->CopyDeviceInfo(*known);
@@ -261,6 +311,8 @@ void DataManager::OnNewUserLogin(const QJsonObject& message)
                 Report<&DataManager::SelfLogin>(user);
         } else {
             Report<&DataManager::NewUserLogin>(user);
+            if (!known)
+                TellEntrantOfOwnSpeech();
         }
     }
     OnDownloadAllAvatar();
@@ -303,6 +355,8 @@ void DataManager::UpdateUserState(const QJsonObject& message)
     const bool screenShare = data.value(QStringLiteral("screenShare")).toBool();
     if (!GetUserInfoByUid(target)) {
         qCDebug(lcChannel) << "UpdateUserState not find user in UserItem and break.";
+        if (microphone)
+            KeepSpeechBeforeList(target.toInt(nullptr, 10), alive);
         return;
     }
     int videoChange = 0; // 1 opened, -1 closed
@@ -310,10 +364,7 @@ void DataManager::UpdateUserState(const QJsonObject& message)
     const UserInfoPtr user = ChangeUser(target.toInt(nullptr, 10), [&](UserInfo& record) {
         int& status = record.m_dwActionStatus;
         if (microphone) {
-            if (alive && (status & ActionMicOff))
-                status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOn;
-            else if (!alive && (status & ActionMicOn))
-                status = (status & ~(ActionMicOn | ActionMicOff)) | ActionMicOff;
+            status = WithSpeech(status, alive);
         } else if (camera) {
             if (open) {
                 shareChange = record.m_bScreenShareStatus != screenShare

@@ -209,6 +209,44 @@ private slots:
         QCOMPARE(list.size(), 1);
     }
 
+    // The room tells an entrant who speaks when it learns of the entry,
+    // which may be before the entrant's list names the speaker.
+    void speechToldBeforeTheListShowsOnceListed()
+    {
+        const auto speech = [this](int uid, bool alive) {
+            data().UpdateUserState(ClassroomFixture::Wire(
+                QStringLiteral(R"({"type":195,"data":{"speakerUserId":"%1","alive":%2}})")
+                    .arg(uid)
+                    .arg(alive ? "true" : "false")));
+        };
+        const auto list = [this](const QList<int>& uids) {
+            QStringList entries;
+            for (int uid : uids)
+                entries << QStringLiteral(R"({"userId":"%1","camera":false,"microphone":false})")
+                               .arg(uid);
+            data().GetUserList(ClassroomFixture::Wire(
+                QStringLiteral(R"({"type":161,"data":{"userList":[%1]}})")
+                    .arg(entries.join(QLatin1Char(',')))));
+        };
+        const auto speaks = [this](int uid) {
+            return bool(data().GetUserInfo(uid)->m_dwActionStatus & ActionMicOn);
+        };
+        speech(ClassroomFixture::kTeacher, true);
+        speech(ClassroomFixture::kOtherStudent, true);
+        speech(ClassroomFixture::kOtherStudent, false);
+        speech(ClassroomFixture::kSelf, true); // the own speech is the own client's to tell
+        list({ ClassroomFixture::kTeacher, ClassroomFixture::kSelf,
+            ClassroomFixture::kOtherStudent });
+        QVERIFY(speaks(ClassroomFixture::kTeacher));
+        QVERIFY(!speaks(ClassroomFixture::kOtherStudent));
+        QVERIFY(!speaks(ClassroomFixture::kSelf));
+
+        // Once the list is in, speech of someone it did not name is noise.
+        speech(ClassroomFixture::kAuditor, true);
+        list({ ClassroomFixture::kAuditor });
+        QVERIFY(!speaks(ClassroomFixture::kAuditor));
+    }
+
     void rights_data()
     {
         QTest::addColumn<int>("ownRole");

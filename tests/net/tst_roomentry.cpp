@@ -3,6 +3,7 @@
 
 #include "ClientHarness.h"
 #include "ServiceLog.h"
+#include "core/ClassroomTypes.h"
 #include "core/Timings.h"
 #include "data/ClassroomMessage.h"
 #include "data/NetworkTest.h"
@@ -127,6 +128,40 @@ private slots:
         QVERIFY(student.data().GetUserInfo(teacher.userId()));
         QVERIFY(student.logins.isEmpty()
             || student.logins.last().first().value<UserInfoPtr>()->m_dwUid != student.userId());
+    }
+
+    // Speech is told on a change only, and the room's list holds none: one
+    // who speaks on without pause is told again to each entrant, once.
+    void aLateEntrantSeesWhoSpeaks()
+    {
+        ClientHarness teacher(*m_service, QStringLiteral("teacher"));
+        teacher.skipNetworkTest();
+        teacher.enter(QStringLiteral("10001"));
+        QVERIFY(teacher.waitUntilReady());
+        emit teacher.data().LocalMicropStatusNofity(1);
+        QTRY_VERIFY(teacher.data().ActionStatus() & ActionMicOn);
+        const int toldBefore = SentTypes(*m_service, teacher.userId()).count(195);
+
+        ClientHarness student(*m_service, QStringLiteral("student1"));
+        student.skipNetworkTest();
+        student.enter(QStringLiteral("10001"));
+        QVERIFY(student.waitUntilReady());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            student.data().GetUserInfo(teacher.userId())->m_dwActionStatus & ActionMicOn, 5000);
+        QCOMPARE(SentTypes(*m_service, teacher.userId()).count(195), toldBefore + 1);
+
+        // A second login of one present tells nothing again; neither does
+        // an entry while the teacher is silent.
+        emit student.data().SendLoginReq();
+        QTRY_COMPARE(teacher.logins.size(), 2);
+        emit teacher.data().LocalMicropStatusNofity(2);
+        QTRY_VERIFY(!(teacher.data().ActionStatus() & ActionMicOn));
+        ClientHarness other(*m_service, QStringLiteral("student2"));
+        other.skipNetworkTest();
+        other.enter(QStringLiteral("10001"));
+        QVERIFY(other.waitUntilReady());
+        QTRY_COMPARE(teacher.logins.size(), 3);
+        QCOMPARE(SentTypes(*m_service, teacher.userId()).count(195), toldBefore + 2);
     }
 
     void aRefusedJoinShowsTheServiceReason()

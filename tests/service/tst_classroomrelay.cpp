@@ -190,7 +190,7 @@ void TestClassroomRelay::rightsAndDevicesChangeTheRoster()
     }
     QCOMPARE(student.value("privilege").toInt(), 1); // microphone granted, chat revoked
     QCOMPARE(student.value("camera"), QJsonValue(true));
-    QVERIFY(!student.contains("microphone")); // the key means "microphone off"
+    QCOMPARE(student.value("microphone"), QJsonValue(true));
     QCOMPARE(list.size(), 3);
 }
 

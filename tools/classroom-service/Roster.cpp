@@ -42,9 +42,10 @@ QJsonObject Participant::listEntry() const
 {
     QJsonObject entry = loginRecord();
     entry.insert(QStringLiteral("camera"), cameraOn);
-    // The client reads only the presence of "microphone", as "microphone off".
-    if (!microphoneOn)
-        entry.insert(QStringLiteral("microphone"), false);
+    // The client reads any "microphone" as "not speaking" until a speech
+    // message says otherwise; an entry without it would have no microphone
+    // state that a later speech message could change.
+    entry.insert(QStringLiteral("microphone"), microphoneOn);
     return entry;
 }
 
