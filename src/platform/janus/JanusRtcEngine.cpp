@@ -88,11 +88,16 @@ bool ListedNone(AvDeviceSource::Kind kind)
 }
 
 // OpenSSL's own clean-up at exit frees what the WebRTC element's threads
-// may still hold and, at times, crashes the ending process: it is left out,
-// which takes effect when this is its first use in the process.
+// hold while they end, and at times corrupts the heap of the ending process.
+// It is left out where this is OpenSSL's first use in the process; where it
+// is not (HTTPS came first), the threads must not end during it: GLib ends
+// pooled threads soon after their work (all but two at once, those after
+// 15 s), so it keeps every one now, waiting for work, for the process's life.
 bool InitGStreamer()
 {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    g_thread_pool_set_max_unused_threads(-1);
+    g_thread_pool_set_max_idle_time(0);
     return gst_init_check(nullptr, nullptr, nullptr);
 }
 
