@@ -398,6 +398,12 @@ void tst_JanusShare::theSharerSeesItsWindowInItsOwnView()
 void tst_JanusShare::theComputersSoundGoesWithTheWindow()
 {
     Tone tone(m_strTone);
+    // A failed check must not leave the share and its sound route to the
+    // cases after it.
+    const auto stopSharing = qScopeGuard([this] {
+        m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone"));
+        m_sharer->engine.StopScreenCapture();
+    });
     QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
     QVERIFY(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f);
