@@ -1,3 +1,4 @@
+#include "ClockWait.h"
 #include "FakeMainWindow.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
@@ -219,18 +220,18 @@ private slots:
         loopback.OnRecordPlayStart();
         // Both streams run at the loopback's own format, which the server
         // takes as it is.
-        QTRY_VERIFY_WITH_TIMEOUT(nvclass::test::SoundServer::Pactl(
-                                     { QStringLiteral("list"), QStringLiteral("source-outputs") })
-                                     .contains(QStringLiteral("s16le 2ch 8000Hz")),
+        NVCLASS_CLOCK_VERIFY(nvclass::test::SoundServer::Pactl(
+                                 { QStringLiteral("list"), QStringLiteral("source-outputs") })
+                                 .contains(QStringLiteral("s16le 2ch 8000Hz")),
             kSoundMs);
-        QTRY_VERIFY_WITH_TIMEOUT(nvclass::test::SoundServer::Pactl(
-                                     { QStringLiteral("list"), QStringLiteral("sink-inputs") })
-                                     .contains(QStringLiteral("s16le 2ch 8000Hz")),
+        NVCLASS_CLOCK_VERIFY(nvclass::test::SoundServer::Pactl(
+                                 { QStringLiteral("list"), QStringLiteral("sink-inputs") })
+                                 .contains(QStringLiteral("s16le 2ch 8000Hz")),
             kSoundMs);
         loopback.OnRecordPlayStop();
-        QTRY_VERIFY_WITH_TIMEOUT(!nvclass::test::SoundServer::Pactl(
-                                     { QStringLiteral("list"), QStringLiteral("source-outputs") })
-                                      .contains(QStringLiteral("8000Hz")),
+        NVCLASS_CLOCK_VERIFY(!nvclass::test::SoundServer::Pactl(
+                                 { QStringLiteral("list"), QStringLiteral("source-outputs") })
+                                  .contains(QStringLiteral("8000Hz")),
             kSoundMs);
     }
 

@@ -1,7 +1,9 @@
 // Clients of the networked engine meeting in a lesson's room on a media
 // server of the test's own, with keys from the local service.
 
+#include "ClockWait.h"
 #include "CuttingRelay.h"
+#include "LogCapture.h"
 #include "MediaLesson.h"
 #include "MediaRooms.h"
 #include "MediaTokens.h"
@@ -9,7 +11,6 @@
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "ToneFile.h"
-#include "LogCapture.h"
 #include "core/Timings.h"
 #include "platform/janus/JanusRtcEngine.h"
 
@@ -341,9 +342,9 @@ void tst_JanusEngine::aStalledMicrophoneLeavesThePictureMoving()
 
     SoundServer::Pactl({ QStringLiteral("suspend-source"), QStringLiteral("test_mic"),
         QStringLiteral("1") });
-    QTRY_VERIFY_WITH_TIMEOUT(SoundServer::Pactl({ QStringLiteral("list"),
-                                 QStringLiteral("sources"), QStringLiteral("short") })
-                                 .contains(QStringLiteral("SUSPENDED")),
+    NVCLASS_CLOCK_VERIFY(SoundServer::Pactl({ QStringLiteral("list"), QStringLiteral("sources"),
+                                                QStringLiteral("short") })
+                             .contains(QStringLiteral("SUSPENDED")),
         kMediaMs);
     const quint64 frames = viewer->Frames(uid);
     // A second and a half of the camera's 24 frames a second.

@@ -5,6 +5,7 @@
 // an hour into the lesson when a share starts.
 
 #include "BoundProcess.h"
+#include "ClockWait.h"
 #include "GStreamerComplaints.h"
 #include "MediaLesson.h"
 #include "PipelineAge.h"
@@ -442,7 +443,8 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
         qPrintable(Heard(*m_sharer, speaker->uid)), kMediaMs);
     const QString modules = Modules();
     auto tone = std::make_unique<Tone>(m_strTone);
-    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
+    NVCLASS_CLOCK_COMPARE(
+        SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
 
     QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
@@ -464,7 +466,8 @@ void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
     QVERIFY(SoundServer::SinkOfProgram(tone->Pid()) != QStringLiteral("test_sink"));
     m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone"));
     m_sharer->engine.StopScreenCapture();
-    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
+    NVCLASS_CLOCK_COMPARE(
+        SoundServer::SinkOfProgram(tone->Pid()), QStringLiteral("test_sink"), kMediaMs);
     QCOMPARE(Modules(), modules);
     QVERIFY(speaker->errors.isEmpty());
 }

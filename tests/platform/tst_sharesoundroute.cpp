@@ -5,6 +5,7 @@
 // it crashed.
 
 #include "BoundProcess.h"
+#include "ClockWait.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "ToneFile.h"
@@ -136,7 +137,7 @@ void tst_ShareSoundRoute::initTestCase()
 // Whatever a case did, the sound server is as the test started it.
 void tst_ShareSoundRoute::cleanup()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(Pactl(QStringLiteral("modules")), m_lstModules, kSoundMs);
+    NVCLASS_CLOCK_COMPARE(Pactl(QStringLiteral("modules")), m_lstModules, kSoundMs);
 }
 
 qint64 tst_ShareSoundRoute::PlayTone(BoundProcess& player)
@@ -158,7 +159,7 @@ void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
         "audiotestsrc is-live=true wave=sine freq=440 volume=0.5 ! pulsesink device=test_sink"));
     BoundProcess before;
     const qint64 earlier = PlayTone(before);
-    QTRY_COMPARE_WITH_TIMEOUT(
+    NVCLASS_CLOCK_COMPARE(
         SoundServer::SinkOfProgram(earlier), QStringLiteral("test_sink"), kSoundMs);
 
     auto route = std::make_unique<ShareSoundRoute>();
@@ -177,7 +178,7 @@ void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
 
     BoundProcess during;
     const qint64 later = PlayTone(during);
-    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(later), sink, kSoundMs);
+    NVCLASS_CLOCK_COMPARE(SoundServer::SinkOfProgram(later), sink, kSoundMs);
     during.kill();
     during.waitForFinished();
     // What was measured while they played, then what was on its way.
@@ -191,7 +192,7 @@ void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
     own.reset();
     BoundProcess after;
     const qint64 last = PlayTone(after);
-    QTRY_COMPARE_WITH_TIMEOUT(SoundServer::SinkOfProgram(last), sink, kSoundMs);
+    NVCLASS_CLOCK_COMPARE(SoundServer::SinkOfProgram(last), sink, kSoundMs);
     Listening output(QStringLiteral("test_sink.monitor"));
     const double heard = output.Loudest(20);
     QVERIFY2(heard > -20,
@@ -215,7 +216,7 @@ void tst_ShareSoundRoute::aCrashedClientsRouteIsTakenAway()
     QFETCH(bool, guarded);
     BoundProcess player;
     const qint64 program = PlayTone(player);
-    QTRY_COMPARE_WITH_TIMEOUT(
+    NVCLASS_CLOCK_COMPARE(
         SoundServer::SinkOfProgram(program), QStringLiteral("test_sink"), kSoundMs);
     BoundProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -235,9 +236,9 @@ void tst_ShareSoundRoute::aCrashedClientsRouteIsTakenAway()
         QVERIFY(next.Start());
         QVERIFY(!Pactl(QStringLiteral("sinks")).join(QLatin1Char('\n')).contains(sink));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(
+    NVCLASS_CLOCK_COMPARE(
         SoundServer::SinkOfProgram(program), QStringLiteral("test_sink"), kSoundMs);
-    QTRY_COMPARE_WITH_TIMEOUT(Pactl(QStringLiteral("modules")), m_lstModules, kSoundMs);
+    NVCLASS_CLOCK_COMPARE(Pactl(QStringLiteral("modules")), m_lstModules, kSoundMs);
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_ShareSoundRoute)
