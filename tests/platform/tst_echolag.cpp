@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,7 @@ constexpr int kPiece = kRate / 100;
 constexpr int kUneven = 0;
 constexpr int kEven = 1;
 constexpr int kSteady = 2;
+constexpr int kGrowing = 3;
 
 // A talker at kRate: bursts of a dull noise, syllables and pauses of
 // uneven lengths as speech has them, from a fixed seed.
@@ -49,6 +51,43 @@ std::vector<qint16> EvenSyllables(double loudness, int samples)
         const bool talking = i % (kRate / 4) < kRate * 15 / 100;
         sound[i] = qint16(talking ? loudness * std::sin(2 * kPi * 440 * i / kRate) : 0);
     }
+    return sound;
+}
+
+// A voice as test talkers speak: phrases of 5 to 9 syllables of a tone
+// (200 ms, then 100 ms of pause, the same wave every 300 ms) with pauses
+// of 0.3 to 0.9 s between them, each syllable louder than the one before,
+// as a sender's level control brings a voice up.
+std::vector<qint16> GrowingPhrases(std::uint32_t seed, double pitch, double loudness, int samples)
+{
+    constexpr double kPi = 3.14159265358979;
+    constexpr int kSyllable = kRate / 5;
+    constexpr int kRamp = kRate / 100;
+    std::vector<qint16> sound(samples, 0);
+    int at = 0;
+    while (at < samples) {
+        seed = seed * 1664525u + 1013904223u;
+        const int syllables = 5 + int((seed >> 8) % 5);
+        for (int s = 0; s < syllables; ++s, at += kRate * 3 / 10) {
+            const double level = loudness * (s + 1) / syllables;
+            for (int i = 0; i < kSyllable && at + i < samples; ++i) {
+                const double ramp = std::min(1.0, double(std::min(i, kSyllable - i)) / kRamp);
+                sound[at + i] = qint16(level * ramp * std::sin(2 * kPi * pitch * (at + i) / kRate));
+            }
+        }
+        at += kRate * 3 / 10 + int((seed >> 16) % 600) * kRate / 1000;
+    }
+    return sound;
+}
+
+// Two such voices, the second from `from`, speaking each in its own time.
+std::vector<qint16> TwoGrowing(double loudness, int samples)
+{
+    std::vector<qint16> sound = GrowingPhrases(3, 440, loudness, samples);
+    const int from = kRate * 5;
+    const std::vector<qint16> second = GrowingPhrases(5, 990, loudness, samples - from);
+    for (int i = from; i < samples; ++i)
+        sound[i] = qint16(std::clamp(sound[i] + second[i - from], -32768, 32767));
     return sound;
 }
 
@@ -121,6 +160,12 @@ void tst_EchoLag::theHandOverFollowsTheEcho_data()
         << loopback << 0.5 << 20000.0 << 0 << 1 << kEven;
     QTest::newRow("even syllables ahead of the hand-over")
         << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1 << kEven;
+    // Voices growing louder match their echo a syllable later best: the
+    // hand-over must not run off a syllable after them.
+    QTest::newRow("growing phrases just behind the hand-over: left alone")
+        << QVector<int> { 5 } << 0.5 << 12000.0 << 0 << 0 << kGrowing;
+    QTest::newRow("growing phrases ahead of the hand-over")
+        << QVector<int> { -40 } << 0.5 << 12000.0 << 0 << 1 << kGrowing;
     // Nothing tells where a steady tone's echo lies.
     QTest::newRow("a steady tone within reach: left alone")
         << QVector<int> { 15 } << 0.5 << 20000.0 << 0 << 0 << kSteady;
@@ -146,6 +191,7 @@ void tst_EchoLag::theHandOverFollowsTheEcho()
     const int length = kPieces * kPiece + 2 * kMargin;
     const std::vector<qint16> others = voice == kEven ? EvenSyllables(heard, length)
         : voice == kSteady                            ? SteadyTone(heard, length)
+        : voice == kGrowing                           ? TwoGrowing(heard, length)
                                                       : Talker(7, heard, length);
     const std::vector<qint16> own = Talker(11, 20000, kPieces * kPiece);
     EchoLag lag;

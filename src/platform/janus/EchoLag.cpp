@@ -37,6 +37,13 @@ constexpr double kNear = 0.8;
 // this share of the lesser: the shoulder of a syllable just out of reach
 // comes as near, and is no match of its own.
 constexpr double kDip = 0.75;
+// A voice growing louder (a phrase's start, the sender's level control
+// catching up) matches its echo a syllable later better than the echo
+// itself, by as much as it grew: the later stretch of the microphone holds
+// the louder echo. Where what was heard is this alike to itself a
+// syllable on, the two matches cannot be told apart, and the one within
+// reach holds, however much weaker.
+constexpr double kRepeats = 0.6;
 // Half the span over which a tone's likeness is taken at its most: a
 // voice's wave repeats within 16 ms.
 constexpr int kSwing = kRate * 8 / 1000;
@@ -121,10 +128,34 @@ std::optional<int> EchoLag::Lag() const
         return std::nullopt;
     const int reach = int(kReachNs * kRate / 1000000000);
     const int within = top(-kEarliest, -kEarliest + reach + 1);
-    const bool near = correlation[within] >= kNear * correlation[best];
     const bool apart = Trough(correlation, std::min(within, best), std::max(within, best))
         < kDip * correlation[within];
-    return (near && apart ? within : best) + kEarliest;
+    const bool near = correlation[within] >= kNear * correlation[best];
+    const bool alike = apart && !near && SelfLikeness(std::abs(best - within)) >= kRepeats;
+    return (apart && (near || alike) ? within : best) + kEarliest;
+}
+
+// How alike what was heard is to itself `shift` samples on, over the
+// stretch compared. A tone's likeness swings with its wave from shift to
+// shift: the most of a few milliseconds around it is taken.
+double EchoLag::SelfLikeness(int shift) const
+{
+    const float* heard = m_heard.data() - kEarliest;
+    double early = 0;
+    for (int i = 0; i < kCompared; ++i)
+        early += double(heard[i]) * heard[i];
+    double most = 0;
+    for (int at = std::max(1, shift - kSwing); at <= std::min(kLatest, shift + kSwing); ++at) {
+        double cross = 0;
+        double late = 0;
+        for (int i = 0; i < kCompared; ++i) {
+            cross += double(heard[i]) * heard[i + at];
+            late += double(heard[i + at]) * heard[i + at];
+        }
+        if (early > 0 && late > 0)
+            most = std::max(most, std::abs(cross) / std::sqrt(early * late));
+    }
+    return most;
 }
 
 std::vector<double> EchoLag::Correlations() const

@@ -39,6 +39,7 @@ private:
     std::vector<double> Correlations() const;
     static double Trough(const std::vector<double>& correlation, int from, int to);
     double Cross(int lag) const;
+    double SelfLikeness(int shift) const;
     // The lag the last few comparisons agree on, if they do.
     std::optional<int> Agreed() const;
 
