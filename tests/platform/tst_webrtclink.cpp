@@ -63,6 +63,7 @@ private slots:
     void onlyTheVideoSentIsResent();
     void theToneIsHeardAfterAStallWithLostAndLatePackets();
     void aSoundNoLongerHeardIsDecodedAnew();
+    void anUnreadableOfferIsToldAndAnsweredWithNothing();
 };
 
 void tst_WebRtcLink::aConnectionJoinsABusyStreamAtItsStart()
@@ -393,6 +394,23 @@ void tst_WebRtcLink::aSoundNoLongerHeardIsDecodedAnew()
                        .arg(speaker.LongestRun())),
         kHearMs);
     QVERIFY(nvclass::test::LogCapture::count(QStringLiteral("decoding it anew")) >= 1);
+}
+
+// The media server's offer arrives garbled (a proxy cut it): the log says
+// so, nothing is answered, and the link goes as it came.
+void tst_WebRtcLink::anUnreadableOfferIsToldAndAnsweredWithNothing()
+{
+    const std::unique_ptr<GstElement, Stopped> pipeline(gst_pipeline_new(nullptr));
+    nvclass::test::LogCapture log;
+    auto link = std::make_unique<WebRtcLink>(pipeline.get(), QStringLiteral("127.0.0.1"));
+    QSignalSpy answered(link.get(), &WebRtcLink::LocalDescription);
+    link->AcceptOffer(QStringLiteral("v=0\r\no=\r\nm=\r\n"));
+    QVERIFY2(
+        nvclass::test::LogCapture::contains(QStringLiteral("that participant's media stays away")),
+        qPrintable(nvclass::test::LogCapture::warnings().join(QLatin1Char('\n'))));
+    link.reset();
+    QCoreApplication::processEvents();
+    QCOMPARE(answered.count(), 0);
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_WebRtcLink)

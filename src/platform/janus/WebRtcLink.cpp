@@ -236,9 +236,8 @@ void WebRtcLink::CreateDescription(bool offer)
         gst_promise_unref(promise);
         if (!guard || !description) {
             if (guard)
-                guard->Post([](WebRtcLink* link) {
-                    emit link->Failed(QStringLiteral("no local description"));
-                });
+                qWarning() << "Media engine: the connection made no description of its media: "
+                              "that participant's media stays away";
             if (description)
                 gst_webrtc_session_description_free(description);
             return;
@@ -269,7 +268,8 @@ void WebRtcLink::SetRemote(int type, const QString& sdp, bool answerAfter)
             reinterpret_cast<const guint8*>(bytes.constData()), guint(bytes.size()), message)
         != GST_SDP_OK) {
         gst_sdp_message_free(message);
-        emit Failed(QStringLiteral("the media server's description is unreadable"));
+        qWarning() << "Media engine: the media server's description is unreadable (" << sdp.size()
+                   << "characters ): that participant's media stays away";
         return;
     }
     GstWebRTCSessionDescription* description = gst_webrtc_session_description_new(type, message);

@@ -68,7 +68,6 @@ public:
 signals:
     void LocalDescription(const QString& type, const QString& sdp);
     void LocalCandidate(int mlineIndex, const QString& candidate);
-    void Failed(const QString& reason);
 
 private:
     static void OnNegotiationNeeded(GstElement* webrtc, gpointer self);
