@@ -166,6 +166,8 @@ void tst_EchoLag::theHandOverFollowsTheEcho_data()
         << QVector<int> { 5 } << 0.5 << 12000.0 << 0 << 0 << kGrowing;
     QTest::newRow("growing phrases ahead of the hand-over")
         << QVector<int> { -40 } << 0.5 << 12000.0 << 0 << 1 << kGrowing;
+    QTest::newRow("growing phrases, a loopback's delay behind")
+        << loopback << 0.5 << 12000.0 << 0 << 1 << kGrowing;
     // Nothing tells where a steady tone's echo lies.
     QTest::newRow("a steady tone within reach: left alone")
         << QVector<int> { 15 } << 0.5 << 20000.0 << 0 << 0 << kSteady;
