@@ -368,7 +368,7 @@ void TestServiceLimits::sendsBeyondTheBudgetsAreDropped_data()
     QTest::newRow("texts of 1,000 characters") << 385 << 50 << 1000 << 50 << "" << 0;
 }
 
-// With the service's own budgets, sent at once: the excess is dropped with
+// With the service's own bursts, sent at once: the excess is dropped with
 // one log line naming the budget (unparsed when the bytes run out), and the
 // others' messages still pass.
 void TestServiceLimits::sendsBeyondTheBudgetsAreDropped()
@@ -379,7 +379,14 @@ void TestServiceLimits::sendsBeyondTheBudgetsAreDropped()
     QFETCH(int, relayed);
     QFETCH(QString, told);
     QFETCH(int, unparsed);
-    ClassroomService service(testSettings());
+    // The budgets' bursts, as the service has them; what they earn back
+    // meanwhile is left out: under the sanitizers on a busy machine the
+    // service takes seconds over each large message, and earns a stroke
+    // back before the last arrives.
+    ServiceSettings settings = testSettings();
+    settings.strokePointsPerSecond = 1;
+    settings.bytesPerSecond = 1;
+    ClassroomService service(settings);
     QVERIFY(service.start());
     const RoomMember teacher = enterRoom(service, "2101");
     const RoomMember student = enterRoom(service, "2102");
