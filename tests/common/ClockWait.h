@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 // QTRY_* counts its tries of 50 ms, not the clock: a check that itself
@@ -9,18 +8,20 @@
 
 namespace nvclass::test {
 
-// Reads until the reading equals `want` or `ms` of the clock have passed;
-// the last reading, so that a failed comparison shows it.
+// Reads until the reading equals `want` or `ms` of the clock have passed
+// (QTest::qWaitFor keeps the clock); the last reading, so that a failed
+// comparison shows it.
 template <typename Read, typename T>
 auto ReadUntil(Read read, const T& want, int ms) -> decltype(read())
 {
-    const QDeadlineTimer deadline(ms);
-    for (;;) {
-        auto reading = read();
-        if (reading == want || deadline.hasExpired())
-            return reading;
-        QTest::qWait(50);
-    }
+    decltype(read()) reading {};
+    QTest::qWaitFor(
+        [&] {
+            reading = read();
+            return reading == want;
+        },
+        ms);
+    return reading;
 }
 
 } // namespace nvclass::test
