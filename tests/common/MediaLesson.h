@@ -11,9 +11,10 @@
 
 // How long a media test waits for what must come (a first picture, a sound
 // heard, a room made): under the sanitizers, among the whole suite on a busy
-// machine, a four-way mesh has taken over 20 s to show every picture. A test
-// that passes never spends the wait.
-constexpr int kMediaMs = 60000;
+// machine, a four-way mesh has taken over 20 s to show every picture, and at
+// load 90 a teacher's voice took 110 s of the wait's tries to be reported
+// heard. A test that passes never spends the wait.
+constexpr int kMediaMs = 180000;
 
 // A lesson with live media between machines: a media server of the test's
 // own and the local service, which makes the lesson's rooms there and hands

@@ -24,6 +24,12 @@ QSize PrivateDisplay::NamedScreen(QSize fallback)
 
 namespace {
 
+// An upper bound for a hung server, not a measure: the read ends as soon as
+// the server names its display or exits (the pipe's end then closes). On a
+// starved machine Xvfb took past 20 s to come up, after skipping display
+// numbers other suites' servers held.
+constexpr int kStartMs = 120000;
+
 // Reads what the server writes to its display pipe: the display number
 // and a line break, once it accepts connections.
 QByteArray ReadDisplayNumber(int fd, int timeoutMs)
@@ -89,7 +95,7 @@ bool PrivateDisplay::StartServer(QSize screen)
     }
     const bool failed = m_server < 0;
     close(pipeFds[1]);
-    const QByteArray number = failed ? QByteArray() : ReadDisplayNumber(pipeFds[0], 20000);
+    const QByteArray number = failed ? QByteArray() : ReadDisplayNumber(pipeFds[0], kStartMs);
     close(pipeFds[0]);
     if (number.isEmpty()) {
         qWarning("PrivateDisplay: Xvfb did not start");
