@@ -24,10 +24,11 @@ QSize PrivateDisplay::NamedScreen(QSize fallback)
 
 namespace {
 
-// An upper bound for a hung server, not a measure: the read ends as soon as
-// the server names its display or exits (the pipe's end then closes). On a
-// starved machine Xvfb took past 20 s to come up, after skipping display
-// numbers other suites' servers held.
+// An upper bound for a hung server, not a measure: each wait ends as soon
+// as the server names its display or exits (the pipe's end then closes), or
+// the window manager answers or exits. On a starved machine Xvfb took past
+// 20 s to come up, after skipping display numbers other suites' servers
+// held, and one xprop past 5 s to answer.
 constexpr int kStartMs = 120000;
 
 // Reads what the server writes to its display pipe: the display number
@@ -54,7 +55,7 @@ bool ManagedByWindowManager()
     QProcess probe;
     probe.start(QStringLiteral("xprop"),
         { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
-    return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("window id");
+    return probe.waitForFinished(kStartMs) && probe.readAllStandardOutput().contains("window id");
 }
 
 } // namespace
@@ -105,11 +106,11 @@ bool PrivateDisplay::StartServer(QSize screen)
     return true;
 }
 
-bool PrivateDisplay::StartWindowManager(int timeoutMs)
+bool PrivateDisplay::StartWindowManager()
 {
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-    if (!m_windowManager.waitForStarted(timeoutMs)) {
+    if (!m_windowManager.waitForStarted(kStartMs)) {
         qWarning("PrivateDisplay: openbox did not start");
         return false;
     }
@@ -117,7 +118,7 @@ bool PrivateDisplay::StartWindowManager(int timeoutMs)
         [this] {
             return m_windowManager.state() == QProcess::NotRunning || ManagedByWindowManager();
         },
-        timeoutMs);
+        kStartMs);
     if (!managed || m_windowManager.state() == QProcess::NotRunning) {
         qWarning("PrivateDisplay: openbox does not manage the screen");
         return false;

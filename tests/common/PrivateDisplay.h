@@ -32,24 +32,31 @@ public:
     bool StartServer(QSize screen);
     // Starts the window manager and waits until it manages the screen.
     // Call it once the application object exists.
-    bool StartWindowManager(int timeoutMs);
+    bool StartWindowManager();
 
 private:
     pid_t m_server = 0;
     BoundProcess m_windowManager;
 };
 
+enum class WindowManager
+{
+    None,
+    Openbox,
+};
+
 // A test program's whole main for a test class that needs a display of its
-// own: a screen of `screen` with a window manager that comes up within
-// `waitMs` (none when `waitMs` is 0), then the test's cases.
-template <typename Test> int ExecOnPrivateDisplay(QSize screen, int waitMs, int argc, char** argv)
+// own: a screen of `screen`, with a window manager where asked, then the
+// test's cases.
+template <typename Test>
+int ExecOnPrivateDisplay(QSize screen, WindowManager manager, int argc, char** argv)
 {
     PrepareEnvironment();
     PrivateDisplay display;
     if (!display.StartServer(screen))
         return 1;
     QApplication app(argc, argv);
-    if (waitMs > 0 && !display.StartWindowManager(waitMs))
+    if (manager == WindowManager::Openbox && !display.StartWindowManager())
         return 1;
     Test test;
     return QTest::qExec(&test, argc, argv);

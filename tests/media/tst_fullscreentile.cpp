@@ -95,7 +95,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return nvclass::test::ExecOnPrivateDisplay<TestFullScreenTile>(ScreenSize(), WaitMs(), argc, argv);
+    return nvclass::test::ExecOnPrivateDisplay<TestFullScreenTile>(ScreenSize(), nvclass::test::WindowManager::Openbox, argc, argv);
 }
 
 #include "tst_fullscreentile.moc"

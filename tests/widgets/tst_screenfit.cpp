@@ -92,7 +92,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return nvclass::test::ExecOnPrivateDisplay<TestScreenFit>(ScreenSize(), kWaitMs, argc, argv);
+    return nvclass::test::ExecOnPrivateDisplay<TestScreenFit>(ScreenSize(), nvclass::test::WindowManager::Openbox, argc, argv);
 }
 
 #include "tst_screenfit.moc"

@@ -358,6 +358,6 @@ private slots:
 // The test has a server of its own, without a window manager as before.
 int main(int argc, char** argv)
 {
-    return nvclass::test::ExecOnPrivateDisplay<TestLobbyFlow>(QSize(1920, 1080), 0, argc, argv);
+    return nvclass::test::ExecOnPrivateDisplay<TestLobbyFlow>(QSize(1920, 1080), nvclass::test::WindowManager::None, argc, argv);
 }
 #include "tst_lobbyflow.moc"

@@ -962,7 +962,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ApplyClientFont();
     InterfaceLanguage::InstallQtCatalogue();
-    if (!display.StartWindowManager(WaitMs()))
+    if (!display.StartWindowManager())
         return 1;
     TestOnScreen test;
     return QTest::qExec(&test, argc, argv);
