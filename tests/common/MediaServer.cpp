@@ -51,11 +51,16 @@ void MediaServer::Kill()
 
 bool MediaServer::Start()
 {
-    if (m_dwPort == 0)
+    if (m_dwPort == 0) {
         m_dwPort = FreePort();
+        do
+            m_dwAdminPort = FreePort();
+        while (m_dwAdminPort == m_dwPort);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NVCLASS_JANUS_SECRET"), m_strSecret);
     env.insert(QStringLiteral("NVCLASS_JANUS_ADMIN_KEY"), m_strAdminKey);
+    env.insert(QStringLiteral("NVCLASS_JANUS_ADMIN_PORT"), QString::number(m_dwAdminPort));
     env.insert(QStringLiteral("NVCLASS_JANUS_ICE_IFACE"), QStringLiteral("lo"));
     // On a starved machine a sanitized client's GUI thread is held for most
     // of a minute while a connection's many threads stop, and its keep-alive

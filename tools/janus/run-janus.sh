@@ -7,6 +7,9 @@
 #   NVCLASS_JANUS_ADMIN_KEY  needed to create rooms
 # NVCLASS_JANUS_ICE_IFACE limits ICE to one interface (e.g. "lo" in tests).
 # NVCLASS_JANUS_SESSION_TIMEOUT: seconds a silent session lives (60).
+# NVCLASS_JANUS_ADMIN_PORT opens the admin API's WebSocket on that port of
+# the same address, its requests signed with the admin key (tests hang up
+# connections through it); closed when unset.
 set -eu
 dir=$1
 port=$2
@@ -25,6 +28,17 @@ mkdir -p "$dir/plugins" "$dir/transports" "$dir/config" "$dir/none"
 ln -sf "$libs/plugins/libjanus_videoroom.so" "$dir/plugins/"
 ln -sf "$libs/transports/libjanus_websockets.so" "$dir/transports/"
 
+admin_port=${NVCLASS_JANUS_ADMIN_PORT:-}
+case $admin_port in
+*[!0-9]*) echo "run-janus.sh: NVCLASS_JANUS_ADMIN_PORT is not a port" >&2; exit 2 ;;
+esac
+admin="admin_ws = false"
+if [ -n "$admin_port" ]; then
+    admin="admin_ws = true
+    admin_ws_port = $admin_port
+    admin_ws_ip = \"$address\""
+fi
+
 nat=""
 if [ -n "${NVCLASS_JANUS_ICE_IFACE:-}" ]; then
     nat="nat: { ice_enforce_list = \"$NVCLASS_JANUS_ICE_IFACE\" }"
@@ -40,6 +54,7 @@ general: {
     token_auth = true
     token_auth_secret = "$NVCLASS_JANUS_SECRET"
     session_timeout = $timeout
+    admin_secret = "$NVCLASS_JANUS_ADMIN_KEY"
 }
 media: { }
 events: { broadcast = false }
@@ -53,7 +68,9 @@ general: {
     ws_ip = "$address"
     wss = false
 }
-admin: { admin_ws = false }
+admin: {
+    $admin
+}
 CFG
 cat >"$dir/config/janus.plugin.videoroom.jcfg" <<CFG
 general: {
