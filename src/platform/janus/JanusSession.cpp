@@ -12,6 +12,20 @@ constexpr int kKeepAliveMs = 25000;
 // Used when the connection itself fails, which has no code of the server.
 constexpr int kErrUnreachable = -1;
 
+// The longest reason of the server's that is passed on.
+constexpr int kReasonChars = 80;
+
+// The server's words for a log line: a line of their own, not too long.
+QString PlainText(const QString& text)
+{
+    QString plain = text.left(kReasonChars);
+    for (QChar& c : plain) {
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    }
+    return plain;
+}
+
 QString Text(const QJsonObject& message)
 {
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
@@ -151,6 +165,9 @@ void JanusSession::OnText(const QString& text)
     if (kind == QLatin1String("event")) {
         emit PluginEvent(message.value(QStringLiteral("sender")).toVariant().toLongLong(),
             PluginData(message), message.value(QStringLiteral("jsep")).toObject());
+    } else if (kind == QLatin1String("hangup")) {
+        emit HungUp(message.value(QStringLiteral("sender")).toVariant().toLongLong(),
+            PlainText(message.value(QStringLiteral("reason")).toString()));
     } else if (kind == QLatin1String("timeout")) {
         Fail(kErrUnreachable, QStringLiteral("the session timed out"));
     } else if (kind == QLatin1String("error")) {

@@ -13,8 +13,8 @@
 // with their transactions, plugin handles, trickled candidates and the
 // keep-alive. Every request carries the session token the service handed
 // out. A request completes on the reply that answers it (an event may come
-// before the server's acknowledgement); unsolicited plugin events are
-// signalled. GUI thread.
+// before the server's acknowledgement); unsolicited plugin events and the
+// server's hang-ups of connections are signalled. GUI thread.
 class JanusSession : public QObject
 {
     Q_OBJECT
@@ -56,6 +56,10 @@ signals:
     // The session could not be made, or was lost.
     void Failed(int code, const QString& reason);
     void PluginEvent(qint64 handle, const QJsonObject& data, const QJsonObject& jsep);
+    // The server closed the connection on `handle` (its ICE or DTLS failed,
+    // or it closed it itself); `reason` is its own, as plain text of a
+    // bounded length.
+    void HungUp(qint64 handle, const QString& reason);
 
 private:
     void Request(QJsonObject request, Reply done);
