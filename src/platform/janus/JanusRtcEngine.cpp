@@ -82,6 +82,14 @@ QJsonObject Sdp(const QString& type, const QString& sdp)
     return { { QStringLiteral("type"), type }, { QStringLiteral("sdp"), sdp } };
 }
 
+// The pause to wait now; the next is twice as long, up to the ceiling.
+int NextPause(int& pause)
+{
+    const int now = pause;
+    pause = std::min(pause * 2, Timings::Instance().mediaRejoinMaxMs.load());
+    return now;
+}
+
 bool ListedNone(AvDeviceSource::Kind kind)
 {
     return AvDeviceList::System().CurrentOrListNow().devices[kind].isEmpty();
@@ -290,6 +298,7 @@ void JanusRtcEngine::OpenSession()
         [this](qint64 handle, const QJsonObject& data, const QJsonObject&) {
             OnPluginEvent(handle, data);
         });
+    connect(m_pSession, &JanusSession::HungUp, this, &JanusRtcEngine::OnHungUp);
     m_pSession->Open(QUrl(m_strServer), m_strSessionToken);
 }
 
@@ -407,6 +416,7 @@ void JanusRtcEngine::OnPublisherJoined(const QJsonObject& reply)
     m_bLost = false;
     m_bFirstAttempt = false;
     m_dwRejoinMs = Timings::Instance().mediaRejoinMs;
+    m_dwRelinkMs = Timings::Instance().mediaRejoinMs;
     qDebug() << "Media engine: joined" << m_strChannel << "as" << m_dwUid;
     Events()->OnJoinChannelSuccess(m_strChannel, m_dwUid, int(m_joinTime.elapsed()));
     ApplyPublishing();
@@ -443,6 +453,11 @@ void JanusRtcEngine::AddFeed(const QString& id)
     m_mapFeeds.insert(id, Feed { uid, IsShare(id), 0, nullptr });
     if (!IsShare(id))
         Events()->OnRemoteUserJoined(uid, int(m_joinTime.elapsed()));
+    Subscribe(id);
+}
+
+void JanusRtcEngine::Subscribe(const QString& id)
+{
     const quint64 session = m_dwChannelSession;
     m_pSession->Attach([this, id, session](const QJsonObject& reply) {
         if (session == m_dwChannelSession)
@@ -453,7 +468,10 @@ void JanusRtcEngine::AddFeed(const QString& id)
 void JanusRtcEngine::OnSubscriberAttached(const QString& id, const QJsonObject& reply)
 {
     const qint64 handle = JanusSession::HandleOf(reply);
-    if (!m_mapFeeds.contains(id) || JanusSession::ErrorCode(reply) != 0) {
+    // A feed ended and announced again while its first subscription was
+    // under way has a second one under way.
+    if (!m_mapFeeds.contains(id) || m_mapFeeds.value(id).handle != 0
+        || JanusSession::ErrorCode(reply) != 0) {
         if (handle != 0)
             m_pSession->Detach(handle);
         return;
@@ -528,20 +546,109 @@ void JanusRtcEngine::Record(qint64 handle, const char* samples, int bytes)
 }
 
 // A shared window that ends leaves the participant, whose camera takes
-// its place again. The memory its decoders held goes back to the system.
+// its place again.
 void JanusRtcEngine::RemoveFeed(const QString& id)
 {
     if (!m_mapFeeds.contains(id))
         return;
     const Feed feed = m_mapFeeds.take(id);
-    delete feed.link;
-    HeapPolicy::ReturnFreedMemory();
-    if (feed.handle != 0)
-        m_pSession->Detach(feed.handle);
+    Unsubscribe(feed);
     if (feed.share)
         return;
     Router().ForgetParticipant(feed.uid);
     Events()->OnRemoteUserOffline(feed.uid, 0);
+}
+
+// The memory its decoders held goes back to the system.
+void JanusRtcEngine::Unsubscribe(const Feed& feed)
+{
+    delete feed.link;
+    HeapPolicy::ReturnFreedMemory();
+    if (feed.handle != 0)
+        m_pSession->Detach(feed.handle);
+}
+
+// The server hangs up a connection whose ICE or DTLS failed, or that it
+// closes for reasons of its own; the rest of the channel goes on. It is made
+// again after a pause grown as a lost channel's, so that a server that hangs
+// up every attempt at once is not asked again and again. Whether it is still
+// wanted is decided then: the news of a participant who stopped publishing
+// may come after the hang-up it caused. A hang-up on a handle the engine
+// holds no connection on is of one it closed itself.
+void JanusRtcEngine::OnHungUp(qint64 handle, const QString& reason)
+{
+    qDebug().noquote() << "Media engine: the media server hung up handle" << handle
+                       << QStringLiteral("(%1)").arg(reason);
+    if (!Holds(handle))
+        return;
+    const quint64 session = m_dwChannelSession;
+    QTimer::singleShot(NextPause(m_dwRelinkMs), this, [this, session, handle, reason] {
+        if (session == m_dwChannelSession)
+            Relink(handle, reason);
+    });
+}
+
+// The own publisher stays in the room on its handle and publishes anew; the
+// shared window's takes a handle of its own again, as a share that starts.
+void JanusRtcEngine::Relink(qint64 handle, const QString& reason)
+{
+    if (!Holds(handle))
+        return;
+    qWarning().noquote() << "Media engine: the media server hung up" << ConnectionName(handle)
+                         << QStringLiteral("(%1) - connecting it again").arg(reason);
+    if (handle == m_dwPublisherHandle) {
+        delete m_pPublisher;
+        m_pPublisher = nullptr;
+        ApplyPublishing();
+    } else if (handle == m_dwShareHandle) {
+        StopSharing();
+        ApplySharing();
+    } else {
+        const QString id = FeedOn(handle);
+        Feed& feed = m_mapFeeds[id];
+        Unsubscribe(feed);
+        feed.handle = 0;
+        feed.link = nullptr;
+        Subscribe(id);
+    }
+}
+
+bool JanusRtcEngine::Holds(qint64 handle) const
+{
+    if (!ConnectionName(handle).isEmpty())
+        return true;
+    qDebug() << "Media engine: handle" << handle << "was closed here: not connected again";
+    return false;
+}
+
+QString JanusRtcEngine::FeedOn(qint64 handle) const
+{
+    for (auto it = m_mapFeeds.cbegin(); it != m_mapFeeds.cend(); ++it) {
+        if (it->handle == handle)
+            return it.key();
+    }
+    return QString();
+}
+
+// A hang-up that comes before the server's description of the connection
+// on its handle was taken is of the one before on that handle (a publisher
+// made an audience and at once a broadcaster again); one that comes after
+// it ends the connection there now, whichever it was meant for.
+QString JanusRtcEngine::ConnectionName(qint64 handle) const
+{
+    const auto held = [](const WebRtcLink* link) { return link && link->Described(); };
+    if (handle == 0)
+        return QString();
+    if (handle == m_dwPublisherHandle)
+        return held(m_pPublisher) ? QStringLiteral("the own camera and microphone") : QString();
+    if (handle == m_dwShareHandle)
+        return held(m_pSharePublisher) ? QStringLiteral("the own shared window") : QString();
+    const QString id = FeedOn(handle);
+    if (id.isEmpty() || !held(m_mapFeeds.value(id).link))
+        return QString();
+    return QStringLiteral("the feed of participant %1%2")
+        .arg(FeedUid(id))
+        .arg(IsShare(id) ? QStringLiteral("'s shared window") : QString());
 }
 
 void JanusRtcEngine::ApplyRole()
@@ -655,8 +762,7 @@ void JanusRtcEngine::Fail(int code, const QString& reason)
 
 void JanusRtcEngine::RejoinLater()
 {
-    m_rejoinTimer.start(m_dwRejoinMs);
-    m_dwRejoinMs = std::min(m_dwRejoinMs * 2, Timings::Instance().mediaRejoinMaxMs.load());
+    m_rejoinTimer.start(NextPause(m_dwRejoinMs));
 }
 
 int JanusRtcEngine::LeaveChannel()

@@ -30,6 +30,9 @@ class WebRtcLink;
 // rooms) is made again by the engine itself, after pauses that double up to
 // a ceiling, and the same streams are published again; the pipeline, and so
 // the own picture, runs on meanwhile. A refused key waits for a new one.
+// A single connection the server hangs up (its ICE or DTLS failed) is made
+// again alone, after the same pauses: a participant's feed is subscribed
+// anew, an own stream published anew.
 // A shared window (X11 capture) takes the camera's place: it is published
 // as a second feed of the participant, with the computer's sound when that
 // is asked for (what the other programs play, ShareSoundRoute), and shown
@@ -127,9 +130,23 @@ private:
     void OnPluginEvent(qint64 handle, const QJsonObject& data);
     void AddFeeds(const QJsonArray& publishers);
     void AddFeed(const QString& id);
+    void Subscribe(const QString& id);
+    // Ends the feed's connection and its handle.
+    void Unsubscribe(const Feed& feed);
     void OnSubscriberAttached(const QString& id, const QJsonObject& reply);
     void OnSubscriberOffer(const QString& id, const QJsonObject& reply);
     void RemoveFeed(const QString& id);
+    void OnHungUp(qint64 handle, const QString& reason);
+    // Makes the connection on `handle` again if the engine still holds it.
+    void Relink(qint64 handle, const QString& reason);
+    // Whether the engine holds a connection on `handle`: the server hangs up
+    // those the engine closes itself too.
+    bool Holds(qint64 handle) const;
+    // What the connection on `handle` carries, for the log; empty when the
+    // engine holds none there.
+    QString ConnectionName(qint64 handle) const;
+    // The id of the feed received on `handle`; empty when none is.
+    QString FeedOn(qint64 handle) const;
     // Hands a piece of a feed's sound to the recording, if one runs; called
     // on a streaming thread.
     void Record(qint64 handle, const char* samples, int bytes);
@@ -188,6 +205,7 @@ private:
     bool m_bFirstAttempt = false; // the join's first attempt, not yet in the room
     QTimer m_rejoinTimer;
     int m_dwRejoinMs = 0; // the pause before the next attempt
+    int m_dwRelinkMs = 0; // the pause before a hung-up connection is made again
     qint64 m_dwSharedWindow = 0; // 0 while no window is shared
     QRect m_shareRegion;
     RtcScreenCaptureParams m_shareParams;

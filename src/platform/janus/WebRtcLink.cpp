@@ -261,6 +261,7 @@ void WebRtcLink::CreateDescription(bool offer)
 
 void WebRtcLink::SetRemote(int type, const QString& sdp, bool answerAfter)
 {
+    m_bDescribed = true;
     GstSDPMessage* message = nullptr;
     gst_sdp_message_new(&message);
     const QByteArray bytes = sdp.toUtf8();

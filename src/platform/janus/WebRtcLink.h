@@ -60,6 +60,9 @@ public:
     // A candidate the far side trickles (the media server puts its own in
     // its description).
     void AcceptCandidate(int mlineIndex, const QString& candidate);
+    // Whether the far side's description was taken: what the far side
+    // reports of a connection before is of another.
+    bool Described() const { return m_bDescribed; }
 
     // Loudness of the sound received.
     LevelMeter& Audio() { return m_audio; }
@@ -96,6 +99,7 @@ private:
     void Post(std::function<void(WebRtcLink*)> work);
 
     GstElement* m_pPipeline;
+    bool m_bDescribed = false;
     GstElement* m_pBin;
     GstElement* m_pWebRtc;
     QList<GstPad*> m_lstTeePads; // requested from the tees, released at the end
