@@ -76,6 +76,12 @@ public:
         return s_clock.elapsed();
     }
 
+    static QStringList lines()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
     // The lines logged at warning level or above, in order.
     static QStringList warnings()
     {

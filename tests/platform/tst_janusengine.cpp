@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "MediaLesson.h"
 #include "MediaRooms.h"
+#include "MediaServerAdmin.h"
 #include "MediaTokens.h"
 #include "SeedData.h"
 #include "SoundServer.h"
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 using nvclass::service::ClassroomService;
@@ -133,6 +136,46 @@ TonePause WaitForThePause(MediaClient& listener, qint64 uid)
     return { stopped, listener.remoteReports - reports, listener.heardReports.value(uid) - named };
 }
 
+// The handle on the server that carries `uid`'s camera: its publisher's, or
+// a subscription to it; none when the server holds no such handle.
+std::optional<MediaServerAdmin::Handle> HandleOf(
+    MediaServerAdmin& admin, qint64 uid, bool publisher)
+{
+    const QString id = QString::number(uid);
+    for (const MediaServerAdmin::Handle& handle : admin.Handles()) {
+        const QString type = handle.plugin.value(QStringLiteral("type")).toString();
+        if (publisher && type == QLatin1String("publisher")
+            && handle.plugin.value(QStringLiteral("id")).toVariant().toString() == id)
+            return handle;
+        if (publisher || type != QLatin1String("subscriber"))
+            continue;
+        for (const QJsonValue& stream : handle.plugin.value(QStringLiteral("streams")).toArray()) {
+            if (stream.toObject().value(QStringLiteral("feed_id")).toVariant().toString() == id)
+                return handle;
+        }
+    }
+    return std::nullopt;
+}
+
+// The log's lines of the engines' warnings of connections the server hung up.
+QStringList HangUpWarnings()
+{
+    return nvclass::test::LogCapture::warnings().filter(QStringLiteral("connecting it again"));
+}
+
+// The handles the server hung up for `reason`, as the engines logged them.
+QStringList HungUpHandles(const QString& reason)
+{
+    const QRegularExpression line(QStringLiteral("hung up handle (\\d+) \\((.*)\\)$"));
+    QStringList handles;
+    for (const QString& text : nvclass::test::LogCapture::lines()) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch() && match.captured(2) == reason)
+            handles << match.captured(1);
+    }
+    return handles;
+}
+
 } // namespace
 
 class tst_JanusEngine : public QObject
@@ -163,6 +206,10 @@ private slots:
     void mediaIsBackSoonAfterTheServerReturns_data();
     void mediaIsBackSoonAfterTheServerReturns();
     void aServerBackWithoutTheRoomIsJoinedOnceTheRoomIsMade();
+    void aConnectionTheServerHangsUpIsMadeAgain_data();
+    void aConnectionTheServerHangsUpIsMadeAgain();
+    void aConnectionClosedHereIsNotMadeAgain_data();
+    void aConnectionClosedHereIsNotMadeAgain();
 
 private:
     std::unique_ptr<MediaClient> Join(qint64 uid, const QString& key = QString())
@@ -845,6 +892,104 @@ void tst_JanusEngine::aServerBackWithoutTheRoomIsJoinedOnceTheRoomIsMade()
     qInfo() << "joined" << made.elapsed() << "ms after the rooms were made";
     QVERIFY2(made.elapsed() < 4000, qPrintable(QString::number(made.elapsed())));
     VerifyBack(first.get(), second.get());
+}
+
+void tst_JanusEngine::aConnectionTheServerHangsUpIsMadeAgain_data()
+{
+    QTest::addColumn<bool>("publisher"); // else the viewer's subscription
+    QTest::addColumn<QString>("named"); // in the warning
+    QTest::newRow("the viewer's subscription")
+        << false << QStringLiteral("the feed of participant %1 (").arg(Member(0));
+    QTest::newRow("the sender's publisher") << true << "the own camera and microphone (";
+}
+
+// The media server hangs up one connection, as it does when its ICE or DTLS
+// fails: the engine warns of it with the server's reason and makes it again
+// by itself, the channel staying joined; the viewer sees the sender's
+// picture move again, and both hear each other.
+void tst_JanusEngine::aConnectionTheServerHangsUpIsMadeAgain()
+{
+    QFETCH(bool, publisher);
+    QFETCH(QString, named);
+    auto sender = Join(Member(0));
+    auto viewer = Join(Member(1));
+    QVERIFY(sender && viewer);
+    VerifyMeshes({ sender.get(), viewer.get() });
+    if (QTest::currentTestFailed())
+        return;
+
+    nvclass::test::LogCapture log;
+    MediaServerAdmin admin(m_server->AdminUrl(), m_server->AdminKey());
+    const std::optional<MediaServerAdmin::Handle> handle = HandleOf(admin, sender->uid, publisher);
+    QVERIFY(handle);
+    QVERIFY(admin.HangUp(*handle));
+    QTRY_VERIFY_WITH_TIMEOUT(!HangUpWarnings().isEmpty(), kMediaMs);
+    const quint64 frames = viewer->Frames(sender->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 5, kMediaMs);
+    VerifyMeshes({ sender.get(), viewer.get() });
+    // With the server's reason for a hang-up of its admin's. A loaded
+    // machine may see the server hang up other connections too.
+    const QStringList warnings = HangUpWarnings();
+    QVERIFY2(warnings.filter(named + QLatin1String("Admin API)")).size() == 1,
+        qPrintable(warnings.join(QLatin1Char('\n'))));
+    for (MediaClient* client : { sender.get(), viewer.get() }) {
+        QCOMPARE(client->joined, 1);
+        QCOMPARE(client->errors, QList<int>());
+    }
+}
+
+void tst_JanusEngine::aConnectionClosedHereIsNotMadeAgain_data()
+{
+    QTest::addColumn<bool>("backAtOnce"); // a broadcaster again before the hang-up comes
+    QTest::newRow("after the hang-up") << false;
+    QTest::newRow("at once") << true;
+}
+
+// The server hangs up the connections the engine closes itself too ("Close
+// PC"), as that of a broadcaster made an audience: it is not made again. A
+// broadcaster again at once publishes anew; a hang-up of the old connection
+// that comes after the new one's answer ends the new one too, which is then
+// made again. Either way the others see it again.
+void tst_JanusEngine::aConnectionClosedHereIsNotMadeAgain()
+{
+    using nvclass::test::LogCapture;
+    QFETCH(bool, backAtOnce);
+    LogCapture log;
+    auto first = Join(Member(0));
+    auto second = Join(Member(1));
+    QVERIFY(first && second);
+    VerifyMeshes({ first.get(), second.get() });
+    if (QTest::currentTestFailed())
+        return;
+    const QString hungUp = QStringLiteral("hung up handle");
+    // Each hang-up is settled as it comes, or after the pause before its
+    // connection would be made again.
+    const auto settled = [&hungUp] {
+        return LogCapture::count(QStringLiteral("was closed here")) + HangUpWarnings().size()
+            == LogCapture::count(hungUp);
+    };
+
+    second->engine.SetChannelProfile(RtcProfileLiveBroadcasting);
+    second->engine.SetClientRole(RtcRoleAudience);
+    if (backAtOnce)
+        second->engine.SetClientRole(RtcRoleBroadcaster);
+    QTRY_VERIFY_WITH_TIMEOUT(LogCapture::count(hungUp) >= 1, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kMediaMs);
+    if (!backAtOnce) {
+        QTRY_VERIFY_WITH_TIMEOUT(first->offline.contains(second->uid), kMediaMs);
+        second->engine.SetClientRole(RtcRoleBroadcaster);
+    }
+    const quint64 frames = first->Frames(second->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Frames(second->uid) > frames + 5, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kMediaMs);
+    const QStringList closed = HungUpHandles(QStringLiteral("Close PC"));
+    QCOMPARE(closed.size(), 1);
+    const QString settledHere = QStringLiteral("handle %1 was closed here").arg(closed.first());
+    if (!backAtOnce)
+        QVERIFY(LogCapture::contains(settledHere));
+    QCOMPARE(first->errors, QList<int>());
+    QCOMPARE(second->errors, QList<int>());
+    QCOMPARE(first->remote, QSet<qint64> { second->uid });
 }
 
 NVCLASS_TEST_MAIN(tst_JanusEngine)
