@@ -81,6 +81,23 @@ QList<MediaServerAdmin::Handle> MediaServerAdmin::Handles()
     return handles;
 }
 
+std::optional<MediaServerAdmin::Handle> MediaServerAdmin::Find(const QString& id, bool publisher)
+{
+    for (const Handle& handle : Handles()) {
+        const QString type = handle.plugin.value(QStringLiteral("type")).toString();
+        if (publisher && type == QLatin1String("publisher")
+            && handle.plugin.value(QStringLiteral("id")).toVariant().toString() == id)
+            return handle;
+        if (publisher || type != QLatin1String("subscriber"))
+            continue;
+        for (const QJsonValue& stream : handle.plugin.value(QStringLiteral("streams")).toArray()) {
+            if (stream.toObject().value(QStringLiteral("feed_id")).toVariant().toString() == id)
+                return handle;
+        }
+    }
+    return std::nullopt;
+}
+
 bool MediaServerAdmin::HangUp(const Handle& handle)
 {
     const QJsonObject answer

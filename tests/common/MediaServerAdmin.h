@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWebSocket>
 
+#include <optional>
+
 // The admin API of a test's media server (MediaServer::AdminUrl()): which
 // plugin handles it holds, and hanging up the connection on one, as the
 // server itself does when ICE or DTLS fails. Requests wait for their answer.
@@ -22,6 +24,10 @@ public:
 
     // Every handle of every session; empty when the server does not answer.
     QList<Handle> Handles();
+    // The handle that publishes the feed `id` (a participant's camera by its
+    // user id), or else one that receives it; none when the server holds
+    // no such handle.
+    std::optional<Handle> Find(const QString& id, bool publisher);
     bool HangUp(const Handle& handle);
 
 private:

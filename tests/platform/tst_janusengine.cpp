@@ -136,27 +136,6 @@ TonePause WaitForThePause(MediaClient& listener, qint64 uid)
     return { stopped, listener.remoteReports - reports, listener.heardReports.value(uid) - named };
 }
 
-// The handle on the server that carries `uid`'s camera: its publisher's, or
-// a subscription to it; none when the server holds no such handle.
-std::optional<MediaServerAdmin::Handle> HandleOf(
-    MediaServerAdmin& admin, qint64 uid, bool publisher)
-{
-    const QString id = QString::number(uid);
-    for (const MediaServerAdmin::Handle& handle : admin.Handles()) {
-        const QString type = handle.plugin.value(QStringLiteral("type")).toString();
-        if (publisher && type == QLatin1String("publisher")
-            && handle.plugin.value(QStringLiteral("id")).toVariant().toString() == id)
-            return handle;
-        if (publisher || type != QLatin1String("subscriber"))
-            continue;
-        for (const QJsonValue& stream : handle.plugin.value(QStringLiteral("streams")).toArray()) {
-            if (stream.toObject().value(QStringLiteral("feed_id")).toVariant().toString() == id)
-                return handle;
-        }
-    }
-    return std::nullopt;
-}
-
 // The log's lines of the engines' warnings of connections the server hung up.
 QStringList HangUpWarnings()
 {
@@ -920,7 +899,8 @@ void tst_JanusEngine::aConnectionTheServerHangsUpIsMadeAgain()
 
     nvclass::test::LogCapture log;
     MediaServerAdmin admin(m_server->AdminUrl(), m_server->AdminKey());
-    const std::optional<MediaServerAdmin::Handle> handle = HandleOf(admin, sender->uid, publisher);
+    const std::optional<MediaServerAdmin::Handle> handle
+        = admin.Find(QString::number(sender->uid), publisher);
     QVERIFY(handle);
     QVERIFY(admin.HangUp(*handle));
     QTRY_VERIFY_WITH_TIMEOUT(!HangUpWarnings().isEmpty(), kMediaMs);

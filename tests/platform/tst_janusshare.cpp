@@ -7,7 +7,9 @@
 #include "BoundProcess.h"
 #include "ClockWait.h"
 #include "GStreamerComplaints.h"
+#include "LogCapture.h"
 #include "MediaLesson.h"
+#include "MediaServerAdmin.h"
 #include "PipelineAge.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using nvclass::test::SoundServer;
 
@@ -225,6 +228,7 @@ private slots:
     void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen_data();
     void aWindowPastTheScreensEdgeIsSentWhereItIsOnScreen();
     void aWindowOffTheScreenIsNotShared();
+    void aShareTheServerHangsUpIsSharedAnew();
     void sharesLeaveNoMediaObjectsBehind();
 
 private:
@@ -564,6 +568,32 @@ void tst_JanusShare::aWindowOffTheScreenIsNotShared()
     const quint64 frames = m_viewer->Frames(m_sharer->uid);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
     QCOMPARE(SeenSize(), kCameraSize);
+}
+
+// The media server hangs up the shared window's connection, as it does when
+// its ICE or DTLS fails: the sharer warns of it and shares the window anew,
+// and the viewer sees the window move again.
+void tst_JanusShare::aShareTheServerHangsUpIsSharedAnew()
+{
+    nvclass::test::LogCapture log;
+    QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), {}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
+    MediaServerAdmin admin(m_lesson.Server().AdminUrl(), m_lesson.Server().AdminKey());
+    const std::optional<MediaServerAdmin::Handle> share
+        = admin.Find(QStringLiteral("%1-screen").arg(m_sharer->uid), true);
+    QVERIFY(share);
+    QVERIFY(admin.HangUp(*share));
+    const QString warning = QStringLiteral("hung up the own shared window (Admin API)");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !nvclass::test::LogCapture::warnings().filter(warning).isEmpty(), kMediaMs);
+    // The camera stays off while the window is shared: what comes now is the
+    // window's new connection.
+    const quint64 frames = m_viewer->Frames(m_sharer->uid);
+    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
+    QCOMPARE(SeenSize(), kWindowSize);
+    QCOMPARE(m_viewer->remote, QSet<qint64> { m_sharer->uid });
+    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
 }
 
 void tst_JanusShare::ShareAndStop()
