@@ -941,19 +941,19 @@ void tst_JanusEngine::aConnectionClosedHereIsNotMadeAgain()
     VerifyMeshes({ first.get(), second.get() });
     if (QTest::currentTestFailed())
         return;
-    const QString hungUp = QStringLiteral("hung up handle");
     // Each hang-up is settled as it comes, or after the pause before its
     // connection would be made again.
-    const auto settled = [&hungUp] {
+    const auto settled = [] {
         return LogCapture::count(QStringLiteral("was closed here")) + HangUpWarnings().size()
-            == LogCapture::count(hungUp);
+            == LogCapture::count(QStringLiteral("hung up handle"));
     };
+    const QString closing = QStringLiteral("Close PC");
 
     second->engine.SetChannelProfile(RtcProfileLiveBroadcasting);
     second->engine.SetClientRole(RtcRoleAudience);
     if (backAtOnce)
         second->engine.SetClientRole(RtcRoleBroadcaster);
-    QTRY_VERIFY_WITH_TIMEOUT(LogCapture::count(hungUp) >= 1, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!HungUpHandles(closing).isEmpty(), kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(settled(), kMediaMs);
     if (!backAtOnce) {
         QTRY_VERIFY_WITH_TIMEOUT(first->offline.contains(second->uid), kMediaMs);
@@ -962,7 +962,7 @@ void tst_JanusEngine::aConnectionClosedHereIsNotMadeAgain()
     const quint64 frames = first->Frames(second->uid);
     QTRY_VERIFY_WITH_TIMEOUT(first->Frames(second->uid) > frames + 5, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(settled(), kMediaMs);
-    const QStringList closed = HungUpHandles(QStringLiteral("Close PC"));
+    const QStringList closed = HungUpHandles(closing);
     QCOMPARE(closed.size(), 1);
     const QString settledHere = QStringLiteral("handle %1 was closed here").arg(closed.first());
     if (!backAtOnce)
