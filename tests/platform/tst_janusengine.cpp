@@ -187,6 +187,7 @@ private slots:
     void aServerBackWithoutTheRoomIsJoinedOnceTheRoomIsMade();
     void aConnectionTheServerHangsUpIsMadeAgain_data();
     void aConnectionTheServerHangsUpIsMadeAgain();
+    void aConnectionHungUpAgainAndAgainWaitsLongerEachTime();
     void aConnectionClosedHereIsNotMadeAgain_data();
     void aConnectionClosedHereIsNotMadeAgain();
 
@@ -915,6 +916,42 @@ void tst_JanusEngine::aConnectionTheServerHangsUpIsMadeAgain()
     for (MediaClient* client : { sender.get(), viewer.get() }) {
         QCOMPARE(client->joined, 1);
         QCOMPARE(client->errors, QList<int>());
+    }
+}
+
+// A server that hangs up a connection each time it is made again is not
+// asked again at once: the pause before each new attempt doubles up to the
+// ceiling of a lost channel's. Timers never fire early (by a coarse timer's
+// slack at most), so a loaded machine only lengthens the pauses measured.
+void tst_JanusEngine::aConnectionHungUpAgainAndAgainWaitsLongerEachTime()
+{
+    using nvclass::test::LogCapture;
+    auto sender = Join(Member(0));
+    auto viewer = Join(Member(1));
+    QVERIFY(sender && viewer);
+    VerifyMeshes({ sender.get(), viewer.get() });
+    if (QTest::currentTestFailed())
+        return;
+
+    LogCapture log;
+    MediaServerAdmin admin(m_server->AdminUrl(), m_server->AdminKey());
+    // A loaded machine may see the server hang up other connections too.
+    const QString warning
+        = QStringLiteral("hung up the feed of participant %1 (Admin API)").arg(sender->uid);
+    int pause = Timings::Instance().mediaRejoinMs;
+    for (int round = 1; round <= 3; ++round) {
+        const std::optional<MediaServerAdmin::Handle> handle
+            = admin.Find(QString::number(sender->uid), false);
+        QVERIFY(handle);
+        QVERIFY(admin.HangUp(*handle));
+        QTRY_COMPARE_WITH_TIMEOUT(HangUpWarnings().filter(warning).size(), round, kMediaMs);
+        const qint64 waited = LogCapture::times(warning).last()
+            - LogCapture::times(QStringLiteral("hung up handle %1 ").arg(handle->handle)).last();
+        QVERIFY2(waited >= pause * 19 / 20,
+            qPrintable(QStringLiteral("round %1: %2 ms").arg(round).arg(waited)));
+        pause = std::min(pause * 2, Timings::Instance().mediaRejoinMaxMs.load());
+        const quint64 frames = viewer->Frames(sender->uid);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(sender->uid) > frames + 5, kMediaMs);
     }
 }
 
