@@ -1,8 +1,8 @@
 // The computer's sound of a shared window, taken apart from what the client
 // plays itself, on a sound server of the test's own: another program's
-// tone is in it and still heard, the client's own sound is not; the user's
-// routing is as it was once the route ends, also when the client that made
-// it crashed.
+// tone is in it, the client's own sound is not, and the route plays
+// nothing on the output itself (the client does); the user's routing is as
+// it was once the route ends, also when the client that made it crashed.
 
 #include "BoundProcess.h"
 #include "ClockWait.h"
@@ -113,6 +113,7 @@ private slots:
     void theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot();
     void aCrashedClientsRouteIsTakenAway_data();
     void aCrashedClientsRouteIsTakenAway();
+    void aLoopAnOlderClientLeftIsTakenAway();
 
 private:
     // Another program playing a minute of a tone through the default
@@ -151,8 +152,9 @@ qint64 tst_ShareSoundRoute::PlayTone(BoundProcess& player)
 // are moved to the client's sink; the client's own sound stays where it
 // is. The source holds a program's tone (one at a time: two tones alike
 // may cancel out), and nothing once they end, while the client still
-// plays. A program's sound is still heard on the output meanwhile. When
-// the route ends the program is back on the output.
+// plays. The route does not play a program's sound on to the output: the
+// client does, and the user would hear it twice. When the route ends the
+// program is back on the output.
 void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
 {
     auto own = std::make_unique<Running>(QStringLiteral(
@@ -188,15 +190,18 @@ void tst_ShareSoundRoute::theOtherProgramsAreTakenAndTheClientsOwnSoundIsNot()
     QVERIFY2(
         left < -60, qPrintable(QStringLiteral("the client's own sound is taken: %1 dB").arg(left)));
 
-    // The output plays nothing else now.
+    // The output plays nothing else now; what the program played reaches
+    // the client's sink meanwhile.
     own.reset();
     BoundProcess after;
     const qint64 last = PlayTone(after);
     NVCLASS_CLOCK_COMPARE(SoundServer::SinkOfProgram(last), sink, kSoundMs);
+    taken.Forget();
+    QVERIFY(taken.Loudest(20) > -20);
     Listening output(QStringLiteral("test_sink.monitor"));
     const double heard = output.Loudest(20);
-    QVERIFY2(heard > -20,
-        qPrintable(QStringLiteral("the program is not heard on the output: %1 dB").arg(heard)));
+    QVERIFY2(heard < -60,
+        qPrintable(QStringLiteral("the route plays the program on the output: %1 dB").arg(heard)));
     route.reset();
     QCOMPARE(SoundServer::SinkOfProgram(last), QStringLiteral("test_sink"));
 }
@@ -239,6 +244,32 @@ void tst_ShareSoundRoute::aCrashedClientsRouteIsTakenAway()
     NVCLASS_CLOCK_COMPARE(
         SoundServer::SinkOfProgram(program), QStringLiteral("test_sink"), kSoundMs);
     NVCLASS_CLOCK_COMPARE(Pactl(QStringLiteral("modules")), m_lstModules, kSoundMs);
+}
+
+// A client of an older make played its sink's sound on to the output with
+// a loop module; one that crashed where no guard ran left both: the next
+// route takes them away, and so leaves the sound server as it was.
+void tst_ShareSoundRoute::aLoopAnOlderClientLeftIsTakenAway()
+{
+    BoundProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted(kSoundMs));
+    const QString sink = QStringLiteral("nvclass_share_%1_1").arg(ended.processId());
+    QVERIFY(ended.waitForFinished(kSoundMs));
+    for (const QString& module :
+        { QStringLiteral("module-null-sink sink_name=%1").arg(sink),
+            QStringLiteral("module-loopback source=%1.monitor sink=test_sink "
+                           "source_dont_move=true")
+                .arg(sink) }) {
+        QVERIFY2(!SoundServer::Pactl(QStringList { QStringLiteral("load-module") }
+                                     + module.split(QLatin1Char(' ')))
+                      .isEmpty(),
+            qPrintable(module));
+    }
+    ShareSoundRoute next;
+    QVERIFY(next.Start());
+    const QString modules = Pactl(QStringLiteral("modules")).join(QLatin1Char('\n'));
+    QVERIFY2(!modules.contains(sink), qPrintable(modules));
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_ShareSoundRoute)

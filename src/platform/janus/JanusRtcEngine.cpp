@@ -880,7 +880,11 @@ bool JanusRtcEngine::HasSoundServer()
 // What the other programs play, not the voices this client plays: the
 // others would hear themselves back. It is taken through a route of its
 // own, for as long as it is sent; the capture stops before the route goes.
-// Where the sound server takes no route, no computer sound is sent.
+// Where the sound server takes no route, no computer sound is sent. The
+// client plays the programs on where they played, the route's output, not
+// into the lesson's audio sink: that may be a headset, or nothing, while
+// the user heard the programs on the output; and played by the client,
+// they are told to its echo canceller like the voices it plays.
 void JanusRtcEngine::ApplyShareSound()
 {
     const bool sharing = m_pPipeline && m_pPipeline->Sharing();
@@ -900,7 +904,8 @@ void JanusRtcEngine::ApplyShareSound()
             return;
         }
         m_pShareRoute = std::move(route);
-        m_pPipeline->SetShareSound(QStringLiteral("pulsesrc device=") + Quoted(m_pShareRoute->Source()));
+        m_pPipeline->SetShareSound(QStringLiteral("pulsesrc device=") + Quoted(m_pShareRoute->Source()),
+            QStringLiteral("pulsesink device=") + Quoted(m_pShareRoute->Output()));
     }
     m_pPipeline->SendShareSound(true);
 }

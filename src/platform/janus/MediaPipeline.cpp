@@ -1,5 +1,6 @@
 #include "platform/janus/MediaPipeline.h"
 
+#include "platform/janus/PipelineParts.h"
 #include "platform/janus/SampleImage.h"
 
 #include <QDebug>
@@ -33,34 +34,6 @@ constexpr int kDetailMaxQuantizer = 40;
 constexpr int kMotionMaxQuantizer = 63;
 constexpr int kDetailDropFrameThreshold = 30;
 
-// A stream this pipeline adds while it runs starts where its first buffer
-// lies, not at the pipeline's start: its frame rate keeper would otherwise
-// make up every frame since then, and a mixer every piece of sound, and send
-// them all at once. An element of either kind starts so, also inside a bin.
-void StartAtFirstBuffer(GObject* element)
-{
-    GObjectClass* type = G_OBJECT_GET_CLASS(element);
-    if (g_object_class_find_property(type, "skip-to-first"))
-        g_object_set(element, "skip-to-first", TRUE, nullptr);
-    if (g_object_class_find_property(type, "start-time-selection"))
-        gst_util_set_object_arg(element, "start-time-selection", "first");
-}
-
-void StartAllAtFirstBuffer(GstElement* element)
-{
-    StartAtFirstBuffer(G_OBJECT(element));
-    if (!GST_IS_BIN(element))
-        return;
-    GstIterator* inside = gst_bin_iterate_recurse(GST_BIN(element));
-    gst_iterator_foreach(
-        inside,
-        [](const GValue* value, gpointer) {
-            StartAtFirstBuffer(G_OBJECT(g_value_get_object(value)));
-        },
-        nullptr);
-    gst_iterator_free(inside);
-}
-
 void SetShareEncoderPreference(GstElement* encoder, bool motion)
 {
     g_object_set(encoder, "max-quantizer", motion ? kMotionMaxQuantizer : kDetailMaxQuantizer,
@@ -91,6 +64,8 @@ MediaPipeline::MediaPipeline(const Format& format, std::function<void(const QIma
                          .arg(format.size.height())
                          .arg(format.frameRate))
     , m_pVoice(std::make_unique<VoiceProcessing>(m_pPipeline))
+    , m_accompanimentPlayer(m_pPipeline, m_pVoice.get())
+    , m_sharePlayer(m_pPipeline, m_pVoice.get())
 {
     m_pRawTee = Add("tee");
     m_pPreviewValve = AddPreview(m_pRawTee).first();
@@ -140,8 +115,7 @@ MediaPipeline::~MediaPipeline()
     if (m_pShareEncoder)
         gst_object_unref(m_pShareEncoder);
     gst_element_set_state(m_pPipeline, GST_STATE_NULL);
-    for (GstPad* pad :
-        { m_pMicrophoneInput, m_pAccompanimentInput, m_pHearingPad, m_pShareSoundInput }) {
+    for (GstPad* pad : { m_pMicrophoneInput, m_pAccompanimentInput, m_pShareSoundInput }) {
         if (pad)
             gst_object_unref(pad);
     }
@@ -230,13 +204,6 @@ GstPadProbeReturn MediaPipeline::OnAccompanimentBuffer(GstPad*, GstPadProbeInfo*
     return GST_PAD_PROBE_OK;
 }
 
-GstPadProbeReturn MediaPipeline::OnHeard(GstPad* pad, GstPadProbeInfo* info, gpointer self)
-{
-    auto* pipeline = static_cast<MediaPipeline*>(self);
-    pipeline->m_pVoice->Played(pipeline, pad, GST_PAD_PROBE_INFO_BUFFER(info));
-    return GST_PAD_PROBE_OK;
-}
-
 void MediaPipeline::MixMicrophone(bool on)
 {
     g_object_set(m_pMicrophoneInput, "mute", !on, nullptr);
@@ -247,63 +214,14 @@ void MediaPipeline::MixAccompaniment(bool on)
     g_object_set(m_pAccompanimentInput, "mute", !on, nullptr);
 }
 
-// A player that falls behind loses sound rather than holding up the
-// accompaniment on its way to the others.
 void MediaPipeline::HearAccompaniment(const QString& sink)
 {
-    if (bool(m_pHearing) == !sink.isEmpty())
-        return;
-    if (m_pHearing) {
-        GstPad* peer = gst_pad_get_peer(m_pHearingPad);
-        if (peer) {
-            gst_pad_unlink(m_pHearingPad, peer);
-            gst_object_unref(peer);
-        }
-        gst_element_release_request_pad(m_pAccompanimentTee, m_pHearingPad);
-        gst_object_unref(m_pHearingPad);
-        m_pHearingPad = nullptr;
-        Remove(m_pHearing);
-        m_pHearing = nullptr;
-        m_pVoice->Forget(this);
-        return;
-    }
-    // What is heard is told to the echo canceller too, as the sink is fed.
-    m_pHearing = Build(QStringLiteral("queue leaky=downstream ! audioconvert ! audioresample ! "
-                                      "tee name=heard ! queue ! %1  heard. ! queue leaky=downstream ! "
-                                      "audioconvert ! audioresample ! capsfilter caps=audio/x-raw,"
-                                      "format=S16LE,layout=interleaved,rate=%2,channels=1 ! "
-                                      "fakesink name=told sync=false async=false")
-                           .arg(sink)
-                           .arg(VoiceProcessing::kRate));
-    if (!m_pHearing)
-        return;
-    GstElement* told = gst_bin_get_by_name(GST_BIN(m_pHearing), "told");
-    GstPad* telling = gst_element_get_static_pad(told, "sink");
-    gst_pad_add_probe(telling, GST_PAD_PROBE_TYPE_BUFFER, &MediaPipeline::OnHeard, this, nullptr);
-    gst_object_unref(telling);
-    gst_object_unref(told);
-    // Running before it is linked: a stopped branch would answer the tee
-    // that it is flushing, and the tee would stop the accompaniment's source.
-    gst_element_sync_state_with_parent(m_pHearing);
-    m_pHearingPad = gst_element_request_pad_simple(m_pAccompanimentTee, "src_%u");
-    GstPad* input = gst_element_get_static_pad(m_pHearing, "sink");
-    gst_pad_link(m_pHearingPad, input);
-    gst_object_unref(input);
+    m_accompanimentPlayer.Play(m_pAccompanimentTee, sink);
 }
 
 GstElement* MediaPipeline::Build(const QString& description)
 {
-    GError* error = nullptr;
-    GstElement* element
-        = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
-    if (!element) {
-        qWarning() << "Media engine: cannot build" << description << (error ? error->message : "");
-        g_clear_error(&error);
-        return nullptr;
-    }
-    StartAllAtFirstBuffer(element);
-    gst_bin_add(GST_BIN(m_pPipeline), element);
-    return element;
+    return AddPart(m_pPipeline, description);
 }
 
 GstElement* MediaPipeline::Add(const char* factory)
@@ -380,13 +298,7 @@ bool MediaPipeline::ReplaceSource(GstElement** source, const QString& descriptio
 
 void MediaPipeline::Remove(GstElement* element)
 {
-    // Locked first: a state change of the whole pipeline meanwhile, from
-    // another thread, would start it again between its stop and its
-    // removal, and a source would then be released while its thread runs.
-    gst_element_set_locked_state(element, TRUE);
-    if (gst_element_set_state(element, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
-        qWarning() << "Media engine: an element does not stop:" << GST_ELEMENT_NAME(element);
-    gst_bin_remove(GST_BIN(m_pPipeline), element);
+    RemovePart(m_pPipeline, element);
 }
 
 bool MediaPipeline::StartShare(const QString& windowSource, const Format& format)
@@ -422,15 +334,20 @@ bool MediaPipeline::StartShare(const QString& windowSource, const Format& format
         + audio;
     SendShareSound(false);
     ApplyPreview();
-    // Downstream first: a source that pushes into a stopped element stops.
-    bool started = true;
-    for (auto it = m_lstShare.crbegin(); it != m_lstShare.crend(); ++it)
-        started = gst_element_sync_state_with_parent(*it) && started;
-    if (started)
+    if (StartAll(m_lstShare))
         return true;
     qWarning() << "Media engine: cannot capture" << windowSource;
     StopShare();
     return false;
+}
+
+// Downstream first: a source that pushes into a stopped element stops.
+bool MediaPipeline::StartAll(const QList<GstElement*>& elements)
+{
+    bool started = true;
+    for (auto it = elements.crbegin(); it != elements.crend(); ++it)
+        started = gst_element_sync_state_with_parent(*it) && started;
+    return started;
 }
 
 // An output that plays nothing is suspended and its monitor says nothing,
@@ -446,29 +363,44 @@ QList<GstElement*> MediaPipeline::AddShareSound()
     return { silence, m_pShareSoundMixer, raw };
 }
 
-bool MediaPipeline::SetShareSound(const QString& source)
+bool MediaPipeline::SetShareSound(const QString& source, const QString& player)
 {
     if (!Sharing())
         return false;
-    if (m_pShareSoundSource) {
-        Remove(std::exchange(m_pShareSoundSource, nullptr));
+    if (m_pShareSoundTee) {
+        m_sharePlayer.Play(std::exchange(m_pShareSoundTee, nullptr), QString());
+        for (GstElement* element : std::exchange(m_lstShareSoundTaken, {}))
+            Remove(element);
         gst_element_release_request_pad(m_pShareSoundMixer, m_pShareSoundInput);
         gst_object_unref(std::exchange(m_pShareSoundInput, nullptr));
     }
-    if (source.isEmpty())
-        return true;
-    // The queue takes the mixer's wait, so that the device's sound is read
-    // as it comes.
-    GstElement* taken = Build(source + QStringLiteral(" ! audioconvert ! audioresample ! queue"));
-    if (!taken)
-        return false;
-    m_pShareSoundSource = taken;
-    m_pShareSoundInput = MixerInput(taken, m_pShareSoundMixer);
-    if (gst_element_sync_state_with_parent(taken))
+    if (source.isEmpty() || TakeShareSound(source, player))
         return true;
     qWarning() << "Media engine: cannot take the shared sound from" << source;
     SetShareSound(QString());
     return false;
+}
+
+// Heard here as it is taken, in its own channels and rate, and without the
+// mixer's wait.
+bool MediaPipeline::TakeShareSound(const QString& source, const QString& player)
+{
+    GstElement* taken = Build(source);
+    if (!taken)
+        return false;
+    m_pShareSoundTee = Add("tee");
+    // The queue takes the mixer's wait, so that the device's sound is read
+    // as it comes.
+    GstElement* toMixer = Build(QStringLiteral("audioconvert ! audioresample ! queue"));
+    m_lstShareSoundTaken = { taken, m_pShareSoundTee, toMixer };
+    gst_element_link_many(taken, m_pShareSoundTee, toMixer, nullptr);
+    m_pShareSoundInput = MixerInput(toMixer, m_pShareSoundMixer);
+    if (!StartAll(m_lstShareSoundTaken))
+        return false;
+    // Only now: a new sink holds the pipeline paused until sound reaches it,
+    // and a source started meanwhile would stay paused too.
+    m_sharePlayer.Play(m_pShareSoundTee, player);
+    return true;
 }
 
 // The sources stop first, so nothing streams into what is taken out.

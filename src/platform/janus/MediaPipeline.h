@@ -2,6 +2,7 @@
 
 #include "platform/janus/ClockFollower.h"
 #include "platform/janus/LevelMeter.h"
+#include "platform/janus/LocalPlayer.h"
 #include "platform/janus/VoiceProcessing.h"
 
 #include <QImage>
@@ -85,8 +86,10 @@ public:
     // when the window cannot be captured.
     bool StartShare(const QString& windowSource, const Format& format);
     // What the shared sound is taken from (a launch description), in place
-    // of the one before; empty for silence. False when it cannot be taken.
-    bool SetShareSound(const QString& source);
+    // of the one before; empty for silence. Where `player` names a sink (a
+    // launch description), what is taken is played here too, as the
+    // accompaniment is. False when it cannot be taken.
+    bool SetShareSound(const QString& source, const QString& player = QString());
     // What the window's encoder keeps when the bandwidth is short: the
     // motion (every frame, coarser) or the detail (sharp, frames dropped).
     void PreferShareMotion(bool motion);
@@ -104,8 +107,6 @@ private:
     static GstFlowReturn OnPreviewSample(GstElement* sink, gpointer self);
     static GstPadProbeReturn OnAccompanimentBuffer(
         GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    // The accompaniment heard here, told to the echo canceller.
-    static GstPadProbeReturn OnHeard(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     static void LogProblem(GstMessage* message);
     void UseSystemClock();
@@ -115,6 +116,8 @@ private:
     bool ReplaceSource(GstElement** source, const QString& description, GstElement* next,
         void (*prepare)(GstElement*) = nullptr);
     void Remove(GstElement* element);
+    // False when one of `elements` (in stream order) does not start.
+    static bool StartAll(const QList<GstElement*>& elements);
     GstElement* AddValve();
     QList<GstElement*> AddPreview(GstElement* from);
     void ApplyPreview();
@@ -122,6 +125,7 @@ private:
     // The shared sound: silence mixed with what SetShareSound() takes; the
     // elements in stream order, the mixer first.
     QList<GstElement*> AddShareSound();
+    bool TakeShareSound(const QString& source, const QString& player);
     void BuildSound(const Format& format, const Accompaniment& accompaniment);
     GstElement* AddAccompaniment(const Accompaniment& accompaniment);
     // Links `from` into a new input of `mixer`; the input, owned.
@@ -140,13 +144,12 @@ private:
     std::function<qint64(char*, qint64)> m_fnAccompaniment;
     GstElement* m_pAccompanimentTee = nullptr;
     GstPad* m_pAccompanimentInput = nullptr; // of the mixer
-    GstElement* m_pHearing = nullptr; // while the accompaniment is heard here
-    GstPad* m_pHearingPad = nullptr; // of the tee
     GstElement* m_pAudioValve = nullptr;
     GstElement* m_pVideoTee = nullptr; // VP8 in RTP
     GstElement* m_pAudioTee = nullptr; // Opus in RTP
     QString m_strVideoCaps;
     std::unique_ptr<VoiceProcessing> m_pVoice;
+    LocalPlayer m_accompanimentPlayer;
     LevelMeter m_microphone;
     ClockFollower m_microphoneClock;
     // While a window is shared:
@@ -155,7 +158,11 @@ private:
     GstElement* m_pShareEncoder = nullptr;
     GstElement* m_pSharePreviewValve = nullptr;
     GstElement* m_pShareSoundMixer = nullptr;
-    GstElement* m_pShareSoundSource = nullptr; // what is taken, if anything
+    // What is taken, if anything: the source, the tee whose other branch
+    // plays it here, and the way to the mixer.
+    QList<GstElement*> m_lstShareSoundTaken;
+    GstElement* m_pShareSoundTee = nullptr;
+    LocalPlayer m_sharePlayer;
     GstPad* m_pShareSoundInput = nullptr; // of the mixer, owned
     GstElement* m_pShareSoundValve = nullptr;
     GstElement* m_pShareAudioTee = nullptr;

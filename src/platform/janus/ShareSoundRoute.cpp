@@ -17,13 +17,9 @@
 
 namespace {
 
-// Sinks and loops of routes are named after the client's process: a route
-// whose process is gone is a leftover.
+// Sinks of routes are named after the client's process: a route whose
+// process is gone is a leftover.
 const QByteArray kSinkPrefix = "nvclass_share_";
-
-// The others' sound comes to the user's ears through the loop this much
-// later.
-constexpr int kLoopLatencyMs = 40;
 
 QByteArray OwnProcess()
 {
@@ -89,12 +85,7 @@ bool ShareSoundRoute::Start()
     m_dwSinkModule = LoadModule("module-null-sink",
         "sink_name=" + m_strSink + " sink_properties=device.description=NvClass-shared-sound");
     m_dwSink = SinkIndex(m_strSink);
-    // The loop stays on the sink's sound, and goes where the user's output
-    // goes.
-    m_dwLoopModule = LoadModule("module-loopback",
-        "source=" + m_strSink + ".monitor sink=" + m_strOutput
-            + " source_dont_move=true latency_msec=" + QByteArray::number(kLoopLatencyMs));
-    if (m_dwSink == UINT32_MAX || m_dwLoopModule == UINT32_MAX) {
+    if (m_dwSink == UINT32_MAX) {
         qWarning() << "Shared sound: the sound server does not take a sink of the client's own"
                    << "on" << m_strOutput;
         Stop();
@@ -119,10 +110,10 @@ bool ShareSoundRoute::Start()
 }
 
 // Streams go back to where the user's output now is, and follow it from
-// there; the loop goes before its sink, so that nothing is looped twice.
+// there.
 void ShareSoundRoute::Stop()
 {
-    if (m_dwSinkModule == UINT32_MAX && m_dwLoopModule == UINT32_MAX)
+    if (m_dwSinkModule == UINT32_MAX)
         return;
     if (m_connection.Context()) {
         pa_threaded_mainloop_lock(m_connection.Loop());
@@ -135,7 +126,6 @@ void ShareSoundRoute::Stop()
             output = m_strOutput;
         MoveStreams(m_dwSink, output, false);
     }
-    UnloadModule(std::exchange(m_dwLoopModule, UINT32_MAX));
     UnloadModule(std::exchange(m_dwSinkModule, UINT32_MAX));
     m_dwSink = UINT32_MAX;
     if (m_guard.state() != QProcess::NotRunning) {
@@ -161,8 +151,8 @@ void ShareSoundRoute::StartGuard()
     m_guard.start(QStringLiteral("/bin/sh"),
         { QStringLiteral("-c"),
             QStringLiteral("trap '' INT HUP; while read -r _; do :; done; "
-                           "\"$0\" unload-module \"$1\"; \"$0\" unload-module \"$2\""),
-            pactl, QString::number(m_dwLoopModule), QString::number(m_dwSinkModule) });
+                           "\"$0\" unload-module \"$1\""),
+            pactl, QString::number(m_dwSinkModule) });
     if (!m_guard.waitForStarted())
         qWarning() << "Shared sound: the guard does not start; a crash would leave the sink"
                    << m_strSink;
@@ -183,7 +173,9 @@ void ShareSoundRoute::RemoveLeftovers()
             },
             &found);
     });
-    // Loops first: their argument names the sink they loop.
+    // Older clients played their sink's sound on to the output with a loop
+    // module (its argument names the sink), which a crashed one may have
+    // left: loops go before the sinks they play.
     for (bool loops : { true, false }) {
         for (const auto& module : qAsConst(found.modules)) {
             const qint64 process = RouteProcess(module.second);

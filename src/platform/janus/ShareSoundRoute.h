@@ -15,11 +15,12 @@
 // without what this client plays itself (the lesson's voices, which the
 // others would hear back). While the route stands, the other programs'
 // streams on the output the user hears are moved to a sink of the client's
-// own, whose sound is looped on to that output, so the user hears them as
-// before; streams that start meanwhile follow. Its end moves them back and
-// takes the sink and the loop away. A client that ends without ending the
-// route (a crash) leaves it to a guard process, which takes the sink and the
-// loop away once the client is gone (the sound server then moves the
+// own; streams that start meanwhile follow. The client plays that sink's
+// sound on to the output itself, so that the user hears the programs as
+// before and its echo canceller knows what the speakers play. The route's
+// end moves them back and takes the sink away. A client that ends without
+// ending the route (a crash) leaves it to a guard process, which takes the
+// sink away once the client is gone (the sound server then moves the
 // streams back to the output); what is left where no guard could run is
 // taken away by the next route made with that sound server. GUI thread.
 class ShareSoundRoute
@@ -35,9 +36,13 @@ public:
     bool Start();
     // The source to take the sound from: what the client's own sink plays.
     QString Source() const;
+    // The sink the other programs played on when the route began, where
+    // the user hears them (pulsesink's name for it).
+    QString Output() const { return QString::fromLatin1(m_strOutput); }
 
 private:
-    // Takes away the sinks and loops of routes whose client is gone.
+    // Takes away the sinks of routes whose client is gone, and the loops
+    // that older clients played them with.
     void RemoveLeftovers();
     uint32_t LoadModule(const char* name, const QByteArray& arguments);
     void UnloadModule(uint32_t index);
@@ -60,6 +65,5 @@ private:
     uint32_t m_dwSink = UINT32_MAX;
     uint32_t m_dwOutput = UINT32_MAX;
     uint32_t m_dwSinkModule = UINT32_MAX;
-    uint32_t m_dwLoopModule = UINT32_MAX;
     QProcess m_guard;
 };
