@@ -6,25 +6,32 @@
 // between two null sinks, speaker and air, delays the speaker by 0.3 to
 // 1 s, drifting by some 10 ms a second while it settles: no room does.)
 // The others must not hear the room's voices back from it, and must hear
-// it when it speaks. Voices are speech-like: bursts of a tone, a
-// syllable's length, with pauses between.
+// it when it speaks; nor the other programs' sound it shares, back from
+// its microphone. Voices are speech-like: bursts of a tone, a syllable's
+// length, with pauses between. The computer's programs play into the room
+// too: the speaker is the default output.
 
+#include "BoundProcess.h"
+#include "ClockWait.h"
 #include "MediaLesson.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "platform/janus/JanusRtcEngine.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gst/gst.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+using nvclass::test::BoundProcess;
 using nvclass::test::SoundServer;
 
 namespace {
@@ -100,17 +107,36 @@ private slots:
     void cleanupTestCase();
     void theRoomsVoicesDoNotComeBackFromOpenSpeakers_data();
     void theRoomsVoicesDoNotComeBackFromOpenSpeakers();
+    void aSharedProgramDoesNotComeBackFromOpenSpeakers();
 
 private:
+    // The teacher speaking, a student on open speakers and a listener.
+    struct Lesson
+    {
+        std::unique_ptr<MediaClient> teacher;
+        std::unique_ptr<MediaClient> student;
+        std::unique_ptr<MediaClient> listener;
+    };
+
     std::unique_ptr<MediaClient> JoinWith(int member, const QString& source, const QString& sink,
         const NetworkTrial::Conditions& network = {});
+    // All join, and the student's echo canceller learns the room: the
+    // room's voices stay down, measurement after measurement.
+    void JoinAndLearn(Lesson& lesson, const NetworkTrial::Conditions& network = {});
     // Waits for the listener's next volume report.
     bool NextReport(MediaClient& listener);
+    // Waits until `holds` is true at kHeldReports of the listener's reports
+    // in a row (a report it does not judge, none, breaks no row); false
+    // when the reports stopped or that never came.
+    bool HeldInARow(MediaClient& listener, const std::function<std::optional<bool>()>& holds);
     // How far below the direct voice the room's voices came back in the
-    // last report; none while the student's sound did not flow (a sound
-    // that a starved machine holds up measures as silence).
+    // last report, from the student's microphone; none while that did not
+    // flow (a sound that a starved machine holds up measures as silence).
     std::optional<double> Below(
         const MediaClient& listener, const MediaClient& speaker, const MediaClient& room);
+    // Whether the room's voices come back at least 25 dB down in the last
+    // report, where measured.
+    std::optional<bool> VoicesDown(const Lesson& lesson);
     // Over the next `measured` measurements the room's voices stay 25 dB
     // down in the median, and come back loud in a few at most.
     void VerifyStaysDown(
@@ -121,6 +147,7 @@ private:
     quint64 m_dwRoomPieces = 0; // of the student's sound, at the last report
     MediaLesson m_lesson;
     QStringList m_lstModules;
+    QString m_strDefaultSink; // the sound server's, before the room's
 };
 
 void tst_JanusEcho::initTestCase()
@@ -139,11 +166,14 @@ void tst_JanusEcho::initTestCase()
         QVERIFY2(!index.isEmpty(), qPrintable(module.join(QLatin1Char(' '))));
         m_lstModules.prepend(index);
     }
+    m_strDefaultSink = SoundServer::Pactl({ QStringLiteral("get-default-sink") }).trimmed();
+    SoundServer::Pactl({ QStringLiteral("set-default-sink"), QStringLiteral("room_speaker") });
     QVERIFY(m_lesson.Start());
 }
 
 void tst_JanusEcho::cleanupTestCase()
 {
+    SoundServer::Pactl({ QStringLiteral("set-default-sink"), m_strDefaultSink });
     for (const QString& module : qAsConst(m_lstModules))
         SoundServer::Pactl({ QStringLiteral("unload-module"), module });
 }
@@ -171,6 +201,22 @@ bool tst_JanusEcho::NextReport(MediaClient& listener)
     return QTest::qWaitFor([&] { return listener.remoteReports > reports; }, kMediaMs);
 }
 
+bool tst_JanusEcho::HeldInARow(
+    MediaClient& listener, const std::function<std::optional<bool>()>& holds)
+{
+    int held = 0;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            if (!NextReport(listener))
+                return true;
+            if (const std::optional<bool> now = holds())
+                held = *now ? held + 1 : 0;
+            return held >= kHeldReports;
+        },
+        kLearnMs);
+    return done && held >= kHeldReports;
+}
+
 std::optional<double> tst_JanusEcho::Below(
     const MediaClient& listener, const MediaClient& speaker, const MediaClient& room)
 {
@@ -179,7 +225,35 @@ std::optional<double> tst_JanusEcho::Below(
     const double direct = Decibels(listener.engine.RemoteAudioLevel(speaker.uid));
     if (flow < kFlowingPieces || direct <= -40)
         return std::nullopt;
-    return direct - Decibels(listener.engine.RemoteAudioLevel(room.uid));
+    return direct - Decibels(listener.engine.RemoteStreamLevel(room.uid, false));
+}
+
+std::optional<bool> tst_JanusEcho::VoicesDown(const Lesson& lesson)
+{
+    const std::optional<double> below = Below(*lesson.listener, *lesson.teacher, *lesson.student);
+    if (!below)
+        return std::nullopt;
+    return *below >= kEchoBelowDecibels;
+}
+
+void tst_JanusEcho::JoinAndLearn(Lesson& lesson, const NetworkTrial::Conditions& network)
+{
+    lesson.teacher = JoinWith(0, Voice(440, 0.5), QStringLiteral("fakesink sync=true"));
+    lesson.student = JoinWith(1, QStringLiteral("pulsesrc device=room_mic"),
+        QStringLiteral("pulsesink device=room_speaker"), network);
+    lesson.listener = JoinWith(2, QStringLiteral("audiotestsrc is-live=true wave=silence"),
+        QStringLiteral("fakesink sync=true"));
+    QVERIFY(lesson.teacher && lesson.student && lesson.listener);
+    MediaClient& listener = *lesson.listener;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        listener.engine.RemoteAudioLevel(lesson.teacher->uid) > 0.02f, kMediaMs);
+    QTRY_VERIFY_WITH_TIMEOUT(listener.remote.contains(lesson.student->uid), kMediaMs);
+
+    m_dwRoomPieces = listener.engine.RemoteAudioBuffers(lesson.student->uid);
+    QVERIFY2(HeldInARow(listener, [&] { return VoicesDown(lesson); }),
+        qPrintable(QStringLiteral("the room's voices come back: %1")
+                       .arg(Levels(listener, *lesson.teacher, *lesson.student))));
+    qInfo().noquote() << "Learnt:" << Levels(listener, *lesson.teacher, *lesson.student);
 }
 
 void tst_JanusEcho::VerifyStaysDown(
@@ -244,33 +318,13 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
     NetworkTrial::Conditions network;
     network.lossShare = lossShare;
     network.jitterMs = jitterMs;
-    auto teacher = JoinWith(0, Voice(440, 0.5), QStringLiteral("fakesink sync=true"));
-    auto student = JoinWith(1, QStringLiteral("pulsesrc device=room_mic"),
-        QStringLiteral("pulsesink device=room_speaker"), network);
-    auto listener = JoinWith(2, QStringLiteral("audiotestsrc is-live=true wave=silence"),
-        QStringLiteral("fakesink sync=true"));
-    QVERIFY(teacher && student && listener);
-    QTRY_VERIFY_WITH_TIMEOUT(listener->engine.RemoteAudioLevel(teacher->uid) > 0.02f, kMediaMs);
-    QTRY_VERIFY_WITH_TIMEOUT(listener->remote.contains(student->uid), kMediaMs);
-
-    // Learnt once the room's voices stay down, measurement after measurement.
-    m_dwRoomPieces = listener->engine.RemoteAudioBuffers(student->uid);
-    int held = 0;
-    std::optional<double> below;
-    const bool learnt = QTest::qWaitFor(
-        [&] {
-            if (!NextReport(*listener))
-                return true;
-            below = Below(*listener, *teacher, *student);
-            if (below)
-                held = *below >= kEchoBelowDecibels ? held + 1 : 0;
-            return held >= kHeldReports;
-        },
-        kLearnMs);
-    QVERIFY2(learnt && held >= kHeldReports,
-        qPrintable(QStringLiteral("the room's voices come back: %1")
-                       .arg(Levels(*listener, *teacher, *student))));
-    qInfo().noquote() << "Learnt:" << Levels(*listener, *teacher, *student);
+    Lesson lesson;
+    JoinAndLearn(lesson, network);
+    if (QTest::currentTestFailed())
+        return;
+    MediaClient* teacher = lesson.teacher.get();
+    MediaClient* student = lesson.student.get();
+    MediaClient* listener = lesson.listener.get();
     if (measured > 0)
         VerifyStaysDown(*listener, *teacher, *student, measured);
 
@@ -287,6 +341,64 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
                        .arg(Levels(*listener, *teacher, *student))));
     qInfo().noquote() << "Both speaking:" << Levels(*listener, *teacher, *student);
     QVERIFY(teacher->errors.isEmpty() && student->errors.isEmpty() && listener->errors.isEmpty());
+}
+
+// The student shares a window with the computer's sound while another
+// program plays a steady tone into the room. The listener hears the tone
+// in the share's sound, and back from the student's microphone at least
+// 25 dB below that, while the room's voices stay down there, measurement
+// after measurement: the canceller is told what the speakers play of the
+// programs, as of the voices.
+void tst_JanusEcho::aSharedProgramDoesNotComeBackFromOpenSpeakers()
+{
+    Lesson lesson;
+    JoinAndLearn(lesson);
+    if (QTest::currentTestFailed())
+        return;
+    MediaClient& student = *lesson.student;
+    MediaClient& listener = *lesson.listener;
+    BoundProcess window;
+    window.start(QStringLiteral(NVCLASS_WINDOW_HELPER), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(window.canReadLine(), kMediaMs);
+    const qint64 windowId = window.readLine().trimmed().toLongLong();
+    BoundProcess program;
+    program.start(QStringLiteral("gst-launch-1.0"),
+        QStringLiteral("-q audiotestsrc is-live=true wave=sine freq=660 volume=0.3 ! "
+                       "audioconvert ! pulsesink")
+            .split(QLatin1Char(' ')));
+    QVERIFY(program.waitForStarted(kMediaMs));
+    const auto ending = qScopeGuard([&] {
+        for (QProcess* process : { &program, &window }) {
+            process->kill();
+            process->waitForFinished();
+        }
+    });
+    NVCLASS_CLOCK_COMPARE(SoundServer::SinkOfProgram(program.processId()),
+        QStringLiteral("room_speaker"), kMediaMs);
+
+    QCOMPARE(student.engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
+    QCOMPARE(student.engine.StartScreenCaptureByWindowId(windowId, QRect(), {}), 0);
+    const auto levels = [&] {
+        return QStringLiteral("%1; the program in the share at %2 dB, the microphone at %3 dB")
+            .arg(Levels(listener, *lesson.teacher, student))
+            .arg(Decibels(listener.engine.RemoteStreamLevel(student.uid, true)), 0, 'f', 1)
+            .arg(Decibels(listener.engine.RemoteStreamLevel(student.uid, false)), 0, 'f', 1);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(listener.engine.RemoteStreamLevel(student.uid, true) > 0.05f,
+        qPrintable(levels()), kMediaMs);
+    const bool cancelled = HeldInARow(listener, [&]() -> std::optional<bool> {
+        const std::optional<bool> voicesDown = VoicesDown(lesson);
+        const double shared = Decibels(listener.engine.RemoteStreamLevel(student.uid, true));
+        if (!voicesDown || shared <= -40)
+            return std::nullopt;
+        const double microphone = Decibels(listener.engine.RemoteStreamLevel(student.uid, false));
+        return *voicesDown && shared - microphone >= kEchoBelowDecibels;
+    });
+    QVERIFY2(cancelled, qPrintable(QStringLiteral("the program comes back: %1").arg(levels())));
+    qInfo().noquote() << "Shared:" << levels();
+    QCOMPARE(student.engine.StopScreenCapture(), 0);
+    QVERIFY(lesson.teacher->errors.isEmpty() && student.errors.isEmpty()
+        && listener.errors.isEmpty());
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_JanusEcho)

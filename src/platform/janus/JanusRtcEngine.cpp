@@ -151,6 +151,12 @@ quint64 JanusRtcEngine::RemoteAudioBuffers(qint64 uid) const
     return feed.link ? feed.link->AudioBuffers() : 0;
 }
 
+float JanusRtcEngine::RemoteStreamLevel(qint64 uid, bool share) const
+{
+    const Feed feed = m_mapFeeds.value(QString::number(uid) + (share ? kShareSuffix : QString()));
+    return feed.link ? feed.link->Audio().Level() : 0;
+}
+
 QMap<qint64, float> JanusRtcEngine::HeardPowers() const
 {
     QMap<qint64, float> powers;

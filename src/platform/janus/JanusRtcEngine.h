@@ -79,9 +79,13 @@ public:
 
     void SetOptions(const Options& options);
     // Loudness (0 to 1) of a participant's sound as last received, and how
-    // many pieces of it arrived; 0 for a participant not received.
+    // many pieces of its microphone's arrived; 0 for a participant not
+    // received. The loudness is of all its sound, its shared window's too.
     float RemoteAudioLevel(qint64 uid) const;
     quint64 RemoteAudioBuffers(qint64 uid) const;
+    // The loudness of one of its streams: its shared window's sound, or its
+    // microphone's.
+    float RemoteStreamLevel(qint64 uid, bool share) const;
 
     QString Version() override;
     int Create(const QString& appId, RtcEngineEvents* events) override;
