@@ -11,6 +11,7 @@
 #include "MediaLesson.h"
 #include "MediaServerAdmin.h"
 #include "PipelineAge.h"
+#include "SoundMonitor.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
 #include "ToneFile.h"
@@ -46,6 +47,9 @@ constexpr int kReportMs = 100;
 constexpr int kSilentReports = 30;
 // Reports searched for that silent run at most.
 constexpr int kSearchedReports = 20 * kSilentReports;
+// Pieces of the output's sound (50 ms each) that must carry a program's
+// tone for it to be heard there.
+constexpr int kHeardPieces = 20;
 
 bool Near(const QColor& a, const QColor& b)
 {
@@ -399,7 +403,8 @@ void tst_JanusShare::theSharerSeesItsWindowInItsOwnView()
 }
 
 // The sound the computer plays is sent only while asked for, with the
-// window.
+// window. The user hears it meanwhile as before: taken from its device, it
+// is played on to it by the sharer.
 void tst_JanusShare::theComputersSoundGoesWithTheWindow()
 {
     Tone tone(m_strTone);
@@ -416,6 +421,9 @@ void tst_JanusShare::theComputersSoundGoesWithTheWindow()
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(true, QStringLiteral("microphone")), 0);
     QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) > 0.05f,
         qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
+    QVERIFY(SoundServer::SinkOfProgram(tone.Pid()) != QStringLiteral("test_sink"));
+    SoundMonitor output(QStringLiteral("test_sink"));
+    QTRY_VERIFY_WITH_TIMEOUT(output.Heard() >= kHeardPieces, kMediaMs);
     QCOMPARE(m_sharer->engine.EnableLoopbackRecording(false, QStringLiteral("microphone")), 0);
     QTRY_VERIFY2_WITH_TIMEOUT(m_viewer->engine.RemoteAudioLevel(m_sharer->uid) < 0.01f,
         qPrintable(Heard(*m_viewer, m_sharer->uid)), kMediaMs);
@@ -431,10 +439,10 @@ void tst_JanusShare::theComputersSoundGoesWithTheWindow()
 
 // A third participant speaks; the sharer plays its voice, while another
 // program plays a tone. The viewer hears the tone from the sharer's share,
-// and, once the program ends, nothing: not the voice the sharer plays. The
-// program's sound is heard here meanwhile (it is taken through a sink of
-// the sharer's own), and is back on its device when the share ends, with
-// nothing of the sharer's left in the sound server.
+// and, once the program ends, nothing: not the voice the sharer plays, nor
+// the program's sound that the sharer plays on, going round. It is taken
+// through a sink of the sharer's own, and is back on its device when the
+// share ends, with nothing of the sharer's left in the sound server.
 void tst_JanusShare::theSharersOwnPlaybackStaysOutOfTheComputersSound()
 {
     auto speaker = m_lesson.Join(m_lesson.Member(2), QString(), true);
