@@ -2,7 +2,7 @@
 // when the bandwidth is short follows the content hint, at the start of a
 // share and while it runs; a stream added late in a lesson starts then, at
 // its own rate; a microphone whose device clock runs off the system's is
-// sent whole.
+// sent whole; what it plays here of its own sound reaches the player.
 
 #include "AppSinkSamples.h"
 #include "DriftingMicrophone.h"
@@ -338,6 +338,8 @@ private slots:
 
     void aStreamAddedLateStartsThenAtItsRate_data();
     void aStreamAddedLateStartsThenAtItsRate();
+    void aSoundPlayedHereReachesItsPlayer_data();
+    void aSoundPlayedHereReachesItsPlayer();
 
     void aSharedWindowKeepsWhatTheHintAsks_data()
     {
@@ -427,6 +429,40 @@ void tst_MediaPipeline::aStreamAddedLateStartsThenAtItsRate()
                        .arg(Seconds(added), Seconds(first))));
     QVERIFY2(within() <= most,
         qPrintable(QStringLiteral("%1 in the first seconds").arg(within())));
+    pipeline.StopShare();
+}
+
+// What the client plays here of its own sound, the accompaniment or the
+// computer's sound of a share as it is taken, reaches the player, which
+// joins a running pipeline; the player's sink waits for its first piece,
+// as a sound server's does.
+void tst_MediaPipeline::aSoundPlayedHereReachesItsPlayer_data()
+{
+    QTest::addColumn<bool>("share");
+    QTest::newRow("accompaniment") << false;
+    QTest::newRow("computer's sound") << true;
+}
+
+void tst_MediaPipeline::aSoundPlayedHereReachesItsPlayer()
+{
+    QFETCH(bool, share);
+    MediaPipeline pipeline(
+        MediaPipeline::Format(), [](const QImage&) {}, MediaPipeline::Accompaniment());
+    QVERIFY(pipeline.SetVideoSource(QStringLiteral("videotestsrc is-live=true")));
+    QVERIFY(pipeline.SetAudioSource(QStringLiteral("audiotestsrc is-live=true wave=silence")));
+    QVERIFY(pipeline.Start());
+    const QString player = QStringLiteral("identity name=played ! fakesink sync=true async=true");
+    if (share) {
+        QVERIFY(pipeline.StartShare(QStringLiteral("videotestsrc is-live=true"), {}));
+        QVERIFY(pipeline.SetShareSound(QStringLiteral("audiotestsrc is-live=true"), player));
+    } else {
+        pipeline.HearAccompaniment(player);
+    }
+    GstElement* played = gst_bin_get_by_name(GST_BIN(pipeline.Pipeline()), "played");
+    QVERIFY(played);
+    StreamWatch watch(played);
+    gst_object_unref(played);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.Times().size() >= 20, kStreamMs);
     pipeline.StopShare();
 }
 
