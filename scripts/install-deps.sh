@@ -14,7 +14,7 @@ openbox imagemagick x11-utils xdotool
 fonts-material-design-icons-iconfont fonts-noto-color-emoji
 curl qt5keychain-dev procps qttranslations5-l10n
 libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
-gstreamer1.0-plugins-bad gstreamer1.0-nice janus
+gstreamer1.0-plugins-bad gstreamer1.0-nice gstreamer1.0-tools janus
 "
 
 SUDO=""
