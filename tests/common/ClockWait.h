@@ -15,7 +15,8 @@ template <typename Read, typename T>
 auto ReadUntil(Read read, const T& want, int ms) -> decltype(read())
 {
     decltype(read()) reading {};
-    QTest::qWaitFor(
+    // Whether it came is in the reading itself.
+    (void)QTest::qWaitFor(
         [&] {
             reading = read();
             return reading == want;
