@@ -202,6 +202,8 @@ private:
     std::unique_ptr<MediaClient> JoinWithSound(
         qint64 uid, const QString& audioSource, const QString& audioSink);
     qint64 Member(int index) const { return m_lesson->Member(index); }
+    // Two members joined, each seeing and hearing the other.
+    void JoinMeshed(std::unique_ptr<MediaClient>& first, std::unique_ptr<MediaClient>& second);
     // Every client sees moving pictures of every other and hears it.
     void VerifyMeshes(const QList<MediaClient*>& clients);
     // Both see and hear each other again, the pictures moving.
@@ -727,10 +729,11 @@ void tst_JanusEngine::aFailedFirstAttemptIsTriedAgainQuietly()
 // test's).
 void tst_JanusEngine::aLostServerIsJoinedAgainOnceItIsBack()
 {
-    auto first = Join(Member(0));
-    auto second = Join(Member(1));
-    QVERIFY(first && second);
-    VerifyMeshes({ first.get(), second.get() });
+    std::unique_ptr<MediaClient> first;
+    std::unique_ptr<MediaClient> second;
+    JoinMeshed(first, second);
+    if (QTest::currentTestFailed())
+        return;
     second->engine.MuteLocalAudioStream(true);
 
     QSignalSpy made(m_service->mediaRooms(), &nvclass::service::MediaRooms::roomsReady);
@@ -756,6 +759,15 @@ void tst_JanusEngine::aLostServerIsJoinedAgainOnceItIsBack()
     QCOMPARE(first->engine.RemoteAudioBuffers(second->uid), sound);
     for (MediaClient* client : { first.get(), second.get() })
         QCOMPARE(client->errors, QList<int> { RtcErrConnectionLost });
+}
+
+void tst_JanusEngine::JoinMeshed(
+    std::unique_ptr<MediaClient>& first, std::unique_ptr<MediaClient>& second)
+{
+    first = Join(Member(0));
+    second = Join(Member(1));
+    QVERIFY(first && second);
+    VerifyMeshes({ first.get(), second.get() });
 }
 
 void tst_JanusEngine::VerifyBack(MediaClient* first, MediaClient* second)
@@ -792,10 +804,11 @@ void tst_JanusEngine::mediaIsBackSoonAfterTheServerReturns()
 {
     using nvclass::test::LogCapture;
     QFETCH(int, outageMs);
-    auto first = Join(Member(0));
-    auto second = Join(Member(1));
-    QVERIFY(first && second);
-    VerifyMeshes({ first.get(), second.get() });
+    std::unique_ptr<MediaClient> first;
+    std::unique_ptr<MediaClient> second;
+    JoinMeshed(first, second);
+    if (QTest::currentTestFailed())
+        return;
 
     QSignalSpy made(m_service->mediaRooms(), &nvclass::service::MediaRooms::roomsReady);
     LogCapture log;
@@ -849,10 +862,11 @@ void tst_JanusEngine::aServerBackWithoutTheRoomIsJoinedOnceTheRoomIsMade()
     Timings::Instance().mediaRejoinMs = 5000;
     Timings::Instance().mediaRejoinMaxMs = 10000;
     const auto restore = qScopeGuard([] { Timings::Instance().Reset(); });
-    auto first = Join(Member(0));
-    auto second = Join(Member(1));
-    QVERIFY(first && second);
-    VerifyMeshes({ first.get(), second.get() });
+    std::unique_ptr<MediaClient> first;
+    std::unique_ptr<MediaClient> second;
+    JoinMeshed(first, second);
+    if (QTest::currentTestFailed())
+        return;
 
     nvclass::test::LogCapture log;
     m_lesson->StopService();
@@ -891,10 +905,9 @@ void tst_JanusEngine::aConnectionTheServerHangsUpIsMadeAgain()
 {
     QFETCH(bool, publisher);
     QFETCH(QString, named);
-    auto sender = Join(Member(0));
-    auto viewer = Join(Member(1));
-    QVERIFY(sender && viewer);
-    VerifyMeshes({ sender.get(), viewer.get() });
+    std::unique_ptr<MediaClient> sender;
+    std::unique_ptr<MediaClient> viewer;
+    JoinMeshed(sender, viewer);
     if (QTest::currentTestFailed())
         return;
 
@@ -926,10 +939,9 @@ void tst_JanusEngine::aConnectionTheServerHangsUpIsMadeAgain()
 void tst_JanusEngine::aConnectionHungUpAgainAndAgainWaitsLongerEachTime()
 {
     using nvclass::test::LogCapture;
-    auto sender = Join(Member(0));
-    auto viewer = Join(Member(1));
-    QVERIFY(sender && viewer);
-    VerifyMeshes({ sender.get(), viewer.get() });
+    std::unique_ptr<MediaClient> sender;
+    std::unique_ptr<MediaClient> viewer;
+    JoinMeshed(sender, viewer);
     if (QTest::currentTestFailed())
         return;
 
@@ -972,10 +984,9 @@ void tst_JanusEngine::aConnectionClosedHereIsNotMadeAgain()
     using nvclass::test::LogCapture;
     QFETCH(bool, backAtOnce);
     LogCapture log;
-    auto first = Join(Member(0));
-    auto second = Join(Member(1));
-    QVERIFY(first && second);
-    VerifyMeshes({ first.get(), second.get() });
+    std::unique_ptr<MediaClient> first;
+    std::unique_ptr<MediaClient> second;
+    JoinMeshed(first, second);
     if (QTest::currentTestFailed())
         return;
     // Each hang-up is settled as it comes, or after the pause before its

@@ -451,7 +451,9 @@ void TestServiceLimits::honestLineOvertakesAFloodersBacklog()
     const QString padding(64 * 1024, QLatin1Char('f'));
     for (int i = 0; i < kFlood; ++i)
         flooder.send(385, false, { { "content", QStringLiteral("flood %1 ").arg(i) + padding } });
-    QVERIFY(barrier(flooder, { &honest }, 180000));
+    // An upper bound, not a measure: the sanitized service took past three
+    // minutes to relay the flood on a machine at load 90.
+    QVERIFY(barrier(flooder, { &honest }, 600000));
     honest.send(385, false, { { "content", "honest" } });
     QVERIFY(barrier(honest, {}));
 
