@@ -240,6 +240,9 @@ private:
     // The size of the latest picture of the sharer at the viewer.
     QSize SeenSize() { return m_viewer->LastFrame(m_sharer->uid).size(); }
     QColor SeenCentre();
+    // The viewer sees the shared window move, the sharer as one participant;
+    // the share stopped, the camera is back.
+    void VerifyWindowMovesThenStop();
     // How loud the viewer hears the sharer at its next volume report; 1
     // when reports stop coming.
     float NextShareLevel();
@@ -372,13 +375,7 @@ void tst_JanusShare::theWindowTakesTheCamerasPlace()
     QCOMPARE(m_sharer->engine.StartScreenCaptureByWindowId(m_dwWindow, QRect(), params), 0);
     QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kWindowSize, kMediaMs);
     QTRY_VERIFY_WITH_TIMEOUT(Near(SeenCentre(), kWindowColour), kMediaMs);
-    const quint64 frames = m_viewer->Frames(m_sharer->uid);
-    QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
-    QCOMPARE(SeenSize(), kWindowSize);
-    QCOMPARE(m_viewer->remote, QSet<qint64> { m_sharer->uid });
-
-    QCOMPARE(m_sharer->engine.StopScreenCapture(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(SeenSize(), kCameraSize, kMediaMs);
+    VerifyWindowMovesThenStop();
     QVERIFY(m_viewer->offline.isEmpty());
     QCOMPARE(m_viewer->remote, QSet<qint64> { m_sharer->uid });
 }
@@ -596,6 +593,11 @@ void tst_JanusShare::aShareTheServerHangsUpIsSharedAnew()
         !nvclass::test::LogCapture::warnings().filter(warning).isEmpty(), kMediaMs);
     // The camera stays off while the window is shared: what comes now is the
     // window's new connection.
+    VerifyWindowMovesThenStop();
+}
+
+void tst_JanusShare::VerifyWindowMovesThenStop()
+{
     const quint64 frames = m_viewer->Frames(m_sharer->uid);
     QTRY_VERIFY_WITH_TIMEOUT(m_viewer->Frames(m_sharer->uid) > frames + 15, kMediaMs);
     QCOMPARE(SeenSize(), kWindowSize);
