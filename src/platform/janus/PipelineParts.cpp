@@ -34,16 +34,22 @@ void StartAllAtFirstBuffer(GstElement* element)
     gst_iterator_free(inside);
 }
 
-GstElement* AddPart(GstElement* pipeline, const QString& description)
+GstElement* ParsePart(const QString& description)
 {
     GError* error = nullptr;
     GstElement* element
         = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
-    if (!element) {
+    if (!element)
         qWarning() << "Media engine: cannot build" << description << (error ? error->message : "");
-        g_clear_error(&error);
+    g_clear_error(&error);
+    return element;
+}
+
+GstElement* AddPart(GstElement* pipeline, const QString& description)
+{
+    GstElement* element = ParsePart(description);
+    if (!element)
         return nullptr;
-    }
     StartAllAtFirstBuffer(element);
     gst_bin_add(GST_BIN(pipeline), element);
     return element;

@@ -1,6 +1,7 @@
 #include "platform/janus/WebRtcLink.h"
 
 #include "core/Timings.h"
+#include "platform/janus/PipelineParts.h"
 #include "platform/janus/SampleImage.h"
 #include "platform/janus/VoiceProcessing.h"
 #include "platform/janus/WebRtcTypes.h"
@@ -306,14 +307,9 @@ void WebRtcLink::AcceptCandidate(int mlineIndex, const QString& candidate)
 
 GstElement* WebRtcLink::AddChain(const QString& description, GstPad* pad)
 {
-    GError* error = nullptr;
-    GstElement* chain
-        = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
-    if (!chain) {
-        qWarning() << "Media engine: cannot build" << description << (error ? error->message : "");
-        g_clear_error(&error);
+    GstElement* chain = ParsePart(description);
+    if (!chain)
         return nullptr;
-    }
     gst_bin_add(GST_BIN(m_pBin), chain);
     GstPad* sink = gst_element_get_static_pad(chain, "sink");
     gst_pad_link(pad, sink);
