@@ -31,6 +31,7 @@ void Timings::Reset()
     reconnectLimitMs = defaults.reconnectLimitMs.load();
     lessonClosingSecondNoticeMs = defaults.lessonClosingSecondNoticeMs.load();
     courseWareDebounceMs = defaults.courseWareDebounceMs.load();
+    speechRetellMs = defaults.speechRetellMs.load();
     probeTimeoutMs = defaults.probeTimeoutMs.load();
     goodDelayMs = defaults.goodDelayMs.load();
     deviceReportDelayMs = defaults.deviceReportDelayMs.load();

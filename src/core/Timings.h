@@ -43,6 +43,9 @@ struct Timings
     std::atomic<int> reconnectLimitMs { 120000 }; // how long it keeps trying
     std::atomic<int> lessonClosingSecondNoticeMs { 30000 };
     std::atomic<int> courseWareDebounceMs { 2000 };
+    // A participant who logs in again is told again of the own speech no
+    // sooner than this after the last time.
+    std::atomic<int> speechRetellMs { 10000 };
 
     // The network test.
     std::atomic<int> probeTimeoutMs { 4000 }; // an unanswered probe ends the test

@@ -434,6 +434,7 @@ void DataManager::OnCleanUp()
     OnChatDisconnected();
     m_setAvatarsHandedOver.clear();
     m_setSpeakersBeforeList.clear();
+    m_mapSpeechTold.clear();
     delete m_pKeepAliveTimer;
     m_courseWareTimer.stop();
     OnDestroyWebSocket();

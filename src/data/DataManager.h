@@ -17,6 +17,8 @@
 #include "whiteboard/ShapeRecord.h"
 #include "whiteboard/TextMove.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
@@ -340,7 +342,7 @@ private:
     bool KeepsMarks() const;
     void SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed);
     void AnnounceOwnDevices(int held);
-    void TellEntrantOfOwnSpeech();
+    void TellEntrantOfOwnSpeech(int uid);
     void KeepSpeechBeforeList(int uid, bool alive);
     void ApplySpeechBeforeList();
     void OnDownloadFailed(int type, const QString& key);
@@ -405,6 +407,8 @@ private:
     QSet<int> m_setAvatarsHandedOver;
     // Who the room said speaks before the participant list named them.
     QSet<int> m_setSpeakersBeforeList;
+    // When each participant present was last told of the own speech.
+    QHash<int, QElapsedTimer> m_mapSpeechTold;
     // The lists a renewed connection asked for again: their next reply
     // replaces what is held instead of adding to it.
     enum CatchUpList

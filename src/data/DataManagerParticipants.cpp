@@ -12,6 +12,7 @@
 #include "core/ProfileSettings.h"
 #include "core/Roles.h"
 #include "core/SafePaths.h"
+#include "core/Timings.h"
 #include "core/Utilities.h"
 #include "data/ClassroomMessage.h"
 
@@ -223,6 +224,7 @@ void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QS
     for (const UserInfoPtr& held : before) {
         if (listed.contains(held->m_dwUid))
             continue;
+        m_mapSpeechTold.remove(held->m_dwUid);
         const UserInfoPtr gone = TakeUser(held->m_dwUid);
         if (gone && shown)
             Report<&DataManager::UserLogout>(gone);
@@ -260,10 +262,16 @@ void DataManager::AnnounceOwnDevices(int held)
 
 // The room's list holds no speech, and speech is told on a change only: a
 // participant who speaks without pause would stay silent to whoever enters
-// later. The room shows the own speech, so the entrant is told again; once
-// per entrant, not per repeated login of one already present.
-void DataManager::TellEntrantOfOwnSpeech()
+// later, or whose connection was renewed (it logs in again and reads the
+// list anew). The room shows the own speech, so the entrant is told again;
+// one who logs in again and again no more than once a period, so that
+// logins cannot make the room talk.
+void DataManager::TellEntrantOfOwnSpeech(int uid)
 {
+    QElapsedTimer& told = m_mapSpeechTold[uid];
+    if (told.isValid() && told.elapsed() < Timings::Instance().speechRetellMs)
+        return;
+    told.start();
     if (m_dwActionStatus & ActionMicOn)
         OnLocalMicropStatusNofity(1);
 }
@@ -311,8 +319,7 @@ void DataManager::OnNewUserLogin(const QJsonObject& message)
                 Report<&DataManager::SelfLogin>(user);
         } else {
             Report<&DataManager::NewUserLogin>(user);
-            if (!known)
-                TellEntrantOfOwnSpeech();
+            TellEntrantOfOwnSpeech(user->m_dwUid);
         }
     }
     OnDownloadAllAvatar();
@@ -330,6 +337,7 @@ void DataManager::OnNewUserLogOut(const QJsonObject& message)
     }
     if (envelope.value(QStringLiteral("type")).toInt() != MsgUserLogout)
         return;
+    m_mapSpeechTold.remove(uid);
     if (const UserInfoPtr user = TakeUser(uid))
         Report<&DataManager::UserLogout>(user);
     else

@@ -131,7 +131,9 @@ private slots:
     }
 
     // Speech is told on a change only, and the room's list holds none: one
-    // who speaks on without pause is told again to each entrant, once.
+    // who speaks on without pause is told again to each entrant, and to one
+    // who logs in again (a renewed connection reads the list anew) no more
+    // than once a period.
     void aLateEntrantSeesWhoSpeaks()
     {
         ClientHarness teacher(*m_service, QStringLiteral("teacher"));
@@ -150,18 +152,25 @@ private slots:
             student.data().GetUserInfo(teacher.userId())->m_dwActionStatus & ActionMicOn, 5000);
         QCOMPARE(SentTypes(*m_service, teacher.userId()).count(195), toldBefore + 1);
 
-        // A second login of one present tells nothing again; neither does
-        // an entry while the teacher is silent.
+        // A second login of one present within the period tells nothing
+        // again; one after it does; an entry while the teacher is silent
+        // does not.
+        Timings::Instance().speechRetellMs = 3600 * 1000;
         emit student.data().SendLoginReq();
         QTRY_COMPARE(teacher.logins.size(), 2);
+        QCOMPARE(SentTypes(*m_service, teacher.userId()).count(195), toldBefore + 1);
+        Timings::Instance().speechRetellMs = 0;
+        emit student.data().SendLoginReq();
+        QTRY_COMPARE(teacher.logins.size(), 3);
+        QTRY_COMPARE(SentTypes(*m_service, teacher.userId()).count(195), toldBefore + 2);
         emit teacher.data().LocalMicropStatusNofity(2);
         QTRY_VERIFY(!(teacher.data().ActionStatus() & ActionMicOn));
         ClientHarness other(*m_service, QStringLiteral("student2"));
         other.skipNetworkTest();
         other.enter(QStringLiteral("10001"));
         QVERIFY(other.waitUntilReady());
-        QTRY_COMPARE(teacher.logins.size(), 3);
-        QCOMPARE(SentTypes(*m_service, teacher.userId()).count(195), toldBefore + 2);
+        QTRY_COMPARE(teacher.logins.size(), 4);
+        QTRY_COMPARE(SentTypes(*m_service, teacher.userId()).count(195), toldBefore + 3);
     }
 
     void aRefusedJoinShowsTheServiceReason()
