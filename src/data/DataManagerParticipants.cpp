@@ -216,8 +216,10 @@ void DataManager::GetUserList(const QJsonObject& message)
 
 // A list asked for again replaces the one held: who is no longer listed
 // left while the channel was down. On show, the panes learn of every
-// change as from the room's own messages, and the video tiles follow the
-// cameras as listed, whichever tiles were held before.
+// change as from the room's own messages: the rows show rights, devices
+// and speech as listed (a speaker who fell silent while the channel was
+// down would keep the ring), and the video tiles follow the cameras as
+// listed, whichever tiles were held before.
 void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QSet<int>& listed)
 {
     const bool shown = m_dwListsReceived == DataPrepReady;
@@ -236,6 +238,7 @@ void DataManager::SettleCaughtUpUsers(const QList<UserInfoPtr>& before, const QS
         if (!user || uid == m_dwUserId)
             continue;
         Report<&DataManager::NewUserLogin>(user);
+        Report<&DataManager::AuthStateChanged>(user);
         Report<&DataManager::CameraStatusChanged>(user, user->m_bScreenShareStatus);
     }
     OnDownloadAllAvatar();
@@ -277,7 +280,9 @@ void DataManager::TellEntrantOfOwnSpeech(int uid)
 }
 
 // The room tells an entrant who speaks as soon as it learns of the entry,
-// which may be before the entrant's list arrives with the speakers in it.
+// which may be before the entrant's list arrives with the speakers in it,
+// or before the list a renewed connection asked for again replaces the
+// records held.
 void DataManager::KeepSpeechBeforeList(int uid, bool alive)
 {
     const bool awaited = !(m_dwListsReceived & DataPrepUserList) || (m_dwCatchUp & CatchUpUsers);
@@ -361,10 +366,10 @@ void DataManager::UpdateUserState(const QJsonObject& message)
     const bool camera = data.value(QStringLiteral("name")).toString() == QLatin1String("camera");
     const bool open = data.value(QStringLiteral("value")).toString() == QLatin1String("open");
     const bool screenShare = data.value(QStringLiteral("screenShare")).toBool();
+    if (microphone)
+        KeepSpeechBeforeList(target.toInt(nullptr, 10), alive);
     if (!GetUserInfoByUid(target)) {
         qCDebug(lcChannel) << "UpdateUserState not find user in UserItem and break.";
-        if (microphone)
-            KeepSpeechBeforeList(target.toInt(nullptr, 10), alive);
         return;
     }
     int videoChange = 0; // 1 opened, -1 closed

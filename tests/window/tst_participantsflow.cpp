@@ -165,6 +165,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!list().Row(student), kWaitMs);
     }
 
+    // A renewed connection reads the participants anew, and the list holds
+    // no speech: the rows follow it (one who fell silent meanwhile loses the
+    // ring), and one who speaks on tells it again.
+    void aRenewedConnectionShowsWhoSpeaksNow()
+    {
+        enterWindow(QStringLiteral("student1"), QStringLiteral("study123"));
+        enterOther(QStringLiteral("teacher"));
+        ClientHarness silent(*m_service, QStringLiteral("student2"));
+        silent.skipNetworkTest();
+        silent.enter(QStringLiteral("10001"));
+        QVERIFY(silent.waitUntilReady());
+        const int speaker = m_other->userId();
+        const int stopping = silent.userId();
+        emit m_other->data().LocalMicropStatusNofity(1);
+        emit silent.data().LocalMicropStatusNofity(1);
+        QTRY_VERIFY_WITH_TIMEOUT(list().Row(speaker) && list().Row(speaker)->IsSpeakingShown(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list().Row(stopping) && list().Row(stopping)->IsSpeakingShown(), kWaitMs);
+
+        QVERIFY(m_service->refuseWebSocketHandshakes(403));
+        QVERIFY(m_service->closeConnection(QString::number(data()->m_dwUserId)));
+        QTRY_VERIFY_WITH_TIMEOUT(!data()->Channel()->IsConnected(), kWaitMs);
+        emit silent.data().LocalMicropStatusNofity(2);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(m_other->data().GetUserInfo(stopping)->m_dwActionStatus & ActionMicOn), kWaitMs);
+        QVERIFY(m_service->refuseWebSocketHandshakes(0));
+        QTRY_VERIFY_WITH_TIMEOUT(data()->Channel()->IsConnected(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!list().Row(stopping)->IsSpeakingShown(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list().Row(speaker)->IsSpeakingShown(), kWaitMs);
+    }
+
     void altSwitchesTheStudentsMicrophone()
     {
         enterOther(QStringLiteral("teacher"));
