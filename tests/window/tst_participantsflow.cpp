@@ -180,8 +180,10 @@ private slots:
         const int stopping = silent.userId();
         emit m_other->data().LocalMicropStatusNofity(1);
         emit silent.data().LocalMicropStatusNofity(1);
-        QTRY_VERIFY_WITH_TIMEOUT(list().Row(speaker) && list().Row(speaker)->IsSpeakingShown(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(list().Row(stopping) && list().Row(stopping)->IsSpeakingShown(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            list().Row(speaker) && list().Row(speaker)->IsSpeakingShown(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            list().Row(stopping) && list().Row(stopping)->IsSpeakingShown(), kWaitMs);
 
         QVERIFY(m_service->refuseWebSocketHandshakes(403));
         QVERIFY(m_service->closeConnection(QString::number(data()->m_dwUserId)));
