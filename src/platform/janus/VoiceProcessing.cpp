@@ -38,9 +38,15 @@ bool HasFactory(const char* name)
     return factory != nullptr;
 }
 
+// To the nearest sample: stamps carry fractions of a sample, and the
+// pieces of a sound must still lie end to end in the mix. A sample doubled
+// or left out where two pieces meet is a click the speakers never played,
+// one every piece, which the canceller would look for in the microphone.
 qint64 Frames(qint64 ns)
 {
-    return ns * VoiceProcessing::kRate / qint64(GST_SECOND);
+    const qint64 scaled = ns * VoiceProcessing::kRate;
+    const qint64 half = qint64(GST_SECOND) / 2;
+    return (scaled >= 0 ? scaled + half : scaled - half) / qint64(GST_SECOND);
 }
 
 qint64 Nanoseconds(qint64 frames)
