@@ -241,8 +241,14 @@ private slots:
             QSKIP("no X server (run the suite through scripts/test.sh)");
         const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
         qunsetenv("QT_XCB_GL_INTEGRATION");
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
             m_extraEnvironment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), chosen);
+            // The GL driver loaded then loses a block of its own on some
+            // processors, from a driver unloaded before the leak check: this
+            // row looks at what is loaded, and leaves leaks to the others.
+            m_extraEnvironment.insert(QStringLiteral("ASAN_OPTIONS"),
+                qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0"));
+        }
         QTemporaryDir home;
         QString maps;
         const Run run = startAndReadMaps(QStringLiteral("xcb"), home.path(), &maps);
