@@ -62,16 +62,12 @@ GstPadProbeReturn OnTold(GstPad*, GstPadProbeInfo* info, gpointer told)
 
 GstElement* CancellersProbe(GstElement* pipeline)
 {
-    GstIterator* all = gst_bin_iterate_elements(GST_BIN(pipeline));
+    GstIterator* all
+        = gst_bin_iterate_all_by_element_factory_name(GST_BIN(pipeline), "webrtcechoprobe");
     GValue item = G_VALUE_INIT;
     GstElement* found = nullptr;
-    while (!found && gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(element);
-        if (factory && g_str_equal(GST_OBJECT_NAME(factory), "webrtcechoprobe"))
-            found = element;
-        g_value_reset(&item);
-    }
+    if (gst_iterator_next(all, &item) == GST_ITERATOR_OK)
+        found = GST_ELEMENT(g_value_get_object(&item));
     g_value_unset(&item);
     gst_iterator_free(all);
     return found;
