@@ -282,8 +282,28 @@ void HttpClient::httpFinished()
             FollowRedirect(m_url.resolved(target.toUrl()));
             return;
         }
+        if (CutShort()) {
+            OnAttemptFailed(QNetworkReply::RemoteHostClosedError);
+            return;
+        }
     }
     Complete();
+}
+
+// Qt ends a reply without an error when it sees the connection closed
+// before it reads on, short of the declared length or not: a body that
+// stops early would be kept as whole. A body Qt inflated is not counted,
+// its declared length is the compressed one.
+bool HttpClient::CutShort() const
+{
+    const QVariant declared = m_pReply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray coding = m_pReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!declared.isValid() || !(coding.isEmpty() || coding == "identity")
+        || declared.toLongLong() == m_dwWritten)
+        return false;
+    qWarning() << "HttpClient: the body of" << LoggedUrl(m_url) << "ended after" << m_dwWritten
+               << "of its" << declared.toLongLong() << "bytes";
+    return true;
 }
 
 bool HttpClient::IsFinalError(QNetworkReply::NetworkError code) const

@@ -152,6 +152,7 @@ private:
     bool OpenTargetFile();
     QString CloseTargetFile();
     void DropTargetFile();
+    bool CutShort() const;
     bool IsDownload() const;
     bool IsFinalError(QNetworkReply::NetworkError code) const;
     bool Refused(const QUrl& url, const char* what) const;

@@ -19,10 +19,79 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <cstring>
 
 using nvclass::service::ClassroomService;
 using nvclass::service::HttpFault;
 using nvclass::service::ServiceSettings;
+
+namespace {
+
+// Ends every reply as Qt ends one whose connection it saw closed before it
+// read on: the head's length declared, the body given, no error either way.
+class ClosedEarlyReply : public QNetworkReply
+{
+public:
+    ClosedEarlyReply(const QNetworkRequest& request, const QByteArray& body, qint64 declared,
+        const QByteArray& coding, QObject* parent)
+        : QNetworkReply(parent)
+        , m_body(body)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setHeader(QNetworkRequest::ContentLengthHeader, declared);
+        if (!coding.isEmpty())
+            setRawHeader("Content-Encoding", coding);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QTimer::singleShot(0, this, [this] {
+            emit metaDataChanged();
+            emit readyRead();
+            setFinished(true);
+            emit finished();
+        });
+    }
+
+    void abort() override {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_body.size() - m_offset + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, qint64(m_body.size()) - m_offset);
+        std::memcpy(data, m_body.constData() + m_offset, size_t(count));
+        m_offset += count;
+        return count;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_offset = 0;
+};
+
+class ClosedEarlyManager : public QNetworkAccessManager
+{
+public:
+    QByteArray body;
+    qint64 declared = 0;
+    QByteArray coding;
+
+protected:
+    QNetworkReply* createRequest(
+        Operation, const QNetworkRequest& request, QIODevice*) override
+    {
+        return new ClosedEarlyReply(request, body, declared, coding, this);
+    }
+};
+
+} // namespace
 
 // The web client against the local classroom service: which failures are
 // tried again, time-outs, redirects, downloads and TLS.
@@ -489,6 +558,44 @@ private slots:
         QVERIFY(finished.isEmpty());
         QVERIFY(!QFileInfo(target).isFile());
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // A body that ends before its declared length is never kept, also when
+    // Qt reports the transfer ended well.
+    void aBodyShortOfItsLengthIsNotKept_data()
+    {
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("its whole length") << qint64(1000) << QByteArray() << true;
+        QTest::newRow("half its length") << qint64(2000) << QByteArray() << false;
+        QTest::newRow("more than its length") << qint64(900) << QByteArray() << false;
+        QTest::newRow("inflated from a shorter body") << qint64(300) << QByteArray("gzip") << true;
+    }
+
+    void aBodyShortOfItsLengthIsNotKept()
+    {
+        QFETCH(qint64, declared);
+        QFETCH(QByteArray, coding);
+        QFETCH(bool, kept);
+        ClosedEarlyManager manager;
+        manager.body = QByteArray(1000, 'x');
+        manager.declared = declared;
+        manager.coding = coding;
+        const QString folder = m_dir.filePath(QStringLiteral("short-%1%2")
+                                                  .arg(declared)
+                                                  .arg(QString::fromLatin1(coding)));
+        HttpClient job(0, 0);
+        job.m_strKey = QStringLiteral("short");
+        job.m_downloadType = 1;
+        job.ShareNetworkManager(&manager);
+        QSignalSpy finished(&job, &HttpClient::downloadFinished);
+        QSignalSpy failed(&job, &HttpClient::downloadFailed);
+        job.downloadFile(QStringLiteral("http://127.0.0.1:9/page.png"), folder, true);
+        QTRY_COMPARE(finished.size() + failed.size(), 1);
+        QCOMPARE(finished.size(), int(kept));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            kept ? QStringList { QStringLiteral("page.png") } : QStringList());
     }
 
     // The whole body is on disk before it takes its name, and the wait for
