@@ -1,3 +1,4 @@
+#include "PrivateDisplay.h"
 #include "TestEnv.h"
 
 #include "app/Nexus.h"
@@ -14,70 +15,11 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <csignal>
-#include <cstdio>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace {
 
 const QColor kHelperColour(30, 144, 255);
-
-// An X server of the test's own (Xvfb), so that the window manager it
-// starts changes no other test's screen. DISPLAY points at it while the
-// object lives.
-class PrivateDisplay
-{
-public:
-    PrivateDisplay() = default;
-    ~PrivateDisplay()
-    {
-        if (m_dwPid <= 0)
-            return;
-        kill(m_dwPid, SIGTERM);
-        waitpid(m_dwPid, nullptr, 0);
-    }
-    PrivateDisplay(const PrivateDisplay&) = delete;
-    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-
-    // Before the application is made: it connects to DISPLAY.
-    bool Start()
-    {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            return false;
-        m_dwPid = fork();
-        if (m_dwPid == 0) {
-            // The server goes with the test, also when the test crashes.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(pipeFds[0]);
-            const QByteArray fd = QByteArray::number(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24",
-                "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        // Xvfb writes the number of the display it took once it listens.
-        QByteArray number;
-        pollfd ready { pipeFds[0], POLLIN, 0 };
-        char c = 0;
-        while (
-            m_dwPid > 0 && poll(&ready, 1, 20000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            number.append(c);
-        close(pipeFds[0]);
-        if (number.isEmpty())
-            return false;
-        qputenv("DISPLAY", ":" + number);
-        return true;
-    }
-
-private:
-    pid_t m_dwPid = 0;
-};
 
 QColor CentreColour(const QLabel* label)
 {
@@ -110,7 +52,6 @@ class TestWindowPicker : public QObject
 {
     Q_OBJECT
 
-    QProcess m_windowManager;
     QProcess m_helper;
 
     // The helper's windows as the X11 list sees them.
@@ -128,18 +69,13 @@ private slots:
     void initTestCase()
     {
         RegisterResources();
-        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-        QVERIFY2(m_windowManager.waitForStarted(10000), "openbox is needed for this test");
     }
 
     void cleanupTestCase()
     {
-        for (QProcess* process : { &m_helper, &m_windowManager }) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-        }
+        m_helper.terminate();
+        if (!m_helper.waitForFinished(5000))
+            m_helper.kill();
     }
 
     void theListKeepsWhatAUserMayShare_data()
@@ -318,15 +254,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    nvclass::test::PrepareEnvironment();
-    PrivateDisplay display;
-    if (!display.Start()) {
-        std::fprintf(stderr, "tst_windowpicker: no X server of its own (Xvfb is needed)\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    TestWindowPicker test;
-    return QTest::qExec(&test, argc, argv);
+    return nvclass::test::ExecOnPrivateDisplay<TestWindowPicker>(
+        QSize(1280, 800), nvclass::test::WindowManager::Openbox, argc, argv);
 }
 
 #include "tst_windowpicker.moc"
