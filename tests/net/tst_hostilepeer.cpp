@@ -100,7 +100,10 @@ private slots:
         const QStringList sizes { "300x99999999", "1x2000000000", "99x-2147483648" };
         for (int i = 0; i < sizes.size(); ++i)
             intruder.send(386, false, picture(QStringLiteral("odd%1").arg(i), sizes.at(i)));
-        const QString big(1024 * 1024 - 1024, QLatin1Char('B'));
+        // Near the largest frame, and with the messages before it within
+        // what one sender may send at once (1 MiB): a closer fit passed or
+        // not by how much the budget refilled between the sends.
+        const QString big(1024 * 1024 - 16 * 1024, QLatin1Char('B'));
         intruder.send(385, false, { { "content", big }, { "type", "public" } });
         // One connection keeps its order: once this one shows, so has all before it.
         intruder.send(385, false, { { "content", "老师好" }, { "type", "public" } });
