@@ -1,7 +1,9 @@
-// What the echo canceller is told of a sound played here: the sound as it
-// was played, its pieces end to end, whatever fractions of a sample their
-// stamps carry. A sample doubled or left out where two pieces meet is a
-// click the speakers never played, one every piece.
+// The microphone's processing, driven by hand faster than it plays. What
+// the echo canceller is told of a sound played here: the sound as it was
+// played, its pieces end to end, whatever fractions of a sample their
+// stamps carry (a sample doubled or left out where two pieces meet is a
+// click the speakers never played, one every piece). And what is sent
+// while a steady sound plays on for minutes.
 
 #include "TestEnv.h"
 #include "platform/janus/VoiceProcessing.h"
@@ -14,6 +16,7 @@
 #include <gst/gst.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -25,11 +28,16 @@ constexpr int kAheadFrames = kRate * 40 / 1000;
 constexpr int kPlayedFrames = kRate * 3 / 2;
 constexpr char kFormat[] = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
 
+qint16 ToneSample(qint64 n, double frequency, double amplitude)
+{
+    return qint16(amplitude * std::sin(2 * M_PI * frequency * double(n) / kRate));
+}
+
 QVector<qint16> Tone(int frames)
 {
     QVector<qint16> tone(frames);
     for (int i = 0; i < frames; ++i)
-        tone[i] = qint16(10000 * std::sin(2 * M_PI * 660 * i / kRate));
+        tone[i] = ToneSample(i, 660, 10000);
     return tone;
 }
 
@@ -40,24 +48,37 @@ GstBuffer* Piece(const qint16* samples, int frames, guint64 firstSample)
     return piece;
 }
 
-struct Told
+struct Collected
 {
     QMutex mutex;
     QVector<qint16> samples;
+
+    int Size()
+    {
+        QMutexLocker lock(&mutex);
+        return samples.size();
+    }
 };
 
-GstPadProbeReturn OnTold(GstPad*, GstPadProbeInfo* info, gpointer told)
+GstPadProbeReturn OnPiece(GstPad*, GstPadProbeInfo* info, gpointer collected)
 {
     GstMapInfo map;
     GstBuffer* piece = GST_PAD_PROBE_INFO_BUFFER(info);
     if (gst_buffer_map(piece, &map, GST_MAP_READ)) {
-        auto* t = static_cast<Told*>(told);
-        QMutexLocker lock(&t->mutex);
+        auto* c = static_cast<Collected*>(collected);
+        QMutexLocker lock(&c->mutex);
         const auto* samples = reinterpret_cast<const qint16*>(map.data);
-        t->samples.append(QVector<qint16>(samples, samples + map.size / 2));
+        c->samples.append(QVector<qint16>(samples, samples + map.size / 2));
         gst_buffer_unmap(piece, &map);
     }
     return GST_PAD_PROBE_OK;
+}
+
+void Collect(GstElement* element, Collected* into)
+{
+    GstPad* pad = gst_element_get_static_pad(element, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &OnPiece, into, nullptr);
+    gst_object_unref(pad);
 }
 
 GstElement* CancellersProbe(GstElement* pipeline)
@@ -73,6 +94,88 @@ GstElement* CancellersProbe(GstElement* pipeline)
     return found;
 }
 
+double Decibels(const qint16* samples, int count)
+{
+    double sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    return 10 * std::log10(sum / count / (32768.0 * 32768.0) + 1e-12);
+}
+
+// A microphone pushed by hand through the processing into a sink that
+// takes it as fast as it comes; what the canceller is told and what is
+// sent are collected. Sounds played here pass a pad of their own.
+class Room
+{
+public:
+    Room()
+        : m_pPipeline(gst_pipeline_new(nullptr))
+        , m_pMicrophone(gst_element_factory_make("appsrc", nullptr))
+        , m_pSent(gst_element_factory_make("fakesink", nullptr))
+        , m_pPlayed(gst_pad_new("played", GST_PAD_SRC))
+    {
+        GstCaps* caps = gst_caps_from_string(kFormat);
+        // Live, as a microphone is: the canceller's probe plays only once
+        // the pipeline does, and the pipeline would wait for the
+        // microphone first.
+        g_object_set(
+            m_pMicrophone, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, nullptr);
+        gst_caps_unref(caps);
+        g_object_set(m_pSent, "sync", FALSE, nullptr);
+        gst_bin_add_many(GST_BIN(m_pPipeline), m_pMicrophone, m_pSent, nullptr);
+        m_voice = std::make_unique<VoiceProcessing>(m_pPipeline);
+        gst_pad_set_active(m_pPlayed, TRUE);
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        GstEvent* start = gst_event_new_segment(&segment);
+        gst_pad_store_sticky_event(m_pPlayed, start);
+        gst_event_unref(start);
+    }
+
+    ~Room()
+    {
+        gst_element_set_state(m_pPipeline, GST_STATE_NULL);
+        m_voice.reset();
+        gst_object_unref(m_pPlayed);
+        gst_object_unref(m_pPipeline);
+    }
+
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+
+    bool Start()
+    {
+        if (!gst_element_link_many(m_pMicrophone, m_voice->Microphone(), m_pSent, nullptr))
+            return false;
+        m_voice->FollowMicrophone();
+        Collect(CancellersProbe(m_pPipeline), &told);
+        Collect(m_pSent, &sent);
+        return gst_element_set_state(m_pPipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    }
+
+    void Play(const void* sound, const qint16* samples, int frames, guint64 firstSample)
+    {
+        GstBuffer* piece = Piece(samples, frames, firstSample);
+        m_voice->Played(sound, m_pPlayed, piece);
+        gst_buffer_unref(piece);
+    }
+
+    void Hear(const qint16* samples, int frames, guint64 firstSample)
+    {
+        gst_app_src_push_buffer(GST_APP_SRC(m_pMicrophone), Piece(samples, frames, firstSample));
+    }
+
+    Collected told;
+    Collected sent;
+
+private:
+    GstElement* m_pPipeline;
+    GstElement* m_pMicrophone;
+    GstElement* m_pSent;
+    GstPad* m_pPlayed;
+    std::unique_ptr<VoiceProcessing> m_voice;
+};
+
 } // namespace
 
 class tst_VoiceProcessing : public QObject
@@ -83,6 +186,7 @@ private slots:
     void initTestCase();
     void aPlayedSoundIsToldEndToEnd_data();
     void aPlayedSoundIsToldEndToEnd();
+    void aSteadySoundPlayedForMinutesIsNotSentBack();
 };
 
 void tst_VoiceProcessing::initTestCase()
@@ -107,63 +211,80 @@ void tst_VoiceProcessing::aPlayedSoundIsToldEndToEnd_data()
 void tst_VoiceProcessing::aPlayedSoundIsToldEndToEnd()
 {
     QFETCH(int, frames);
-    GstElement* pipeline = gst_pipeline_new(nullptr);
-    GstElement* microphone = gst_element_factory_make("appsrc", nullptr);
-    GstCaps* caps = gst_caps_from_string(kFormat);
-    // Live, as a microphone is: the canceller's probe plays only once the
-    // pipeline does, and the pipeline would wait for the microphone first.
-    g_object_set(microphone, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, nullptr);
-    gst_caps_unref(caps);
-    GstElement* sent = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(sent, "sync", FALSE, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), microphone, sent, nullptr);
-    Told told;
-    {
-        VoiceProcessing voice(pipeline);
-        QVERIFY(gst_element_link_many(microphone, voice.Microphone(), sent, nullptr));
-        voice.FollowMicrophone();
-        GstPad* telling = gst_element_get_static_pad(CancellersProbe(pipeline), "sink");
-        gst_pad_add_probe(telling, GST_PAD_PROBE_TYPE_BUFFER, &OnTold, &told, nullptr);
-        gst_object_unref(telling);
-        QVERIFY(gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+    Room room;
+    QVERIFY(room.Start());
+    const QVector<qint16> tone = Tone(kPlayedFrames);
+    for (int first = 0; first + frames <= kPlayedFrames; first += frames)
+        room.Play(&tone, tone.constData() + first, frames, guint64(first));
+    const QVector<qint16> silence(kMicrophonePiece, 0);
+    for (int i = 0; i < kMicrophonePieces; ++i)
+        room.Hear(silence.constData(), kMicrophonePiece, guint64(i) * kMicrophonePiece);
+    // The canceller's probe takes no end of stream: the pipeline posts none.
+    QTRY_COMPARE_WITH_TIMEOUT(room.told.Size(), kMicrophonePieces * kMicrophonePiece, 60000);
 
-        GstPad* played = gst_pad_new("played", GST_PAD_SRC);
-        gst_pad_set_active(played, TRUE);
-        GstSegment segment;
-        gst_segment_init(&segment, GST_FORMAT_TIME);
-        GstEvent* start = gst_event_new_segment(&segment);
-        gst_pad_store_sticky_event(played, start);
-        gst_event_unref(start);
-        const QVector<qint16> tone = Tone(kPlayedFrames);
-        for (int first = 0; first + frames <= kPlayedFrames; first += frames) {
-            GstBuffer* piece = Piece(tone.constData() + first, frames, guint64(first));
-            voice.Played(&tone, played, piece);
-            gst_buffer_unref(piece);
+    QMutexLocker lock(&room.told.mutex);
+    int unlike = 0;
+    for (int i = 0; i < room.told.samples.size(); ++i)
+        unlike += room.told.samples[i] != tone[kAheadFrames + i];
+    QVERIFY2(unlike == 0,
+        qPrintable(QStringLiteral("%1 of %2 samples told are not those played")
+                       .arg(unlike)
+                       .arg(room.told.samples.size())));
+}
+
+// A program's steady tone plays on for two and a half minutes; the
+// microphone hears it at half its level over a room's faint noise, then,
+// the program ended, the participant speaks. Where the canceller
+// suppresses the echo it fills in noise as loud as it takes the room's to
+// be, learnt from the microphone's quietest moments: a microphone that
+// never falls quiet leads that noise up for minutes, towards the echo's
+// level (before the suppressor came after the canceller, it was 4 dB
+// under the echo after those minutes). What is sent stays well under the
+// echo all along, and the speech comes through.
+void tst_VoiceProcessing::aSteadySoundPlayedForMinutesIsNotSentBack()
+{
+    constexpr int kProgramSeconds = 150;
+    constexpr int kSpeechSeconds = 10;
+    constexpr int kPieces = (kProgramSeconds + kSpeechSeconds) * 100;
+    constexpr int kFirstSpoken = kProgramSeconds * kRate;
+    Room room;
+    QVERIFY(room.Start());
+    QVector<qint16> heard((kProgramSeconds + kSpeechSeconds) * kRate);
+    QVector<qint16> played(kMicrophonePiece);
+    quint32 noise = 1;
+    for (int i = 0; i < kPieces; ++i) {
+        const qint64 first = qint64(i) * kMicrophonePiece;
+        for (int k = 0; k < kMicrophonePiece; ++k) {
+            const qint64 n = first + k;
+            played[k] = n < kFirstSpoken ? ToneSample(n, 660, 10000) : 0;
+            noise = noise * 1664525u + 1013904223u;
+            const bool syllable = n >= kFirstSpoken && n % (kRate / 2) < kRate * 3 / 10;
+            heard[int(n)] = qint16(
+                played[k] / 2 + int(noise >> 28) - 8 + (syllable ? ToneSample(n, 300, 3000) : 0));
         }
-        gst_object_unref(played);
-
-        const QVector<qint16> silence(kMicrophonePiece, 0);
-        for (int i = 0; i < kMicrophonePieces; ++i) {
-            gst_app_src_push_buffer(GST_APP_SRC(microphone),
-                Piece(silence.constData(), kMicrophonePiece, guint64(i) * kMicrophonePiece));
-        }
-        // The canceller's probe takes no end of stream: the pipeline posts none.
-        const auto toldSoFar = [&] {
-            QMutexLocker lock(&told.mutex);
-            return told.samples.size();
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(toldSoFar(), kMicrophonePieces * kMicrophonePiece, 60000);
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-
-        int unlike = 0;
-        for (int i = 0; i < told.samples.size(); ++i)
-            unlike += told.samples[i] != tone[kAheadFrames + i];
-        QVERIFY2(unlike == 0,
-            qPrintable(QStringLiteral("%1 of %2 samples told are not those played")
-                           .arg(unlike)
-                           .arg(told.samples.size())));
+        room.Play(&played, played.constData(), kMicrophonePiece, guint64(first));
+        room.Hear(heard.constData() + first, kMicrophonePiece, guint64(first));
+        // What was played is kept two seconds: the microphone keeps up.
+        if (i % 50 == 49)
+            QTRY_VERIFY_WITH_TIMEOUT(room.sent.Size() >= first - kRate / 2, 60000);
     }
-    gst_object_unref(pipeline);
+    QTRY_COMPARE_WITH_TIMEOUT(room.sent.Size(), kPieces * kMicrophonePiece, 60000);
+
+    QMutexLocker lock(&room.sent.mutex);
+    const qint16* sent = room.sent.samples.constData();
+    const int lastTen = kFirstSpoken - 10 * kRate;
+    const double echo = Decibels(heard.constData() + lastTen, 10 * kRate);
+    const double sentBack = Decibels(sent + lastTen, 10 * kRate);
+    const double speech = Decibels(heard.constData() + kFirstSpoken, kSpeechSeconds * kRate);
+    const double speechSent = Decibels(sent + kFirstSpoken, kSpeechSeconds * kRate);
+    const QString levels = QStringLiteral("the echo at %1 dBFS, sent %2; the speech at %3, sent %4")
+                               .arg(echo, 0, 'f', 1)
+                               .arg(sentBack, 0, 'f', 1)
+                               .arg(speech, 0, 'f', 1)
+                               .arg(speechSent, 0, 'f', 1);
+    qInfo().noquote() << "After the program's minutes:" << levels;
+    QVERIFY2(sentBack <= echo - 15, qPrintable(levels));
+    QVERIFY2(speechSent >= speech - 6, qPrintable(levels));
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_VoiceProcessing)

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -97,19 +98,55 @@ VoiceProcessing::VoiceProcessing(GstElement* pipeline)
     }
     const QByteArray probe = NewProbeName();
     BuildProbe(pipeline, probe.constData());
-    m_pProcessor = gst_element_factory_make("webrtcdsp", nullptr);
-    g_object_set(m_pProcessor, "probe", probe.constData(), "delay-agnostic", TRUE, nullptr);
+    m_pCanceller = MakeCanceller(probe);
+    GstElement* suppressor = MakeSuppressor();
+    m_pProcessor = gst_bin_new(nullptr);
+    gst_bin_add_many(GST_BIN(m_pProcessor), m_pCanceller, suppressor, nullptr);
+    gst_element_link(m_pCanceller, suppressor);
+    for (const auto& [element, name] :
+        { std::pair(m_pCanceller, "sink"), std::pair(suppressor, "src") }) {
+        GstPad* pad = gst_element_get_static_pad(element, name);
+        gst_element_add_pad(m_pProcessor, gst_ghost_pad_new(name, pad));
+        gst_object_unref(pad);
+    }
+    gst_bin_add(GST_BIN(pipeline), m_pProcessor);
+}
+
+// The echo canceller alone: its own noise suppressor and level control
+// learn from the microphone before the echo is taken out, so they would
+// take the echo for the room.
+GstElement* VoiceProcessing::MakeCanceller(const QByteArray& probe)
+{
+    GstElement* canceller = gst_element_factory_make("webrtcdsp", nullptr);
+    g_object_set(canceller, "probe", probe.constData(), "delay-agnostic", TRUE, "noise-suppression",
+        FALSE, "gain-control", FALSE, nullptr);
     // A moderate suppressor leaves the room's voices 20 dB down at times,
     // which the others still hear; high keeps them well below 25 dB.
-    gst_util_set_object_arg(G_OBJECT(m_pProcessor), "echo-suppression-level", "high");
-    gst_bin_add(GST_BIN(pipeline), m_pProcessor);
+    gst_util_set_object_arg(G_OBJECT(canceller), "echo-suppression-level", "high");
+    return canceller;
+}
+
+// Noise suppression and level control on what the canceller puts out.
+// Where the canceller suppresses echo it fills in noise as loud as it
+// takes the room's to be, and it takes that from the microphone's
+// quietest moments: under a steady sound at the speakers (a program that
+// never pauses) that noise grows for minutes, towards the echo's own
+// level. Steady, it is noise to the suppressor after it, which takes it
+// down by as much as it may (some 18 dB at the high level); the level
+// control then evens out the participant's voice, not the echo.
+GstElement* VoiceProcessing::MakeSuppressor()
+{
+    GstElement* suppressor = gst_element_factory_make("webrtcdsp", nullptr);
+    g_object_set(suppressor, "echo-cancel", FALSE, "high-pass-filter", FALSE, nullptr);
+    gst_util_set_object_arg(G_OBJECT(suppressor), "noise-suppression-level", "high");
+    return suppressor;
 }
 
 void VoiceProcessing::FollowMicrophone()
 {
     if (!m_pProbe)
         return;
-    GstPad* input = gst_element_get_static_pad(m_pProcessor, "sink");
+    GstPad* input = gst_element_get_static_pad(m_pCanceller, "sink");
     gst_pad_add_probe(
         input, GST_PAD_PROBE_TYPE_BUFFER, &VoiceProcessing::OnMicrophone, this, nullptr);
     gst_object_unref(input);
@@ -236,10 +273,10 @@ void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
     GstMapInfo map;
     if (!gst_buffer_map(microphone, &map, GST_MAP_READ))
         return;
-    const std::optional<qint64> later = m_echoLag.Add(
-        reinterpret_cast<const qint16*>(heard.constData()),
-        reinterpret_cast<const qint16*>(map.data),
-        int(std::min<gsize>(map.size, gsize(heard.size())) / 2), kRate);
+    const std::optional<qint64> later
+        = m_echoLag.Add(reinterpret_cast<const qint16*>(heard.constData()),
+            reinterpret_cast<const qint16*>(map.data),
+            int(std::min<gsize>(map.size, gsize(heard.size())) / 2), kRate);
     gst_buffer_unmap(microphone, &map);
     if (!later)
         return;

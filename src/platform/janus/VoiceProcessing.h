@@ -14,7 +14,8 @@
 
 // What every real-time client does to its microphone before sending it: the
 // echo of what it plays is cancelled, noise suppressed and the level evened
-// out (GStreamer's webrtcdsp). The canceller compares the microphone with
+// out (GStreamer's webrtcdsp, twice: the canceller, then the suppressor and
+// the level control on what it leaves). The canceller compares the microphone with
 // what was played: each sound played here tells Played() what it plays, and
 // before each piece of the microphone is processed, the canceller's probe
 // is handed as much of what was heard meanwhile, mixed, a little ahead of
@@ -62,6 +63,8 @@ private:
     static GstPadProbeReturn OnMicrophone(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnLatency(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void BuildProbe(GstElement* pipeline, const char* probeName);
+    static GstElement* MakeCanceller(const QByteArray& probe);
+    static GstElement* MakeSuppressor();
     // Hands the probe what was heard over the length of the microphone's
     // piece `microphone`, from where the last hand-over ended, or afresh
     // from the piece's `time` (running time).
@@ -74,6 +77,7 @@ private:
     QByteArray Mix(GstClockTime from, qint64 frames);
 
     GstElement* m_pProcessor = nullptr;
+    GstElement* m_pCanceller = nullptr; // in m_pProcessor, while processing
     GstElement* m_pProbe = nullptr; // the canceller's probe, while processing
     GstPad* m_pProbeInput = nullptr; // its sink pad, fed by HandOver()
     bool m_bProbeStarted = false;
