@@ -15,11 +15,11 @@
 // What every real-time client does to its microphone before sending it: the
 // echo of what it plays is cancelled, noise suppressed and the level evened
 // out (GStreamer's webrtcdsp, twice: the canceller, then the suppressor and
-// the level control on what it leaves). The canceller compares the microphone with
-// what was played: each sound played here tells Played() what it plays, and
-// before each piece of the microphone is processed, the canceller's probe
-// is handed as much of what was heard meanwhile, mixed, a little ahead of
-// the piece. So the two go on in step whatever the sinks and the sound
+// the level control on what it leaves). The canceller compares the
+// microphone with what was played: each sound played here tells Played()
+// what it plays, and before each piece of the microphone is processed, the
+// canceller's probe is handed as much of what was heard meanwhile, mixed, a
+// little ahead of the piece. So the two go on in step whatever the sinks and the sound
 // server hold. The delay the room and the sound server add is found here
 // (EchoLag): the canceller reaches only some 40 ms behind what it is
 // handed. Lives in one pipeline, built from one thread; Played() and
