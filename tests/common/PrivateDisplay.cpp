@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <poll.h>
 #include <signal.h>
@@ -56,6 +58,24 @@ bool ManagedByWindowManager()
     probe.start(QStringLiteral("xprop"),
         { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
     return probe.waitForFinished(kStartMs) && probe.readAllStandardOutput().contains("window id");
+}
+
+// openbox names itself on the screen before it takes windows in, and a
+// window shown in between is never mapped: a probe window is shown, again
+// while it is not, until the window manager frames it.
+bool FramesWindows()
+{
+    QWidget probe;
+    probe.resize(64, 64);
+    QDeadlineTimer deadline(kStartMs);
+    while (!deadline.hasExpired()) {
+        probe.show();
+        if (QTest::qWaitForWindowExposed(&probe, 1000)
+            && QTest::qWaitFor([&] { return !probe.windowHandle()->frameMargins().isNull(); }, 1000))
+            return true;
+        probe.hide();
+    }
+    return false;
 }
 
 } // namespace
@@ -119,7 +139,7 @@ bool PrivateDisplay::StartWindowManager()
             return m_windowManager.state() == QProcess::NotRunning || ManagedByWindowManager();
         },
         kStartMs);
-    if (!managed || m_windowManager.state() == QProcess::NotRunning) {
+    if (!managed || m_windowManager.state() == QProcess::NotRunning || !FramesWindows()) {
         qWarning("PrivateDisplay: openbox does not manage the screen");
         return false;
     }
