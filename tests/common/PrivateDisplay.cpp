@@ -28,9 +28,9 @@ namespace {
 
 // An upper bound for a hung server, not a measure: each wait ends as soon
 // as the server names its display or exits (the pipe's end then closes), or
-// the window manager answers or exits. On a starved machine Xvfb took past
-// 20 s to come up, after skipping display numbers other suites' servers
-// held, and one xprop past 5 s to answer.
+// the window manager frames a window or exits. On a starved machine Xvfb
+// took past 20 s to come up, after skipping display numbers other suites'
+// servers held.
 constexpr int kStartMs = 120000;
 
 // Reads what the server writes to its display pipe: the display number
@@ -52,23 +52,15 @@ QByteArray ReadDisplayNumber(int fd, int timeoutMs)
     return number.trimmed();
 }
 
-bool ManagedByWindowManager()
-{
-    QProcess probe;
-    probe.start(QStringLiteral("xprop"),
-        { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
-    return probe.waitForFinished(kStartMs) && probe.readAllStandardOutput().contains("window id");
-}
-
 // openbox names itself on the screen before it takes windows in, and a
 // window shown in between is never mapped: a probe window is shown, again
 // while it is not, until the window manager frames it.
-bool FramesWindows()
+bool FramesWindows(const QProcess& manager)
 {
     QWidget probe;
     probe.resize(64, 64);
     QDeadlineTimer deadline(kStartMs);
-    while (!deadline.hasExpired()) {
+    while (!deadline.hasExpired() && manager.state() != QProcess::NotRunning) {
         probe.show();
         if (QTest::qWaitForWindowExposed(&probe, 1000)
             && QTest::qWaitFor([&] { return !probe.windowHandle()->frameMargins().isNull(); }, 1000))
@@ -134,12 +126,7 @@ bool PrivateDisplay::StartWindowManager()
         qWarning("PrivateDisplay: openbox did not start");
         return false;
     }
-    const bool managed = QTest::qWaitFor(
-        [this] {
-            return m_windowManager.state() == QProcess::NotRunning || ManagedByWindowManager();
-        },
-        kStartMs);
-    if (!managed || m_windowManager.state() == QProcess::NotRunning || !FramesWindows()) {
+    if (!FramesWindows(m_windowManager)) {
         qWarning("PrivateDisplay: openbox does not manage the screen");
         return false;
     }
