@@ -238,9 +238,10 @@ void tst_VoiceProcessing::aPlayedSoundIsToldEndToEnd()
 // suppresses the echo it fills in noise as loud as it takes the room's to
 // be, learnt from the microphone's quietest moments: a microphone that
 // never falls quiet leads that noise up for minutes, towards the echo's
-// level (before the suppressor came after the canceller, it was 4 dB
-// under the echo after those minutes). What is sent stays well under the
-// echo all along, and the speech comes through.
+// level (4 dB under the echo after those minutes with the canceller alone,
+// 21 dB under with the suppressor after it, unless the canceller starts
+// on silence). What is sent stays far under the echo, and the speech
+// comes through.
 void tst_VoiceProcessing::aSteadySoundPlayedForMinutesIsNotSentBack()
 {
     constexpr int kProgramSeconds = 150;
@@ -283,7 +284,7 @@ void tst_VoiceProcessing::aSteadySoundPlayedForMinutesIsNotSentBack()
                                .arg(speech, 0, 'f', 1)
                                .arg(speechSent, 0, 'f', 1);
     qInfo().noquote() << "After the program's minutes:" << levels;
-    QVERIFY2(sentBack <= echo - 15, qPrintable(levels));
+    QVERIFY2(sentBack <= echo - 40, qPrintable(levels));
     QVERIFY2(speechSent >= speech - 6, qPrintable(levels));
 }
 

@@ -22,6 +22,17 @@ constexpr qint64 kAfreshNs = 60 * GST_MSECOND;
 constexpr qint64 kSkipNs = 2 * GST_MSECOND;
 // What a sound played that is older than this is of no use any more.
 constexpr qint64 kKeptNs = 2 * GST_SECOND;
+// Where the canceller suppresses echo it fills in noise as loud as it
+// takes the room's to be, learnt per band from the microphone's quietest
+// moments and let up a little (0.2 dB a second) while the microphone stays
+// above them. A microphone that never falls quiet (a program playing on at
+// the speakers) leads that noise up for minutes towards the echo's own
+// level: a hiss the others hear. Started on true silence, the canceller
+// learns that the room is silent and can let nothing up from there, so it
+// fills in nothing; the suppressor after it deals with the room's own
+// noise. It begins to learn after some 200 ms and needs as long again to
+// reach silence.
+constexpr qint64 kSilentStartFrames = VoiceProcessing::kRate * 6 / 10;
 
 // The canceller finds its probe by name, among every one of the process:
 // each pipeline names its own.
@@ -103,6 +114,11 @@ VoiceProcessing::VoiceProcessing(GstElement* pipeline)
     m_pProcessor = gst_bin_new(nullptr);
     gst_bin_add_many(GST_BIN(m_pProcessor), m_pCanceller, suppressor, nullptr);
     gst_element_link(m_pCanceller, suppressor);
+    GstPad* input = gst_element_get_static_pad(m_pCanceller, "sink");
+    gst_pad_add_probe(input,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        &VoiceProcessing::OnCancellerStart, this, nullptr);
+    gst_object_unref(input);
     for (const auto& [element, name] :
         { std::pair(m_pCanceller, "sink"), std::pair(suppressor, "src") }) {
         GstPad* pad = gst_element_get_static_pad(element, name);
@@ -126,14 +142,8 @@ GstElement* VoiceProcessing::MakeCanceller(const QByteArray& probe)
     return canceller;
 }
 
-// Noise suppression and level control on what the canceller puts out.
-// Where the canceller suppresses echo it fills in noise as loud as it
-// takes the room's to be, and it takes that from the microphone's
-// quietest moments: under a steady sound at the speakers (a program that
-// never pauses) that noise grows for minutes, towards the echo's own
-// level. Steady, it is noise to the suppressor after it, which takes it
-// down by as much as it may (some 18 dB at the high level); the level
-// control then evens out the participant's voice, not the echo.
+// Noise suppression and level control on what the canceller puts out:
+// before it, they would take the echo for the room.
 GstElement* VoiceProcessing::MakeSuppressor()
 {
     GstElement* suppressor = gst_element_factory_make("webrtcdsp", nullptr);
@@ -218,6 +228,30 @@ void VoiceProcessing::Forget(const void* sound)
 {
     QMutexLocker lock(&m_mutex);
     m_played.remove(sound);
+}
+
+// The canceller is set up afresh with each format it is given (a new
+// microphone brings one): what it first takes of each is silenced.
+GstPadProbeReturn VoiceProcessing::OnCancellerStart(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    auto* voice = static_cast<VoiceProcessing*>(self);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_CAPS)
+            voice->m_llSilentLeft = kSilentStartFrames;
+        return GST_PAD_PROBE_OK;
+    }
+    if (voice->m_llSilentLeft <= 0)
+        return GST_PAD_PROBE_OK;
+    GstBuffer* piece = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = piece;
+    GstMapInfo map;
+    if (gst_buffer_map(piece, &map, GST_MAP_WRITE)) {
+        const gsize silenced = std::min(map.size, gsize(voice->m_llSilentLeft) * 2);
+        std::fill_n(map.data, silenced, guint8(0));
+        voice->m_llSilentLeft -= qint64(silenced / 2);
+        gst_buffer_unmap(piece, &map);
+    }
+    return GST_PAD_PROBE_OK;
 }
 
 // Runs on the microphone's streaming thread, just before the canceller

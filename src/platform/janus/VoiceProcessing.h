@@ -60,6 +60,7 @@ private:
         QByteArray samples;
     };
 
+    static GstPadProbeReturn OnCancellerStart(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnMicrophone(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnLatency(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void BuildProbe(GstElement* pipeline, const char* probeName);
@@ -81,6 +82,7 @@ private:
     GstElement* m_pProbe = nullptr; // the canceller's probe, while processing
     GstPad* m_pProbeInput = nullptr; // its sink pad, fed by HandOver()
     bool m_bProbeStarted = false;
+    qint64 m_llSilentLeft = 0; // frames of the microphone still to silence, for the canceller's start
     std::atomic<GstClockTime> m_dwLatency { 0 };
     GstClockTime m_dwNext = GST_CLOCK_TIME_NONE; // where the next hand-over starts
     qint64 m_llOff = 0; // ns the hand-over lay off the microphone's time at the last piece
