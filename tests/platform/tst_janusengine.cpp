@@ -260,7 +260,12 @@ void tst_JanusEngine::VerifyMeshes(const QList<MediaClient*>& clients)
             if (viewer == sender)
                 continue;
             const qint64 uid = sender->uid;
-            QTRY_VERIFY_WITH_TIMEOUT(viewer->firstFrames.contains(uid), kMediaMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(viewer->firstFrames.contains(uid),
+                qPrintable(QStringLiteral("%1 has no picture of %2 (%3 frames of it)")
+                               .arg(viewer->uid)
+                               .arg(uid)
+                               .arg(viewer->Frames(uid))),
+                kMediaMs);
             QCOMPARE(viewer->firstFrames.value(uid), QSize(360, 360));
             const quint64 before = viewer->Frames(uid);
             QTRY_VERIFY_WITH_TIMEOUT(viewer->Frames(uid) > before + 5, kMediaMs);
