@@ -131,6 +131,12 @@ void tst_EchoLag::theHandOverFollowsTheEcho_data()
     QTest::newRow("far behind") << QVector<int> { 280 } << 0.5 << 20000.0 << 0 << 1 << kUneven;
     QTest::newRow("ahead of the hand-over")
         << QVector<int> { -60 } << 0.5 << 20000.0 << 0 << 1 << kUneven;
+    // A sound played more than a syllable off from where it was handed
+    // over: found at once, not a syllable's length at a time.
+    QTest::newRow("beyond a syllable behind")
+        << QVector<int> { 560 } << 0.5 << 20000.0 << 0 << 1 << kUneven;
+    QTest::newRow("almost a second behind")
+        << QVector<int> { 900 } << 0.5 << 20000.0 << 0 << 1 << kUneven;
     QTest::newRow("faint echo under the own voice")
         << loopback << 0.3 << 20000.0 << 0 << 1 << kUneven;
     QTest::newRow("headphones: no echo") << loopback << 0.0 << 20000.0 << 0 << 0 << kUneven;

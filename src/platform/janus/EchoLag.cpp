@@ -9,11 +9,17 @@ namespace {
 
 // Compared at 4 kHz: what voices have in common lies below 2 kHz.
 constexpr int kRate = 4000;
-// Lags looked at, in samples: from 80 ms ahead to 300 ms behind, about
-// the length of a syllable and its pause: a voice that repeats itself may
-// still match a syllable later (see kNear).
+// Lags looked at first, in samples: from 80 ms ahead to 300 ms behind,
+// about the length of a syllable and its pause: a voice that repeats
+// itself may still match a syllable later (see kNear).
 constexpr int kEarliest = -kRate * 80 / 1000;
-constexpr int kLatest = kRate * 300 / 1000;
+constexpr int kNearest = kRate * 300 / 1000;
+// Where nothing clear lies there, or the likeness still rises at its end,
+// the echo lies further behind: looked for as far as the hand-over is ever
+// moved. A sound played off by more than a syllable (a sink that took up
+// its stream elsewhere) is then found at once, rather than by the edge's
+// slope, a syllable's length at a time and back.
+constexpr int kLatest = kRate * 1000 / 1000;
 // Half a second is compared, once a second.
 constexpr int kCompared = kRate / 2;
 constexpr int kKept = kCompared - kEarliest + kLatest;
@@ -114,11 +120,22 @@ std::optional<int> EchoLag::Lag() const
     const std::vector<double> correlation = Correlations();
     if (correlation.empty())
         return std::nullopt;
+    const int nearest = kNearest - kEarliest + 1;
+    const std::optional<int> near = Lag(correlation, nearest);
+    if (near && *near < nearest - kSwing)
+        return *near + kEarliest;
+    const std::optional<int> far = Lag(correlation, int(correlation.size()));
+    if (far && *far < int(correlation.size()) - kSwing)
+        return *far + kEarliest;
+    return std::nullopt;
+}
+
+std::optional<int> EchoLag::Lag(const std::vector<double>& correlation, int size) const
+{
     const auto top = [&correlation](int from, int to) {
         const auto begin = correlation.begin();
         return int(std::max_element(begin + from, begin + to) - begin);
     };
-    const int size = int(correlation.size());
     const int best = top(0, size);
     if (correlation[best] < kClear)
         return std::nullopt;
@@ -132,7 +149,7 @@ std::optional<int> EchoLag::Lag() const
         < kDip * correlation[within];
     const bool near = correlation[within] >= kNear * correlation[best];
     const bool alike = apart && !near && SelfLikeness(std::abs(best - within)) >= kRepeats;
-    return (apart && (near || alike) ? within : best) + kEarliest;
+    return apart && (near || alike) ? within : best;
 }
 
 // How alike what was heard is to itself `shift` samples on, over the
