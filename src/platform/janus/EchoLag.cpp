@@ -14,11 +14,11 @@ constexpr int kRate = 4000;
 // itself may still match a syllable later (see kNear).
 constexpr int kEarliest = -kRate * 80 / 1000;
 constexpr int kNearest = kRate * 300 / 1000;
-// Where nothing clear lies there, or the likeness still rises at its end,
-// the echo lies further behind: looked for as far as the hand-over is ever
-// moved. A sound played off by more than a syllable (a sink that took up
-// its stream elsewhere) is then found at once, rather than by the edge's
-// slope, a syllable's length at a time and back.
+// Where nothing clear lies there, or the likeness goes on rising past its
+// end, the echo lies further behind: looked for as far as the hand-over is
+// ever moved. An echo more than a syllable off is then found at once,
+// rather than taken at the slope by the end, a syllable's length at a time
+// and back; at the far end of that, nothing is taken.
 constexpr int kLatest = kRate * 1000 / 1000;
 // Half a second is compared, once a second.
 constexpr int kCompared = kRate / 2;
@@ -122,10 +122,13 @@ std::optional<int> EchoLag::Lag() const
         return std::nullopt;
     const int nearest = kNearest - kEarliest + 1;
     const std::optional<int> near = Lag(correlation, nearest);
-    if (near && *near < nearest - kSwing)
+    const auto begin = correlation.begin();
+    const double beyond = *std::max_element(begin + nearest, begin + nearest + 2 * kSwing);
+    if (near && beyond <= *std::max_element(begin, begin + nearest))
         return *near + kEarliest;
-    const std::optional<int> far = Lag(correlation, int(correlation.size()));
-    if (far && *far < int(correlation.size()) - kSwing)
+    const int size = int(correlation.size());
+    const std::optional<int> far = Lag(correlation, size);
+    if (far && *far < size - kSwing)
         return *far + kEarliest;
     return std::nullopt;
 }
