@@ -195,7 +195,7 @@ void tst_EchoLag::theHandOverFollowsTheEcho()
 
     constexpr int kPieces = 3000;
     constexpr int kPiecesASecond = 100;
-    constexpr int kMargin = kRate / 2; // the others are heard this far ahead
+    constexpr int kMargin = kRate; // the others are heard this far ahead
     const int length = kPieces * kPiece + 2 * kMargin;
     const std::vector<qint16> others = voice == kEven ? EvenSyllables(heard, length)
         : voice == kSteady                            ? SteadyTone(heard, length)
