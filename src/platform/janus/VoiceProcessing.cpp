@@ -319,8 +319,8 @@ void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
     m_llBehind = behind;
     qInfo() << "Media engine: the echo lies" << *later / qint64(GST_MSECOND)
             << "ms further behind than the echo canceller was told; it is now told"
-            << m_llBehind / qint64(GST_MSECOND) << "ms later than the pipeline's latency ("
-            << m_dwLatency.load() / GST_MSECOND << "ms) says";
+            << m_llBehind / qint64(GST_MSECOND) << "ms later than the pipeline's latency of"
+            << m_dwLatency.load() / GST_MSECOND << "ms says";
 }
 
 QByteArray VoiceProcessing::Mix(GstClockTime from, qint64 frames)
