@@ -121,19 +121,19 @@ std::optional<int> EchoLag::Lag() const
     if (correlation.empty())
         return std::nullopt;
     const int nearest = kNearest - kEarliest + 1;
-    const std::optional<int> near = Lag(correlation, nearest);
+    const std::optional<int> near = Chosen(correlation, nearest);
     const auto begin = correlation.begin();
     const double beyond = *std::max_element(begin + nearest, begin + nearest + 2 * kSwing);
     if (near && beyond <= *std::max_element(begin, begin + nearest))
         return *near + kEarliest;
     const int size = int(correlation.size());
-    const std::optional<int> far = Lag(correlation, size);
+    const std::optional<int> far = Chosen(correlation, size);
     if (far && *far < size - kSwing)
         return *far + kEarliest;
     return std::nullopt;
 }
 
-std::optional<int> EchoLag::Lag(const std::vector<double>& correlation, int size) const
+std::optional<int> EchoLag::Chosen(const std::vector<double>& correlation, int size) const
 {
     const auto top = [&correlation](int from, int to) {
         const auto begin = correlation.begin();

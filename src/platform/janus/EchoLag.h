@@ -34,9 +34,9 @@ public:
 
 private:
     std::optional<int> Lag() const;
-    // The lag, as an index into `correlation`, from what its first `size`
-    // lags tell.
-    std::optional<int> Lag(const std::vector<double>& correlation, int size) const;
+    // The lag chosen from what the first `size` lags of `correlation`
+    // tell, as an index into it.
+    std::optional<int> Chosen(const std::vector<double>& correlation, int size) const;
     // How alike what was heard and the microphone are at each lag, from
     // the earliest looked at; none if nothing was heard.
     std::vector<double> Correlations() const;
