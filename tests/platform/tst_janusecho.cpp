@@ -7,12 +7,14 @@
 // 1 s, drifting by some 10 ms a second while it settles: no room does.)
 // The others must not hear the room's voices back from it, and must hear
 // it when it speaks; nor the other programs' sound it shares, back from
-// its microphone. Voices are speech-like: bursts of a tone, a syllable's
-// length, with pauses between. The computer's programs play into the room
-// too: the speaker is the default output.
+// its microphone. Voices are speech-like: syllables of uneven length with
+// pauses between, each gliding in pitch. (Steady tones flatter a canceller:
+// it takes them out however far its copy of them wanders.) The computer's
+// programs play into the room too: the speaker is the default output.
 
 #include "BoundProcess.h"
 #include "ClockWait.h"
+#include "DriftingMicrophone.h"
 #include "MediaLesson.h"
 #include "SoundServer.h"
 #include "TestEnv.h"
@@ -48,22 +50,16 @@ constexpr double kEchoBelowDecibels = 25;
 constexpr quint64 kFlowingPieces = kReportMs / 20 / 2;
 // Measurements in a row that must each hold for the room to be learnt.
 constexpr int kHeldReports = 5;
-// On a torn network, measurements where the room's voices come back almost
-// as loud as the direct voice (a canceller told the wrong time cancels
-// nothing), of all those measured: a few, where the network tore the sound
-// as the canceller adapted.
-constexpr double kLoudBackDecibels = 10;
-constexpr int kLoudBackAllowed = 3;
+// Measurements where the room's voices come back less far down than a
+// measurement may, of all those measured: a few, where the sound server
+// held up the microphone or the network tore the sound as the canceller
+// adapted.
+constexpr int kBackAllowed = 3;
 
-// Syllables of 200 ms every 400 ms, of a tone with its rise and fall.
-QString Voice(int pitch, double volume)
+// Speech around `pitch`, gliding up to 6 % either way; `seed` picks which.
+QString Voice(int pitch, int seed)
 {
-    const int periods = pitch / 5;
-    return QStringLiteral("audiotestsrc is-live=true wave=ticks apply-tick-ramp=true "
-                          "tick-interval=400000000 freq=%1 sine-periods-per-tick=%2 volume=%3")
-        .arg(pitch)
-        .arg(periods)
-        .arg(volume);
+    return QStringLiteral("driftingmicrophone hertz=%1 glide=0.06 seed=%2").arg(pitch).arg(seed);
 }
 
 double Decibels(float level)
@@ -138,9 +134,9 @@ private:
     // report, where measured.
     std::optional<bool> VoicesDown(const Lesson& lesson);
     // Over the next `measured` measurements the room's voices stay 25 dB
-    // down in the median, and come back loud in a few at most.
-    void VerifyStaysDown(
-        MediaClient& listener, const MediaClient& speaker, const MediaClient& room, int measured);
+    // down in the median, and `least` dB down in all but a few.
+    void VerifyStaysDown(MediaClient& listener, const MediaClient& speaker,
+        const MediaClient& room, int measured, double least);
     QString Levels(MediaClient& listener, const MediaClient& speaker, const MediaClient& room);
 
     SoundServer m_sound;
@@ -155,6 +151,7 @@ void tst_JanusEcho::initTestCase()
     if (!JanusRtcEngine::Available())
         QSKIP("GStreamer's WebRTC element is not installed");
     QVERIFY(m_sound.Start());
+    QVERIFY(nvclass::test::RegisterDriftingMicrophone());
     const QList<QStringList> room {
         { QStringLiteral("module-null-sink"), QStringLiteral("sink_name=room_speaker") },
         { QStringLiteral("module-remap-source"), QStringLiteral("master=room_speaker.monitor"),
@@ -238,11 +235,10 @@ std::optional<bool> tst_JanusEcho::VoicesDown(const Lesson& lesson)
 
 void tst_JanusEcho::JoinAndLearn(Lesson& lesson, const NetworkTrial::Conditions& network)
 {
-    lesson.teacher = JoinWith(0, Voice(440, 0.5), QStringLiteral("fakesink sync=true"));
+    lesson.teacher = JoinWith(0, Voice(1130, 1), QStringLiteral("fakesink sync=true"));
     lesson.student = JoinWith(1, QStringLiteral("pulsesrc device=room_mic"),
         QStringLiteral("pulsesink device=room_speaker"), network);
-    lesson.listener = JoinWith(2, QStringLiteral("audiotestsrc is-live=true wave=silence"),
-        QStringLiteral("fakesink sync=true"));
+    lesson.listener = JoinWith(2, Voice(700, 2), QStringLiteral("fakesink sync=true"));
     QVERIFY(lesson.teacher && lesson.student && lesson.listener);
     MediaClient& listener = *lesson.listener;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -256,8 +252,8 @@ void tst_JanusEcho::JoinAndLearn(Lesson& lesson, const NetworkTrial::Conditions&
     qInfo().noquote() << "Learnt:" << Levels(listener, *lesson.teacher, *lesson.student);
 }
 
-void tst_JanusEcho::VerifyStaysDown(
-    MediaClient& listener, const MediaClient& speaker, const MediaClient& room, int measured)
+void tst_JanusEcho::VerifyStaysDown(MediaClient& listener, const MediaClient& speaker,
+    const MediaClient& room, int measured, double least)
 {
     std::vector<double> below;
     const bool done = QTest::qWaitFor(
@@ -272,15 +268,17 @@ void tst_JanusEcho::VerifyStaysDown(
     QVERIFY2(done && int(below.size()) >= measured, "the listener's reports stopped");
     std::sort(below.begin(), below.end());
     const double median = below[below.size() / 2];
-    const auto loud = std::count_if(
-        below.begin(), below.end(), [](double dB) { return dB < kLoudBackDecibels; });
+    const auto back
+        = std::count_if(below.begin(), below.end(), [&](double dB) { return dB < least; });
     const QString found = QStringLiteral("the room's voices came back %1 dB down in the median, "
-                                         "in %2 of %3 measurements less than %4 dB down")
+                                         "in %2 of %3 measurements less than %4 dB down, "
+                                         "%5 dB down at worst")
                               .arg(median, 0, 'f', 1)
-                              .arg(loud)
+                              .arg(back)
                               .arg(below.size())
-                              .arg(kLoudBackDecibels);
-    QVERIFY2(median >= kEchoBelowDecibels && loud <= kLoudBackAllowed, qPrintable(found));
+                              .arg(least)
+                              .arg(below.front(), 0, 'f', 1);
+    QVERIFY2(median >= kEchoBelowDecibels && back <= kBackAllowed, qPrintable(found));
     qInfo().noquote() << found;
 }
 
@@ -292,22 +290,26 @@ QString tst_JanusEcho::Levels(
         .arg(Decibels(listener.engine.RemoteAudioLevel(room.uid)), 0, 'f', 1);
 }
 
-// The teacher speaks; a student hears it on open speakers, its microphone
-// open; a third participant listens. Once the student's echo canceller has
-// learnt the room, the third hears the teacher back from the student at
-// least 25 dB below the teacher's own voice, measurement after measurement.
-// Then the student speaks too, in the middle of the teacher's voice: it is
-// heard. The same where the student's network loses packets and stalls,
-// which tears what it plays.
+// The teacher and a third participant speak; a student hears them on open
+// speakers, its microphone open. Once the student's echo canceller has
+// learnt the room, the third hears the room's voices back from the student
+// at least 25 dB below the teacher's own voice, measurement after
+// measurement for two minutes: the microphone's device, held up now and then by the
+// sound server, must not move the echo away from where the canceller
+// looks for it. Then the student speaks too, in the middle of the
+// teacher's voice: it is heard. The same where the student's network loses
+// packets and stalls, which tears what it plays.
 void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers_data()
 {
-    // On a torn network the room's voices are then measured for a while:
-    // each stall may move what is heard.
+    // On a torn network each stall may move what is heard, and the
+    // canceller follows: there, the room's voices may come back less far
+    // down for a moment, though never almost as loud as the direct voice.
     QTest::addColumn<double>("lossShare");
     QTest::addColumn<int>("jitterMs");
     QTest::addColumn<int>("measured");
-    QTest::newRow("a clean network") << 0.0 << 0 << 0;
-    QTest::newRow("5 % lost, stalls of 100 ms") << 0.05 << 100 << 30;
+    QTest::addColumn<double>("least");
+    QTest::newRow("a clean network") << 0.0 << 0 << 100 << kEchoBelowDecibels;
+    QTest::newRow("5 % lost, stalls of 100 ms") << 0.05 << 100 << 30 << 10.0;
 }
 
 void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
@@ -315,6 +317,7 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
     QFETCH(double, lossShare);
     QFETCH(int, jitterMs);
     QFETCH(int, measured);
+    QFETCH(double, least);
     NetworkTrial::Conditions network;
     network.lossShare = lossShare;
     network.jitterMs = jitterMs;
@@ -325,10 +328,11 @@ void tst_JanusEcho::theRoomsVoicesDoNotComeBackFromOpenSpeakers()
     MediaClient* teacher = lesson.teacher.get();
     MediaClient* student = lesson.student.get();
     MediaClient* listener = lesson.listener.get();
-    if (measured > 0)
-        VerifyStaysDown(*listener, *teacher, *student, measured);
+    VerifyStaysDown(*listener, *teacher, *student, measured, least);
+    if (QTest::currentTestFailed())
+        return;
 
-    Playing speaking(Voice(300, 0.5), QStringLiteral("room_speaker"));
+    Playing speaking(Voice(300, 3), QStringLiteral("room_speaker"));
     const bool heard = QTest::qWaitFor(
         [&] {
             if (!NextReport(*listener))

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -90,6 +91,10 @@ private:
 // with and its drift learnt, are not judged; the nine after are.
 constexpr int kSettlingWindows = 6;
 constexpr int kJudgedWindows = 18;
+
+// A tone high enough that stretching a piece by a sample moves it far off
+// its pitch.
+constexpr int kHighTone = 6000;
 
 qint64 Median(QList<qint64> values)
 {
@@ -185,14 +190,14 @@ private:
 };
 
 // How far ahead of the pipeline's clock the microphone's sound is stamped
-// as it passes into the voice processing, once the pipeline has timed it:
-// each half second, the lead of the piece that came soonest, so that what a
-// busy computer makes the others wait does not count.
+// as it leaves the voice processing for the mixer, once the pipeline has
+// timed it: each half second, the lead of the piece that came soonest, so
+// that what a busy computer makes the others wait does not count.
 class LeadWatch
 {
 public:
-    explicit LeadWatch(GstElement* element)
-        : m_pPad(gst_element_get_static_pad(element, "sink"))
+    explicit LeadWatch(MediaPipeline& pipeline)
+        : m_pPad(ProcessedMicrophone(pipeline))
     {
         m_dwProbe = gst_pad_add_probe(
             m_pPad, GST_PAD_PROBE_TYPE_BUFFER, &LeadWatch::OnBuffer, this, nullptr);
@@ -213,6 +218,14 @@ public:
 
 private:
     static constexpr qint64 kWindowNs = GST_SECOND / 2;
+
+    static GstPad* ProcessedMicrophone(MediaPipeline& pipeline)
+    {
+        GstElement* level = gst_bin_get_by_name(GST_BIN(pipeline.Pipeline()), "microphone-level");
+        GstPad* pad = gst_element_get_static_pad(level, "src");
+        gst_object_unref(level);
+        return pad;
+    }
 
     static GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self)
     {
@@ -247,6 +260,63 @@ private:
     mutable QMutex m_mutex;
     qint64 m_dwWindowStart = 0;
     QList<qint64> m_lstLeads;
+};
+
+// Counts the pieces of a pure tone of `hertz` that reach `element`, and
+// those whose samples no longer follow the tone from one to the next:
+// stretched or squeezed on their way, which moves the tone's pitch. (Where
+// two pieces meet the device may have dropped some between: only the
+// samples within a piece are judged.)
+class MendWatch
+{
+public:
+    MendWatch(GstElement* element, int hertz)
+        : m_pPad(gst_element_get_static_pad(element, "sink"))
+        , m_fStep(2 * std::cos(2 * G_PI * hertz / 48000))
+    {
+        m_dwProbe = gst_pad_add_probe(
+            m_pPad, GST_PAD_PROBE_TYPE_BUFFER, &MendWatch::OnBuffer, this, nullptr);
+    }
+    ~MendWatch()
+    {
+        gst_pad_remove_probe(m_pPad, m_dwProbe);
+        gst_object_unref(m_pPad);
+    }
+    MendWatch(const MendWatch&) = delete;
+    MendWatch& operator=(const MendWatch&) = delete;
+
+    quint64 Pieces() const { return m_dwPieces; }
+    quint64 Mended() const { return m_dwMended; }
+
+private:
+    // Each sample of a tone is its neighbours' sum over 2 cos(step), but
+    // for the rounding of three samples.
+    static constexpr double kRounding = 4;
+
+    static GstPadProbeReturn OnBuffer(GstPad*, GstPadProbeInfo* info, gpointer self)
+    {
+        auto* watch = static_cast<MendWatch*>(self);
+        GstMapInfo map;
+        GstBuffer* piece = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (!gst_buffer_map(piece, &map, GST_MAP_READ))
+            return GST_PAD_PROBE_OK;
+        const auto* samples = reinterpret_cast<const qint16*>(map.data);
+        const gsize count = map.size / 2;
+        bool mended = false;
+        for (gsize i = 2; i < count && !mended; ++i)
+            mended = std::abs(samples[i] + samples[i - 2] - watch->m_fStep * samples[i - 1])
+                > kRounding;
+        gst_buffer_unmap(piece, &map);
+        ++watch->m_dwPieces;
+        watch->m_dwMended += mended;
+        return GST_PAD_PROBE_OK;
+    }
+
+    GstPad* m_pPad;
+    const double m_fStep;
+    gulong m_dwProbe = 0;
+    std::atomic<quint64> m_dwPieces { 0 };
+    std::atomic<quint64> m_dwMended { 0 };
 };
 
 struct EncoderChoice
@@ -292,6 +362,9 @@ private slots:
 
     // A device 3 % off the system's clock (a real sound server's is some
     // hundred parts per million): what an hour's drift does, in seconds.
+    // The sound is kept to the clock only after the voice processing: the
+    // echo canceller hears the device's samples as it took them, since an
+    // echo stretched apart from what was played is one it must find anew.
     void aMicrophoneOffTheClockIsSentWhole_data()
     {
         QTest::addColumn<double>("speed");
@@ -305,11 +378,14 @@ private slots:
         MediaPipeline pipeline(
             MediaPipeline::Format(), [](const QImage&) {}, MediaPipeline::Accompaniment());
         QVERIFY(pipeline.SetAudioSource(
-            QStringLiteral("driftingmicrophone speed=%1").arg(speed, 0, 'f', 3)));
+            QStringLiteral("driftingmicrophone speed=%1 hertz=%2")
+                .arg(speed, 0, 'f', 3)
+                .arg(kHighTone)));
         pipeline.MixMicrophone(true);
         pipeline.SendAudio(true);
         ToneListener listener(pipeline);
-        LeadWatch lead(pipeline.Voice()->Microphone());
+        LeadWatch lead(pipeline);
+        MendWatch heard(pipeline.Voice()->Microphone(), kHighTone);
         QVERIFY(pipeline.Start());
         // Long enough for 360 ms of drift, nearly twice the device's buffer.
         QTRY_VERIFY_WITH_TIMEOUT(listener.HeardSeconds() >= 12
@@ -334,6 +410,8 @@ private slots:
                   .arg(drift / qint64(GST_MSECOND));
         QVERIFY2(std::abs(drift) < 10 * qint64(GST_MSECOND), qPrintable(seen));
         QVERIFY2(std::abs(typical) < 100 * qint64(GST_MSECOND), qPrintable(seen));
+        QVERIFY(heard.Pieces() > 0);
+        QCOMPARE(heard.Mended(), quint64(0));
     }
 
     void aStreamAddedLateStartsThenAtItsRate_data();

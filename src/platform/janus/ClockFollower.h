@@ -36,14 +36,14 @@ public:
     // their timing alone: their own mending of the drift drops whole
     // buffers, the follower's does not.
     static void LeaveTimingToFollower(GstElement* source);
+    // The pipeline's running time at `pad`'s element; -1 before it runs.
+    static qint64 RunningTime(GstPad* pad);
 
 private:
     static GstPadProbeReturn OnData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void Restart();
     void TakeFormat(GstEvent* event);
     GstBuffer* Follow(GstPad* pad, GstBuffer* buffer);
-    // The pipeline's running time at `pad`'s element; -1 before it runs.
-    static qint64 RunningTime(GstPad* pad);
     void Measure(qint64 lead, qint64 now);
     // Windows are numbered from the start; only the last kHistory are kept.
     struct Window

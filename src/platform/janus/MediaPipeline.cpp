@@ -126,14 +126,17 @@ MediaPipeline::~MediaPipeline()
 // in front of the encoder. Mixing live streams, it goes on with what has
 // come when one is late, so a microphone that stalls does not hold up the
 // accompaniment. The accompaniment is not processed as a voice: the
-// others hear it as it is.
+// others hear it as it is. The follower keeps the microphone in step with
+// the clock only once its echo is cancelled: each of its mends stretches
+// the sound, and an echo stretched apart from what was played is one the
+// canceller has to find again.
 void MediaPipeline::BuildSound(const Format& format, const Accompaniment& accompaniment)
 {
-    GstPad* microphone = gst_element_get_static_pad(m_pVoice->Microphone(), "sink");
-    m_microphoneClock.Attach(microphone);
-    gst_object_unref(microphone);
     m_pVoice->FollowMicrophone();
-    m_pMicrophoneLevel = Add("level");
+    m_pMicrophoneLevel = Add("level", "microphone-level");
+    GstPad* processed = gst_element_get_static_pad(m_pMicrophoneLevel, "sink");
+    m_microphoneClock.Attach(processed);
+    gst_object_unref(processed);
     m_microphone.Attach(m_pMicrophoneLevel);
     gst_element_link(m_pVoice->Microphone(), m_pMicrophoneLevel);
     GstElement* mixer = Add("audiomixer");
@@ -224,9 +227,9 @@ GstElement* MediaPipeline::Build(const QString& description)
     return AddPart(m_pPipeline, description);
 }
 
-GstElement* MediaPipeline::Add(const char* factory)
+GstElement* MediaPipeline::Add(const char* factory, const char* name)
 {
-    GstElement* element = gst_element_factory_make(factory, nullptr);
+    GstElement* element = gst_element_factory_make(factory, name);
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "allow-not-linked"))
         g_object_set(element, "allow-not-linked", TRUE, nullptr);
     StartAllAtFirstBuffer(element);

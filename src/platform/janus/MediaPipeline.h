@@ -111,7 +111,7 @@ private:
     static void LogProblem(GstMessage* message);
     void UseSystemClock();
     GstElement* Build(const QString& description);
-    GstElement* Add(const char* factory);
+    GstElement* Add(const char* factory, const char* name = nullptr);
     // `prepare`, if any, sets the new source up before it starts.
     bool ReplaceSource(GstElement** source, const QString& description, GstElement* next,
         void (*prepare)(GstElement*) = nullptr);

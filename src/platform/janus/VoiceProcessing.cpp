@@ -1,5 +1,7 @@
 #include "platform/janus/VoiceProcessing.h"
 
+#include "platform/janus/ClockFollower.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -231,13 +233,17 @@ void VoiceProcessing::Forget(const void* sound)
 }
 
 // The canceller is set up afresh with each format it is given (a new
-// microphone brings one): what it first takes of each is silenced.
+// microphone brings one): what it first takes of each is silenced. Each
+// new stream counts its samples from a start of its own.
 GstPadProbeReturn VoiceProcessing::OnCancellerStart(GstPad*, GstPadProbeInfo* info, gpointer self)
 {
     auto* voice = static_cast<VoiceProcessing*>(self);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
-        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_CAPS)
+        const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+        if (type == GST_EVENT_CAPS)
             voice->m_llSilentLeft = kSilentStartFrames;
+        else if (type == GST_EVENT_STREAM_START || type == GST_EVENT_FLUSH_STOP)
+            voice->m_llStampToClock.reset();
         return GST_PAD_PROBE_OK;
     }
     if (voice->m_llSilentLeft <= 0)
@@ -258,12 +264,31 @@ GstPadProbeReturn VoiceProcessing::OnCancellerStart(GstPad*, GstPadProbeInfo* in
 // takes the piece.
 GstPadProbeReturn VoiceProcessing::OnMicrophone(GstPad* pad, GstPadProbeInfo* info, gpointer self)
 {
+    auto* voice = static_cast<VoiceProcessing*>(self);
     GstBuffer* piece = GST_PAD_PROBE_INFO_BUFFER(info);
-    const qint64 time = RunningTime(pad, piece);
+    const qint64 time = voice->MicrophoneTime(pad, piece);
     const qint64 frames = qint64(gst_buffer_get_size(piece)) / 2;
     if (time >= 0 && frames > 0)
-        static_cast<VoiceProcessing*>(self)->HandOver(time, piece);
+        voice->HandOver(time, piece);
     return GST_PAD_PROBE_OK;
+}
+
+// The device's stamps, not the pipeline's clock as each piece passes: a
+// piece waits on a busy computer, its samples do not. So the hand-over
+// keeps to the samples, which the echo in them keeps to as well.
+qint64 VoiceProcessing::MicrophoneTime(GstPad* pad, GstBuffer* microphone)
+{
+    const qint64 stamp = RunningTime(pad, microphone);
+    if (stamp < 0)
+        return -1;
+    if (!m_llStampToClock) {
+        const qint64 now = ClockFollower::RunningTime(pad);
+        if (now < 0)
+            return -1;
+        const qint64 frames = qint64(gst_buffer_get_size(microphone)) / 2;
+        m_llStampToClock = now - Nanoseconds(frames) - stamp;
+    }
+    return stamp + *m_llStampToClock;
 }
 
 void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)

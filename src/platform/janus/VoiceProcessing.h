@@ -11,6 +11,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <optional>
 
 // What every real-time client does to its microphone before sending it: the
 // echo of what it plays is cancelled, noise suppressed and the level evened
@@ -41,8 +42,8 @@ public:
     GstElement* Microphone() const { return m_pProcessor; }
     static constexpr int kRate = 48000;
     // From now on each piece of the microphone is preceded by what was
-    // heard meanwhile, in step with the piece's time: to be called once
-    // whatever stamps the pieces on their way in has been attached.
+    // heard meanwhile, in step with the piece's samples as its device
+    // counted and stamped them.
     void FollowMicrophone();
 
     // A piece of 16-bit mono sound at kRate that `sound` (any key) plays,
@@ -63,6 +64,10 @@ private:
     static GstPadProbeReturn OnCancellerStart(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnMicrophone(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnLatency(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    // The running time the microphone's piece was taken at: its device's
+    // own count of samples, set against the pipeline's clock at the
+    // stream's first piece; -1 where it has none.
+    qint64 MicrophoneTime(GstPad* pad, GstBuffer* microphone);
     void BuildProbe(GstElement* pipeline, const char* probeName);
     static GstElement* MakeCanceller(const QByteArray& probe);
     static GstElement* MakeSuppressor();
@@ -83,6 +88,9 @@ private:
     GstPad* m_pProbeInput = nullptr; // its sink pad, fed by HandOver()
     bool m_bProbeStarted = false;
     qint64 m_llSilentLeft = 0; // frames of the microphone still to silence, for the canceller's start
+    // What to add to the microphone's stamps for its running time, once the
+    // stream's first piece has set it.
+    std::optional<qint64> m_llStampToClock;
     std::atomic<GstClockTime> m_dwLatency { 0 };
     GstClockTime m_dwNext = GST_CLOCK_TIME_NONE; // where the next hand-over starts
     qint64 m_llOff = 0; // ns the hand-over lay off the microphone's time at the last piece
