@@ -33,25 +33,40 @@ GstClockTime RunningTime(GstElement* pipeline)
     return now - gst_element_get_base_time(pipeline);
 }
 
+// Calls `onData` with what passes `pad` (which it takes over) of `type`,
+// for as long as it lives.
+class PadProbe
+{
+public:
+    PadProbe(GstPad* pad, GstPadProbeCallback onData, gpointer data,
+        GstPadProbeType type = GST_PAD_PROBE_TYPE_BUFFER)
+        : m_pPad(pad)
+        , m_dwProbe(gst_pad_add_probe(pad, type, onData, data, nullptr))
+    {
+    }
+    ~PadProbe()
+    {
+        gst_pad_remove_probe(m_pPad, m_dwProbe);
+        gst_object_unref(m_pPad);
+    }
+    PadProbe(const PadProbe&) = delete;
+    PadProbe& operator=(const PadProbe&) = delete;
+
+private:
+    GstPad* m_pPad;
+    gulong m_dwProbe;
+};
+
 // The pieces of a stream that enter an element, by the running time they
 // are stamped with: the packets of one picture count once.
 class StreamWatch
 {
 public:
     explicit StreamWatch(GstElement* element)
-        : m_pPad(gst_element_get_static_pad(element, "sink"))
+        : m_probe(gst_element_get_static_pad(element, "sink"), &StreamWatch::OnBuffer, this,
+            GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST))
     {
-        m_dwProbe = gst_pad_add_probe(
-            m_pPad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-            &StreamWatch::OnBuffer, this, nullptr);
     }
-    ~StreamWatch()
-    {
-        gst_pad_remove_probe(m_pPad, m_dwProbe);
-        gst_object_unref(m_pPad);
-    }
-    StreamWatch(const StreamWatch&) = delete;
-    StreamWatch& operator=(const StreamWatch&) = delete;
 
     QList<GstClockTime> Times() const
     {
@@ -81,10 +96,9 @@ private:
         return GST_PAD_PROBE_OK;
     }
 
-    GstPad* m_pPad;
-    gulong m_dwProbe = 0;
     mutable QMutex m_mutex;
     QList<GstClockTime> m_lstTimes;
+    PadProbe m_probe; // last: it calls in as soon as it is made
 };
 
 // The first three seconds, while the device's first samples are caught up
@@ -197,18 +211,9 @@ class LeadWatch
 {
 public:
     explicit LeadWatch(MediaPipeline& pipeline)
-        : m_pPad(ProcessedMicrophone(pipeline))
+        : m_probe(ProcessedMicrophone(pipeline), &LeadWatch::OnBuffer, this)
     {
-        m_dwProbe = gst_pad_add_probe(
-            m_pPad, GST_PAD_PROBE_TYPE_BUFFER, &LeadWatch::OnBuffer, this, nullptr);
     }
-    ~LeadWatch()
-    {
-        gst_pad_remove_probe(m_pPad, m_dwProbe);
-        gst_object_unref(m_pPad);
-    }
-    LeadWatch(const LeadWatch&) = delete;
-    LeadWatch& operator=(const LeadWatch&) = delete;
 
     QList<qint64> Leads() const
     {
@@ -255,11 +260,10 @@ private:
         m_lstLeads.last() = std::max(m_lstLeads.last(), lead);
     }
 
-    GstPad* m_pPad;
-    gulong m_dwProbe = 0;
     mutable QMutex m_mutex;
     qint64 m_dwWindowStart = 0;
     QList<qint64> m_lstLeads;
+    PadProbe m_probe; // last: it calls in as soon as it is made
 };
 
 // Counts the pieces of a pure tone of `hertz` that reach `element`, and
@@ -271,19 +275,10 @@ class MendWatch
 {
 public:
     MendWatch(GstElement* element, int hertz)
-        : m_pPad(gst_element_get_static_pad(element, "sink"))
-        , m_fStep(2 * std::cos(2 * G_PI * hertz / 48000))
+        : m_fStep(2 * std::cos(2 * G_PI * hertz / 48000))
+        , m_probe(gst_element_get_static_pad(element, "sink"), &MendWatch::OnBuffer, this)
     {
-        m_dwProbe = gst_pad_add_probe(
-            m_pPad, GST_PAD_PROBE_TYPE_BUFFER, &MendWatch::OnBuffer, this, nullptr);
     }
-    ~MendWatch()
-    {
-        gst_pad_remove_probe(m_pPad, m_dwProbe);
-        gst_object_unref(m_pPad);
-    }
-    MendWatch(const MendWatch&) = delete;
-    MendWatch& operator=(const MendWatch&) = delete;
 
     quint64 Pieces() const { return m_dwPieces; }
     quint64 Mended() const { return m_dwMended; }
@@ -312,11 +307,10 @@ private:
         return GST_PAD_PROBE_OK;
     }
 
-    GstPad* m_pPad;
     const double m_fStep;
-    gulong m_dwProbe = 0;
     std::atomic<quint64> m_dwPieces { 0 };
     std::atomic<quint64> m_dwMended { 0 };
+    PadProbe m_probe; // last: it calls in as soon as it is made
 };
 
 struct EncoderChoice
