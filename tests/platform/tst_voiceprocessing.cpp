@@ -16,6 +16,7 @@
 #include <gst/check/gsttestclock.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -111,6 +112,7 @@ class Room
 public:
     Room()
         : m_pPipeline(gst_pipeline_new(nullptr))
+        , m_pClock(gst_test_clock_new())
         , m_pMicrophone(gst_element_factory_make("appsrc", nullptr))
         , m_pSent(gst_element_factory_make("fakesink", nullptr))
         , m_pPlayed(gst_pad_new("played", GST_PAD_SRC))
@@ -123,12 +125,11 @@ public:
             m_pMicrophone, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE, nullptr);
         gst_caps_unref(caps);
         g_object_set(m_pSent, "sync", FALSE, nullptr);
-        // A clock that stands still: the microphone's own count is set
-        // against it at its first piece, and from then on only the count
-        // tells the pieces' times, however fast they come.
-        GstClock* still = gst_test_clock_new();
-        gst_pipeline_use_clock(GST_PIPELINE(m_pPipeline), still);
-        gst_object_unref(still);
+        // A clock that stands still but where a test sets it: the
+        // microphone's own count is set against it at its first piece, and
+        // from then on the count tells the pieces' times, however fast they
+        // come.
+        gst_pipeline_use_clock(GST_PIPELINE(m_pPipeline), m_pClock);
         gst_bin_add_many(GST_BIN(m_pPipeline), m_pMicrophone, m_pSent, nullptr);
         m_voice = std::make_unique<VoiceProcessing>(m_pPipeline);
         gst_pad_set_active(m_pPlayed, TRUE);
@@ -145,6 +146,7 @@ public:
         m_voice.reset();
         gst_object_unref(m_pPlayed);
         gst_object_unref(m_pPipeline);
+        gst_object_unref(m_pClock);
     }
 
     Room(const Room&) = delete;
@@ -167,6 +169,17 @@ public:
         gst_buffer_unref(piece);
     }
 
+    // Played where the clock says it is.
+    void PlayNow(const void* sound, const qint16* samples, int frames)
+    {
+        GstBuffer* piece = gst_buffer_new_memdup(samples, gsize(frames) * 2);
+        GST_BUFFER_PTS(piece) = gst_clock_get_time(m_pClock);
+        m_voice->Played(sound, m_pPlayed, piece);
+        gst_buffer_unref(piece);
+    }
+
+    void SetClock(GstClockTime time) { gst_test_clock_set_time(GST_TEST_CLOCK(m_pClock), time); }
+
     void Hear(const qint16* samples, int frames, guint64 firstSample)
     {
         gst_app_src_push_buffer(GST_APP_SRC(m_pMicrophone), Piece(samples, frames, firstSample));
@@ -177,6 +190,7 @@ public:
 
 private:
     GstElement* m_pPipeline;
+    GstClock* m_pClock; // stands still but where it is set
     GstElement* m_pMicrophone;
     GstElement* m_pSent;
     GstPad* m_pPlayed;
@@ -194,6 +208,7 @@ private slots:
     void aPlayedSoundIsToldEndToEnd_data();
     void aPlayedSoundIsToldEndToEnd();
     void aSteadySoundPlayedForMinutesIsNotSentBack();
+    void aMicrophoneOffTheClockHasItsEchoCancelledForMinutes();
 };
 
 void tst_VoiceProcessing::initTestCase()
@@ -295,6 +310,63 @@ void tst_VoiceProcessing::aSteadySoundPlayedForMinutesIsNotSentBack()
     qInfo().noquote() << "After the program's minutes:" << levels;
     QVERIFY2(sentBack <= echo - 40, qPrintable(levels));
     QVERIFY2(speechSent >= speech - 6, qPrintable(levels));
+}
+
+// The microphone's device runs 0.1 % slow against the clock, on which the
+// sound played here lies (a real device is some hundred parts per million
+// off: this is an hour's drift in three minutes). Its echo, half as loud,
+// comes at once: by the device's count it falls further behind what the
+// canceller is handed, 1 ms a second, and the hand-over must follow it for
+// minutes, well past the 40 ms it may be made earlier than the clock says.
+void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
+{
+    constexpr int kSeconds = 180;
+    constexpr int kPieces = kSeconds * 100;
+    constexpr int kJudgedSeconds = 40;
+    constexpr double kSlow = 1.001;
+    Room room;
+    QVERIFY(room.Start());
+    QVector<qint16> heard(kSeconds * kRate);
+    QVector<qint16> played(kMicrophonePiece);
+    quint32 random = 7;
+    int syllableLeft = 0;
+    bool speaking = false;
+    for (int i = 0; i < kPieces; ++i) {
+        const qint64 first = qint64(i) * kMicrophonePiece;
+        for (int k = 0; k < kMicrophonePiece; ++k) {
+            if (syllableLeft-- <= 0) {
+                random = random * 1664525u + 1013904223u;
+                speaking = !speaking;
+                syllableLeft = kRate / 20 + int((random >> 16) % quint32(kRate / 4));
+            }
+            played[k] = speaking ? ToneSample(first + k, 660, 10000) : 0;
+            random = random * 1664525u + 1013904223u;
+            heard[int(first + k)] = qint16(played[k] / 2 + int(random >> 28) - 8);
+        }
+        room.SetClock(GstClockTime(double(first) * kSlow * GST_SECOND / kRate));
+        room.PlayNow(&played, played.constData(), kMicrophonePiece);
+        room.Hear(heard.constData() + first, kMicrophonePiece, guint64(first));
+        if (i % 50 == 49)
+            QTRY_VERIFY_WITH_TIMEOUT(room.sent.Size() >= first - kRate / 2, 60000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(room.sent.Size(), kPieces * kMicrophonePiece, 60000);
+
+    QMutexLocker lock(&room.sent.mutex);
+    QVector<double> below;
+    for (int second = kSeconds - kJudgedSeconds; second < kSeconds; ++second) {
+        const int at = second * kRate;
+        below.append(Decibels(heard.constData() + at, kRate)
+            - Decibels(room.sent.samples.constData() + at, kRate));
+    }
+    std::sort(below.begin(), below.end());
+    const QString found
+        = QStringLiteral("the echo sent %1 dB under what was heard in the median of the last "
+                         "%2 s, %3 dB at worst")
+              .arg(below[below.size() / 2], 0, 'f', 1)
+              .arg(kJudgedSeconds)
+              .arg(below.first(), 0, 'f', 1);
+    qInfo().noquote() << found;
+    QVERIFY2(below[below.size() / 2] >= 25, qPrintable(found));
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_VoiceProcessing)

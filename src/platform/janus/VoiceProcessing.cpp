@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -24,6 +25,8 @@ constexpr qint64 kAfreshNs = 60 * GST_MSECOND;
 constexpr qint64 kSkipNs = 2 * GST_MSECOND;
 // What a sound played that is older than this is of no use any more.
 constexpr qint64 kKeptNs = 2 * GST_SECOND;
+// How often the microphone's count is set against the clock again.
+constexpr qint64 kRecountNs = GST_SECOND;
 // Where the canceller suppresses echo it fills in noise as loud as it
 // takes the room's to be, learnt per band from the microphone's quietest
 // moments and let up a little (0.2 dB a second) while the microphone stays
@@ -243,7 +246,7 @@ GstPadProbeReturn VoiceProcessing::OnCancellerStart(GstPad*, GstPadProbeInfo* in
         if (type == GST_EVENT_CAPS)
             voice->m_llSilentLeft = kSilentStartFrames;
         else if (type == GST_EVENT_STREAM_START || type == GST_EVENT_FLUSH_STOP)
-            voice->m_llStampToClock.reset();
+            voice->m_count = Count {};
         return GST_PAD_PROBE_OK;
     }
     if (voice->m_llSilentLeft <= 0)
@@ -279,16 +282,33 @@ GstPadProbeReturn VoiceProcessing::OnMicrophone(GstPad* pad, GstPadProbeInfo* in
 qint64 VoiceProcessing::MicrophoneTime(GstPad* pad, GstBuffer* microphone)
 {
     const qint64 stamp = RunningTime(pad, microphone);
-    if (stamp < 0)
+    const qint64 now = ClockFollower::RunningTime(pad);
+    if (stamp < 0 || now < 0)
         return -1;
-    if (!m_llStampToClock) {
-        const qint64 now = ClockFollower::RunningTime(pad);
-        if (now < 0)
-            return -1;
-        const qint64 frames = qint64(gst_buffer_get_size(microphone)) / 2;
-        m_llStampToClock = now - Nanoseconds(frames) - stamp;
+    const qint64 taken = now - Nanoseconds(qint64(gst_buffer_get_size(microphone)) / 2);
+    if (!m_count.toClock) {
+        m_count.toClock = taken - stamp;
+        m_count.windowStart = now;
     }
-    return stamp + *m_llStampToClock;
+    m_count.soonest = std::max(m_count.soonest, stamp + *m_count.toClock - taken);
+    if (now - m_count.windowStart >= kRecountNs)
+        Recount(now);
+    return stamp + *m_count.toClock;
+}
+
+// A device's count runs off the clock (by some hundred parts per million),
+// and the sound played lies on the clock: left alone, the echo's delay
+// against the count would grow without end, past what the hand-over may be
+// moved. So the count is set against the clock again, by the piece that
+// came soonest (a busy computer only makes pieces late), and the room's
+// delay the hand-over is told moves by as much the other way: the
+// hand-over stays where it was, against the samples.
+void VoiceProcessing::Recount(qint64 now)
+{
+    *m_count.toClock -= m_count.soonest;
+    m_llBehind -= m_count.soonest;
+    m_count.soonest = std::numeric_limits<qint64>::min();
+    m_count.windowStart = now;
 }
 
 void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)

@@ -11,6 +11,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <limits>
 #include <optional>
 
 // What every real-time client does to its microphone before sending it: the
@@ -66,8 +67,9 @@ private:
     static GstPadProbeReturn OnLatency(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     // The running time the microphone's piece was taken at: its device's
     // own count of samples, set against the pipeline's clock at the
-    // stream's first piece; -1 where it has none.
+    // stream's first piece and now and then again; -1 where it has none.
     qint64 MicrophoneTime(GstPad* pad, GstBuffer* microphone);
+    void Recount(qint64 now);
     void BuildProbe(GstElement* pipeline, const char* probeName);
     static GstElement* MakeCanceller(const QByteArray& probe);
     static GstElement* MakeSuppressor();
@@ -88,9 +90,18 @@ private:
     GstPad* m_pProbeInput = nullptr; // its sink pad, fed by HandOver()
     bool m_bProbeStarted = false;
     qint64 m_llSilentLeft = 0; // frames of the microphone still to silence, for the canceller's start
-    // What to add to the microphone's stamps for its running time, once the
-    // stream's first piece has set it.
-    std::optional<qint64> m_llStampToClock;
+    // The microphone's count against the clock.
+    struct Count
+    {
+        // What to add to the stamps for the running time, once the
+        // stream's first piece has set it.
+        std::optional<qint64> toClock;
+        qint64 windowStart = 0;
+        // How far the count ran ahead of the clock at the piece that came
+        // soonest since the window started.
+        qint64 soonest = std::numeric_limits<qint64>::min();
+    };
+    Count m_count;
     std::atomic<GstClockTime> m_dwLatency { 0 };
     GstClockTime m_dwNext = GST_CLOCK_TIME_NONE; // where the next hand-over starts
     qint64 m_llOff = 0; // ns the hand-over lay off the microphone's time at the last piece
