@@ -312,17 +312,38 @@ void tst_VoiceProcessing::aSteadySoundPlayedForMinutesIsNotSentBack()
     QVERIFY2(speechSent >= speech - 6, qPrintable(levels));
 }
 
+// Where the echo, the sound played and nothing come back (seconds since
+// the sound played again), and how far under what was heard each second
+// sends it back in the median.
+double EchoSentUnder(const QVector<qint16>& heard, Collected& sent, int from, int to)
+{
+    QMutexLocker lock(&sent.mutex);
+    QVector<double> below;
+    for (int second = from; second < to; ++second) {
+        const int at = second * kRate;
+        below.append(Decibels(heard.constData() + at, kRate)
+            - Decibels(sent.samples.constData() + at, kRate));
+    }
+    std::sort(below.begin(), below.end());
+    return below[below.size() / 2];
+}
+
 // The microphone's device runs 0.1 % slow against the clock, on which the
 // sound played here lies (a real device is some hundred parts per million
 // off: this is an hour's drift in three minutes). Its echo, half as loud,
 // comes at once: by the device's count it falls further behind what the
 // canceller is handed, 1 ms a second, and the hand-over must follow it for
 // minutes, well past the 40 ms it may be made earlier than the clock says.
+// For a minute in the middle nothing plays (the media server away), and
+// the device drifts on meanwhile: once sound plays again its echo is taken
+// out at once.
 void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
 {
-    constexpr int kSeconds = 180;
+    constexpr int kSeconds = 200;
     constexpr int kPieces = kSeconds * 100;
-    constexpr int kJudgedSeconds = 40;
+    constexpr int kSilentFrom = 100;
+    constexpr int kSilentTo = 160;
+    constexpr int kJudgedSeconds = 30;
     constexpr double kSlow = 1.001;
     Room room;
     QVERIFY(room.Start());
@@ -339,34 +360,31 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
                 speaking = !speaking;
                 syllableLeft = kRate / 20 + int((random >> 16) % quint32(kRate / 4));
             }
-            played[k] = speaking ? ToneSample(first + k, 660, 10000) : 0;
+            const bool away = first >= kSilentFrom * kRate && first < kSilentTo * kRate;
+            played[k] = speaking && !away ? ToneSample(first + k, 660, 10000) : 0;
             random = random * 1664525u + 1013904223u;
             heard[int(first + k)] = qint16(played[k] / 2 + int(random >> 28) - 8);
         }
         room.SetClock(GstClockTime(double(first) * kSlow * GST_SECOND / kRate));
-        room.PlayNow(&played, played.constData(), kMicrophonePiece);
+        if (first < kSilentFrom * kRate || first >= kSilentTo * kRate)
+            room.PlayNow(&played, played.constData(), kMicrophonePiece);
         room.Hear(heard.constData() + first, kMicrophonePiece, guint64(first));
         if (i % 50 == 49)
             QTRY_VERIFY_WITH_TIMEOUT(room.sent.Size() >= first - kRate / 2, 60000);
     }
     QTRY_COMPARE_WITH_TIMEOUT(room.sent.Size(), kPieces * kMicrophonePiece, 60000);
 
-    QMutexLocker lock(&room.sent.mutex);
-    QVector<double> below;
-    for (int second = kSeconds - kJudgedSeconds; second < kSeconds; ++second) {
-        const int at = second * kRate;
-        below.append(Decibels(heard.constData() + at, kRate)
-            - Decibels(room.sent.samples.constData() + at, kRate));
-    }
-    std::sort(below.begin(), below.end());
-    const QString found
-        = QStringLiteral("the echo sent %1 dB under what was heard in the median of the last "
-                         "%2 s, %3 dB at worst")
-              .arg(below[below.size() / 2], 0, 'f', 1)
-              .arg(kJudgedSeconds)
-              .arg(below.first(), 0, 'f', 1);
+    const double before = EchoSentUnder(heard, room.sent, kSilentFrom - kJudgedSeconds, kSilentFrom);
+    const double back = EchoSentUnder(heard, room.sent, kSilentTo, kSilentTo + 5);
+    const double last = EchoSentUnder(heard, room.sent, kSeconds - kJudgedSeconds, kSeconds);
+    const QString found = QStringLiteral("the echo sent %1 dB under what was heard in the median "
+                                         "before the silence, %2 dB in its first 5 s after, "
+                                         "%3 dB at the end")
+                              .arg(before, 0, 'f', 1)
+                              .arg(back, 0, 'f', 1)
+                              .arg(last, 0, 'f', 1);
     qInfo().noquote() << found;
-    QVERIFY2(below[below.size() / 2] >= 25, qPrintable(found));
+    QVERIFY2(before >= 25 && back >= 20 && last >= 25, qPrintable(found));
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_VoiceProcessing)

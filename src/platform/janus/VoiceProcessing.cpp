@@ -300,14 +300,22 @@ qint64 VoiceProcessing::MicrophoneTime(GstPad* pad, GstBuffer* microphone)
 // and the sound played lies on the clock: left alone, the echo's delay
 // against the count would grow without end, past what the hand-over may be
 // moved. So the count is set against the clock again, by the piece that
-// came soonest (a busy computer only makes pieces late), and the room's
-// delay the hand-over is told moves by as much the other way: the
-// hand-over stays where it was, against the samples.
+// came soonest (a busy computer only makes pieces late). While sound is
+// heard, the room's delay the hand-over is told moves by as much the other
+// way: the hand-over stays where it was, against the samples, and follows
+// the echo itself. While nothing is heard (the media server away for
+// minutes) there is no echo to follow, and the hand-over keeps to the
+// clock instead, so that it still lies where the echo comes once sound
+// plays again.
 void VoiceProcessing::Recount(qint64 now)
 {
     *m_count.toClock -= m_count.soonest;
-    m_llBehind -= m_count.soonest;
+    if (m_count.heard || m_dwNext == GST_CLOCK_TIME_NONE)
+        m_llBehind -= m_count.soonest;
+    else
+        m_dwNext = GstClockTime(std::max<qint64>(qint64(m_dwNext) - m_count.soonest, 0));
     m_count.soonest = std::numeric_limits<qint64>::min();
+    m_count.heard = false;
     m_count.windowStart = now;
 }
 
@@ -337,6 +345,7 @@ void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)
     }
     m_llOff = qint64(m_dwNext) - from;
     const QByteArray heard = Mix(m_dwNext, frames);
+    m_count.heard = m_count.heard || heard.count('\0') < heard.size();
     GstBuffer* piece = gst_buffer_new_memdup(heard.constData(), gsize(heard.size()));
     GST_BUFFER_PTS(piece) = m_dwNext;
     GST_BUFFER_DURATION(piece) = GstClockTime(Nanoseconds(frames));

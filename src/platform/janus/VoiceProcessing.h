@@ -100,6 +100,7 @@ private:
         // How far the count ran ahead of the clock at the piece that came
         // soonest since the window started.
         qint64 soonest = std::numeric_limits<qint64>::min();
+        bool heard = false; // anything played since the window started
     };
     Count m_count;
     std::atomic<GstClockTime> m_dwLatency { 0 };
