@@ -2,6 +2,7 @@
 
 #include <gst/audio/gstaudiosrc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
