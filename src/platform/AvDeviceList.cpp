@@ -81,7 +81,7 @@ AvDeviceList::~AvDeviceList()
 const AvDeviceList::Snapshot& AvDeviceList::CurrentOrListNow()
 {
     if (!m_snapshot.listed)
-        Publish(m_lister(), m_dwAnswered);
+        Publish(ListOnce(), m_dwAnswered);
     return m_snapshot;
 }
 
@@ -130,8 +130,8 @@ void AvDeviceList::StartListing()
     m_bListing = true;
     QMetaObject::invokeMethod(
         m_pWorker,
-        [this, lister = m_lister, answers = m_dwAsked] {
-            const Snapshot snapshot = lister();
+        [this, answers = m_dwAsked] {
+            const Snapshot snapshot = ListOnce();
             QMetaObject::invokeMethod(
                 this, [this, snapshot, answers] { Listed(snapshot, answers); },
                 Qt::QueuedConnection);
@@ -157,6 +157,12 @@ void AvDeviceList::Publish(const Snapshot& snapshot, quint64 answers)
     emit Refreshed();
     if (changed)
         emit Changed();
+}
+
+AvDeviceList::Snapshot AvDeviceList::ListOnce()
+{
+    QMutexLocker lock(&m_listing);
+    return m_lister();
 }
 
 AvDeviceList::Snapshot AvDeviceList::FromSoundServer(const PulseDevices& server,

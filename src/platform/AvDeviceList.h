@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QThread>
 
@@ -30,7 +31,8 @@ public:
 
         bool SameAs(const Snapshot& other) const;
     };
-    // Runs on the worker thread.
+    // Runs on the worker thread, or on the GUI thread for a list wanted at
+    // once; never twice at the same time.
     using Lister = std::function<Snapshot()>;
 
     explicit AvDeviceList(Lister lister, QObject* parent = nullptr);
@@ -75,8 +77,11 @@ private:
     void WhenRefreshed(QObject* context, std::function<bool()> ready, std::function<void()> then);
     void Listed(const Snapshot& snapshot, quint64 answers);
     void Publish(const Snapshot& snapshot, quint64 answers);
+    Snapshot ListOnce();
 
     Lister m_lister;
+    // Qt's device lists keep caches of their own without a lock.
+    QMutex m_listing;
     QThread m_thread;
     QObject* m_pWorker; // on m_thread
     Snapshot m_snapshot;

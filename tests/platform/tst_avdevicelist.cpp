@@ -9,8 +9,10 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -33,6 +35,8 @@ public:
     AvDeviceList::Lister Lister()
     {
         return [this] {
+            const int inside = ++m_dwInside;
+            m_dwMostInside = std::max(m_dwMostInside.load(), inside);
             QStringList microphones;
             {
                 QMutexLocker lock(&m_mutex);
@@ -47,6 +51,7 @@ public:
                 snapshot.devices[AvDeviceSource::Microphone] << AvDevice { name, name, QVariant() };
             snapshot.defaults[AvDeviceSource::Microphone]
                 = snapshot.devices[AvDeviceSource::Microphone].value(0);
+            --m_dwInside;
             return snapshot;
         };
     }
@@ -57,6 +62,9 @@ public:
         return m_threads;
     }
 
+    // The most listings that ran at once.
+    int MostAtOnce() const { return m_dwMostInside; }
+
 private:
     QMutex m_mutex;
     QStringList m_microphones;
@@ -64,6 +72,8 @@ private:
     std::atomic<bool> m_bHold { false };
     QSemaphore m_gate;
     QSemaphore m_read;
+    std::atomic<int> m_dwInside { 0 };
+    std::atomic<int> m_dwMostInside { 0 };
 };
 
 QStringList Names(const QList<AvDevice>& devices)
@@ -227,6 +237,25 @@ private slots:
             (QStringList { "mic-a", "mic-b" }));
         QVERIFY(list.Current().listed);
         QCOMPARE(changed.count(), 1);
+    }
+
+    // The system's listers are not safe to run twice at once (Qt's camera
+    // list keeps a cache of its own): a list wanted at once while the worker
+    // lists waits for it.
+    void aListWantedAtOnceWaitsForTheWorkersListing()
+    {
+        AvDeviceList list(m_pDevices->Lister());
+        m_pDevices->Hold();
+        list.Refresh();
+        QVERIFY(m_pDevices->WaitRead());
+        std::thread releaser([this] {
+            QThread::msleep(200);
+            m_pDevices->Release(2);
+        });
+        QCOMPARE(Names(list.CurrentOrListNow().devices[AvDeviceSource::Microphone]),
+            (QStringList { "mic-a", "mic-b" }));
+        releaser.join();
+        QCOMPARE(m_pDevices->MostAtOnce(), 1);
     }
 
     // The source the device check reads follows the list.
