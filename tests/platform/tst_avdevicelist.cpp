@@ -35,11 +35,10 @@ public:
     AvDeviceList::Lister Lister()
     {
         return [this] {
-            const int inside = ++m_dwInside;
-            m_dwMostInside = std::max(m_dwMostInside.load(), inside);
             QStringList microphones;
             {
                 QMutexLocker lock(&m_mutex);
+                m_nMostInside = std::max(m_nMostInside, ++m_nInside);
                 m_threads << QThread::currentThread();
                 microphones = m_microphones;
             }
@@ -51,7 +50,8 @@ public:
                 snapshot.devices[AvDeviceSource::Microphone] << AvDevice { name, name, QVariant() };
             snapshot.defaults[AvDeviceSource::Microphone]
                 = snapshot.devices[AvDeviceSource::Microphone].value(0);
-            --m_dwInside;
+            QMutexLocker lock(&m_mutex);
+            --m_nInside;
             return snapshot;
         };
     }
@@ -63,7 +63,11 @@ public:
     }
 
     // The most listings that ran at once.
-    int MostAtOnce() const { return m_dwMostInside; }
+    int MostAtOnce()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_nMostInside;
+    }
 
 private:
     QMutex m_mutex;
@@ -72,8 +76,8 @@ private:
     std::atomic<bool> m_bHold { false };
     QSemaphore m_gate;
     QSemaphore m_read;
-    std::atomic<int> m_dwInside { 0 };
-    std::atomic<int> m_dwMostInside { 0 };
+    int m_nInside = 0; // listings running now
+    int m_nMostInside = 0;
 };
 
 QStringList Names(const QList<AvDevice>& devices)
