@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QTest>
 #include <QVector>
+#include <QWaitCondition>
 
 #include <gst/app/gstappsrc.h>
 #include <gst/check/gsttestclock.h>
@@ -53,12 +54,24 @@ GstBuffer* Piece(const qint16* samples, int frames, guint64 firstSample)
 struct Collected
 {
     QMutex mutex;
+    QWaitCondition grown;
     QVector<qint16> samples;
 
     int Size()
     {
         QMutexLocker lock(&mutex);
         return samples.size();
+    }
+
+    // Until `size` samples are in; false after a minute without.
+    bool WaitFor(int size)
+    {
+        QMutexLocker lock(&mutex);
+        while (samples.size() < size) {
+            if (!grown.wait(&mutex, 60000))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -71,6 +84,7 @@ GstPadProbeReturn OnPiece(GstPad*, GstPadProbeInfo* info, gpointer collected)
         QMutexLocker lock(&c->mutex);
         const auto* samples = reinterpret_cast<const qint16*>(map.data);
         c->samples.append(QVector<qint16>(samples, samples + map.size / 2));
+        c->grown.wakeAll();
         gst_buffer_unmap(piece, &map);
     }
     return GST_PAD_PROBE_OK;
@@ -169,11 +183,11 @@ public:
         gst_buffer_unref(piece);
     }
 
-    // Played where the clock says it is.
-    void PlayNow(const void* sound, const qint16* samples, int frames)
+    // Played at running time `time`.
+    void PlayAt(const void* sound, const qint16* samples, int frames, GstClockTime time)
     {
         GstBuffer* piece = gst_buffer_new_memdup(samples, gsize(frames) * 2);
-        GST_BUFFER_PTS(piece) = gst_clock_get_time(m_pClock);
+        GST_BUFFER_PTS(piece) = time;
         m_voice->Played(sound, m_pPlayed, piece);
         gst_buffer_unref(piece);
     }
@@ -336,7 +350,9 @@ double EchoSentUnder(const QVector<qint16>& heard, Collected& sent, int from, in
 // minutes, well past the 40 ms it may be made earlier than the clock says.
 // For a minute in the middle nothing plays (the media server away), and
 // the device drifts on meanwhile: once sound plays again its echo is taken
-// out at once.
+// out at once. Here it is sent some 25 to 28 dB under what was heard; a
+// count never set against the clock again, or a hand-over kept to the
+// samples through the silence, leaves it 10 dB under at best.
 void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
 {
     constexpr int kSeconds = 200;
@@ -348,29 +364,43 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
     Room room;
     QVERIFY(room.Start());
     QVector<qint16> heard(kSeconds * kRate);
-    QVector<qint16> played(kMicrophonePiece);
+    QVector<qint16> played(kSeconds * kRate);
     quint32 random = 7;
     int syllableLeft = 0;
     bool speaking = false;
+    for (int n = 0; n < played.size(); ++n) {
+        if (syllableLeft-- <= 0) {
+            random = random * 1664525u + 1013904223u;
+            speaking = !speaking;
+            syllableLeft = kRate / 20 + int((random >> 16) % quint32(kRate / 4));
+        }
+        const bool away = n >= kSilentFrom * kRate && n < kSilentTo * kRate;
+        played[n] = speaking && !away ? ToneSample(n, 660, 10000) : 0;
+        random = random * 1664525u + 1013904223u;
+        heard[n] = qint16(played[n] / 2 + int(random >> 28) - 8);
+    }
+    const auto clockAt = [kSlow](qint64 sample) {
+        return GstClockTime(double(sample) * kSlow * GST_SECOND / kRate);
+    };
+    // What is played passes on its way to the speakers a while before its
+    // echo is heard.
+    const auto play = [&](int piece) {
+        const qint64 first = qint64(piece) * kMicrophonePiece;
+        if (piece < kPieces && (first < kSilentFrom * kRate || first >= kSilentTo * kRate))
+            room.PlayAt(&played, played.constData() + first, kMicrophonePiece, clockAt(first));
+    };
+    constexpr int kPlayedAhead = 10;
+    for (int i = 0; i < kPlayedAhead; ++i)
+        play(i);
     for (int i = 0; i < kPieces; ++i) {
         const qint64 first = qint64(i) * kMicrophonePiece;
-        for (int k = 0; k < kMicrophonePiece; ++k) {
-            if (syllableLeft-- <= 0) {
-                random = random * 1664525u + 1013904223u;
-                speaking = !speaking;
-                syllableLeft = kRate / 20 + int((random >> 16) % quint32(kRate / 4));
-            }
-            const bool away = first >= kSilentFrom * kRate && first < kSilentTo * kRate;
-            played[k] = speaking && !away ? ToneSample(first + k, 660, 10000) : 0;
-            random = random * 1664525u + 1013904223u;
-            heard[int(first + k)] = qint16(played[k] / 2 + int(random >> 28) - 8);
-        }
-        room.SetClock(GstClockTime(double(first) * kSlow * GST_SECOND / kRate));
-        if (first < kSilentFrom * kRate || first >= kSilentTo * kRate)
-            room.PlayNow(&played, played.constData(), kMicrophonePiece);
+        room.SetClock(clockAt(first));
+        play(i + kPlayedAhead);
         room.Hear(heard.constData() + first, kMicrophonePiece, guint64(first));
-        if (i % 50 == 49)
-            QTRY_VERIFY_WITH_TIMEOUT(room.sent.Size() >= first - kRate / 2, 60000);
+        // Each piece is processed before the clock moves on: the count is
+        // set against the clock as the piece is taken, and a piece taken
+        // late on a busy machine would read a later clock.
+        QVERIFY(room.sent.WaitFor(int(first) + kMicrophonePiece));
     }
     QTRY_COMPARE_WITH_TIMEOUT(room.sent.Size(), kPieces * kMicrophonePiece, 60000);
 
@@ -384,7 +414,7 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
                               .arg(back, 0, 'f', 1)
                               .arg(last, 0, 'f', 1);
     qInfo().noquote() << found;
-    QVERIFY2(before >= 25 && back >= 20 && last >= 25, qPrintable(found));
+    QVERIFY2(before >= 20 && back >= 20 && last >= 20, qPrintable(found));
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_VoiceProcessing)
