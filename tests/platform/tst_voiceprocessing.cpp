@@ -29,6 +29,9 @@ constexpr int kMicrophonePieces = 100;
 // What is played reaches this far ahead of the microphone's time.
 constexpr int kAheadFrames = kRate * 40 / 1000;
 constexpr int kPlayedFrames = kRate * 3 / 2;
+// What is played passes on its way to the speakers this many pieces
+// before its echo is heard.
+constexpr int kPlayedAhead = 10;
 constexpr char kFormat[] = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
 
 qint16 ToneSample(qint64 n, double frequency, double amplitude)
@@ -199,6 +202,14 @@ public:
         gst_app_src_push_buffer(GST_APP_SRC(m_pMicrophone), Piece(samples, frames, firstSample));
     }
 
+    // Hears a piece and waits until it is processed: a piece taken late on
+    // a busy machine would find the clock, and what was played, further on.
+    bool HearAndWait(const qint16* samples, int frames, guint64 firstSample)
+    {
+        Hear(samples, frames, firstSample);
+        return sent.WaitFor(int(firstSample) + frames);
+    }
+
     Collected told;
     Collected sent;
 
@@ -289,23 +300,26 @@ void tst_VoiceProcessing::aSteadySoundPlayedForMinutesIsNotSentBack()
     Room room;
     QVERIFY(room.Start());
     QVector<qint16> heard((kProgramSeconds + kSpeechSeconds) * kRate);
-    QVector<qint16> played(kMicrophonePiece);
+    QVector<qint16> played(heard.size());
     quint32 noise = 1;
+    for (int n = 0; n < heard.size(); ++n) {
+        played[n] = n < kFirstSpoken ? ToneSample(n, 660, 10000) : 0;
+        noise = noise * 1664525u + 1013904223u;
+        const bool syllable = n >= kFirstSpoken && n % (kRate / 2) < kRate * 3 / 10;
+        heard[n] = qint16(
+            played[n] / 2 + int(noise >> 28) - 8 + (syllable ? ToneSample(n, 300, 3000) : 0));
+    }
+    const auto play = [&](int piece) {
+        const qint64 first = qint64(piece) * kMicrophonePiece;
+        if (piece < kPieces)
+            room.Play(&played, played.constData() + first, kMicrophonePiece, guint64(first));
+    };
+    for (int i = 0; i < kPlayedAhead; ++i)
+        play(i);
     for (int i = 0; i < kPieces; ++i) {
         const qint64 first = qint64(i) * kMicrophonePiece;
-        for (int k = 0; k < kMicrophonePiece; ++k) {
-            const qint64 n = first + k;
-            played[k] = n < kFirstSpoken ? ToneSample(n, 660, 10000) : 0;
-            noise = noise * 1664525u + 1013904223u;
-            const bool syllable = n >= kFirstSpoken && n % (kRate / 2) < kRate * 3 / 10;
-            heard[int(n)] = qint16(
-                played[k] / 2 + int(noise >> 28) - 8 + (syllable ? ToneSample(n, 300, 3000) : 0));
-        }
-        room.Play(&played, played.constData(), kMicrophonePiece, guint64(first));
-        room.Hear(heard.constData() + first, kMicrophonePiece, guint64(first));
-        // What was played is kept two seconds: the microphone keeps up.
-        if (i % 50 == 49)
-            QTRY_VERIFY_WITH_TIMEOUT(room.sent.Size() >= first - kRate / 2, 60000);
+        play(i + kPlayedAhead);
+        QVERIFY(room.HearAndWait(heard.constData() + first, kMicrophonePiece, guint64(first)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(room.sent.Size(), kPieces * kMicrophonePiece, 60000);
 
@@ -382,25 +396,20 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
     const auto clockAt = [kSlow](qint64 sample) {
         return GstClockTime(double(sample) * kSlow * GST_SECOND / kRate);
     };
-    // What is played passes on its way to the speakers a while before its
-    // echo is heard.
     const auto play = [&](int piece) {
         const qint64 first = qint64(piece) * kMicrophonePiece;
         if (piece < kPieces && (first < kSilentFrom * kRate || first >= kSilentTo * kRate))
             room.PlayAt(&played, played.constData() + first, kMicrophonePiece, clockAt(first));
     };
-    constexpr int kPlayedAhead = 10;
     for (int i = 0; i < kPlayedAhead; ++i)
         play(i);
+    // The count is set against the clock as each piece is taken: each is
+    // taken before the clock moves on.
     for (int i = 0; i < kPieces; ++i) {
         const qint64 first = qint64(i) * kMicrophonePiece;
         room.SetClock(clockAt(first));
         play(i + kPlayedAhead);
-        room.Hear(heard.constData() + first, kMicrophonePiece, guint64(first));
-        // Each piece is processed before the clock moves on: the count is
-        // set against the clock as the piece is taken, and a piece taken
-        // late on a busy machine would read a later clock.
-        QVERIFY(room.sent.WaitFor(int(first) + kMicrophonePiece));
+        QVERIFY(room.HearAndWait(heard.constData() + first, kMicrophonePiece, guint64(first)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(room.sent.Size(), kPieces * kMicrophonePiece, 60000);
 
