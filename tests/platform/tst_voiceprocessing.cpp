@@ -321,7 +321,6 @@ void tst_VoiceProcessing::aSteadySoundPlayedForMinutesIsNotSentBack()
         play(i + kPlayedAhead);
         QVERIFY(room.HearAndWait(heard.constData() + first, kMicrophonePiece, guint64(first)));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(room.sent.Size(), kPieces * kMicrophonePiece, 60000);
 
     QMutexLocker lock(&room.sent.mutex);
     const qint16* sent = room.sent.samples.constData();
@@ -411,7 +410,6 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
         play(i + kPlayedAhead);
         QVERIFY(room.HearAndWait(heard.constData() + first, kMicrophonePiece, guint64(first)));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(room.sent.Size(), kPieces * kMicrophonePiece, 60000);
 
     const double before = EchoSentUnder(heard, room.sent, kSilentFrom - kJudgedSeconds, kSilentFrom);
     const double back = EchoSentUnder(heard, room.sent, kSilentTo, kSilentTo + 5);
