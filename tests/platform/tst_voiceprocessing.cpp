@@ -179,11 +179,10 @@ public:
         return gst_element_set_state(m_pPipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     }
 
+    // Played at the running time of its first sample's place in the stream.
     void Play(const void* sound, const qint16* samples, int frames, guint64 firstSample)
     {
-        GstBuffer* piece = Piece(samples, frames, firstSample);
-        m_voice->Played(sound, m_pPlayed, piece);
-        gst_buffer_unref(piece);
+        PlayAt(sound, samples, frames, gst_util_uint64_scale_int(firstSample, GST_SECOND, kRate));
     }
 
     // Played at running time `time`.
