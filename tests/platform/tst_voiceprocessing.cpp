@@ -3,7 +3,8 @@
 // played, its pieces end to end, whatever fractions of a sample their
 // stamps carry (a sample doubled or left out where two pieces meet is a
 // click the speakers never played, one every piece). And what is sent
-// while a steady sound plays on for minutes.
+// while a steady sound plays on for minutes, on a microphone off the
+// clock, and while the echo drifts as the participant speaks.
 
 #include "TestEnv.h"
 #include "platform/janus/VoiceProcessing.h"
@@ -121,6 +122,77 @@ double Decibels(const qint16* samples, int count)
     return 10 * std::log10(sum / count / (32768.0 * 32768.0) + 1e-12);
 }
 
+// A voice gliding around `centre` within 6 %, in syllables and pauses of
+// uneven length, as the lessons' test voices speak: a pitch that wanders
+// keeps the echo's lag clear, as a speaker's does.
+class Glider
+{
+public:
+    Glider(double centre, quint32 seed)
+        : m_fCentre(centre)
+        , m_uRandom(seed)
+    {
+    }
+
+    double Next()
+    {
+        if (m_nLeft-- <= 0)
+            Turn();
+        if (!m_bOn)
+            return 0;
+        const double x = double(m_nAt++) / m_nLength;
+        m_fPhase += 2 * M_PI * (m_fFrom + (m_fTo - m_fFrom) * x) / kRate;
+        const double edge = std::min(m_nAt, m_nLength - m_nAt) / (kRate * 0.01);
+        return std::sin(m_fPhase) * std::min(1.0, edge);
+    }
+
+private:
+    int Random(int below)
+    {
+        m_uRandom = m_uRandom * 1664525u + 1013904223u;
+        return int((m_uRandom >> 8) % quint32(below));
+    }
+
+    void Turn()
+    {
+        m_bOn = !m_bOn;
+        m_nLeft = m_bOn ? kRate * 12 / 100 + Random(kRate * 16 / 100)
+                        : kRate * 4 / 100 + Random(kRate * 12 / 100);
+        m_fFrom = m_fCentre * (0.94 + 0.12 * Random(1000) / 1000);
+        m_fTo = m_fCentre * (0.94 + 0.12 * Random(1000) / 1000);
+        m_nLength = m_nLeft + 1;
+        m_nAt = 0;
+    }
+
+    double m_fCentre;
+    quint32 m_uRandom;
+    double m_fPhase = 0;
+    int m_nLeft = 0;
+    bool m_bOn = false;
+    double m_fFrom = 0;
+    double m_fTo = 0;
+    int m_nLength = 1;
+    int m_nAt = 0;
+};
+
+// The power (dB) of `count` samples between `low` and `high` Hz.
+double BandDecibels(const qint16* samples, int count, double low, double high)
+{
+    double sum = 0;
+    for (double frequency = low; frequency <= high; frequency += 20) {
+        double real = 0;
+        double imaginary = 0;
+        for (int i = 0; i < count; ++i) {
+            const double window = 0.5 - 0.5 * std::cos(2 * M_PI * i / count);
+            const double angle = 2 * M_PI * frequency * i / kRate;
+            real += samples[i] * window * std::cos(angle);
+            imaginary += samples[i] * window * std::sin(angle);
+        }
+        sum += real * real + imaginary * imaginary;
+    }
+    return 10 * std::log10(sum + 1);
+}
+
 // A microphone pushed by hand through the processing into a sink that
 // takes it as fast as it comes; what the canceller is told and what is
 // sent are collected. Sounds played here pass a pad of their own.
@@ -209,6 +281,34 @@ public:
         return sent.WaitFor(int(firstSample) + frames);
     }
 
+    // Hears `heard` and plays `played` with it, a piece at a time, on a
+    // clock that moves `pace` times a sample's length for each sample the
+    // microphone counts. What is played passes on its way a few pieces
+    // before its echo is heard; each piece is taken before the clock moves
+    // on, since the count is set against the clock as each piece is taken.
+    bool HearOnClock(const QVector<qint16>& heard, const QVector<qint16>& played, double pace)
+    {
+        const int pieces = heard.size() / kMicrophonePiece;
+        const auto clockAt = [pace](qint64 sample) {
+            return GstClockTime(double(sample) * pace * GST_SECOND / kRate);
+        };
+        const auto play = [&](int piece) {
+            const qint64 first = qint64(piece) * kMicrophonePiece;
+            if (piece < pieces)
+                PlayAt(&played, played.constData() + first, kMicrophonePiece, clockAt(first));
+        };
+        for (int i = 0; i < kPlayedAhead; ++i)
+            play(i);
+        for (int i = 0; i < pieces; ++i) {
+            const qint64 first = qint64(i) * kMicrophonePiece;
+            SetClock(clockAt(first));
+            play(i + kPlayedAhead);
+            if (!HearAndWait(heard.constData() + first, kMicrophonePiece, guint64(first)))
+                return false;
+        }
+        return true;
+    }
+
     Collected told;
     Collected sent;
 
@@ -233,6 +333,8 @@ private slots:
     void aPlayedSoundIsToldEndToEnd();
     void aSteadySoundPlayedForMinutesIsNotSentBack();
     void aMicrophoneOffTheClockHasItsEchoCancelledForMinutes();
+    void aDriftingEchoStaysOutWhileTheParticipantSpeaks_data();
+    void aDriftingEchoStaysOutWhileTheParticipantSpeaks();
 };
 
 void tst_VoiceProcessing::initTestCase()
@@ -368,7 +470,6 @@ double EchoSentUnder(const QVector<qint16>& heard, Collected& sent, int from, in
 void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
 {
     constexpr int kSeconds = 200;
-    constexpr int kPieces = kSeconds * 100;
     constexpr int kSilentFrom = 100;
     constexpr int kSilentTo = 160;
     constexpr int kJudgedSeconds = 30;
@@ -391,24 +492,7 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
         random = random * 1664525u + 1013904223u;
         heard[n] = qint16(played[n] / 2 + int(random >> 28) - 8);
     }
-    const auto clockAt = [kSlow](qint64 sample) {
-        return GstClockTime(double(sample) * kSlow * GST_SECOND / kRate);
-    };
-    const auto play = [&](int piece) {
-        const qint64 first = qint64(piece) * kMicrophonePiece;
-        if (piece < kPieces && (first < kSilentFrom * kRate || first >= kSilentTo * kRate))
-            room.PlayAt(&played, played.constData() + first, kMicrophonePiece, clockAt(first));
-    };
-    for (int i = 0; i < kPlayedAhead; ++i)
-        play(i);
-    // The count is set against the clock as each piece is taken: each is
-    // taken before the clock moves on.
-    for (int i = 0; i < kPieces; ++i) {
-        const qint64 first = qint64(i) * kMicrophonePiece;
-        room.SetClock(clockAt(first));
-        play(i + kPlayedAhead);
-        QVERIFY(room.HearAndWait(heard.constData() + first, kMicrophonePiece, guint64(first)));
-    }
+    QVERIFY(room.HearOnClock(heard, played, kSlow));
 
     const double before = EchoSentUnder(heard, room.sent, kSilentFrom - kJudgedSeconds, kSilentFrom);
     const double back = EchoSentUnder(heard, room.sent, kSilentTo, kSilentTo + 5);
@@ -421,6 +505,71 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
                               .arg(last, 0, 'f', 1);
     qInfo().noquote() << found;
     QVERIFY2(before >= 20 && back >= 20 && last >= 20, qPrintable(found));
+}
+
+// The others speak (voices around 1130 and 700 Hz) and so does the
+// participant (around 420 Hz), for four minutes, and the echo drifts
+// against the microphone's samples as it does where the speaker and the
+// microphone run on clocks of their own: 200 parts per million, 2.4 ms a
+// minute. Followed only by the hand-over's steps, the echo slides through
+// the canceller's reach between them, and while the participant speaks
+// the canceller lets whole pieces of it through: in one 50-ms stretch in
+// seventeen (later) and in five (earlier), some louder than the echo
+// itself. Once the drift is found (after a minute), the hand-over is drawn
+// along with the echo and none come through.
+void tst_VoiceProcessing::aDriftingEchoStaysOutWhileTheParticipantSpeaks_data()
+{
+    QTest::addColumn<double>("drift");
+    QTest::newRow("later") << 200e-6;
+    QTest::newRow("earlier") << -200e-6;
+}
+
+void tst_VoiceProcessing::aDriftingEchoStaysOutWhileTheParticipantSpeaks()
+{
+    QFETCH(double, drift);
+    constexpr int kSeconds = 240;
+    constexpr int kFoundSeconds = 90;
+    constexpr int kDelayFrames = kRate * 15 / 1000;
+    constexpr int kStretch = kRate / 20;
+    Room room;
+    QVERIFY(room.Start());
+    QVector<qint16> played(kSeconds * kRate);
+    Glider high(1130, 33);
+    Glider low(700, 22);
+    for (qint16& sample : played)
+        sample = qint16(32767 * (0.1 * high.Next() + 0.07 * low.Next()));
+    QVector<qint16> heard(played.size());
+    Glider own(420, 11);
+    quint32 noise = 9;
+    for (int n = 0; n < heard.size(); ++n) {
+        const double at = n - kDelayFrames - n * drift;
+        const int before = int(std::floor(at));
+        const double into = at - before;
+        const double echo = before >= 0 && before + 1 < played.size()
+            ? played[before] * (1 - into) + played[before + 1] * into
+            : 0;
+        noise = noise * 1664525u + 1013904223u;
+        heard[n] = qint16(echo + 32767 * 0.07 * own.Next() + int(noise >> 28) - 8);
+    }
+    QVERIFY(room.HearOnClock(heard, played, 1.0));
+
+    QMutexLocker lock(&room.sent.mutex);
+    int stretches = 0;
+    int through = 0;
+    for (int at = kFoundSeconds * kRate; at + kStretch <= heard.size(); at += kStretch) {
+        const double echo = BandDecibels(heard.constData() + at, kStretch, 1050, 1210);
+        if (echo < 100)
+            continue;
+        ++stretches;
+        const double sent = BandDecibels(room.sent.samples.constData() + at, kStretch, 1050, 1210);
+        through += sent > echo - 25;
+    }
+    const QString found = QStringLiteral("%1 of %2 stretches of 50 ms with the others' voices "
+                                         "sent less than 25 dB under their echo")
+                              .arg(through)
+                              .arg(stretches);
+    qInfo().noquote() << found;
+    QVERIFY2(through * 200 <= stretches, qPrintable(found));
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_VoiceProcessing)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,7 @@ std::optional<qint64> EchoLag::Add(
     const std::optional<int> lag = Lag();
     if (!lag)
         return std::nullopt;
+    m_found = Nanoseconds(*lag);
     m_lags.push_back(*lag);
     if (m_lags.size() > kLooked)
         m_lags.erase(m_lags.begin());
@@ -225,6 +227,11 @@ double EchoLag::Cross(int lag) const
     for (int i = 0; i < kCompared; ++i)
         cross += double(heard[i]) * microphone[i];
     return cross;
+}
+
+std::optional<qint64> EchoLag::TakeFound()
+{
+    return std::exchange(m_found, std::nullopt);
 }
 
 void EchoLag::Interrupt()

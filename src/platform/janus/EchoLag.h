@@ -25,6 +25,9 @@ public:
     // The microphone or the hand-over skipped: what is kept no longer
     // lines up, and is not compared.
     void Interrupt();
+    // How far behind what was handed over the echo lay (ns) at the last
+    // comparison that found it clearly, once: none since.
+    std::optional<qint64> TakeFound();
 
     // Within this the echo is left where it lies: each move costs the
     // canceller what it learnt, and on a starved machine the lag found
@@ -53,4 +56,5 @@ private:
     int m_nSummed = 0;
     int m_nAdded = 0; // samples since the last comparison
     std::vector<int> m_lags; // the last clear lags found, the newest last
+    std::optional<qint64> m_found; // not yet taken
 };

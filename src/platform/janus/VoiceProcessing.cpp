@@ -306,11 +306,14 @@ qint64 VoiceProcessing::MicrophoneTime(GstPad* pad, GstBuffer* microphone)
 // the echo itself. While nothing is heard (the media server away for
 // minutes) there is no echo to follow, and the hand-over keeps to the
 // clock instead, so that it still lies where the echo comes once sound
-// plays again.
+// plays again; unless the echo's own drift is known, along which the
+// hand-over is drawn, heard or not (where the speaker and the microphone
+// share a clock the echo keeps to the samples, not to the system's
+// clock).
 void VoiceProcessing::Recount(qint64 now)
 {
     *m_count.toClock -= m_count.soonest;
-    if (m_count.heard || m_dwNext == GST_CLOCK_TIME_NONE)
+    if (m_count.heard || m_dwNext == GST_CLOCK_TIME_NONE || m_echoDrift.Known())
         m_llBehind -= m_count.soonest;
     else
         m_dwNext = GstClockTime(std::max<qint64>(qint64(m_dwNext) - m_count.soonest, 0));
@@ -339,11 +342,14 @@ void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)
     if (m_dwNext == GST_CLOCK_TIME_NONE || std::abs(qint64(m_dwNext) - from) > kAfreshNs) {
         m_dwNext = GstClockTime(std::max<qint64>(from, 0));
         m_echoLag.Interrupt();
+        m_echoDrift.Restart();
     } else if (std::abs(qint64(m_dwNext) - from - m_llOff) > kSkipNs) {
         // The microphone skipped: its echo no longer lies where it lay.
         m_echoLag.Interrupt();
+        m_echoDrift.Restart();
     }
     m_llOff = qint64(m_dwNext) - from;
+    Draw(frames);
     const QByteArray heard = Mix(m_dwNext, frames);
     m_count.heard = m_count.heard || heard.count('\0') < heard.size();
     GstBuffer* piece = gst_buffer_new_memdup(heard.constData(), gsize(heard.size()));
@@ -355,7 +361,11 @@ void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)
 }
 
 // The hand-over moves on from where it was by what was found, as the
-// echo moved: what the canceller was handed stays in step with it.
+// echo moved: what the canceller was handed stays in step with it. Each
+// lag found also tells how fast the echo drifts, and between the steps the
+// hand-over is drawn along with it (Draw): the steps are then rare, and
+// the echo stays where the canceller learnt it, which it otherwise lets
+// through now and then while the participant speaks as the echo slides.
 void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
 {
     GstMapInfo map;
@@ -366,15 +376,35 @@ void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
             reinterpret_cast<const qint16*>(map.data),
             int(std::min<gsize>(map.size, gsize(heard.size())) / 2), kRate);
     gst_buffer_unmap(microphone, &map);
+    if (const std::optional<qint64> lies = m_echoLag.TakeFound())
+        m_echoDrift.Found(qint64(m_dwNext), *lies + m_llMoved);
     if (!later)
         return;
-    const qint64 behind = std::clamp(m_llBehind + *later, -kAheadNs, kKeptNs / 2);
-    m_dwNext = GstClockTime(std::max<qint64>(qint64(m_dwNext) - (behind - m_llBehind), 0));
-    m_llBehind = behind;
+    // A step is where the echo jumped (the sink caught up with its stamps,
+    // the microphone lost samples): the lags before it tell no drift.
+    m_echoDrift.Jumped();
+    Move(std::clamp(m_llBehind + *later, -kAheadNs, kKeptNs / 2) - m_llBehind);
     qInfo() << "Media engine: the echo lies" << *later / qint64(GST_MSECOND)
             << "ms further behind than the echo canceller was told; it is now told"
             << m_llBehind / qint64(GST_MSECOND) << "ms later than the pipeline's latency of"
             << m_dwLatency.load() / GST_MSECOND << "ms says";
+}
+
+void VoiceProcessing::Move(qint64 later)
+{
+    m_dwNext = GstClockTime(std::max<qint64>(qint64(m_dwNext) - later, 0));
+    m_llBehind += later;
+    m_llMoved += later;
+}
+
+// A few nanoseconds a piece, which shift what the canceller is handed by a
+// sample now and then, as the echo shifts.
+void VoiceProcessing::Draw(qint64 frames)
+{
+    m_fDrawCarry += double(Nanoseconds(frames)) * m_echoDrift.PerNs();
+    const auto later = qint64(m_fDrawCarry);
+    m_fDrawCarry -= double(later);
+    Move(later);
 }
 
 QByteArray VoiceProcessing::Mix(GstClockTime from, qint64 frames)

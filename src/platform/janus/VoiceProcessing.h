@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/janus/EchoDrift.h"
 #include "platform/janus/EchoLag.h"
 #include "platform/janus/SinkTimeline.h"
 
@@ -80,6 +81,12 @@ private:
     // Moves the hand-over to where the echo of what was heard lies in the
     // microphone, once that is clear.
     void FollowEcho(const QByteArray& heard, GstBuffer* microphone);
+    // Tells the canceller that the echo comes `later` ns later than it was
+    // told: what it is handed from now on is taken as much earlier.
+    void Move(qint64 later);
+    // Moves the hand-over over a piece of `frames` samples as far as the
+    // echo is found to drift meanwhile.
+    void Draw(qint64 frames);
     // What the sounds played over `frames` samples from `from` (running
     // time), mixed; drops what lies before.
     QByteArray Mix(GstClockTime from, qint64 frames);
@@ -108,6 +115,9 @@ private:
     qint64 m_llOff = 0; // ns the hand-over lay off the microphone's time at the last piece
     EchoLag m_echoLag;
     qint64 m_llBehind = 0; // ns the hand-over is made later, for the room's delay
+    qint64 m_llMoved = 0; // ns the hand-over was moved in all
+    EchoDrift m_echoDrift;
+    double m_fDrawCarry = 0; // ns Draw() has still to move, less than one
     QMutex m_mutex; // guards the pieces
     QHash<const void*, QList<Piece>> m_played;
 };
