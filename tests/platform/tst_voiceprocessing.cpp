@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -283,25 +284,30 @@ public:
 
     // Hears `heard` and plays `played` with it, a piece at a time, on a
     // clock that moves `pace` times a sample's length for each sample the
-    // microphone counts. What is played passes on its way a few pieces
-    // before its echo is heard; each piece is taken before the clock moves
-    // on, since the count is set against the clock as each piece is taken.
-    bool HearOnClock(const QVector<qint16>& heard, const QVector<qint16>& played, double pace)
+    // microphone counts; what is played is stamped as far apart on it as
+    // `playedPace` says (as the microphone, where not given). What is
+    // played passes on its way a few pieces before its echo is heard; each
+    // piece is taken before the clock moves on, since the count is set
+    // against the clock as each piece is taken.
+    bool HearOnClock(const QVector<qint16>& heard, const QVector<qint16>& played, double pace,
+        std::optional<double> playedPace = std::nullopt)
     {
         const int pieces = heard.size() / kMicrophonePiece;
-        const auto clockAt = [pace](qint64 sample) {
-            return GstClockTime(double(sample) * pace * GST_SECOND / kRate);
+        const auto clockAt = [](qint64 sample, double at) {
+            return GstClockTime(double(sample) * at * GST_SECOND / kRate);
         };
         const auto play = [&](int piece) {
             const qint64 first = qint64(piece) * kMicrophonePiece;
-            if (piece < pieces)
-                PlayAt(&played, played.constData() + first, kMicrophonePiece, clockAt(first));
+            if (piece < pieces) {
+                PlayAt(&played, played.constData() + first, kMicrophonePiece,
+                    clockAt(first, playedPace.value_or(pace)));
+            }
         };
         for (int i = 0; i < kPlayedAhead; ++i)
             play(i);
         for (int i = 0; i < pieces; ++i) {
             const qint64 first = qint64(i) * kMicrophonePiece;
-            SetClock(clockAt(first));
+            SetClock(clockAt(first, pace));
             play(i + kPlayedAhead);
             if (!HearAndWait(heard.constData() + first, kMicrophonePiece, guint64(first)))
                 return false;
@@ -335,6 +341,7 @@ private slots:
     void aMicrophoneOffTheClockHasItsEchoCancelledForMinutes();
     void aDriftingEchoStaysOutWhileTheParticipantSpeaks_data();
     void aDriftingEchoStaysOutWhileTheParticipantSpeaks();
+    void anEchoThatJumpsLongAfterTheStartIsFollowed();
 };
 
 void tst_VoiceProcessing::initTestCase()
@@ -570,6 +577,47 @@ void tst_VoiceProcessing::aDriftingEchoStaysOutWhileTheParticipantSpeaks()
                               .arg(stretches);
     qInfo().noquote() << found;
     QVERIFY2(through * 200 <= stretches, qPrintable(found));
+}
+
+// The speaker and the microphone share a clock that runs 0.1 % fast
+// against the system's: the echo keeps to the microphone's samples, while
+// the room's delay the hand-over is told takes the microphone's recount
+// and drifts 1 ms a second (where sound cards run a few hundred parts per
+// million off, as far in a quarter of an hour). Two minutes in, the echo
+// jumps 30 ms later. The hand-over's move was bounded by that told delay,
+// which had drifted past its bound: the move went some 40 ms too far,
+// every move after was held at the bound, and the echo came back nearly
+// as loud as it was heard (1.5 dB under it) for good. Bounded by the sound
+// played, it is followed at once.
+void tst_VoiceProcessing::anEchoThatJumpsLongAfterTheStartIsFollowed()
+{
+    constexpr int kSeconds = 160;
+    constexpr int kJumpSeconds = 120;
+    constexpr int kJudgedSeconds = 30;
+    Room room;
+    QVERIFY(room.Start());
+    QVector<qint16> played(kSeconds * kRate);
+    Glider high(1130, 33);
+    Glider low(700, 22);
+    for (qint16& sample : played)
+        sample = qint16(32767 * (0.1 * high.Next() + 0.07 * low.Next()));
+    QVector<qint16> heard(played.size());
+    quint32 noise = 9;
+    for (int n = 0; n < heard.size(); ++n) {
+        const int delay = kRate * (n < kJumpSeconds * kRate ? 15 : 45) / 1000;
+        noise = noise * 1664525u + 1013904223u;
+        heard[n] = qint16((n >= delay ? played[n - delay] : 0) + int(noise >> 28) - 8);
+    }
+    QVERIFY(room.HearOnClock(heard, played, 0.999, 1.0));
+
+    const double before = EchoSentUnder(heard, room.sent, kJumpSeconds - kJudgedSeconds, kJumpSeconds);
+    const double after = EchoSentUnder(heard, room.sent, kSeconds - kJudgedSeconds, kSeconds);
+    const QString found = QStringLiteral("the echo sent %1 dB under what was heard in the median "
+                                         "before the jump, %2 dB after it")
+                              .arg(before, 0, 'f', 1)
+                              .arg(after, 0, 'f', 1);
+    qInfo().noquote() << found;
+    QVERIFY2(before >= 40 && after >= 40, qPrintable(found));
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_VoiceProcessing)

@@ -383,7 +383,7 @@ void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
     // A step is where the echo jumped (the sink caught up with its stamps,
     // the microphone lost samples): the lags before it tell no drift.
     m_echoDrift.Jumped();
-    Move(std::clamp(m_llBehind + *later, -kAheadNs, kKeptNs / 2) - m_llBehind);
+    Move(qint64(m_dwNext) - WithinPlayed(qint64(m_dwNext) - *later));
     qInfo() << "Media engine: the echo lies" << *later / qint64(GST_MSECOND)
             << "ms further behind than the echo canceller was told; it is now told"
             << m_llBehind / qint64(GST_MSECOND) << "ms later than the pipeline's latency of"
@@ -405,6 +405,26 @@ void VoiceProcessing::Draw(qint64 frames)
     const auto later = qint64(m_fDrawCarry);
     m_fDrawCarry -= double(later);
     Move(later);
+}
+
+// The room's delay the hand-over is told carries the microphone's
+// recount, so it says nothing of where the sound played lies: where the
+// speaker and the microphone share a clock that runs off the system's, it
+// drifts on for the whole lesson while the echo stays put. A move is
+// bounded by the newest sound played instead: never past its end, where
+// nothing is played yet, nor further back than half of what is kept.
+qint64 VoiceProcessing::WithinPlayed(qint64 next)
+{
+    QMutexLocker lock(&m_mutex);
+    std::optional<qint64> newest;
+    for (const QList<Piece>& pieces : qAsConst(m_played)) {
+        if (pieces.isEmpty())
+            continue;
+        const Piece& last = pieces.last();
+        const qint64 end = qint64(last.time) + Nanoseconds(last.samples.size() / 2);
+        newest = std::max(newest.value_or(end), end);
+    }
+    return newest ? std::clamp(next, *newest - kKeptNs / 2, *newest) : next;
 }
 
 QByteArray VoiceProcessing::Mix(GstClockTime from, qint64 frames)

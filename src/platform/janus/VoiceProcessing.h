@@ -87,6 +87,9 @@ private:
     // Moves the hand-over over a piece of `frames` samples as far as the
     // echo is found to drift meanwhile.
     void Draw(qint64 frames);
+    // `next` (running time) as where the hand-over goes on, or the nearest
+    // place within the second before the end of the newest sound played.
+    qint64 WithinPlayed(qint64 next);
     // What the sounds played over `frames` samples from `from` (running
     // time), mixed; drops what lies before.
     QByteArray Mix(GstClockTime from, qint64 frames);
