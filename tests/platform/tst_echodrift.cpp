@@ -14,8 +14,8 @@ constexpr qint64 kSecond = 1000000000;
 // A lag found each second for `seconds` seconds on an echo drifting
 // `perNs`: off by up to `wander` ns either way, and every `strayEvery`th
 // a syllable (150 ms) later than the echo.
-void Feed(EchoDrift& drift, int seconds, double perNs, qint64 wander, int strayEvery,
-    qint64 from = 0)
+void Feed(
+    EchoDrift& drift, int seconds, double perNs, qint64 wander, int strayEvery, qint64 from = 0)
 {
     std::uint32_t seed = 17;
     for (int s = 0; s < seconds; ++s) {
@@ -50,8 +50,7 @@ void tst_EchoDrift::theDriftIsFoundThroughWanderAndStrays_data()
     QTest::newRow("200 ppm, exact") << 200e-6 << qint64(0) << 0 << 200e-6;
     QTest::newRow("200 ppm later, wandering 5 ms") << 200e-6 << qint64(5000000) << 0 << 200e-6;
     QTest::newRow("200 ppm earlier, wandering 5 ms") << -200e-6 << qint64(5000000) << 0 << -200e-6;
-    QTest::newRow("60 ppm, a syllable off every fifth")
-        << 60e-6 << qint64(3000000) << 5 << 60e-6;
+    QTest::newRow("60 ppm, a syllable off every fifth") << 60e-6 << qint64(3000000) << 5 << 60e-6;
     QTest::newRow("none, wandering 10 ms") << 0.0 << qint64(10000000) << 0 << 0.0;
     QTest::newRow("a 1 % drift is no device's") << 0.01 << qint64(0) << 0 << 0.001;
 }
@@ -67,7 +66,8 @@ void tst_EchoDrift::theDriftIsFoundThroughWanderAndStrays()
     EchoDrift drift;
     Feed(drift, 120, perNs, wander, strayEvery);
     QVERIFY(drift.Known());
-    QVERIFY2(qAbs(drift.PerNs() - found) <= 20e-6, qPrintable(QString::number(drift.PerNs() * 1e6)));
+    QVERIFY2(
+        qAbs(drift.PerNs() - found) <= 20e-6, qPrintable(QString::number(drift.PerNs() * 1e6)));
 }
 
 void tst_EchoDrift::tooFewOrTooCloseLagsTellNothing()
@@ -108,7 +108,8 @@ void tst_EchoDrift::aJumpTakesBackWhatItTilted()
     const double before = drift.PerNs();
     for (int s = 60; s < 65; ++s)
         drift.Found(s * kSecond, 20000000 + qint64(200e-6 * double(s * kSecond)) + 20000000);
-    QVERIFY2(qAbs(drift.PerNs() - before) > 20e-6, qPrintable(QString::number(drift.PerNs() * 1e6)));
+    QVERIFY2(
+        qAbs(drift.PerNs() - before) > 20e-6, qPrintable(QString::number(drift.PerNs() * 1e6)));
     drift.Jumped();
     QCOMPARE(drift.PerNs(), before);
 }

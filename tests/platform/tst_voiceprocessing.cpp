@@ -132,8 +132,7 @@ public:
     Glider(double centre, quint32 seed)
         : m_fCentre(centre)
         , m_uRandom(seed)
-    {
-    }
+    { }
 
     double Next()
     {
@@ -193,6 +192,35 @@ double BandDecibels(const qint16* samples, int count, double low, double high)
     }
     return 10 * std::log10(sum + 1);
 }
+
+// The room's two other voices, gliding, as played for `seconds`.
+QVector<qint16> TwoVoices(int seconds)
+{
+    QVector<qint16> played(seconds * kRate);
+    Glider high(1130, 33);
+    Glider low(700, 22);
+    for (qint16& sample : played)
+        sample = qint16(32767 * (0.1 * high.Next() + 0.07 * low.Next()));
+    return played;
+}
+
+// A microphone's own faint noise: a few of its least steps either way.
+class Hiss
+{
+public:
+    explicit Hiss(quint32 seed)
+        : m_uState(seed)
+    { }
+
+    int Next()
+    {
+        m_uState = m_uState * 1664525u + 1013904223u;
+        return int(m_uState >> 28) - 8;
+    }
+
+private:
+    quint32 m_uState;
+};
 
 // A microphone pushed by hand through the processing into a sink that
 // takes it as fast as it comes; what the canceller is told and what is
@@ -409,13 +437,11 @@ void tst_VoiceProcessing::aSteadySoundPlayedForMinutesIsNotSentBack()
     QVERIFY(room.Start());
     QVector<qint16> heard((kProgramSeconds + kSpeechSeconds) * kRate);
     QVector<qint16> played(heard.size());
-    quint32 noise = 1;
+    Hiss hiss(1);
     for (int n = 0; n < heard.size(); ++n) {
         played[n] = n < kFirstSpoken ? ToneSample(n, 660, 10000) : 0;
-        noise = noise * 1664525u + 1013904223u;
         const bool syllable = n >= kFirstSpoken && n % (kRate / 2) < kRate * 3 / 10;
-        heard[n] = qint16(
-            played[n] / 2 + int(noise >> 28) - 8 + (syllable ? ToneSample(n, 300, 3000) : 0));
+        heard[n] = qint16(played[n] / 2 + hiss.Next() + (syllable ? ToneSample(n, 300, 3000) : 0));
     }
     const auto play = [&](int piece) {
         const qint64 first = qint64(piece) * kMicrophonePiece;
@@ -501,7 +527,8 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
     }
     QVERIFY(room.HearOnClock(heard, played, kSlow));
 
-    const double before = EchoSentUnder(heard, room.sent, kSilentFrom - kJudgedSeconds, kSilentFrom);
+    const double before
+        = EchoSentUnder(heard, room.sent, kSilentFrom - kJudgedSeconds, kSilentFrom);
     const double back = EchoSentUnder(heard, room.sent, kSilentTo, kSilentTo + 5);
     const double last = EchoSentUnder(heard, room.sent, kSeconds - kJudgedSeconds, kSeconds);
     const QString found = QStringLiteral("the echo sent %1 dB under what was heard in the median "
@@ -540,14 +567,10 @@ void tst_VoiceProcessing::aDriftingEchoStaysOutWhileTheParticipantSpeaks()
     constexpr int kStretch = kRate / 20;
     Room room;
     QVERIFY(room.Start());
-    QVector<qint16> played(kSeconds * kRate);
-    Glider high(1130, 33);
-    Glider low(700, 22);
-    for (qint16& sample : played)
-        sample = qint16(32767 * (0.1 * high.Next() + 0.07 * low.Next()));
+    const QVector<qint16> played = TwoVoices(kSeconds);
     QVector<qint16> heard(played.size());
     Glider own(420, 11);
-    quint32 noise = 9;
+    Hiss hiss(9);
     for (int n = 0; n < heard.size(); ++n) {
         const double at = n - kDelayFrames - n * drift;
         const int before = int(std::floor(at));
@@ -555,8 +578,7 @@ void tst_VoiceProcessing::aDriftingEchoStaysOutWhileTheParticipantSpeaks()
         const double echo = before >= 0 && before + 1 < played.size()
             ? played[before] * (1 - into) + played[before + 1] * into
             : 0;
-        noise = noise * 1664525u + 1013904223u;
-        heard[n] = qint16(echo + 32767 * 0.07 * own.Next() + int(noise >> 28) - 8);
+        heard[n] = qint16(echo + 32767 * 0.07 * own.Next() + hiss.Next());
     }
     QVERIFY(room.HearOnClock(heard, played, 1.0));
 
@@ -596,21 +618,17 @@ void tst_VoiceProcessing::anEchoThatJumpsLongAfterTheStartIsFollowed()
     constexpr int kJudgedSeconds = 30;
     Room room;
     QVERIFY(room.Start());
-    QVector<qint16> played(kSeconds * kRate);
-    Glider high(1130, 33);
-    Glider low(700, 22);
-    for (qint16& sample : played)
-        sample = qint16(32767 * (0.1 * high.Next() + 0.07 * low.Next()));
+    const QVector<qint16> played = TwoVoices(kSeconds);
     QVector<qint16> heard(played.size());
-    quint32 noise = 9;
+    Hiss hiss(9);
     for (int n = 0; n < heard.size(); ++n) {
         const int delay = kRate * (n < kJumpSeconds * kRate ? 15 : 45) / 1000;
-        noise = noise * 1664525u + 1013904223u;
-        heard[n] = qint16((n >= delay ? played[n - delay] : 0) + int(noise >> 28) - 8);
+        heard[n] = qint16((n >= delay ? played[n - delay] : 0) + hiss.Next());
     }
     QVERIFY(room.HearOnClock(heard, played, 0.999, 1.0));
 
-    const double before = EchoSentUnder(heard, room.sent, kJumpSeconds - kJudgedSeconds, kJumpSeconds);
+    const double before
+        = EchoSentUnder(heard, room.sent, kJumpSeconds - kJudgedSeconds, kJumpSeconds);
     const double after = EchoSentUnder(heard, room.sent, kSeconds - kJudgedSeconds, kSeconds);
     const QString found = QStringLiteral("the echo sent %1 dB under what was heard in the median "
                                          "before the jump, %2 dB after it")
