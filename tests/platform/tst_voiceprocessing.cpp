@@ -204,6 +204,20 @@ QVector<qint16> TwoVoices(int seconds)
     return played;
 }
 
+// A program's tune, as a shared window may play it beside the voices:
+// quarter-second notes between 220 and 330 Hz, over and over.
+void AddTune(QVector<qint16>& played, double level)
+{
+    static constexpr double kNotes[] = { 247, 262, 294, 330, 294, 262, 247, 220 };
+    constexpr int kNote = kRate / 4;
+    double phase = 0;
+    for (int n = 0; n < played.size(); ++n) {
+        phase += 2 * M_PI * kNotes[(n / kNote) % 8] / kRate;
+        const double onset = std::min(1.0, double(n % kNote) / (kRate / 100));
+        played[n] = qint16(played[n] + 32767 * level * onset * std::sin(phase));
+    }
+}
+
 // A microphone's own faint noise: a few of its least steps either way.
 class Hiss
 {
@@ -550,24 +564,30 @@ void tst_VoiceProcessing::aMicrophoneOffTheClockHasItsEchoCancelledForMinutes()
 // the canceller lets whole pieces of it through: in one 50-ms stretch in
 // seventeen (later) and in five (earlier), some louder than the echo
 // itself. Once the drift is found (after a minute), the hand-over is drawn
-// along with the echo and none come through.
+// along with the echo and none come through; a program's tune played
+// with the voices, whose echo the search may take for theirs, must not
+// lead the drift astray.
 void tst_VoiceProcessing::aDriftingEchoStaysOutWhileTheParticipantSpeaks_data()
 {
     QTest::addColumn<double>("drift");
-    QTest::newRow("later") << 200e-6;
-    QTest::newRow("earlier") << -200e-6;
+    QTest::addColumn<double>("tune");
+    QTest::newRow("later") << 200e-6 << 0.0;
+    QTest::newRow("earlier") << -200e-6 << 0.0;
+    QTest::newRow("later, a program's tune playing") << 200e-6 << 0.25;
 }
 
 void tst_VoiceProcessing::aDriftingEchoStaysOutWhileTheParticipantSpeaks()
 {
     QFETCH(double, drift);
+    QFETCH(double, tune);
     constexpr int kSeconds = 240;
     constexpr int kFoundSeconds = 90;
     constexpr int kDelayFrames = kRate * 15 / 1000;
     constexpr int kStretch = kRate / 20;
     Room room;
     QVERIFY(room.Start());
-    const QVector<qint16> played = TwoVoices(kSeconds);
+    QVector<qint16> played = TwoVoices(kSeconds);
+    AddTune(played, tune);
     QVector<qint16> heard(played.size());
     Glider own(420, 11);
     Hiss hiss(9);
