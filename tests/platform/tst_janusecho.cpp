@@ -371,7 +371,11 @@ void tst_JanusEcho::aSharedProgramDoesNotComeBackFromOpenSpeakers()
                        "audioconvert ! pulsesink")
             .split(QLatin1Char(' ')));
     QVERIFY(program.waitForStarted(kMediaMs));
+    // Also where a check fails: the share stops before its window goes,
+    // since a capture that finds its window gone ends this process (the
+    // test runs without Qt's X connection, so X's own error handler exits).
     const auto ending = qScopeGuard([&] {
+        student.engine.StopScreenCapture();
         for (QProcess* process : { &program, &window }) {
             process->kill();
             process->waitForFinished();
