@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QString>
 
 #include <algorithm>
 #include <limits>
@@ -384,10 +385,16 @@ void VoiceProcessing::FollowEcho(const QByteArray& heard, GstBuffer* microphone)
     // the microphone lost samples): the lags before it tell no drift.
     m_echoDrift.Jumped();
     Move(qint64(m_dwNext) - WithinPlayed(qint64(m_dwNext) - *later));
-    qInfo() << "Media engine: the echo lies" << *later / qint64(GST_MSECOND)
-            << "ms further behind than the echo canceller was told; it is now told"
-            << m_llBehind / qint64(GST_MSECOND) << "ms later than the pipeline's latency of"
-            << m_dwLatency.load() / GST_MSECOND << "ms says";
+    // The drift drawn before the jump, which the hand-over keeps to from
+    // here, through silences too: the next steps tell whether it held.
+    const QString drift = m_echoDrift.Known()
+        ? QStringLiteral("%1 ppm").arg(m_echoDrift.PerNs() * 1e6, 0, 'f', 0)
+        : QStringLiteral("not known yet");
+    qInfo().noquote() << "Media engine: the echo lies" << *later / qint64(GST_MSECOND)
+                      << "ms further behind than the echo canceller was told; it is now told"
+                      << m_llBehind / qint64(GST_MSECOND)
+                      << "ms later than the pipeline's latency of"
+                      << m_dwLatency.load() / GST_MSECOND << "ms says; its drift:" << drift;
 }
 
 void VoiceProcessing::Move(qint64 later)
