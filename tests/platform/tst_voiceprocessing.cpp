@@ -340,7 +340,8 @@ public:
         };
         const auto play = [&](int piece) {
             const qint64 first = qint64(piece) * kMicrophonePiece;
-            if (piece < pieces) {
+            const bool away = first >= m_llNothingFrom && first < m_llNothingTo;
+            if (piece < pieces && !away) {
                 PlayAt(&played, played.constData() + first, kMicrophonePiece,
                     clockAt(first, playedPace.value_or(pace)));
             }
@@ -357,10 +358,21 @@ public:
         return true;
     }
 
+    // From `from` to `to` (seconds of what is played) nothing plays at
+    // all: no piece passes, silent or not, as while the media server is
+    // away.
+    void PlayNothingBetween(int from, int to)
+    {
+        m_llNothingFrom = qint64(from) * kRate;
+        m_llNothingTo = qint64(to) * kRate;
+    }
+
     Collected told;
     Collected sent;
 
 private:
+    qint64 m_llNothingFrom = 0;
+    qint64 m_llNothingTo = 0;
     GstElement* m_pPipeline;
     GstClock* m_pClock; // stands still but where it is set
     GstElement* m_pMicrophone;
@@ -384,6 +396,7 @@ private slots:
     void aDriftingEchoStaysOutWhileTheParticipantSpeaks_data();
     void aDriftingEchoStaysOutWhileTheParticipantSpeaks();
     void anEchoThatJumpsLongAfterTheStartIsFollowed();
+    void anEchoThatDriftsOnlyWhilePlayedIsFoundAfterMinutesOfNothing();
 };
 
 void tst_VoiceProcessing::initTestCase()
@@ -509,7 +522,7 @@ double EchoSentUnder(const QVector<qint16>& heard, Collected& sent, int from, in
 // comes at once: by the device's count it falls further behind what the
 // canceller is handed, 1 ms a second, and the hand-over must follow it for
 // minutes, well past the 40 ms it may be made earlier than the clock says.
-// For a minute in the middle nothing plays (the media server away), and
+// For a minute in the middle only silence plays (the others quiet), and
 // the device drifts on meanwhile: once sound plays again its echo is taken
 // out at once. Here it is sent some 25 to 28 dB under what was heard; a
 // count never set against the clock again, or a hand-over kept to the
@@ -656,6 +669,52 @@ void tst_VoiceProcessing::anEchoThatJumpsLongAfterTheStartIsFollowed()
                               .arg(after, 0, 'f', 1);
     qInfo().noquote() << found;
     QVERIFY2(before >= 40 && after >= 40, qPrintable(found));
+}
+
+// The echo drifts against the microphone's samples while sound plays (a
+// sink that plays its stamps off the clock), 250 parts per million; then
+// nothing plays at all for three and a half minutes (the media server
+// away), and what plays next comes back where the echo last lay: the
+// drift was that of what played. A hand-over drawn along the drift through
+// that time lies 50 ms off when sound plays again, out of the canceller's
+// reach, and the echo was sent back nearly as loud as it was heard (3.2
+// dB under it) until a step found it; kept to the clock while nothing
+// plays, it is taken out at once.
+void tst_VoiceProcessing::anEchoThatDriftsOnlyWhilePlayedIsFoundAfterMinutesOfNothing()
+{
+    constexpr int kSeconds = 360;
+    constexpr int kNothingFrom = 120;
+    constexpr int kNothingTo = 330;
+    constexpr double kDrift = 250e-6;
+    constexpr int kDelayFrames = kRate * 15 / 1000;
+    Room room;
+    QVERIFY(room.Start());
+    room.PlayNothingBetween(kNothingFrom, kNothingTo);
+    QVector<qint16> played = TwoVoices(kSeconds);
+    std::fill(played.begin() + kNothingFrom * kRate, played.begin() + kNothingTo * kRate, 0);
+    QVector<qint16> heard(played.size());
+    Hiss hiss(9);
+    for (int n = 0; n < heard.size(); ++n) {
+        const double playedFor
+            = n - std::clamp(n - kNothingFrom * kRate, 0, (kNothingTo - kNothingFrom) * kRate);
+        const double at = n - kDelayFrames - playedFor * kDrift;
+        const int before = int(std::floor(at));
+        const double into = at - before;
+        const double echo = before >= 0 && before + 1 < played.size()
+            ? played[before] * (1 - into) + played[before + 1] * into
+            : 0;
+        heard[n] = qint16(echo + hiss.Next());
+    }
+    QVERIFY(room.HearOnClock(heard, played, 1.0));
+
+    const double before = EchoSentUnder(heard, room.sent, kNothingFrom - 30, kNothingFrom);
+    const double back = EchoSentUnder(heard, room.sent, kNothingTo, kNothingTo + 5);
+    const QString found = QStringLiteral("the echo sent %1 dB under what was heard in the median "
+                                         "before nothing played, %2 dB in the first 5 s after")
+                              .arg(before, 0, 'f', 1)
+                              .arg(back, 0, 'f', 1);
+    qInfo().noquote() << found;
+    QVERIFY2(before >= 40 && back >= 40, qPrintable(found));
 }
 
 NVCLASS_TEST_MAIN_CORE(tst_VoiceProcessing)

@@ -304,22 +304,26 @@ qint64 VoiceProcessing::MicrophoneTime(GstPad* pad, GstBuffer* microphone)
 // came soonest (a busy computer only makes pieces late). While sound is
 // heard, the room's delay the hand-over is told moves by as much the other
 // way: the hand-over stays where it was, against the samples, and follows
-// the echo itself. While nothing is heard (the media server away for
-// minutes) there is no echo to follow, and the hand-over keeps to the
-// clock instead, so that it still lies where the echo comes once sound
-// plays again; unless the echo's own drift is known, along which the
-// hand-over is drawn, heard or not (where the speaker and the microphone
-// share a clock the echo keeps to the samples, not to the system's
-// clock).
+// the echo itself. While nothing is heard there is no echo to follow, and
+// the hand-over keeps to the clock instead, so that it still lies where the
+// echo comes once sound plays again; unless the echo's own drift is known
+// and sound plays on, silent or not: the hand-over is then drawn along the
+// drift (where the speaker and the microphone share a clock the echo keeps
+// to the samples, not to the system's clock). Where nothing plays at all
+// (the media server away for minutes), the drift of what played before
+// tells nothing of what plays next: the hand-over keeps to the clock and
+// is not drawn.
 void VoiceProcessing::Recount(qint64 now)
 {
     *m_count.toClock -= m_count.soonest;
-    if (m_count.heard || m_dwNext == GST_CLOCK_TIME_NONE || m_echoDrift.Known())
+    if (m_count.heard || m_dwNext == GST_CLOCK_TIME_NONE
+        || (m_echoDrift.Known() && m_count.playing))
         m_llBehind -= m_count.soonest;
     else
         m_dwNext = GstClockTime(std::max<qint64>(qint64(m_dwNext) - m_count.soonest, 0));
     m_count.soonest = std::numeric_limits<qint64>::min();
     m_count.heard = false;
+    m_count.playing = false;
     m_count.windowStart = now;
 }
 
@@ -350,9 +354,11 @@ void VoiceProcessing::HandOver(qint64 time, GstBuffer* microphone)
         m_echoDrift.Restart();
     }
     m_llOff = qint64(m_dwNext) - from;
-    Draw(frames);
-    const QByteArray heard = Mix(m_dwNext, frames);
+    if (m_bPlaying)
+        Draw(frames);
+    const QByteArray heard = Mix(m_dwNext, frames, &m_bPlaying);
     m_count.heard = m_count.heard || heard.count('\0') < heard.size();
+    m_count.playing = m_count.playing || m_bPlaying;
     GstBuffer* piece = gst_buffer_new_memdup(heard.constData(), gsize(heard.size()));
     GST_BUFFER_PTS(piece) = m_dwNext;
     GST_BUFFER_DURATION(piece) = GstClockTime(Nanoseconds(frames));
@@ -434,17 +440,20 @@ qint64 VoiceProcessing::WithinPlayed(qint64 next)
     return newest ? std::clamp(next, *newest - kKeptNs / 2, *newest) : next;
 }
 
-QByteArray VoiceProcessing::Mix(GstClockTime from, qint64 frames)
+QByteArray VoiceProcessing::Mix(GstClockTime from, qint64 frames, bool* playing)
 {
     QVector<qint32> sum(int(frames), 0);
     const qint64 to = qint64(from) + Nanoseconds(frames);
+    *playing = false;
     QMutexLocker lock(&m_mutex);
     for (QList<Piece>& pieces : m_played) {
         for (const Piece& piece : qAsConst(pieces)) {
             const auto* samples = reinterpret_cast<const qint16*>(piece.samples.constData());
             const qint64 count = piece.samples.size() / 2;
             const qint64 offset = Frames(qint64(piece.time) - qint64(from));
-            for (qint64 i = std::max<qint64>(0, -offset); i < count && offset + i < frames; ++i)
+            const qint64 first = std::max<qint64>(0, -offset);
+            *playing = *playing || (first < count && offset + first < frames);
+            for (qint64 i = first; i < count && offset + i < frames; ++i)
                 sum[int(offset + i)] += samples[i];
         }
         while (!pieces.isEmpty()

@@ -91,8 +91,9 @@ private:
     // place within the second before the end of the newest sound played.
     qint64 WithinPlayed(qint64 next);
     // What the sounds played over `frames` samples from `from` (running
-    // time), mixed; drops what lies before.
-    QByteArray Mix(GstClockTime from, qint64 frames);
+    // time), mixed; drops what lies before. `playing` tells whether any
+    // sound played there, silence too.
+    QByteArray Mix(GstClockTime from, qint64 frames, bool* playing);
 
     GstElement* m_pProcessor = nullptr;
     GstElement* m_pCanceller = nullptr; // in m_pProcessor, while processing
@@ -110,7 +111,8 @@ private:
         // How far the count ran ahead of the clock at the piece that came
         // soonest since the window started.
         qint64 soonest = std::numeric_limits<qint64>::min();
-        bool heard = false; // anything played since the window started
+        bool heard = false; // anything but silence played since the window started
+        bool playing = false; // any sound played since then, silence too
     };
     Count m_count;
     std::atomic<GstClockTime> m_dwLatency { 0 };
@@ -121,6 +123,7 @@ private:
     qint64 m_llMoved = 0; // ns the hand-over was moved in all
     EchoDrift m_echoDrift;
     double m_fDrawCarry = 0; // ns Draw() has still to move, less than one
+    bool m_bPlaying = false; // any sound played over the last hand-over
     QMutex m_mutex; // guards the pieces
     QHash<const void*, QList<Piece>> m_played;
 };
