@@ -218,6 +218,17 @@ void AddTune(QVector<qint16>& played, double level)
     }
 }
 
+// What was played at `at`, a sample's place or between two: the echo of a
+// sound whose delay drifts falls between the samples played.
+double PlayedAt(const QVector<qint16>& played, double at)
+{
+    const int before = int(std::floor(at));
+    const double into = at - before;
+    return before >= 0 && before + 1 < played.size()
+        ? played[before] * (1 - into) + played[before + 1] * into
+        : 0;
+}
+
 // A microphone's own faint noise: a few of its least steps either way.
 class Hiss
 {
@@ -606,11 +617,7 @@ void tst_VoiceProcessing::aDriftingEchoStaysOutWhileTheParticipantSpeaks()
     Hiss hiss(9);
     for (int n = 0; n < heard.size(); ++n) {
         const double at = n - kDelayFrames - n * drift;
-        const int before = int(std::floor(at));
-        const double into = at - before;
-        const double echo = before >= 0 && before + 1 < played.size()
-            ? played[before] * (1 - into) + played[before + 1] * into
-            : 0;
+        const double echo = PlayedAt(played, at);
         heard[n] = qint16(echo + 32767 * 0.07 * own.Next() + hiss.Next());
     }
     QVERIFY(room.HearOnClock(heard, played, 1.0));
@@ -698,11 +705,7 @@ void tst_VoiceProcessing::anEchoThatDriftsOnlyWhilePlayedIsFoundAfterMinutesOfNo
         const double playedFor
             = n - std::clamp(n - kNothingFrom * kRate, 0, (kNothingTo - kNothingFrom) * kRate);
         const double at = n - kDelayFrames - playedFor * kDrift;
-        const int before = int(std::floor(at));
-        const double into = at - before;
-        const double echo = before >= 0 && before + 1 < played.size()
-            ? played[before] * (1 - into) + played[before + 1] * into
-            : 0;
+        const double echo = PlayedAt(played, at);
         heard[n] = qint16(echo + hiss.Next());
     }
     QVERIFY(room.HearOnClock(heard, played, 1.0));
